@@ -1,0 +1,14 @@
+# bx41_test(NAME name SOURCES ... LIBS ...)
+# One GoogleTest executable per folder, registered with CTest. Tests run with
+# the build's bin folder on PATH so programs and helpers are found by name.
+function(bx41_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  set_target_properties(${T_NAME} PROPERTIES
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${T_NAME}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "BX41_BIN=${BX41_BIN_DIR};BX41_SOURCE=${CMAKE_SOURCE_DIR}"
+               TIMEOUT 300)
+endfunction()

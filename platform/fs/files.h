@@ -1,0 +1,74 @@
+// Files and folders by Windows path (see drive_map.h). Whole-file reads,
+// whole-file rewrites that never leave a torn file, single-write appends,
+// records in place at an offset, exclusive creation, and the library calls
+// that stand in for xcopy, rd and DEL (no shell is ever started).
+// Results: 0 or a count on success, a negative code below on failure.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/text/date_time.h"
+#include "platform/text/string_list.h"
+
+namespace fs {
+
+inline constexpr int kOk = 0;
+inline constexpr int kNotFound = -1;     // file, folder or drive not there
+inline constexpr int kCannotOpen = -2;   // there, but cannot be read or written
+inline constexpr int kExists = -3;       // exclusive creation found a file
+inline constexpr int kIoError = -4;      // a read or write failed part-way
+
+bool FileExists(std::u16string_view path);
+bool DirectoryExists(std::u16string_view path);
+// Creates the folder and its parents; 0 also when it exists.
+int CreateDirectories(std::u16string_view path);
+int DeleteFile(std::u16string_view path);
+int RenameFile(std::u16string_view from, std::u16string_view to);  // replaces `to`
+int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
+// Size in bytes, or -1 when missing.
+int64_t FileSize(std::u16string_view path);
+// Last write time in local time; kNotFound when missing.
+int FileTime(std::u16string_view path, text::DateTime& time);
+
+enum class ListKind { kFiles, kFolders, kBoth };
+// Names (not paths) in a folder matching a wildcard ("*.txt", "ntc_*.tx"),
+// case-insensitive, sorted by text::CompareText.
+std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view pattern,
+                                 ListKind kind = ListKind::kFiles);
+
+// "D:" or "\\server\share": mapped and its folder present.
+bool DrivePresent(std::u16string_view drive);
+// Free bytes on the drive, -1 when it is not there.
+int64_t FreeSpace(std::u16string_view drive);
+
+int ReadFile(std::u16string_view path, std::string& bytes);
+// Writes a temporary file beside the target and renames it over the target.
+int WriteFile(std::u16string_view path, std::string_view bytes);
+// One write(2) with O_APPEND, creating the file; the folder must exist.
+int AppendFile(std::u16string_view path, std::string_view bytes);
+
+// Reads up to `size` bytes at `offset`; returns the count read (short at the
+// end of the file) or a negative code.
+int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes);
+// Writes in place at `offset` of an existing file.
+int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes);
+// Creates a new file holding `bytes`; kExists when a file is there already.
+// The bytes are complete before the name appears (temporary file + link).
+int CreateExclusive(std::u16string_view path, std::string_view bytes);
+
+// Copies a folder tree into `to` (created), overwriting files (xcopy /E /Y).
+int CopyTree(std::u16string_view from, std::u16string_view to);
+// Removes a folder and all below it (rd /S /Q); 0 also when absent.
+int RemoveTree(std::u16string_view path);
+// Deletes the files of a folder matching a wildcard (DEL); returns the count.
+int DeleteFiles(std::u16string_view folder, std::u16string_view pattern);
+
+// A string list from a file (kNotFound, kCannotOpen), or to a file written
+// whole as above.
+int LoadStringList(std::u16string_view path, text::StringList& list);
+int SaveStringList(std::u16string_view path, const text::StringList& list,
+                   text::Encoding encoding = text::Encoding::kCp932);
+
+}  // namespace fs

@@ -1,0 +1,20 @@
+// A local date and time as the programs format it ("YYYY/MM/DD", "YYYYMMDD",
+// "hh:mm:ss"). The current time comes from platform/proc's clock.
+#pragma once
+#include <string>
+
+namespace text {
+
+struct DateTime {
+  int year = 1970, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0, millisecond = 0;
+  int dayOfWeek = 4;  // 0 Sunday .. 6 Saturday
+};
+
+std::u16string FormatYmdSlash(const DateTime& t);   // 2019/08/26
+std::u16string FormatYmd(const DateTime& t);        // 20190826
+std::u16string FormatHms(const DateTime& t);        // 23:59:07
+bool IsValidDate(int year, int month, int day);
+int DaysInMonth(int year, int month);
+
+}  // namespace text

@@ -1,0 +1,28 @@
+// Finding text: first occurrence, positions from 1 in UTF-16 units, 0 when
+// absent. An empty text is contained nowhere, so a search for it never loops.
+// Also the small text helpers every caller needs.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// Position from 1 of the first occurrence of needle at or after position
+// `from` (1-based); 0 when absent or when needle is empty.
+int Pos(std::u16string_view needle, std::u16string_view haystack, int from = 1);
+bool Contains(std::u16string_view haystack, std::u16string_view needle);
+
+// Substring from a 1-based position, clamped to the text (Copy of the class
+// library: Copy(s, 0, n) acts as Copy(s, 1, n)).
+std::u16string Copy(std::u16string_view s, int pos, int count);
+
+std::u16string Trim(std::u16string_view s);       // blanks and controls <= U+0020
+std::u16string LowerAscii(std::u16string_view s);
+std::u16string UpperAscii(std::u16string_view s);
+
+std::u16string IntToText(int64_t value);
+// Decimal, left-padded with zeros to `width` digits (a sign stays in front).
+std::u16string ZeroPad(int64_t value, int width);
+
+}  // namespace text

@@ -1,0 +1,54 @@
+// The hidden work lists of the forms (LBkari, LBsplter, ...): lines of text
+// with an optional sorted mode and an integer tag. Encoding of files is
+// decided here; reading and writing the bytes is platform/fs's.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+enum class Encoding { kCp932, kUtf16Le };
+
+class StringList {
+ public:
+  int Count() const { return static_cast<int>(lines_.size()); }
+  const std::u16string& operator[](int i) const { return lines_[i]; }
+  std::u16string& operator[](int i) { return lines_[i]; }
+  const std::vector<std::u16string>& Lines() const { return lines_; }
+
+  // Appends, or inserts in order when sorted (duplicates kept). Returns the
+  // index of the new line.
+  int Add(std::u16string line);
+  void Insert(int index, std::u16string line);
+  void Delete(int index);
+  void Clear() { lines_.clear(); }
+  // First index of a line equal to `line` (SameText when sorted, exact
+  // otherwise); -1 when absent.
+  int IndexOf(std::u16string_view line) const;
+
+  bool Sorted() const { return sorted_; }
+  // Turning sorted mode on sorts the lines with text::CompareText.
+  void SetSorted(bool sorted);
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  // Lines of a file's bytes: a byte-order mark chooses UTF-8, UTF-16LE or
+  // UTF-16BE, otherwise CP932; CR LF, LF and CR end a line; a last line
+  // without an ending counts; empty bytes give no line.
+  void LoadFromBytes(std::string_view bytes);
+  // CP932 with CR LF after every line (an empty list gives no byte), or
+  // UTF-16LE with a byte-order mark and CR LF.
+  std::string SaveToBytes(Encoding encoding = Encoding::kCp932) const;
+
+  // All lines joined by CR LF with a CR LF after the last (a memo's text).
+  std::u16string Text() const;
+  void SetText(std::u16string_view text);
+
+ private:
+  std::vector<std::u16string> lines_;
+  bool sorted_ = false;
+  int tag_ = 0;
+};
+
+}  // namespace text
