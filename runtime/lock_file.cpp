@@ -1,0 +1,145 @@
+#include "runtime/lock_file.h"
+
+#include "platform/fs/files.h"
+#include "platform/proc/clock.h"
+#include "platform/text/c_number.h"
+#include "platform/text/search.h"
+#include "platform/text/string_list.h"
+#include "runtime/result.h"
+
+namespace runtime {
+namespace {
+
+constexpr int32_t kLongestWait = 30;
+constexpr int64_t kPollMs = 1000;
+constexpr std::u16string_view kWaitLabel = u"Lhaitawait";
+
+enum class LockState {
+  kNoFile,     // free: create it exclusively
+  kFreeFile,   // free: empty, or naming the asking terminal
+  kTaken,      // another terminal's, or unreadable
+};
+
+LockState TestLock(std::u16string_view path, int32_t owner) {
+  if (!fs::FileExists(path)) return LockState::kNoFile;
+  text::StringList lines;
+  if (fs::LoadStringList(path, lines) < 0) {
+    // Gone between the two looks: free again. Unreadable: not ours to take.
+    return fs::FileExists(path) ? LockState::kTaken : LockState::kNoFile;
+  }
+  if (lines.Count() == 0) return LockState::kFreeFile;
+  return text::ToIntC(lines[0]) == owner ? LockState::kFreeFile : LockState::kTaken;
+}
+
+std::string OwnerLine(int32_t owner) {
+  text::StringList lines;
+  lines.Add(text::IntToText(owner));
+  return lines.SaveToBytes();
+}
+
+bool SkipsLocks(const ProgramServices& program) {
+  return program.Profile().lock.readOnlyTest && program.values.ReadOnlyTerminal == 1;
+}
+
+void ClampWait(SettingsValues& v) {
+  if (v.LockWaitSeconds > kLongestWait) v.LockWaitSeconds = kLongestWait;
+}
+
+void WriteTimeout(ProgramServices& program, std::u16string_view name) {
+  const LockRules& rules = program.Profile().lock;
+  const std::u16string wait = text::IntToText(program.values.LockWaitSeconds);
+  std::u16string detail;
+  switch (rules.timeoutRecord) {
+    case LockTimeoutRecord::kNone: return;
+    case LockTimeoutRecord::kNameAndWait: detail = std::u16string(name) + u"/" + wait; break;
+    case LockTimeoutRecord::kWaitAlone: detail = wait; break;
+  }
+  program.log.WriteLog({8, std::u16string(rules.timeoutEvent), u"803",
+                        u"排他制御タイムオーバー", detail});
+}
+
+int32_t Release(ProgramServices& program, std::u16string_view path) {
+  if (SkipsLocks(program)) return kLockHeld;
+  ClampWait(program.values);
+  // Whoever holds it: the release is also how stale locks are cleared.
+  if (fs::FileExists(path)) (void)fs::DeleteFile(path);
+  return kLockReleased;
+}
+
+enum class Outcome { kAcquired, kTimedOut, kCannotWrite };
+
+Outcome WaitAndTake(ProgramServices& program, std::u16string_view path, int32_t owner) {
+  const bool waitLabel = program.Profile().lock.waitLabel;
+  const std::string line = OwnerLine(owner);
+  for (int32_t polls = 0;;) {
+    switch (TestLock(path, owner)) {
+      case LockState::kNoFile: {
+        const int rc = fs::CreateExclusive(path, line);
+        if (rc >= 0) return Outcome::kAcquired;
+        if (rc != fs::kExists) return Outcome::kCannotWrite;
+        break;  // another terminal created it first: wait like for any lock
+      }
+      case LockState::kFreeFile:
+        return fs::WriteFile(path, line) >= 0 ? Outcome::kAcquired : Outcome::kCannotWrite;
+      case LockState::kTaken:
+        break;
+    }
+    proc::TheClock().SleepMs(kPollMs);
+    if (++polls > program.values.LockWaitSeconds) return Outcome::kTimedOut;
+    if (waitLabel) program.View().SetVisible(kWaitLabel, true);
+  }
+}
+
+}  // namespace
+
+std::u16string LockFilePath(std::u16string_view name) {
+  return std::u16string(kLockFolder) + u"\\" + std::u16string(name) + u"_H.txt";
+}
+
+int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
+                      int32_t mode) {
+  const std::u16string path = LockFilePath(name);
+  if (mode == kLockRelease) return Release(program, path);
+
+  if (SkipsLocks(program)) return kLockHeld;
+  ClampWait(program.values);
+  const Outcome outcome = WaitAndTake(program, path, owner);
+  if (program.Profile().lock.waitLabel) program.View().SetVisible(kWaitLabel, false);
+
+  switch (outcome) {
+    case Outcome::kAcquired: return kLockHeld;
+    case Outcome::kTimedOut: WriteTimeout(program, name); return kLockTimedOut;
+    case Outcome::kCannotWrite: break;
+  }
+  // The shared drive refuses the lock file: the lock is not held, and the
+  // caller must not write as if it were.
+  return kLockTimedOut;
+}
+
+int32_t LockThreshold(std::u16string_view name) {
+  for (std::u16string_view strict : {u"siryou", u"syubetu", u"haibun", u"hansize",
+                                     u"kasitanmatu"}) {
+    if (name == strict) return 2;
+  }
+  return 1;
+}
+
+int RunLocked(ProgramServices& program, std::u16string_view name, int32_t threshold,
+              const std::function<int()>& write) {
+  SettingsValues& v = program.values;
+  v.LockResult = kLockHeld;
+  if (v.ExclusiveMode >= threshold) {
+    v.LockResult = LockExclusive(program, name, v.TerminalNumber, kLockAcquire);
+  }
+  if (v.LockResult != kLockHeld) return kLockNotObtained;
+  const int rc = write();
+  v.LockResult = LockExclusive(program, name, v.TerminalNumber, kLockRelease);
+  return rc;
+}
+
+int RunLocked(ProgramServices& program, std::u16string_view name,
+              const std::function<int()>& write) {
+  return RunLocked(program, name, LockThreshold(name), write);
+}
+
+}  // namespace runtime

@@ -1,0 +1,53 @@
+// The exclusive-control lock between terminals: \BXGYO\HAITA41\<name>_H.txt
+// on the shared drive, one line naming the owning terminal, and the writer
+// protocol every writer of a shared file follows. Advisory: only callers
+// that ask respect it.
+//
+// Calling sequence for a writer:
+//   int rc = RunLocked(program, u"bxsysenv", [&] { return WriteTheFile(); });
+//   if (rc == kLockNotObtained) ...tell the user; nothing was written.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "runtime/program_services.h"
+
+namespace runtime {
+
+inline constexpr std::u16string_view kLockFolder = u"\\BXGYO\\HAITA41";
+
+// LockExclusive's modes and results.
+inline constexpr int32_t kLockAcquire = 1;
+inline constexpr int32_t kLockRelease = 9;
+inline constexpr int32_t kLockHeld = 1;      // held by owner, or read-only terminal
+inline constexpr int32_t kLockReleased = 0;
+inline constexpr int32_t kLockTimedOut = -1; // not obtained within the wait
+
+// \BXGYO\HAITA41\<name>_H.txt
+std::u16string LockFilePath(std::u16string_view name);
+
+// Mode 9 releases (deletes the file whoever holds it); any other mode waits
+// up to LockWaitSeconds (above 30 lowered to 30 and kept) for the lock to be
+// free, then takes it. A free lock with no file is created exclusively, so
+// two terminals cannot both win it. Time-out: the profile's record, -1.
+// A lock file that cannot be written also gives -1.
+int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
+                      int32_t mode);
+
+// The ExclusiveMode from which the writers of `name` take it: 2 for the code
+// tables and the counter terminal settings, 1 for the others.
+int32_t LockThreshold(std::u16string_view name);
+
+// The writer protocol: when ExclusiveMode reaches `threshold`, takes the lock
+// for TerminalNumber; when held (or not needed), runs `write` and then always
+// releases. Keeps the last lock result in LockResult. Returns the result of
+// `write`, or kLockNotObtained (nothing run, nothing released).
+int RunLocked(ProgramServices& program, std::u16string_view name, int32_t threshold,
+              const std::function<int()>& write);
+// The same with the threshold of the lock-name table.
+int RunLocked(ProgramServices& program, std::u16string_view name,
+              const std::function<int()>& write);
+
+}  // namespace runtime
