@@ -65,6 +65,10 @@ int RemoveTree(std::u16string_view path);
 // Deletes the files of a folder matching a wildcard (DEL); returns the count.
 int DeleteFiles(std::u16string_view folder, std::u16string_view pattern);
 
+// The first line of a text file, decoded as LoadStringList does: 1 with the
+// line, 0 when the file holds no line (line left empty), or a negative code.
+int ReadFirstLine(std::u16string_view path, std::u16string& line);
+
 // A string list from a file (kNotFound, kCannotOpen), or to a file written
 // whole as above.
 int LoadStringList(std::u16string_view path, text::StringList& list);

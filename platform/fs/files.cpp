@@ -1,0 +1,330 @@
+#include "platform/fs/files.h"
+
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include "platform/fs/host_file.h"
+#include "platform/fs/name_match.h"
+#include "platform/fs/resolve.h"
+#include "platform/text/compare.h"
+#include "platform/text/unicode.h"
+
+namespace fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+enum class Kind { kNone, kFile, kFolder, kOther };
+
+// What lies at a host path, following a final symbolic link.
+Kind KindOf(const stdfs::path& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return Kind::kNone;
+  if (S_ISDIR(st.st_mode)) return Kind::kFolder;
+  if (S_ISREG(st.st_mode)) return Kind::kFile;
+  return Kind::kOther;
+}
+
+bool Present(const stdfs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+int ErrnoCode(int err) {
+  return (err == ENOENT || err == ENOTDIR) ? kNotFound : kCannotOpen;
+}
+
+// `inner` is `outer` or lies below it, after links are followed.
+bool Within(const stdfs::path& outer, const stdfs::path& inner) {
+  std::error_code ec;
+  stdfs::path o = stdfs::weakly_canonical(outer, ec);
+  if (ec) return false;
+  stdfs::path i = stdfs::weakly_canonical(inner, ec);
+  if (ec) return false;
+  auto oi = o.begin();
+  auto ii = i.begin();
+  for (; oi != o.end(); ++oi, ++ii) {
+    if (oi->empty()) continue;
+    if (ii == i.end() || *oi != *ii) return false;
+  }
+  return true;
+}
+
+struct Entry {
+  std::string host;  // the name on the host
+  Kind kind;
+};
+
+// The entries of a host folder, without "." and ".." and our temporaries.
+std::vector<Entry> Entries(const stdfs::path& dir) {
+  std::vector<Entry> out;
+  std::error_code ec;
+  for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().native();
+    if (host::IsTempName(name)) continue;
+    out.push_back(Entry{name, KindOf(it->path())});
+  }
+  return out;
+}
+
+// Counts files copied; a negative code stops nothing but is remembered.
+int CopyFolder(const stdfs::path& from, const stdfs::path& to, int& failures) {
+  std::error_code ec;
+  if (KindOf(to) != Kind::kFolder && !stdfs::create_directory(to, ec)) {
+    ++failures;
+    return 0;
+  }
+  int copied = 0;
+  for (const Entry& e : Entries(from)) {
+    const stdfs::path src = from / e.host;
+    const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
+    struct stat st;
+    const bool link = ::lstat(src.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+    if (e.kind == Kind::kFolder) {
+      if (!link) copied += CopyFolder(src, dst, failures);  // no cycles through links
+    } else if (e.kind == Kind::kFile) {
+      if (host::Copy(src, dst, false) == kOk) {
+        ++copied;
+      } else {
+        ++failures;
+      }
+    }
+  }
+  return copied;
+}
+
+}  // namespace
+
+bool FileExists(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  return r && !r->AtRoot() && KindOf(r->host) == Kind::kFile;
+}
+
+bool DirectoryExists(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  return r && KindOf(r->host) == Kind::kFolder;
+}
+
+int CreateDirectories(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r || !r->RootPresent()) return kNotFound;
+  Kind k = KindOf(r->host);
+  if (k == Kind::kFolder) return kOk;
+  if (k != Kind::kNone) return kCannotOpen;
+  // Each level is matched without regard to case before it is made.
+  stdfs::path at = r->root->folder;
+  for (const std::u16string& part : r->parts) {
+    at = MatchChild(at, part);
+    Kind here = KindOf(at);
+    if (here == Kind::kFolder) continue;
+    if (here != Kind::kNone) return kCannotOpen;
+    if (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) return ErrnoCode(errno);
+  }
+  return KindOf(r->host) == Kind::kFolder ? kOk : kCannotOpen;
+}
+
+int DeleteFile(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r || !Present(r->host)) return kNotFound;
+  if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  return ::unlink(r->host.c_str()) == 0 ? kOk : ErrnoCode(errno);
+}
+
+int RenameFile(std::u16string_view from, std::u16string_view to) {
+  std::optional<Resolved> a = Resolve(from);
+  std::optional<Resolved> b = Resolve(to);
+  if (!a || !b || !Present(a->host)) return kNotFound;
+  if (a->AtRoot() || b->AtRoot()) return kCannotOpen;
+  if (KindOf(b->host.parent_path()) != Kind::kFolder) return kNotFound;
+  if (::rename(a->host.c_str(), b->host.c_str()) == 0) return kOk;
+  if (errno != EXDEV) return ErrnoCode(errno);
+  // Drives on different file systems: copy, then remove the original.
+  if (KindOf(a->host) != Kind::kFile) return kCannotOpen;
+  int rc = host::Copy(a->host, b->host, false);
+  if (rc != kOk) return rc;
+  return ::unlink(a->host.c_str()) == 0 ? kOk : kIoError;
+}
+
+int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
+  std::optional<Resolved> a = Resolve(from);
+  std::optional<Resolved> b = Resolve(to);
+  if (!a || !b) return kNotFound;
+  if (b->AtRoot()) return kCannotOpen;
+  return host::Copy(a->host, b->host, failIfExists);
+}
+
+int64_t FileSize(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  struct stat st;
+  if (!r || ::stat(r->host.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int FileTime(std::u16string_view path, text::DateTime& time) {
+  std::optional<Resolved> r = Resolve(path);
+  struct stat st;
+  if (!r || ::stat(r->host.c_str(), &st) != 0) return kNotFound;
+  struct tm local;
+  if (::localtime_r(&st.st_mtim.tv_sec, &local) == nullptr) return kIoError;
+  time.year = local.tm_year + 1900;
+  time.month = local.tm_mon + 1;
+  time.day = local.tm_mday;
+  time.hour = local.tm_hour;
+  time.minute = local.tm_min;
+  time.second = local.tm_sec;
+  time.millisecond = static_cast<int>(st.st_mtim.tv_nsec / 1000000);
+  time.dayOfWeek = local.tm_wday;
+  return kOk;
+}
+
+std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view pattern,
+                                 ListKind kind) {
+  std::vector<std::u16string> names;
+  std::optional<Resolved> r = Resolve(folder);
+  if (!r) return names;
+  for (const Entry& e : Entries(r->host)) {
+    const bool isFolder = e.kind == Kind::kFolder;
+    if (kind == ListKind::kFiles && isFolder) continue;
+    if (kind == ListKind::kFolders && !isFolder) continue;
+    std::u16string name = text::FromUtf8(e.host);
+    if (MatchWildcard(pattern, name)) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
+    return text::CompareText(a, b) < 0;
+  });
+  return names;
+}
+
+bool DrivePresent(std::u16string_view drive) {
+  std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  const DriveRoot* root = map->Find(drive);
+  return root != nullptr && KindOf(root->folder) == Kind::kFolder;
+}
+
+int64_t FreeSpace(std::u16string_view drive) {
+  std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  const DriveRoot* root = map->Find(drive);
+  if (root == nullptr || KindOf(root->folder) != Kind::kFolder) return -1;
+  std::error_code ec;
+  stdfs::space_info info = stdfs::space(root->folder, ec);
+  return ec ? -1 : static_cast<int64_t>(info.available);
+}
+
+int ReadFile(std::u16string_view path, std::string& bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  return host::Read(r->host, bytes);
+}
+
+int WriteFile(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  return host::WriteAtomic(r->host, bytes);
+}
+
+int AppendFile(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot() || KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  return host::Append(r->host, bytes);
+}
+
+int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  return host::ReadAt(r->host, offset, size, bytes);
+}
+
+int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  return host::WriteAt(r->host, offset, bytes);
+}
+
+int CreateExclusive(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kExists;
+  return host::CreateExclusive(r->host, bytes);
+}
+
+int CopyTree(std::u16string_view from, std::u16string_view to) {
+  std::optional<Resolved> a = Resolve(from);
+  std::optional<Resolved> b = Resolve(to);
+  if (!a || !b || KindOf(a->host) != Kind::kFolder || !b->RootPresent()) return kNotFound;
+  // A copy into itself would never end.
+  if (Within(a->host, b->host)) return kCannotOpen;
+  if (KindOf(b->host) != Kind::kFolder) {
+    int rc = CreateDirectories(to);
+    if (rc != kOk) return rc;
+    b = Resolve(to);
+    if (!b) return kNotFound;
+  }
+  int failures = 0;
+  CopyFolder(a->host, b->host, failures);
+  return failures == 0 ? kOk : kIoError;
+}
+
+int RemoveTree(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  // "..\..\" ends at the drive's root; the drive itself is never wiped.
+  if (r->AtRoot()) return kCannotOpen;
+  struct stat st;
+  if (::lstat(r->host.c_str(), &st) != 0) return kOk;
+  if (!S_ISDIR(st.st_mode) && !S_ISLNK(st.st_mode)) return kCannotOpen;
+  if (S_ISLNK(st.st_mode) && KindOf(r->host) != Kind::kFolder) return kCannotOpen;
+  std::error_code ec;
+  stdfs::remove_all(r->host, ec);
+  return ec ? kIoError : kOk;
+}
+
+int DeleteFiles(std::u16string_view folder, std::u16string_view pattern) {
+  std::optional<Resolved> r = Resolve(folder);
+  if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
+  int deleted = 0;
+  bool failed = false;
+  for (const Entry& e : Entries(r->host)) {
+    if (e.kind == Kind::kFolder) continue;
+    if (!MatchWildcard(pattern, text::FromUtf8(e.host))) continue;
+    if (::unlink((r->host / e.host).c_str()) == 0) {
+      ++deleted;
+    } else {
+      failed = true;
+    }
+  }
+  return failed ? kIoError : deleted;
+}
+
+int ReadFirstLine(std::u16string_view path, std::u16string& line) {
+  text::StringList list;
+  int rc = LoadStringList(path, list);
+  if (rc != kOk) return rc;
+  line = list.Count() > 0 ? list[0] : std::u16string();
+  return list.Count() > 0 ? 1 : 0;
+}
+
+int LoadStringList(std::u16string_view path, text::StringList& list) {
+  std::string bytes;
+  int rc = ReadFile(path, bytes);
+  if (rc != kOk) return rc;
+  list.Clear();
+  list.LoadFromBytes(bytes);
+  return kOk;
+}
+
+int SaveStringList(std::u16string_view path, const text::StringList& list,
+                   text::Encoding encoding) {
+  return WriteFile(path, list.SaveToBytes(encoding));
+}
+
+}  // namespace fs

@@ -1,0 +1,176 @@
+#include "platform/fs/resolve.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <system_error>
+
+#include "platform/fs/name_match.h"
+#include "platform/text/unicode.h"
+
+namespace fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
+
+bool IsLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+bool Present(const stdfs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+std::vector<std::u16string_view> SplitRaw(std::u16string_view s) {
+  std::vector<std::u16string_view> out;
+  size_t start = 0;
+  for (size_t i = 0; i <= s.size(); ++i) {
+    if (i == s.size() || IsSep(s[i])) {
+      out.push_back(s.substr(start, i - start));
+      start = i + 1;
+    }
+  }
+  return out;
+}
+
+// Applies components to `parts`; ".." never climbs above the root.
+void Apply(std::u16string_view rest, std::vector<std::u16string>& parts) {
+  for (std::u16string_view c : SplitRaw(rest)) {
+    if (c.empty() || c == u".") continue;
+    if (c == u"..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.emplace_back(c);
+  }
+}
+
+struct Cwd {
+  const DriveRoot* root = nullptr;
+  std::vector<std::u16string> parts;
+};
+
+Cwd CurrentOn(const DriveMap& map) {
+  Cwd cwd;
+  std::error_code ec;
+  stdfs::path here = stdfs::current_path(ec);
+  if (ec) return cwd;
+  cwd.root = map.Holding(here);
+  if (cwd.root == nullptr) return cwd;
+  stdfs::path folder = stdfs::weakly_canonical(cwd.root->folder, ec);
+  if (ec) folder = cwd.root->folder;
+  stdfs::path rel = here.lexically_relative(folder);
+  for (const stdfs::path& c : rel) {
+    std::string s = c.native();
+    if (s.empty() || s == ".") continue;
+    cwd.parts.push_back(text::FromUtf8(s));
+  }
+  return cwd;
+}
+
+}  // namespace
+
+bool Resolved::RootPresent() const {
+  std::error_code ec;
+  return root != nullptr && stdfs::is_directory(root->folder, ec);
+}
+
+stdfs::path MatchChild(const stdfs::path& dir, std::u16string_view name) {
+  const std::string spelled = text::ToUtf8(name);
+  if (Present(dir / spelled)) return dir / spelled;
+  std::error_code ec;
+  std::string best;
+  for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string entry = it->path().filename().native();
+    if (!SameName(text::FromUtf8(entry), name)) continue;
+    // Two names differing only in case can coexist here; pick one steadily.
+    if (best.empty() || entry < best) best = entry;
+  }
+  return dir / (best.empty() ? spelled : best);
+}
+
+std::optional<Resolved> Resolve(std::u16string_view win) {
+  // A NUL would cut the host path short at the system call.
+  if (win.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  Resolved r;
+  r.map = DrivesSnapshot();
+  const DriveMap& map = *r.map;
+  std::u16string_view rest;
+
+  if (win.size() >= 2 && IsSep(win[0]) && IsSep(win[1])) {
+    std::vector<std::u16string_view> raw = SplitRaw(win.substr(2));
+    if (raw.size() < 2 || raw[0].empty() || raw[1].empty()) return std::nullopt;
+    std::u16string name = u"\\\\";
+    name.append(raw[0]);
+    name += u'\\';
+    name.append(raw[1]);
+    r.root = map.Find(name);
+    size_t used = 2 + raw[0].size() + 1 + raw[1].size();
+    rest = win.substr(std::min(used, win.size()));
+  } else if (win.size() >= 2 && IsLetter(win[0]) && win[1] == u':') {
+    r.root = map.Find(win.substr(0, 2));
+    rest = win.substr(2);
+    if (r.root != nullptr && (rest.empty() || !IsSep(rest[0]))) {
+      // "D:name" is relative to the current directory when D: holds it.
+      Cwd cwd = CurrentOn(map);
+      if (cwd.root == r.root) r.parts = std::move(cwd.parts);
+    }
+  } else {
+    Cwd cwd = CurrentOn(map);
+    r.root = cwd.root;
+    if (win.empty() || !IsSep(win[0])) r.parts = std::move(cwd.parts);
+    rest = win;
+  }
+  if (r.root == nullptr) return std::nullopt;
+  Apply(rest, r.parts);
+
+  r.host = r.root->folder;
+  bool found = true;
+  for (const std::u16string& part : r.parts) {
+    if (found) {
+      r.host = MatchChild(r.host, part);
+      found = Present(r.host);
+    } else {
+      r.host /= text::ToUtf8(part);
+    }
+  }
+  return r;
+}
+
+std::optional<std::filesystem::path> ToHost(std::u16string_view winPath) {
+  std::optional<Resolved> r = Resolve(winPath);
+  if (!r) return std::nullopt;
+  return r->host;
+}
+
+std::u16string CurrentDirectory() {
+  std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  Cwd cwd = CurrentOn(*map);
+  if (cwd.root == nullptr) return {};
+  std::u16string out = cwd.root->name;
+  if (cwd.parts.empty()) out += u'\\';
+  for (const std::u16string& p : cwd.parts) {
+    out += u'\\';
+    out += p;
+  }
+  return out;
+}
+
+int SetCurrentDirectory(std::u16string_view winPath) {
+  std::optional<Resolved> r = Resolve(winPath);
+  if (!r) return -1;
+  std::error_code ec;
+  if (!stdfs::is_directory(r->host, ec)) return -1;
+  return ::chdir(r->host.c_str()) == 0 ? 0 : -1;
+}
+
+std::u16string CurrentDrive() {
+  std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  Cwd cwd = CurrentOn(*map);
+  return cwd.root == nullptr ? std::u16string() : cwd.root->name;
+}
+
+}  // namespace fs

@@ -1,0 +1,37 @@
+// How a Windows path becomes a host path: the drive root it lies on and its
+// components after "." and ".." are applied. Shared by drive_map.cpp and
+// files.cpp; callers outside platform/fs use drive_map.h.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/fs/drive_map.h"
+
+namespace fs {
+
+// The live map, kept alive by the caller for as long as it uses the roots.
+std::shared_ptr<const DriveMap> DrivesSnapshot();
+
+struct Resolved {
+  std::shared_ptr<const DriveMap> map;
+  const DriveRoot* root = nullptr;
+  std::vector<std::u16string> parts;  // below the root, never ".." or "."
+  std::filesystem::path host;         // root folder + parts, case matched
+
+  bool AtRoot() const { return parts.empty(); }
+  bool RootPresent() const;
+};
+
+// Null when the path names no mapped drive, the current directory lies on
+// none where it is needed, or the path holds a NUL.
+std::optional<Resolved> Resolve(std::u16string_view winPath);
+
+// The host name of `name` inside the host folder `dir`: an existing entry
+// spelled the same regardless of case, or `name` as spelled.
+std::filesystem::path MatchChild(const std::filesystem::path& dir, std::u16string_view name);
+
+}  // namespace fs

@@ -1,0 +1,72 @@
+#include "platform/fs/drive_map.h"
+
+#include <gtest/gtest.h>
+
+#include "testkit/temp_drive.h"
+
+namespace fs {
+namespace {
+
+TEST(DriveMapParse, ReadsLettersSharesAndSkipsTheRest) {
+  DriveMap map = DriveMap::Parse(
+      "# drives of the library\n"
+      "D: /srv/library\r\n"
+      "  c:   /home/staff/c/  \n"
+      "\\\\server\\share /mnt/share\n"
+      "E: relative/folder\n"     // not absolute: skipped
+      "nonsense\n"
+      "DD: /x\n"
+      "\\\\server /only/server\n"
+      "\n"
+      "F: /srv/with blank");
+  ASSERT_EQ(map.Roots().size(), 4u);
+  EXPECT_EQ(map.Roots()[0].name, u"D:");
+  EXPECT_EQ(map.Roots()[0].folder, "/srv/library");
+  EXPECT_EQ(map.Roots()[1].name, u"C:");
+  EXPECT_EQ(map.Roots()[1].folder, "/home/staff/c");
+  EXPECT_EQ(map.Roots()[2].name, u"\\\\server\\share");
+  EXPECT_EQ(map.Roots()[3].folder, "/srv/with blank");
+}
+
+TEST(DriveMapParse, LaterLineWins) {
+  DriveMap map = DriveMap::Parse("D: /a\nd: /b\n");
+  ASSERT_EQ(map.Roots().size(), 1u);
+  EXPECT_EQ(map.Roots()[0].folder, "/b");
+}
+
+TEST(DriveMapFind, IgnoresCaseAndTrailingSeparator) {
+  DriveMap map = DriveMap::Parse("D: /srv/library\n\\\\Server\\Share /mnt/share\n");
+  for (const char16_t* name : {u"D:", u"d:", u"D:\\"}) {
+    ASSERT_NE(map.Find(name), nullptr);
+    EXPECT_EQ(map.Find(name)->folder, "/srv/library");
+  }
+  ASSERT_NE(map.Find(u"\\\\SERVER\\share"), nullptr);
+  EXPECT_EQ(map.Find(u"//server/SHARE")->folder, "/mnt/share");
+  EXPECT_EQ(map.Find(u"E:"), nullptr);
+  EXPECT_EQ(map.Find(u"\\\\server\\other"), nullptr);
+  EXPECT_EQ(map.Find(u""), nullptr);
+}
+
+TEST(DriveMapHolding, LongestFolderWinsByWholeComponents) {
+  DriveMap map = DriveMap::Parse("D: /srv/lib\nE: /srv/lib/sub\nF: /srv/li\n");
+  ASSERT_NE(map.Holding("/srv/lib/sub/x"), nullptr);
+  EXPECT_EQ(map.Holding("/srv/lib/sub/x")->name, u"E:");
+  EXPECT_EQ(map.Holding("/srv/lib/other")->name, u"D:");
+  EXPECT_EQ(map.Holding("/srv/lib")->name, u"D:");
+  EXPECT_EQ(map.Holding("/srv/library"), nullptr);  // not below /srv/lib
+  EXPECT_EQ(map.Holding("/elsewhere"), nullptr);
+}
+
+TEST(DriveMapFromEnvironment, ReadsTheNamedFileOrMapsNothing) {
+  testkit::TempDrive drive;
+  DriveMap map = DriveMap::FromEnvironment();
+  ASSERT_NE(map.Find(u"C:"), nullptr);
+  EXPECT_EQ(map.Find(u"C:")->folder, drive.Root() / "C");
+  EXPECT_EQ(map.Find(u"D:")->folder, drive.Root() / "D");
+
+  ::setenv("BX41_DRIVES", (drive.Root() / "missing").c_str(), 1);
+  EXPECT_TRUE(DriveMap::FromEnvironment().Roots().empty());
+}
+
+}  // namespace
+}  // namespace fs

@@ -1,0 +1,358 @@
+#include "platform/fs/files.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/text/string_list.h"
+#include "platform/text/unicode.h"
+#include "testkit/bytes.h"
+#include "testkit/temp_drive.h"
+
+namespace fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+using testkit::Hex;
+
+class Files : public ::testing::Test {
+ protected:
+  // Every name in a host folder, temporaries included.
+  std::vector<std::string> HostNames(std::u16string_view win) const {
+    std::vector<std::string> names;
+    for (const auto& e : stdfs::directory_iterator(drive_.Host(win))) {
+      names.push_back(e.path().filename().native());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  testkit::TempDrive drive_;
+};
+
+TEST_F(Files, WriteFileReplacesWholeAndLeavesNoTemporary) {
+  drive_.WriteBytes(u"\\BXGYO\\BXI\\school41.txt", "old contents that are longer");
+  ::chmod(drive_.Host(u"\\BXGYO\\BXI\\school41.txt").c_str(), 0640);
+
+  ASSERT_EQ(WriteFile(u"\\bxgyo\\bxi\\SCHOOL41.TXT", "new"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\BXI\\school41.txt"), "new");
+  EXPECT_EQ(HostNames(u"\\BXGYO\\BXI"), std::vector<std::string>{"school41.txt"});
+  struct stat st;
+  ASSERT_EQ(::stat(drive_.Host(u"\\BXGYO\\BXI\\school41.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);  // the rewrite keeps who may read it
+
+  ASSERT_EQ(WriteFile(u"\\BXGYO\\BXI\\新規.txt", ""), kOk);
+  EXPECT_TRUE(stdfs::exists(drive_.Root() / "D" / "BXGYO" / "BXI" / "新規.txt"));
+}
+
+TEST_F(Files, WriteFileFailureKeepsTheOldFile) {
+  drive_.WriteBytes(u"\\BXGYO\\log.txt", std::string(100, 'a'));
+  // A file size limit makes the write of the temporary fail part-way.
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  struct rlimit small = old;
+  small.rlim_cur = 1000;
+  sighandler_t previous = ::signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  int rc = WriteFile(u"\\BXGYO\\log.txt", std::string(5000, 'b'));
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  ::signal(SIGXFSZ, previous);
+
+  EXPECT_EQ(rc, kIoError);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\log.txt"), std::string(100, 'a'));
+  EXPECT_EQ(HostNames(u"\\BXGYO"), std::vector<std::string>{"log.txt"});
+}
+
+TEST_F(Files, WriteFileErrors) {
+  EXPECT_EQ(WriteFile(u"\\NoFolder\\a.txt", "x"), kNotFound);
+  EXPECT_FALSE(drive_.Exists(u"\\NoFolder"));
+  drive_.WriteBytes(u"\\Folder\\inner.txt", "x");
+  EXPECT_EQ(WriteFile(u"\\Folder", "x"), kCannotOpen);
+  EXPECT_EQ(WriteFile(u"D:\\", "x"), kCannotOpen);
+  EXPECT_EQ(drive_.ReadBytes(u"\\Folder\\inner.txt"), "x");
+}
+
+TEST_F(Files, ReadFileGivesBytesOrACode) {
+  drive_.WriteBytes(u"\\a.bin", std::string("\0\x82\xa0\r\n", 5));
+  std::string bytes = "stale";
+  ASSERT_EQ(ReadFile(u"\\A.BIN", bytes), kOk);
+  EXPECT_EQ(Hex(bytes), "00 82 a0 0d 0a");
+  EXPECT_EQ(ReadFile(u"\\missing.bin", bytes), kNotFound);
+  EXPECT_EQ(ReadFile(u"\\BX41", bytes), kCannotOpen);
+  EXPECT_EQ(Hex(bytes), "00 82 a0 0d 0a");  // untouched by the failures
+}
+
+TEST_F(Files, AppendAddsToTheEndAndCreates) {
+  ASSERT_EQ(AppendFile(u"\\log.txt", "one\r\n"), kOk);
+  ASSERT_EQ(AppendFile(u"\\LOG.TXT", "two\r\n"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\log.txt"), "one\r\ntwo\r\n");
+  EXPECT_EQ(AppendFile(u"\\NoFolder\\log.txt", "x"), kNotFound);
+  EXPECT_EQ(AppendFile(u"\\BX41", "x"), kCannotOpen);
+}
+
+TEST_F(Files, AppendsOfSeveralProcessesStayWhole) {
+  const std::u16string log = u"\\BXGYO\\op.log";
+  drive_.WriteBytes(log, "");
+  constexpr int kWriters = 4, kLines = 200;
+  std::vector<pid_t> children;
+  for (int w = 0; w < kWriters; ++w) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      std::string line(300, static_cast<char>('a' + w));
+      line += "\r\n";
+      for (int i = 0; i < kLines; ++i) AppendFile(log, line);
+      ::_exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) ::waitpid(pid, nullptr, 0);
+
+  std::string all = drive_.ReadBytes(log);
+  ASSERT_EQ(all.size(), size_t{kWriters * kLines * 302});
+  for (size_t at = 0; at < all.size(); at += 302) {
+    ASSERT_EQ(all.substr(at, 302), std::string(300, all[at]) + "\r\n") << "at " << at;
+  }
+}
+
+TEST_F(Files, RecordsAtOffsets) {
+  const std::u16string block = u"\\BXDAT\\ZLDATA41\\LSYOSIn0";
+  drive_.WriteBytes(block, std::string(3 * 8, '.'));
+
+  ASSERT_EQ(WriteAt(u"\\bxdat\\zldata41\\lsyosin0", 8, "RECORD-2"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(block), "........RECORD-2........");  // nothing cut
+
+  std::string record;
+  EXPECT_EQ(ReadAt(block, 8, 8, record), 8);
+  EXPECT_EQ(record, "RECORD-2");
+  EXPECT_EQ(ReadAt(block, 20, 8, record), 4);  // short at the end
+  EXPECT_EQ(record, "....");
+  EXPECT_EQ(ReadAt(block, 100, 8, record), 0);
+  EXPECT_EQ(record, "");
+  EXPECT_EQ(ReadAt(block, -1, 8, record), kIoError);
+
+  EXPECT_EQ(ReadAt(u"\\BXDAT\\ZLDATA41\\LSYOSIn9", 0, 8, record), kNotFound);
+  EXPECT_EQ(WriteAt(u"\\BXDAT\\ZLDATA41\\LSYOSIn9", 0, "x"), kNotFound);
+  EXPECT_FALSE(drive_.Exists(u"\\BXDAT\\ZLDATA41\\LSYOSIn9"));  // never created
+}
+
+TEST_F(Files, CreateExclusiveTakesAFreeNameOnly) {
+  drive_.WriteBytes(u"\\BXGYO\\HAITA41\\school_H.txt", "7\r\n");
+  EXPECT_EQ(CreateExclusive(u"\\BXGYO\\HAITA41\\SCHOOL_H.TXT", "3\r\n"), kExists);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\HAITA41\\school_H.txt"), "7\r\n");
+
+  ASSERT_EQ(CreateExclusive(u"\\BXGYO\\HAITA41\\kidoumenu_H.txt", "3\r\n"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\HAITA41\\kidoumenu_H.txt"), "3\r\n");
+  EXPECT_EQ(HostNames(u"\\BXGYO\\HAITA41"),
+            (std::vector<std::string>{"kidoumenu_H.txt", "school_H.txt"}));
+  EXPECT_EQ(CreateExclusive(u"\\NoFolder\\x_H.txt", "3\r\n"), kNotFound);
+}
+
+TEST_F(Files, CreateExclusiveHasOneWinnerAndAWholeFile) {
+  const std::u16string name = u"\\BXDAT\\ZBDATA41\\BSYOSIn0";
+  drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\other", "");
+  constexpr int kRacers = 6;
+  constexpr size_t kSize = 1 << 20;
+  std::vector<pid_t> children;
+  for (int r = 0; r < kRacers; ++r) {
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int rc = CreateExclusive(name, std::string(kSize, static_cast<char>('A' + r)));
+      ::_exit(rc == kOk ? 0 : rc == kExists ? 1 : 2);
+    }
+    children.push_back(pid);
+  }
+  int winners = 0, losers = 0;
+  for (pid_t pid : children) {
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) ++winners;
+    if (WEXITSTATUS(status) == 1) ++losers;
+  }
+  EXPECT_EQ(winners, 1);
+  EXPECT_EQ(losers, kRacers - 1);
+  std::string bytes = drive_.ReadBytes(name);
+  ASSERT_EQ(bytes.size(), kSize);
+  EXPECT_EQ(bytes, std::string(kSize, bytes[0]));
+  EXPECT_EQ(HostNames(u"\\BXDAT\\ZBDATA41"), (std::vector<std::string>{"BSYOSIn0", "other"}));
+}
+
+TEST_F(Files, ListMatchesWithoutCaseAndSorts) {
+  for (const char16_t* name : {u"\\BXGYO\\NTC\\ntc_002.tx", u"\\BXGYO\\NTC\\NTC_001.TX",
+                               u"\\BXGYO\\NTC\\ntc_003.txt", u"\\BXGYO\\NTC\\readme.txt",
+                               u"\\BXGYO\\NTC\\.ntc_004.tx.1-1.bx41tmp"}) {
+    drive_.WriteBytes(name, "x");
+  }
+  stdfs::create_directories(drive_.Host(u"\\BXGYO\\NTC") / "ntc_sub.tx");
+
+  EXPECT_EQ(List(u"\\bxgyo\\ntc", u"ntc_*.tx"),
+            (std::vector<std::u16string>{u"NTC_001.TX", u"ntc_002.tx"}));
+  EXPECT_EQ(List(u"\\BXGYO\\NTC", u"*.TXT"),
+            (std::vector<std::u16string>{u"ntc_003.txt", u"readme.txt"}));
+  EXPECT_EQ(List(u"\\BXGYO\\NTC", u"ntc_*.tx", ListKind::kFolders),
+            std::vector<std::u16string>{u"ntc_sub.tx"});
+  EXPECT_EQ(List(u"\\BXGYO\\NTC", u"*", ListKind::kBoth).size(), 5u);  // no temporary
+  EXPECT_TRUE(List(u"\\BXGYO\\Missing", u"*").empty());
+  EXPECT_TRUE(List(u"E:\\", u"*").empty());
+}
+
+TEST_F(Files, ExistenceSizeAndTime) {
+  drive_.WriteBytes(u"\\BXGYO\\BXI\\school41.txt", "12345");
+  EXPECT_TRUE(FileExists(u"\\bxgyo\\bxi\\school41.TXT"));
+  EXPECT_FALSE(FileExists(u"\\BXGYO\\BXI"));
+  EXPECT_TRUE(DirectoryExists(u"\\BXGYO\\bxi"));
+  EXPECT_FALSE(DirectoryExists(u"\\BXGYO\\BXI\\school41.txt"));
+  EXPECT_TRUE(DirectoryExists(u"C:\\"));
+  EXPECT_EQ(FileSize(u"\\BXGYO\\BXI\\school41.txt"), 5);
+  EXPECT_EQ(FileSize(u"\\BXGYO\\BXI\\none.txt"), -1);
+  EXPECT_EQ(FileSize(u"\\BXGYO\\BXI"), -1);
+
+  stdfs::file_time_type when = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
+  stdfs::last_write_time(drive_.Host(u"\\BXGYO\\BXI\\school41.txt"), when);
+  text::DateTime t;
+  ASSERT_EQ(FileTime(u"\\BXGYO\\BXI\\school41.txt", t), kOk);
+  // Two days back, whatever the local zone: the date moves, the time of day stays valid.
+  EXPECT_TRUE(text::IsValidDate(t.year, t.month, t.day));
+  EXPECT_GE(t.year, 2000);
+  EXPECT_LT(t.hour, 24);
+  EXPECT_EQ(FileTime(u"\\BXGYO\\BXI\\none.txt", t), kNotFound);
+}
+
+TEST_F(Files, CreateDirectoriesReusesFoldersOfAnyCase) {
+  ASSERT_EQ(CreateDirectories(u"\\bx41\\BIN\\Menu\\新着"), kOk);
+  EXPECT_TRUE(stdfs::is_directory(drive_.Root() / "D" / "BX41" / "Bin" / "Menu" / "新着"));
+  EXPECT_EQ(HostNames(u"\\BX41"), std::vector<std::string>{"Bin"});
+  EXPECT_EQ(CreateDirectories(u"\\BX41\\BIN"), kOk);
+  drive_.WriteBytes(u"\\file", "x");
+  EXPECT_EQ(CreateDirectories(u"\\FILE\\sub"), kCannotOpen);
+  EXPECT_EQ(CreateDirectories(u"E:\\x"), kNotFound);
+}
+
+TEST_F(Files, DeleteRenameAndCopy) {
+  drive_.WriteBytes(u"\\a.txt", "A");
+  drive_.WriteBytes(u"\\b.txt", "B");
+  EXPECT_EQ(RenameFile(u"\\A.TXT", u"\\B.txt"), kOk);  // replaces
+  EXPECT_EQ(drive_.ReadBytes(u"\\b.txt"), "A");
+  EXPECT_FALSE(drive_.Exists(u"\\a.txt"));
+  EXPECT_EQ(RenameFile(u"\\a.txt", u"\\c.txt"), kNotFound);
+  EXPECT_EQ(RenameFile(u"\\b.txt", u"\\NoFolder\\c.txt"), kNotFound);
+
+  stdfs::file_time_type when = stdfs::file_time_type::clock::now() - std::chrono::hours(5);
+  stdfs::last_write_time(drive_.Host(u"\\b.txt"), when);
+  EXPECT_EQ(CopyFile(u"\\b.txt", u"C:\\copy.txt", true), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\copy.txt"), "A");
+  EXPECT_EQ(stdfs::last_write_time(drive_.Host(u"C:\\copy.txt")), when);
+  drive_.WriteBytes(u"\\b.txt", "new");
+  EXPECT_EQ(CopyFile(u"\\b.txt", u"C:\\COPY.TXT", true), kExists);
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\copy.txt"), "A");
+  EXPECT_EQ(CopyFile(u"\\b.txt", u"C:\\COPY.TXT", false), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\copy.txt"), "new");
+  EXPECT_EQ(CopyFile(u"\\none.txt", u"C:\\x.txt", false), kNotFound);
+
+  EXPECT_EQ(DeleteFile(u"C:\\Copy.txt"), kOk);
+  EXPECT_FALSE(drive_.Exists(u"C:\\copy.txt"));
+  EXPECT_EQ(DeleteFile(u"C:\\copy.txt"), kNotFound);
+  EXPECT_EQ(DeleteFile(u"\\BX41"), kCannotOpen);
+  EXPECT_TRUE(drive_.Exists(u"\\BX41\\Bin"));
+}
+
+TEST_F(Files, CopyTreeMergesIntoTheTarget) {
+  drive_.WriteBytes(u"\\BXDAT\\Ebase41", "control");
+  drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", "block");
+  drive_.WriteBytes(u"\\BXDAT\\深い\\階層\\x.txt", "deep");
+  stdfs::create_directories(drive_.Host(u"\\BXDAT\\empty"));
+  drive_.WriteBytes(u"C:\\BACKUP\\bxdat\\EBASE41", "old");     // overwritten in place
+  drive_.WriteBytes(u"C:\\BACKUP\\bxdat\\keep.txt", "kept");   // not in the source
+
+  ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\Backup\\BXDAT"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\BACKUP\\bxdat\\EBASE41"), "control");
+  EXPECT_EQ(HostNames(u"C:\\BACKUP\\bxdat"),
+            (std::vector<std::string>{"EBASE41", "ZBDATA41", "empty", "keep.txt", "深い"}));
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\BACKUP\\bxdat\\ZBDATA41\\BSYOSIn0"), "block");
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\BACKUP\\bxdat\\深い\\階層\\x.txt"), "deep");
+
+  ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\New\\Deeper"), kOk);  // target made with parents
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\New\\Deeper\\Ebase41"), "control");
+}
+
+TEST_F(Files, CopyTreeRefusesLoopsAndMissingSources) {
+  drive_.WriteBytes(u"\\BXDAT\\Ebase41", "control");
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"\\bxdat\\Sub"), kCannotOpen);
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"\\BXDAT"), kCannotOpen);
+  EXPECT_FALSE(drive_.Exists(u"\\BXDAT\\Sub"));
+  EXPECT_EQ(CopyTree(u"\\Missing", u"C:\\x"), kNotFound);
+  EXPECT_EQ(CopyTree(u"\\BXDAT\\Ebase41", u"C:\\x"), kNotFound);  // a file, not a folder
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"E:\\x"), kNotFound);
+}
+
+TEST_F(Files, RemoveTreeRemovesBelowButNeverTheDrive) {
+  drive_.WriteBytes(u"\\BXIDX\\a\\b\\c.txt", "x");
+  drive_.WriteBytes(u"\\BXGYO\\keep.txt", "x");
+  EXPECT_EQ(RemoveTree(u"\\bxidx"), kOk);
+  EXPECT_FALSE(drive_.Exists(u"\\BXIDX"));
+  EXPECT_EQ(RemoveTree(u"\\BXIDX"), kOk);  // already gone
+  EXPECT_EQ(RemoveTree(u"\\BXGYO\\keep.txt"), kCannotOpen);
+
+  for (const char16_t* root : {u"D:\\", u"\\", u"\\..\\..", u"..\\..\\.."}) {
+    SCOPED_TRACE(text::ToUtf8(root));
+    EXPECT_EQ(RemoveTree(root), kCannotOpen);
+  }
+  EXPECT_TRUE(drive_.Exists(u"\\BXGYO\\keep.txt"));
+  EXPECT_TRUE(drive_.Exists(u"\\BX41\\Bin"));
+}
+
+TEST_F(Files, DeleteFilesCountsMatchingFilesOnly) {
+  for (const char16_t* name : {u"\\BXGYO\\HAITA41\\school_H.txt", u"\\BXGYO\\HAITA41\\KIDOU_H.TXT",
+                               u"\\BXGYO\\HAITA41\\note.doc"}) {
+    drive_.WriteBytes(name, "1");
+  }
+  stdfs::create_directories(drive_.Host(u"\\BXGYO\\HAITA41") / "sub_H.txt");
+  EXPECT_EQ(DeleteFiles(u"\\BXGYO\\HAITA41", u"*_h.txt"), 2);
+  EXPECT_EQ(List(u"\\BXGYO\\HAITA41", u"*", ListKind::kBoth),
+            (std::vector<std::u16string>{u"note.doc", u"sub_H.txt"}));
+  EXPECT_EQ(DeleteFiles(u"\\BXGYO\\HAITA41", u"*.*"), 1);
+  EXPECT_EQ(DeleteFiles(u"\\BXGYO\\HAITA41", u"*.*"), 0);
+  EXPECT_EQ(DeleteFiles(u"\\BXGYO\\Missing", u"*.*"), kNotFound);
+}
+
+TEST_F(Files, StringListsAndFirstLines) {
+  text::StringList list;
+  list.Add(u"12");
+  list.Add(u"－ＢＸ");
+  EXPECT_EQ(SaveStringList(u"\\BXGYO\\x_H.txt", list), kNotFound);
+  ASSERT_EQ(CreateDirectories(u"\\BXGYO"), kOk);
+  // ".." is read off the text, as Windows does: HAITA41 need not exist.
+  ASSERT_EQ(SaveStringList(u"\\BXGYO\\HAITA41\\..\\x_H.txt", list), kOk);
+  EXPECT_EQ(Hex(drive_.ReadBytes(u"\\BXGYO\\x_H.txt")),
+            Hex(std::string("12\r\n") + testkit::Cp932(u"－ＢＸ") + "\r\n"));
+
+  text::StringList back;
+  ASSERT_EQ(LoadStringList(u"\\bxgyo\\X_H.TXT", back), kOk);
+  EXPECT_EQ(back.Lines(), list.Lines());
+  std::u16string first = u"stale";
+  EXPECT_EQ(ReadFirstLine(u"\\BXGYO\\x_H.txt", first), 1);
+  EXPECT_EQ(first, u"12");
+
+  drive_.WriteBytes(u"\\BXGYO\\empty_H.txt", "");
+  EXPECT_EQ(ReadFirstLine(u"\\BXGYO\\empty_H.txt", first), 0);
+  EXPECT_EQ(first, u"");
+  EXPECT_EQ(ReadFirstLine(u"\\BXGYO\\none_H.txt", first), kNotFound);
+  EXPECT_EQ(LoadStringList(u"\\BXGYO\\none_H.txt", back), kNotFound);
+  EXPECT_EQ(back.Lines(), list.Lines());  // a failed load changes nothing
+
+  ASSERT_EQ(SaveStringList(u"\\BXGYO\\u16.txt", list, text::Encoding::kUtf16Le), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\u16.txt").substr(0, 6), std::string("\xFF\xFE" "1\0" "2\0", 6));
+}
+
+}  // namespace
+}  // namespace fs

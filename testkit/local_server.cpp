@@ -1,0 +1,342 @@
+#include "testkit/local_server.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+extern char** environ;
+
+namespace testkit {
+
+namespace {
+
+// Debian's interpreter: it is the one that sees python3-pyftpdlib, whatever
+// python3 comes first on the PATH.
+constexpr const char* kPython = "/usr/bin/python3";
+constexpr int kStartLimitMs = 20000;
+
+std::filesystem::path ScriptPath(const char* name) {
+  if (const char* source = std::getenv("BX41_SOURCE")) {
+    std::filesystem::path p = std::filesystem::path(source) / "testkit" / "servers" / name;
+    std::error_code ec;
+    if (std::filesystem::exists(p, ec)) return p;
+  }
+  return std::filesystem::path(__FILE__).parent_path() / "servers" / name;
+}
+
+std::filesystem::path MakeScratch(const char* kind) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/bx41-" + kind + "-XXXXXX";
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+std::string ReadWhole(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool Answers(int port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_port = htons(static_cast<uint16_t>(port));
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
+  ::close(fd);
+  return ok;
+}
+
+// A socket bound to 127.0.0.1 on a port of the system's choice.
+int BindLoopback(int& port) {
+  int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof addr;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(addr.sin_port);
+  return fd;
+}
+
+}  // namespace
+
+class ServerProcess {
+ public:
+  // Starts the script and waits for its "PORT <n>" line and for the port to
+  // answer. Null with `error` set when it does not come up.
+  static std::unique_ptr<ServerProcess> Start(const char* script, const std::vector<std::string>& args,
+                                              const std::vector<std::string>& extraEnv,
+                                              const std::filesystem::path& errFile, int& port,
+                                              std::string& error) {
+    auto p = std::unique_ptr<ServerProcess>(new ServerProcess());
+    if (!p->Spawn(ScriptPath(script), args, extraEnv, errFile, error)) return nullptr;
+    port = p->ReadPort();
+    if (port <= 0) {
+      error = std::string("server did not start: ") + ReadWhole(errFile);
+      return nullptr;
+    }
+    for (int i = 0; i < 100 && !Answers(port); ++i) {
+      timespec pause{0, 20'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+    if (!Answers(port)) {
+      error = "server port does not answer";
+      return nullptr;
+    }
+    return p;
+  }
+
+  ~ServerProcess() {
+    if (stdinWrite_ >= 0) ::close(stdinWrite_);  // the script also ends on this
+    if (stdoutRead_ >= 0) ::close(stdoutRead_);
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      int status = 0;
+      while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+      }
+    }
+  }
+
+  bool Alive() const {
+    int status = 0;
+    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+  }
+
+ private:
+  ServerProcess() = default;
+
+  bool Spawn(const std::filesystem::path& script, const std::vector<std::string>& args,
+             const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile,
+             std::string& error) {
+    int in[2], out[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return Fail(error, "pipe");
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+      ::close(in[0]);
+      ::close(in[1]);
+      return Fail(error, "pipe");
+    }
+    std::vector<std::string> argv = {kPython, script.string()};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> argp;
+    for (auto& a : argv) argp.push_back(a.data());
+    argp.push_back(nullptr);
+    std::vector<std::string> env = extraEnv;
+    for (char** e = environ; *e; ++e) env.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int rc = ::posix_spawn(&pid_, kPython, &actions, nullptr, argp.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(in[0]);
+    ::close(out[1]);
+    stdinWrite_ = in[1];
+    stdoutRead_ = out[0];
+    if (rc != 0) {
+      pid_ = -1;
+      return Fail(error, std::string("cannot start ") + kPython + ": " + std::strerror(rc));
+    }
+    return true;
+  }
+
+  static bool Fail(std::string& error, std::string what) {
+    error = std::move(what);
+    return false;
+  }
+
+  int ReadPort() {
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kStartLimitMs);
+    std::string line;
+    while (Clock::now() < deadline) {
+      pollfd pfd{stdoutRead_, POLLIN, 0};
+      if (::poll(&pfd, 1, 100) <= 0) continue;
+      char c;
+      ssize_t n = ::read(stdoutRead_, &c, 1);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      if (c != '\n') {
+        line += c;
+        continue;
+      }
+      if (line.rfind("PORT ", 0) == 0) return std::atoi(line.c_str() + 5);
+      line.clear();
+    }
+    return -1;
+  }
+
+  pid_t pid_ = -1;
+  int stdinWrite_ = -1;
+  int stdoutRead_ = -1;
+};
+
+std::string LocalHttpServer::Request::Header(std::string_view name) const {
+  auto same = [](std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (const auto& [key, value] : headers) {
+    if (same(key, name)) return value;
+  }
+  return {};
+}
+
+LocalHttpServer::LocalHttpServer(std::filesystem::path root) {
+  scratch_ = MakeScratch("http");
+  if (scratch_.empty()) {
+    error_ = "cannot make a scratch folder";
+    return;
+  }
+  process_ = ServerProcess::Start("http_server.py",
+                                  {root.string(), (scratch_ / "routes.tsv").string(),
+                                   (scratch_ / "requests.log").string()},
+                                  {}, scratch_ / "server.err", port_, error_);
+}
+
+LocalHttpServer::~LocalHttpServer() {
+  process_.reset();
+  if (!scratch_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+}
+
+bool LocalHttpServer::Running() const { return process_ && process_->Alive(); }
+
+std::u16string LocalHttpServer::Url(std::u16string_view path) const {
+  std::string base = "http://127.0.0.1:" + std::to_string(port_);
+  std::u16string url(base.begin(), base.end());
+  url += path;
+  return url;
+}
+
+void LocalHttpServer::SetResponse(const std::string& path, const Response& response) {
+  const std::filesystem::path body = scratch_ / ("body" + std::to_string(++responses_));
+  {
+    std::ofstream out(body, std::ios::binary);
+    out << response.body;
+  }
+  std::string line = path + "\t" + std::to_string(response.status) + "\t" + body.string();
+  if (!response.location.empty()) line += "\tlocation=" + response.location;
+  if (response.stallMs > 0) line += "\tstall_ms=" + std::to_string(response.stallMs);
+  if (response.noLength) line += "\tno_length=1";
+  // The server re-reads the whole file per request; write it whole and
+  // rename, so a request never sees half a line.
+  const std::filesystem::path routes = scratch_ / "routes.tsv";
+  std::string all = ReadWhole(routes) + line + "\n";
+  const std::filesystem::path temp = scratch_ / "routes.tmp";
+  {
+    std::ofstream out(temp, std::ios::binary);
+    out << all;
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, routes, ec);
+}
+
+std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
+  std::vector<Request> requests;
+  std::istringstream in(ReadWhole(scratch_ / "requests.log"));
+  std::string line;
+  Request current;
+  bool open = false;
+  while (std::getline(in, line)) {
+    if (line.empty()) {
+      if (open) requests.push_back(std::move(current));
+      current = Request{};
+      open = false;
+      continue;
+    }
+    if (!open) {
+      const size_t blank = line.find(' ');
+      current.method = line.substr(0, blank);
+      current.path = blank == std::string::npos ? "" : line.substr(blank + 1);
+      open = true;
+      continue;
+    }
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    std::string value = line.substr(colon + 1);
+    if (!value.empty() && value.front() == ' ') value.erase(0, 1);
+    current.headers.emplace_back(line.substr(0, colon), value);
+  }
+  if (open) requests.push_back(std::move(current));
+  return requests;
+}
+
+LocalFtpServer::LocalFtpServer(std::filesystem::path root, std::string user, std::string password,
+                               Options options) {
+  std::vector<std::string> args = {root.string(), user};
+  if (!options.mlsd) args.push_back("--no-mlsd");
+  const std::filesystem::path scratch = MakeScratch("ftp");
+  if (scratch.empty()) {
+    error_ = "cannot make a scratch folder";
+    return;
+  }
+  // The password goes by environment, not on a command line others can read.
+  process_ = ServerProcess::Start("ftp_server.py", args, {"BX41_FTP_PASSWORD=" + password},
+                                  scratch / "server.err", port_, error_);
+  std::error_code ec;
+  std::filesystem::remove_all(scratch, ec);
+}
+
+LocalFtpServer::~LocalFtpServer() = default;
+
+bool LocalFtpServer::Running() const { return process_ && process_->Alive(); }
+
+std::u16string LocalFtpServer::HostPort() const {
+  std::string text = "127.0.0.1:" + std::to_string(port_);
+  return std::u16string(text.begin(), text.end());
+}
+
+RefusingPort::RefusingPort() { fd_ = BindLoopback(port_); }
+RefusingPort::~RefusingPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+SilentPort::SilentPort() {
+  fd_ = BindLoopback(port_);
+  if (fd_ >= 0 && ::listen(fd_, 16) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+    port_ = 0;
+  }
+}
+SilentPort::~SilentPort() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace testkit

@@ -1,0 +1,114 @@
+// Real servers on 127.0.0.1 for tests: an HTTP server over a folder, able
+// to give fixed answers and to log request headers, and an FTP server with
+// one user over a folder. Each runs as a child of Debian's /usr/bin/python3
+// on a port the system picked, and is killed when the object goes away.
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace testkit {
+
+// A running helper script; internal to both servers.
+class ServerProcess;
+
+class LocalHttpServer {
+ public:
+  struct Response {
+    int status = 200;
+    std::string body;
+    std::string location;   // sent as Location when not empty
+    int stallMs = 0;        // wait this long before answering
+    bool noLength = false;  // no Content-Length; the body ends with the connection
+  };
+  struct Request {
+    std::string method;
+    std::string path;
+    std::vector<std::pair<std::string, std::string>> headers;
+    // The value of a header (name without regard to case), empty when absent.
+    std::string Header(std::string_view name) const;
+  };
+
+  // Serves the files below `root` (a missing file answers 404).
+  explicit LocalHttpServer(std::filesystem::path root);
+  ~LocalHttpServer();
+  LocalHttpServer(const LocalHttpServer&) = delete;
+  LocalHttpServer& operator=(const LocalHttpServer&) = delete;
+
+  bool Running() const;
+  const std::string& Error() const { return error_; }  // why it is not running
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port>" followed by `path` ("/a.txt").
+  std::u16string Url(std::u16string_view path) const;
+
+  // From now on `path` gets this answer instead of a file.
+  void SetResponse(const std::string& path, const Response& response);
+  // Every request so far, oldest first.
+  std::vector<Request> Requests() const;
+
+ private:
+  std::filesystem::path scratch_;
+  std::unique_ptr<ServerProcess> process_;
+  std::string error_;
+  int port_ = 0;
+  int responses_ = 0;
+};
+
+class LocalFtpServer {
+ public:
+  struct Options {
+    bool mlsd = true;  // false: the server knows only LIST, as older ones
+  };
+  LocalFtpServer(std::filesystem::path root, std::string user, std::string password,
+                 Options options);
+  LocalFtpServer(std::filesystem::path root, std::string user, std::string password)
+      : LocalFtpServer(std::move(root), std::move(user), std::move(password), Options{}) {}
+  ~LocalFtpServer();
+  LocalFtpServer(const LocalFtpServer&) = delete;
+  LocalFtpServer& operator=(const LocalFtpServer&) = delete;
+
+  bool Running() const;
+  const std::string& Error() const { return error_; }
+  int Port() const { return port_; }
+  // "127.0.0.1:<port>", the host form an FTP connection takes.
+  std::u16string HostPort() const;
+
+ private:
+  std::unique_ptr<ServerProcess> process_;
+  std::string error_;
+  int port_ = 0;
+};
+
+// A 127.0.0.1 port on which nothing listens: connections to it are refused
+// for as long as the object lives (the port stays bound, never listened on).
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+// A 127.0.0.1 port that accepts connections and never answers, for time-outs.
+class SilentPort {
+ public:
+  SilentPort();
+  ~SilentPort();
+  SilentPort(const SilentPort&) = delete;
+  SilentPort& operator=(const SilentPort&) = delete;
+  int Port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
+}  // namespace testkit

@@ -1,0 +1,43 @@
+"""FTP server for tests on 127.0.0.1 (Debian's python3-pyftpdlib).
+
+usage: ftp_server.py ROOT USER [--no-mlsd]   (password in BX41_FTP_PASSWORD)
+Prints "PORT <n>" once listening; ends when its standard input closes.
+--no-mlsd makes the server answer MLSD as unknown, like older servers.
+"""
+import logging
+import os
+import sys
+import threading
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+root, user = sys.argv[1], sys.argv[2]
+password = os.environ.get("BX41_FTP_PASSWORD", "")
+
+logging.getLogger("pyftpdlib").addHandler(logging.NullHandler())
+logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
+
+authorizer = DummyAuthorizer()
+authorizer.add_user(user, password, root, perm="elradfmwMT")
+
+
+class Handler(FTPHandler):
+    pass
+
+
+Handler.authorizer = authorizer
+if "--no-mlsd" in sys.argv[3:]:
+    Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+
+
+def watch_stdin():
+    sys.stdin.buffer.read()
+    os._exit(0)
+
+
+server = FTPServer(("127.0.0.1", 0), Handler)
+print("PORT", server.socket.getsockname()[1], flush=True)
+threading.Thread(target=watch_stdin, daemon=True).start()
+server.serve_forever(handle_exit=False)
