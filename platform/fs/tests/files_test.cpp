@@ -1,6 +1,7 @@
 #include "platform/fs/files.h"
 
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,6 +24,42 @@ namespace {
 namespace stdfs = std::filesystem;
 using testkit::Hex;
 
+// Records what happens to the names of one host folder (inotify), so a test
+// can tell a file written in place from one that appeared complete.
+class NameWatch {
+ public:
+  explicit NameWatch(const stdfs::path& dir) : fd_(::inotify_init1(IN_NONBLOCK)) {
+    ::inotify_add_watch(fd_, dir.c_str(), IN_CREATE | IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO);
+  }
+  ~NameWatch() { ::close(fd_); }
+
+  // The events on `name` so far: "create", "modify", "close", "moved", blank-separated.
+  std::string EventsOn(const std::string& name) {
+    alignas(struct inotify_event) char buf[65536];
+    for (;;) {
+      ssize_t n = ::read(fd_, buf, sizeof buf);
+      if (n <= 0) break;
+      for (char* p = buf; p < buf + n;) {
+        auto* e = reinterpret_cast<struct inotify_event*>(p);
+        if (e->len > 0 && name == e->name) {
+          const char* what = (e->mask & IN_CREATE)        ? "create"
+                             : (e->mask & IN_MODIFY)      ? "modify"
+                             : (e->mask & IN_CLOSE_WRITE) ? "close"
+                                                          : "moved";
+          if (!events_.empty()) events_ += ' ';
+          events_ += what;
+        }
+        p += sizeof(struct inotify_event) + e->len;
+      }
+    }
+    return events_;
+  }
+
+ private:
+  int fd_;
+  std::string events_;
+};
+
 class Files : public ::testing::Test {
  protected:
   // Every name in a host folder, temporaries included.
@@ -42,7 +79,9 @@ TEST_F(Files, WriteFileReplacesWholeAndLeavesNoTemporary) {
   drive_.WriteBytes(u"\\BXGYO\\BXI\\school41.txt", "old contents that are longer");
   ::chmod(drive_.Host(u"\\BXGYO\\BXI\\school41.txt").c_str(), 0640);
 
+  NameWatch watch(drive_.Host(u"\\BXGYO\\BXI"));
   ASSERT_EQ(WriteFile(u"\\bxgyo\\bxi\\SCHOOL41.TXT", "new"), kOk);
+  EXPECT_EQ(watch.EventsOn("school41.txt"), "moved");  // renamed over, never written through
   EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\BXI\\school41.txt"), "new");
   EXPECT_EQ(HostNames(u"\\BXGYO\\BXI"), std::vector<std::string>{"school41.txt"});
   struct stat st;
@@ -159,8 +198,9 @@ TEST_F(Files, CreateExclusiveTakesAFreeNameOnly) {
 TEST_F(Files, CreateExclusiveHasOneWinnerAndAWholeFile) {
   const std::u16string name = u"\\BXDAT\\ZBDATA41\\BSYOSIn0";
   drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\other", "");
+  NameWatch watch(drive_.Host(u"\\BXDAT\\ZBDATA41"));
   constexpr int kRacers = 6;
-  constexpr size_t kSize = 1 << 20;
+  constexpr size_t kSize = 4096 * 1000;  // a catalogue block file
   std::vector<pid_t> children;
   for (int r = 0; r < kRacers; ++r) {
     pid_t pid = ::fork();
@@ -179,6 +219,9 @@ TEST_F(Files, CreateExclusiveHasOneWinnerAndAWholeFile) {
     if (WEXITSTATUS(status) == 0) ++winners;
     if (WEXITSTATUS(status) == 1) ++losers;
   }
+  // The name appeared once and was never written through: no reader could
+  // have seen a part of the block.
+  EXPECT_EQ(watch.EventsOn("BSYOSIn0"), "create");
   EXPECT_EQ(winners, 1);
   EXPECT_EQ(losers, kRacers - 1);
   std::string bytes = drive_.ReadBytes(name);
