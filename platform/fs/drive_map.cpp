@@ -92,6 +92,7 @@ std::vector<std::shared_ptr<const DriveMap>>& MapHistory() {
 
 DriveMap DriveMap::Parse(std::string_view utf8) {
   DriveMap map;
+  if (utf8.substr(0, 3) == "\xEF\xBB\xBF") utf8.remove_prefix(3);  // an editor's BOM
   size_t start = 0;
   while (start <= utf8.size()) {
     size_t end = utf8.find('\n', start);

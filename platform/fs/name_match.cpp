@@ -67,4 +67,12 @@ bool MatchWildcard(std::u16string_view pattern, std::u16string_view name) {
   return false;
 }
 
+bool IsPlainName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  for (char16_t c : name) {
+    if (c == u'\\' || c == u'/' || c == u':' || c == u'\0') return false;
+  }
+  return true;
+}
+
 }  // namespace fs

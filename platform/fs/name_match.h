@@ -16,4 +16,9 @@ bool SameName(std::u16string_view a, std::u16string_view b);
 // "*.*" matches every name, as DIR and DEL read them.
 bool MatchWildcard(std::u16string_view pattern, std::u16string_view name);
 
+// A single name that stays in its folder when joined to it: not empty, no
+// "\" or "/", no drive colon, not "." or "..", no NUL. For names that come
+// from files or users before they become part of a path.
+bool IsPlainName(std::u16string_view name);
+
 }  // namespace fs

@@ -28,6 +28,11 @@ TEST(DriveMapParse, ReadsLettersSharesAndSkipsTheRest) {
   EXPECT_EQ(map.Roots()[3].folder, "/srv/with blank");
 }
 
+TEST(DriveMapParse, SkipsAByteOrderMark) {
+  DriveMap map = DriveMap::Parse("\xEF\xBB\xBF" "D: /srv/library\n");
+  ASSERT_NE(map.Find(u"D:"), nullptr);
+}
+
 TEST(DriveMapParse, LaterLineWins) {
   DriveMap map = DriveMap::Parse("D: /a\nd: /b\n");
   ASSERT_EQ(map.Roots().size(), 1u);

@@ -57,5 +57,22 @@ TEST(SameName, CaseFoldsButNothingElse) {
   EXPECT_FALSE(SameName(u"a", u"ab"));
 }
 
+TEST(IsPlainName, RefusesWhatWouldLeaveTheFolder) {
+  struct Case {
+    std::u16string name;
+    bool plain;
+  };
+  const Case cases[] = {
+      {u"kariuke.txt", true}, {u"相互41", true},   {u"..x", true},
+      {u"", false},           {u".", false},       {u"..", false},
+      {u"a\\b", false},       {u"../b", false},    {u"C:x", false},
+      {std::u16string(u"a\0b", 3), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    EXPECT_EQ(IsPlainName(c.name), c.plain);
+  }
+}
+
 }  // namespace
 }  // namespace fs
