@@ -5,10 +5,12 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -260,14 +262,25 @@ TEST_F(Files, ExistenceSizeAndTime) {
   EXPECT_EQ(FileSize(u"\\BXGYO\\BXI\\none.txt"), -1);
   EXPECT_EQ(FileSize(u"\\BXGYO\\BXI"), -1);
 
-  stdfs::file_time_type when = stdfs::file_time_type::clock::now() - std::chrono::hours(48);
-  stdfs::last_write_time(drive_.Host(u"\\BXGYO\\BXI\\school41.txt"), when);
+  // 2019-08-26 23:59:07.250 UTC, a Monday, read in the UTC zone.
+  const char* zone = std::getenv("TZ");
+  const std::string oldZone = zone ? zone : "";
+  ::setenv("TZ", "UTC", 1);
+  ::tzset();
+  const struct timespec times[2] = {{1566863947, 250000000}, {1566863947, 250000000}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, drive_.Host(u"\\BXGYO\\BXI\\school41.txt").c_str(), times, 0), 0);
   text::DateTime t;
-  ASSERT_EQ(FileTime(u"\\BXGYO\\BXI\\school41.txt", t), kOk);
-  // Two days back, whatever the local zone: the date moves, the time of day stays valid.
-  EXPECT_TRUE(text::IsValidDate(t.year, t.month, t.day));
-  EXPECT_GE(t.year, 2000);
-  EXPECT_LT(t.hour, 24);
+  const int rc = FileTime(u"\\BXGYO\\BXI\\school41.txt", t);
+  if (zone) {
+    ::setenv("TZ", oldZone.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
+  ASSERT_EQ(rc, kOk);
+  EXPECT_EQ((std::vector<int>{t.year, t.month, t.day, t.hour, t.minute, t.second,
+                              t.millisecond, t.dayOfWeek}),
+            (std::vector<int>{2019, 8, 26, 23, 59, 7, 250, 1}));
   EXPECT_EQ(FileTime(u"\\BXGYO\\BXI\\none.txt", t), kNotFound);
 }
 
