@@ -28,6 +28,8 @@ class Handler(FTPHandler):
 
 
 Handler.authorizer = authorizer
+# Servers pause before refusing a login; tests need not wait the 3 s default.
+Handler.auth_failed_timeout = 0.05
 if "--no-mlsd" in sys.argv[3:]:
     Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
 

@@ -1,0 +1,68 @@
+// Internal to platform/net: libcurl set-up shared by HTTP and FTP, the
+// transfer loop with an idle time-out, the mapping of curl's codes to ours,
+// and the local file a download is written into before it takes its name.
+#pragma once
+#include <curl/curl.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace net::detail {
+
+// curl_global_init once per process; false when libcurl cannot start.
+bool CurlReady();
+
+struct EasyDeleter {
+  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct MultiDeleter {
+  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
+using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;
+
+// Where received bytes go: memory (with a cap) or an open file.
+struct Sink {
+  std::string* memory = nullptr;
+  int fd = -1;
+  int64_t cap = -1;          // -1: no cap
+  int64_t received = 0;
+  bool overCap = false;
+  bool writeFailed = false;
+  int64_t* activity = nullptr;  // bumped on every callback, for the idle clock
+};
+// Installs the write callback for `sink` on the handle.
+void AttachSink(CURL* easy, Sink& sink);
+
+// Runs one transfer of `easy` on `multi` (whose connection cache outlives
+// the call, so an FTP login is reused). Fails with CURLE_OPERATION_TIMEDOUT
+// when `activity` stays unchanged for idleMs (before the first sign of life
+// the connect time-out is added).
+CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connectMs, long idleMs);
+
+// Our code for a finished transfer.
+int MapCurlCode(CURLcode code, const Sink* sink);
+
+// A file written beside `target` and renamed over it only on Commit, so a
+// failed download never leaves a torn or half-replaced file.
+class TempFile {
+ public:
+  explicit TempFile(std::filesystem::path target);
+  ~TempFile();  // removes the temporary file unless committed
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+
+  bool Open();          // false when the folder is missing or not writable
+  int fd() const { return fd_; }
+  bool Commit();        // flush, close, rename over the target
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace net::detail

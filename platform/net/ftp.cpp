@@ -1,0 +1,298 @@
+#include "platform/net/ftp.h"
+
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/net/curl_transfer.h"
+#include "platform/net/ftp_listing.h"
+#include "platform/text/unicode.h"
+
+namespace net {
+
+using detail::Sink;
+
+namespace {
+
+constexpr int64_t kMaxListingBytes = 16LL << 20;
+
+bool HostChar(char16_t c) {
+  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+         c == u'.' || c == u'-' || c == u'_';
+}
+
+bool ParsePort(std::u16string_view digits, int& port) {
+  if (digits.empty() || digits.size() > 5) return false;
+  int value = 0;
+  for (char16_t c : digits) {
+    if (c < u'0' || c > u'9') return false;
+    value = value * 10 + (c - u'0');
+  }
+  if (value < 1 || value > 65535) return false;
+  port = value;
+  return true;
+}
+
+// A server path goes into a URL (percent-encoded) and into MKD and DELE
+// lines; a line break in it would let a name smuggle in a command.
+bool SafeRemote(std::string_view path) {
+  return path.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+std::string EscapePath(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : path) {
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' ||
+        c == '-' || c == '.' || c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+size_t CountReply(char*, size_t size, size_t count, void* user) {
+  ++*static_cast<int64_t*>(user);
+  return size * count;
+}
+
+struct Upload {
+  int fd = -1;
+  bool readFailed = false;
+  int64_t* activity = nullptr;
+};
+
+size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
+  auto& up = *static_cast<Upload*>(user);
+  ++*up.activity;
+  for (;;) {
+    ssize_t n = ::read(up.fd, buffer, size * count);
+    if (n >= 0) return static_cast<size_t>(n);
+    if (errno == EINTR) continue;
+    up.readFailed = true;
+    return CURL_READFUNC_ABORT;
+  }
+}
+
+}  // namespace
+
+bool SplitFtpHost(std::u16string_view text, std::string& host, int& port) {
+  port = 21;
+  std::u16string_view name = text;
+  std::u16string_view portText;
+  bool v6 = false;
+  if (!text.empty() && text.front() == u'[') {
+    const size_t close = text.find(u']');
+    if (close == std::u16string_view::npos) return false;
+    name = text.substr(1, close - 1);
+    std::u16string_view rest = text.substr(close + 1);
+    if (!rest.empty()) {
+      if (rest.front() != u':') return false;
+      portText = rest.substr(1);
+      if (portText.empty()) return false;
+    }
+    v6 = true;
+  } else if (const size_t colon = text.find(u':'); colon != std::u16string_view::npos) {
+    name = text.substr(0, colon);
+    portText = text.substr(colon + 1);
+    if (portText.empty()) return false;
+  }
+  if (name.empty()) return false;
+  for (char16_t c : name) {
+    if (!HostChar(c) && !(v6 && c == u':')) return false;
+  }
+  if (!portText.empty() && !ParsePort(portText, port)) return false;
+  host = text::ToUtf8(name);
+  if (v6) host = "[" + host + "]";
+  return true;
+}
+
+struct FtpSession::Impl {
+  detail::EasyHandle easy;
+  detail::MultiHandle multi;
+  std::string host;  // as it goes into a URL
+  int port = 21;
+  std::string user;
+  std::string password;
+  FtpOptions options;
+  bool connected = false;
+  int64_t activity = 0;
+
+  ~Impl() { Forget(); }
+
+  void Forget() {
+    if (!password.empty()) explicit_bzero(password.data(), password.size());
+    password.clear();
+    connected = false;
+  }
+
+  std::string Url(std::string_view path, bool folder) const {
+    std::string url = "ftp://" + host + ":" + std::to_string(port) + "/" + EscapePath(path);
+    if (folder && !path.empty() && path.back() != '/') url += '/';
+    return url;
+  }
+
+  // Fresh options for one command; the handle keeps its login connection.
+  CURL* Prepare(const std::string& url) {
+    CURL* h = easy.get();
+    curl_easy_reset(h);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
+    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
+    curl_easy_setopt(h, CURLOPT_PROXY, "");  // direct access, as the sharing server is reached
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, options.connectTimeoutMs);
+    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options.receiveTimeoutMs + 999) / 1000);
+    if (options.mode == FtpMode::kActive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CountReply);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &activity);
+    return h;
+  }
+
+  CURLcode Run() {
+    return detail::Perform(multi.get(), easy.get(), activity, options.connectTimeoutMs,
+                           options.receiveTimeoutMs);
+  }
+
+  // MKD, DELE and the like: one command after the login, no transfer.
+  int Command(const std::string& line) {
+    CURL* h = Prepare(Url("", true));
+    curl_slist* quote = curl_slist_append(nullptr, line.c_str());
+    if (!quote) return kNoSession;
+    curl_easy_setopt(h, CURLOPT_QUOTE, quote);
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    CURLcode rc = Run();
+    curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
+    curl_slist_free_all(quote);
+    return detail::MapCurlCode(rc, nullptr);
+  }
+
+  int Listing(const std::string& folder, const char* command, std::string& reply) {
+    CURL* h = Prepare(Url(folder, true));
+    if (command) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command);
+    Sink sink;
+    sink.memory = &reply;
+    sink.cap = kMaxListingBytes;
+    sink.activity = &activity;
+    detail::AttachSink(h, sink);
+    return detail::MapCurlCode(Run(), &sink);
+  }
+};
+
+FtpSession::FtpSession() = default;
+FtpSession::~FtpSession() = default;
+FtpSession::FtpSession(FtpSession&&) noexcept = default;
+FtpSession& FtpSession::operator=(FtpSession&&) noexcept = default;
+
+bool FtpSession::Connected() const { return impl_ && impl_->connected; }
+
+void FtpSession::Close() { impl_.reset(); }
+
+int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
+                        std::u16string_view password, const FtpOptions& options) {
+  Close();
+  auto impl = std::make_unique<Impl>();
+  if (!SplitFtpHost(host, impl->host, impl->port)) return kBadAddress;
+  impl->user = text::ToUtf8(user);
+  impl->password = text::ToUtf8(password);
+  if (!SafeRemote(impl->user) || !SafeRemote(impl->password)) return kBadAddress;
+  impl->options = options;
+  if (!detail::CurlReady()) return kNoSession;
+  impl->easy.reset(curl_easy_init());
+  impl->multi.reset(curl_multi_init());
+  if (!impl->easy || !impl->multi) return kNoSession;
+
+  CURL* h = impl->Prepare(impl->Url("", true));
+  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  const int rc = detail::MapCurlCode(impl->Run(), nullptr);
+  if (rc != kOk) return rc;
+  impl->connected = true;
+  impl_ = std::move(impl);
+  return kOk;
+}
+
+int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::path& local) {
+  if (!Connected()) return kNotConnected;
+  const std::string path = text::ToUtf8(remote);
+  if (path.empty() || !SafeRemote(path)) return kBadAddress;
+  detail::TempFile temp(local);
+  if (!temp.Open()) return kLocalFile;
+  CURL* h = impl_->Prepare(impl_->Url(path, false));
+  Sink sink;
+  sink.fd = temp.fd();
+  sink.activity = &impl_->activity;
+  detail::AttachSink(h, sink);
+  const int rc = detail::MapCurlCode(impl_->Run(), &sink);
+  if (rc != kOk) return rc;
+  return temp.Commit() ? kOk : kLocalFile;
+}
+
+int FtpSession::PutFromHost(const std::filesystem::path& local, std::u16string_view remote) {
+  if (!Connected()) return kNotConnected;
+  const std::string path = text::ToUtf8(remote);
+  if (path.empty() || !SafeRemote(path)) return kBadAddress;
+  Upload up;
+  up.fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+  if (up.fd < 0) return kLocalFile;
+  struct stat st {};
+  if (::fstat(up.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(up.fd);
+    return kLocalFile;
+  }
+  up.activity = &impl_->activity;
+  CURL* h = impl_->Prepare(impl_->Url(path, false));
+  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+  curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
+  curl_easy_setopt(h, CURLOPT_READDATA, &up);
+  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
+  const CURLcode code = impl_->Run();
+  ::close(up.fd);
+  if (up.readFailed) return kLocalFile;
+  return detail::MapCurlCode(code, nullptr);
+}
+
+int FtpSession::List(std::u16string_view folder, std::vector<FtpEntry>& entries) {
+  entries.clear();
+  if (!Connected()) return kNotConnected;
+  const std::string path = text::ToUtf8(folder);
+  if (!SafeRemote(path)) return kBadAddress;
+  std::string reply;
+  int rc = impl_->Listing(path, "MLSD", reply);
+  if (rc == kOk) {
+    entries = ParseMlsd(reply);
+    return kOk;
+  }
+  if (rc != kRefused && rc != kTransfer) return rc;
+  // A server without MLSD: its LIST lines are read in the common forms.
+  reply.clear();
+  rc = impl_->Listing(path, nullptr, reply);
+  if (rc == kOk) entries = ParseList(reply);
+  return rc;
+}
+
+int FtpSession::CreateFolder(std::u16string_view path) {
+  if (!Connected()) return kNotConnected;
+  const std::string utf8 = text::ToUtf8(path);
+  if (utf8.empty() || !SafeRemote(utf8)) return kBadAddress;
+  return impl_->Command("MKD " + utf8);
+}
+
+int FtpSession::DeleteFile(std::u16string_view path) {
+  if (!Connected()) return kNotConnected;
+  const std::string utf8 = text::ToUtf8(path);
+  if (utf8.empty() || !SafeRemote(utf8)) return kBadAddress;
+  return impl_->Command("DELE " + utf8);
+}
+
+}  // namespace net

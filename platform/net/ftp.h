@@ -1,0 +1,73 @@
+// An FTP session on libcurl: log in once, then get, put, list, create a
+// folder and delete a file, over the one control connection. Active mode by
+// default (the data connection comes back to us), passive as an option;
+// never through a proxy. The password is kept only in the session and is
+// never written to any log or result. Knows nothing of the system's files.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/net/net_result.h"
+
+namespace net {
+
+enum class FtpMode { kActive, kPassive };
+
+struct FtpOptions {
+  FtpMode mode = FtpMode::kActive;
+  long connectTimeoutMs = 15000;   // also how long an active data connection may take to come
+  long receiveTimeoutMs = 30000;   // longest silence of the server once connected
+};
+
+struct FtpEntry {
+  std::u16string name;
+  bool folder = false;
+};
+
+// "host", "host:port" or "[v6]:port"; the port is 21 when not given.
+// False for an empty host, a bad port or a character that has no place in
+// a host name (blank, "/", "@", ...).
+bool SplitFtpHost(std::u16string_view text, std::string& host, int& port);
+
+class FtpSession {
+ public:
+  FtpSession();
+  ~FtpSession();
+  FtpSession(FtpSession&&) noexcept;
+  FtpSession& operator=(FtpSession&&) noexcept;
+
+  // Connects and logs in. Errors: kBadAddress, kHostNotFound, kNoConnection,
+  // kTimeOut, kLoginFailed, kNoSession.
+  int Connect(std::u16string_view host, std::u16string_view user, std::u16string_view password,
+              const FtpOptions& options = {});
+  void Close();
+  bool Connected() const;
+
+  // Server paths are relative to the login folder ("group1/env/tiiki.txt"),
+  // sent as UTF-8; one holding CR, LF or NUL is refused with kBadAddress.
+  // Transfers are binary. Errors beside the connection ones: kRefused (the
+  // server would not), kLocalFile, kNotConnected.
+
+  // Downloads into a host file, written beside it and renamed into place
+  // only when the whole file came, so a failed get leaves the old one.
+  int GetToHost(std::u16string_view remote, const std::filesystem::path& local);
+  // The same for a Windows path of the system ("C:\BX41TMP\tiiki.txt").
+  int Get(std::u16string_view remote, std::u16string_view localPath);
+  int PutFromHost(const std::filesystem::path& local, std::u16string_view remote);
+  int Put(std::u16string_view localPath, std::u16string_view remote);
+  // The entries of a folder ("" for the login folder), without "." and "..".
+  int List(std::u16string_view folder, std::vector<FtpEntry>& entries);
+  // A folder that exists already is refused (kRefused), as servers answer.
+  int CreateFolder(std::u16string_view path);
+  int DeleteFile(std::u16string_view path);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace net

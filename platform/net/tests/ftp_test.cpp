@@ -1,0 +1,273 @@
+#include "platform/net/ftp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+
+#include "testkit/local_server.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+using net::FtpEntry;
+using net::FtpMode;
+using net::FtpSession;
+
+void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
+  std::filesystem::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadHostFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::pair<std::u16string, bool>> Sorted(const std::vector<FtpEntry>& entries) {
+  std::vector<std::pair<std::u16string, bool>> out;
+  for (const auto& e : entries) out.emplace_back(e.name, e.folder);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+// Binary bytes that a text-mode transfer would change.
+const std::string kProgram = std::string("MZ\0\r\n\n\r\x1a\xff\x82\xa0", 11) + std::string(200000, '\x90');
+
+struct ServerKind {
+  const char* name;
+  FtpMode mode;
+  bool mlsd;
+};
+void PrintTo(const ServerKind& kind, std::ostream* os) { *os << kind.name; }
+
+class FtpTest : public ::testing::TestWithParam<ServerKind> {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Root());
+    server_ = std::make_unique<testkit::LocalFtpServer>(Root(), "school", "pa ss:word",
+                                                        testkit::LocalFtpServer::Options{GetParam().mlsd});
+    ASSERT_TRUE(server_->Running()) << server_->Error();
+    options_.mode = GetParam().mode;
+    options_.connectTimeoutMs = 5000;
+    options_.receiveTimeoutMs = 5000;
+    ASSERT_EQ(session_.Connect(server_->HostPort(), u"school", u"pa ss:word", options_), net::kOk);
+  }
+  std::filesystem::path Root() const { return drive_.Root() / "ftp"; }
+  std::filesystem::path Local(const char* name) const { return drive_.Root() / "C" / "BX41TMP" / name; }
+
+  testkit::TempDrive drive_;
+  std::unique_ptr<testkit::LocalFtpServer> server_;
+  net::FtpOptions options_;
+  FtpSession session_;
+};
+
+TEST_P(FtpTest, PutThenGetRoundTripsBytesExactly) {
+  WriteHostFile(Local("bx41start"), kProgram);
+  std::filesystem::create_directories(Root() / "group1" / "KousinBin");
+  ASSERT_EQ(session_.PutFromHost(Local("bx41start"), u"group1/KousinBin/bx41start"), net::kOk);
+  EXPECT_TRUE(ReadHostFile(Root() / "group1" / "KousinBin" / "bx41start") == kProgram);
+
+  std::filesystem::remove(Local("bx41start"));
+  ASSERT_EQ(session_.GetToHost(u"group1/KousinBin/bx41start", Local("bx41start")), net::kOk);
+  EXPECT_TRUE(ReadHostFile(Local("bx41start")) == kProgram);
+}
+
+TEST_P(FtpTest, GetOverwritesAndKeepsEmptyFiles) {
+  WriteHostFile(Root() / "env" / "tiiki.txt", "1,北区\r\n");
+  WriteHostFile(Root() / "env" / "empty.txt", "");
+  WriteHostFile(Local("tiiki.txt"), "an older, longer copy of the list");
+  EXPECT_EQ(session_.GetToHost(u"env/tiiki.txt", Local("tiiki.txt")), net::kOk);
+  EXPECT_EQ(ReadHostFile(Local("tiiki.txt")), "1,北区\r\n");
+  EXPECT_EQ(session_.GetToHost(u"env/empty.txt", Local("empty.txt")), net::kOk);
+  EXPECT_TRUE(std::filesystem::exists(Local("empty.txt")));
+  EXPECT_EQ(std::filesystem::file_size(Local("empty.txt")), 0u);
+}
+
+TEST_P(FtpTest, MissingServerFileFailsAndLeavesTheLocalFile) {
+  WriteHostFile(Local("123.txt"), "kept");
+  EXPECT_EQ(session_.GetToHost(u"KousinBin/123.txt", Local("123.txt")), net::kRefused);
+  EXPECT_EQ(ReadHostFile(Local("123.txt")), "kept");
+  EXPECT_EQ(session_.GetToHost(u"KousinBin/456.txt", Local("456.txt")), net::kRefused);
+  EXPECT_FALSE(std::filesystem::exists(Local("456.txt")));
+  std::vector<std::string> left;
+  for (const auto& e : std::filesystem::directory_iterator(Local("x").parent_path())) {
+    left.push_back(e.path().filename().string());
+  }
+  EXPECT_EQ(left, std::vector<std::string>{"123.txt"});
+  // The session goes on after a refusal.
+  WriteHostFile(Root() / "test.txt", "ok");
+  EXPECT_EQ(session_.GetToHost(u"test.txt", Local("test.txt")), net::kOk);
+}
+
+TEST_P(FtpTest, ListTellsFoldersFromFiles) {
+  WriteHostFile(Root() / "KousinBin" / "bx41menu", "m");
+  WriteHostFile(Root() / "KousinBin" / "read me.txt", "r");
+  WriteHostFile(Root() / "KousinBin" / "利用校.txt", "u");
+  std::filesystem::create_directories(Root() / "KousinBin" / "old");
+  std::vector<FtpEntry> entries;
+  ASSERT_EQ(session_.List(u"KousinBin", entries), net::kOk);
+  const std::vector<std::pair<std::u16string, bool>> expected = {
+      {u"bx41menu", false}, {u"old", true}, {u"read me.txt", false}, {u"利用校.txt", false}};
+  EXPECT_EQ(Sorted(entries), expected);
+
+  ASSERT_EQ(session_.List(u"", entries), net::kOk);
+  EXPECT_EQ(Sorted(entries), (std::vector<std::pair<std::u16string, bool>>{{u"KousinBin", true}}));
+
+  std::filesystem::create_directories(Root() / "empty");
+  ASSERT_EQ(session_.List(u"empty/", entries), net::kOk);
+  EXPECT_TRUE(entries.empty());
+
+  entries.push_back({u"stale", false});
+  EXPECT_EQ(session_.List(u"no-such-folder", entries), net::kRefused);
+  EXPECT_TRUE(entries.empty());
+}
+
+TEST_P(FtpTest, CreateFolderRefusesOneThatExists) {
+  ASSERT_EQ(session_.CreateFolder(u"data"), net::kOk);
+  ASSERT_EQ(session_.CreateFolder(u"data/00"), net::kOk);
+  EXPECT_TRUE(std::filesystem::is_directory(Root() / "data" / "00"));
+  EXPECT_EQ(session_.CreateFolder(u"data"), net::kRefused);       // counted as failed by callers
+  EXPECT_EQ(session_.CreateFolder(u"nope/01/02"), net::kRefused);  // no parents are made
+  EXPECT_FALSE(std::filesystem::exists(Root() / "nope"));
+}
+
+TEST_P(FtpTest, DeleteRemovesOnlyThatFile) {
+  WriteHostFile(Root() / "Message" / "a.txt", "a");
+  WriteHostFile(Root() / "Message" / "b.txt", "b");
+  EXPECT_EQ(session_.DeleteFile(u"Message/a.txt"), net::kOk);
+  EXPECT_FALSE(std::filesystem::exists(Root() / "Message" / "a.txt"));
+  EXPECT_TRUE(std::filesystem::exists(Root() / "Message" / "b.txt"));
+  EXPECT_EQ(session_.DeleteFile(u"Message/a.txt"), net::kRefused);
+}
+
+TEST_P(FtpTest, WindowsPathsGoThroughTheDriveMap) {
+  WriteHostFile(Root() / "env" / "user.txt", "12,東小学校,2,北区\r\n");
+  std::filesystem::create_directories(Local("x").parent_path());
+  EXPECT_EQ(session_.Get(u"env/user.txt", u"C:\\bx41tmp\\down_user.txt"), net::kOk);
+  EXPECT_EQ(ReadHostFile(Local("down_user.txt")), "12,東小学校,2,北区\r\n");
+  EXPECT_EQ(session_.Put(u"C:\\BX41TMP\\down_user.txt", u"env/user2.txt"), net::kOk);
+  EXPECT_EQ(ReadHostFile(Root() / "env" / "user2.txt"), "12,東小学校,2,北区\r\n");
+  EXPECT_EQ(session_.Get(u"env/user.txt", u"Q:\\x.txt"), net::kLocalFile);
+  EXPECT_EQ(session_.Put(u"C:\\BX41TMP\\none.txt", u"env/none.txt"), net::kLocalFile);
+  EXPECT_FALSE(std::filesystem::exists(Root() / "env" / "none.txt"));
+}
+
+TEST_P(FtpTest, PathsThatWouldSmuggleACommandAreRefused) {
+  WriteHostFile(Root() / "keep.txt", "k");
+  WriteHostFile(Local("up.txt"), "u");
+  std::vector<FtpEntry> entries;
+  const std::u16string bad = u"x\r\nDELE keep.txt";
+  EXPECT_EQ(session_.CreateFolder(bad), net::kBadAddress);
+  EXPECT_EQ(session_.DeleteFile(bad), net::kBadAddress);
+  EXPECT_EQ(session_.GetToHost(bad, Local("g.txt")), net::kBadAddress);
+  EXPECT_EQ(session_.PutFromHost(Local("up.txt"), bad), net::kBadAddress);
+  EXPECT_EQ(session_.List(bad, entries), net::kBadAddress);
+  EXPECT_EQ(session_.DeleteFile(std::u16string(u"keep.txt\0x", 10)), net::kBadAddress);
+  EXPECT_TRUE(std::filesystem::exists(Root() / "keep.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, FtpTest,
+                         ::testing::Values(ServerKind{"Active", FtpMode::kActive, true},
+                                           ServerKind{"Passive", FtpMode::kPassive, true},
+                                           ServerKind{"ActiveListOnly", FtpMode::kActive, false},
+                                           ServerKind{"PassiveListOnly", FtpMode::kPassive, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class FtpConnectTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(drive_.Root() / "ftp");
+    server_ = std::make_unique<testkit::LocalFtpServer>(drive_.Root() / "ftp", "school", "secret");
+    ASSERT_TRUE(server_->Running()) << server_->Error();
+  }
+  testkit::TempDrive drive_;
+  std::unique_ptr<testkit::LocalFtpServer> server_;
+};
+
+TEST_F(FtpConnectTest, ConnectFailuresAreTold) {
+  testkit::RefusingPort refusing;
+  testkit::SilentPort silent;
+  auto at = [](int port) {
+    std::string t = "127.0.0.1:" + std::to_string(port);
+    return std::u16string(t.begin(), t.end());
+  };
+  struct Case {
+    const char* name;
+    std::u16string host;
+    std::u16string user;
+    std::u16string password;
+    int error;
+    long timeoutMs = 300;
+  };
+  const Case cases[] = {
+      {"wrong password", server_->HostPort(), u"school", u"wrong", net::kLoginFailed, 10000},
+      {"unknown user", server_->HostPort(), u"nobody", u"secret", net::kLoginFailed, 10000},
+      {"refused", at(refusing.Port()), u"school", u"secret", net::kNoConnection},
+      {"silent", at(silent.Port()), u"school", u"secret", net::kTimeOut},
+      {"empty host", u"", u"school", u"secret", net::kBadAddress},
+      {"line break in user", server_->HostPort(), u"school\r\nDELE x", u"secret", net::kBadAddress},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::FtpOptions options;
+    options.connectTimeoutMs = c.timeoutMs;
+    options.receiveTimeoutMs = c.timeoutMs;
+    FtpSession session;
+    EXPECT_EQ(session.Connect(c.host, c.user, c.password, options), c.error);
+    EXPECT_FALSE(session.Connected());
+    std::vector<FtpEntry> entries;
+    EXPECT_EQ(session.List(u"", entries), net::kNotConnected);
+  }
+}
+
+TEST_F(FtpConnectTest, CloseEndsTheSession) {
+  FtpSession session;
+  ASSERT_EQ(session.Connect(server_->HostPort(), u"school", u"secret"), net::kOk);
+  EXPECT_TRUE(session.Connected());
+  FtpSession moved = std::move(session);
+  EXPECT_TRUE(moved.Connected());
+  moved.Close();
+  EXPECT_FALSE(moved.Connected());
+  EXPECT_EQ(moved.CreateFolder(u"data"), net::kNotConnected);
+  EXPECT_FALSE(std::filesystem::exists(drive_.Root() / "ftp" / "data"));
+}
+
+TEST(FtpHost, HostAndPortAreSplit) {
+  struct Case {
+    std::u16string text;
+    bool ok;
+    std::string host;
+    int port;
+  };
+  const Case cases[] = {
+      {u"ftp.example.test", true, "ftp.example.test", 21},
+      {u"192.168.0.10:2121", true, "192.168.0.10", 2121},
+      {u"[::1]:990", true, "[::1]", 990},
+      {u"[::1]", true, "[::1]", 21},
+      {u"host:", false, "", 0},
+      {u"host:0", false, "", 0},
+      {u"host:65536", false, "", 0},
+      {u"host:21a", false, "", 0},
+      {u":21", false, "", 0},
+      {u"", false, "", 0},
+      {u"a b", false, "", 0},
+      {u"user@host", false, "", 0},
+      {u"host/path", false, "", 0},
+      {u"host#x", false, "", 0},
+      {u"[::1", false, "", 0},
+  };
+  for (const Case& c : cases) {
+    std::string host;
+    int port = 0;
+    SCOPED_TRACE(std::string(c.text.begin(), c.text.end()));
+    ASSERT_EQ(net::SplitFtpHost(c.text, host, port), c.ok);
+    if (c.ok) {
+      EXPECT_EQ(host, c.host);
+      EXPECT_EQ(port, c.port);
+    }
+  }
+}
+
+}  // namespace
