@@ -1,0 +1,132 @@
+#include "platform/proc/named_mutex.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "platform/proc/spawn.h"
+#include "platform/proc/tests/proc_fixture.h"
+#include "platform/text/unicode.h"
+
+namespace proc {
+namespace {
+
+using testing::ProcFixture;
+using testing::ReadLines;
+
+class NamedMutexTest : public ProcFixture {};
+
+TEST_F(NamedMutexTest, ANameIsHeldUntilReleased) {
+  NamedMutex first, second;
+  ASSERT_EQ(0, NamedMutex::Acquire(u"bx41siryou", first));
+  EXPECT_TRUE(first.Held());
+  EXPECT_EQ(kHeldElsewhere, NamedMutex::Acquire(u"bx41siryou", second));
+  EXPECT_FALSE(second.Held());
+  EXPECT_EQ(0, NamedMutex::Acquire(u"bx41system", second));  // other names are free
+  first.Release();
+  EXPECT_FALSE(first.Held());
+  NamedMutex third;
+  EXPECT_EQ(0, NamedMutex::Acquire(u"bx41siryou", third));
+}
+
+TEST_F(NamedMutexTest, MovingKeepsTheGuardAndDestructionFreesIt) {
+  {
+    NamedMutex outer;
+    {
+      NamedMutex inner;
+      ASSERT_EQ(0, NamedMutex::Acquire(u"bx41start", inner));
+      outer = std::move(inner);
+    }  // the moved-from object frees nothing
+    NamedMutex probe;
+    EXPECT_EQ(kHeldElsewhere, NamedMutex::Acquire(u"bx41start", probe));
+    std::vector<NamedMutex> kept;
+    kept.push_back(std::move(outer));
+    EXPECT_EQ(kHeldElsewhere, NamedMutex::Acquire(u"bx41start", probe));
+  }
+  NamedMutex after;
+  EXPECT_EQ(0, NamedMutex::Acquire(u"bx41start", after));
+}
+
+TEST_F(NamedMutexTest, AnotherProcessIsRefusedWhileTheNameIsHeld) {
+  const std::string report = Path("report");
+  const std::u16string args = text::FromUtf8("record=" + report + " lock=bx41sougo");
+  NamedMutex held;
+  ASSERT_EQ(0, NamedMutex::Acquire(u"bx41sougo", held));
+  ASSERT_EQ(0, Spawn(LaunchMode::Wait, u"proc_test_child", args));
+  EXPECT_EQ("lock bx41sougo -1", ReadLines(report).back());
+  held.Release();
+  ASSERT_EQ(0, Spawn(LaunchMode::Wait, u"proc_test_child", args));
+  EXPECT_EQ("lock bx41sougo 0", ReadLines(report).back());
+}
+
+TEST_F(NamedMutexTest, NamesBecomeSafeFileNamesInTheRuntimeFolder) {
+  const struct {
+    std::u16string name;
+    std::string file;
+  } kCases[] = {
+      {u"bx41siryou", "bx41siryou.lock"},
+      {u"bx41.convert", "bx41.convert.lock"},
+      {u"Local\\bx41", "Local%5Cbx41.lock"},
+      {u"../etc/passwd", "%2E.%2Fetc%2Fpasswd.lock"},
+      {u"..", "%2E..lock"},
+      {u"a b", "a%20b.lock"},
+      {u"a%20b", "a%2520b.lock"},  // never the same file as "a b"
+      {u"書誌", "%E6%9B%B8%E8%AA%8C.lock"},
+  };
+  const std::filesystem::path folder = RuntimeFolder();
+  ASSERT_EQ(temp_ / "run" / "bx41", folder);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.file);
+    EXPECT_EQ(folder / c.file, MutexFile(c.name));
+  }
+  EXPECT_TRUE(MutexFile(u"").empty());
+  NamedMutex none;
+  EXPECT_EQ(kNoGuard, NamedMutex::Acquire(u"", none));
+}
+
+TEST_F(NamedMutexTest, LongNamesAreCutButStayApart) {
+  const std::u16string a(400, u'a');
+  const std::u16string b = a + u"b";
+  const std::filesystem::path fa = MutexFile(a), fb = MutexFile(b);
+  EXPECT_LE(fa.filename().string().size(), 255u);
+  EXPECT_NE(fa, fb);
+  NamedMutex ma, mb;
+  EXPECT_EQ(0, NamedMutex::Acquire(a, ma));
+  EXPECT_EQ(0, NamedMutex::Acquire(b, mb));
+}
+
+TEST_F(NamedMutexTest, TheRuntimeFolderIsPrivate) {
+  const std::filesystem::path folder = temp_ / "run" / "bx41";
+  ASSERT_EQ(0, mkdir(folder.c_str(), 0777));
+  chmod(folder.c_str(), 0777);
+  EXPECT_EQ(folder, RuntimeFolder());
+  struct stat st {};
+  ASSERT_EQ(0, stat(folder.c_str(), &st));
+  EXPECT_EQ(0700u, st.st_mode & 0777);
+}
+
+TEST_F(NamedMutexTest, AFolderThatIsNotSafelyOursGivesNoGuard) {
+  std::filesystem::create_directory(temp_ / "elsewhere");
+  std::filesystem::create_directory_symlink(temp_ / "elsewhere", temp_ / "run" / "bx41");
+  EXPECT_TRUE(RuntimeFolder().empty());
+  NamedMutex mutex;
+  EXPECT_EQ(kNoGuard, NamedMutex::Acquire(u"bx41siryou", mutex));
+  EXPECT_FALSE(mutex.Held());
+}
+
+TEST_F(NamedMutexTest, WithoutARuntimeDirectoryTheUsersTmpFolderServes) {
+  const struct {
+    const char* value;
+  } kCases[] = {{nullptr}, {""}, {"relative/run"}};
+  const std::filesystem::path want = "/tmp/bx41-" + std::to_string(geteuid());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+    testing::ScopedEnv env("XDG_RUNTIME_DIR", c.value);
+    EXPECT_EQ(want, RuntimeFolder());
+  }
+}
+
+}  // namespace
+}  // namespace proc
