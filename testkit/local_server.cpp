@@ -215,16 +215,20 @@ std::string LocalHttpServer::Request::Header(std::string_view name) const {
   return {};
 }
 
-LocalHttpServer::LocalHttpServer(std::filesystem::path root) {
+std::filesystem::path LocalHttpServer::CertificateFile() { return ScriptPath("loopback_cert.pem"); }
+
+LocalHttpServer::LocalHttpServer(std::filesystem::path root, Options options) : tls_(options.tls) {
   scratch_ = MakeScratch("http");
   if (scratch_.empty()) {
     error_ = "cannot make a scratch folder";
     return;
   }
-  process_ = ServerProcess::Start("http_server.py",
-                                  {root.string(), (scratch_ / "routes.tsv").string(),
-                                   (scratch_ / "requests.log").string()},
-                                  {}, scratch_ / "server.err", port_, error_);
+  std::vector<std::string> args = {root.string(), (scratch_ / "routes.tsv").string(),
+                                   (scratch_ / "requests.log").string()};
+  if (tls_) {
+    args.insert(args.end(), {"--tls", CertificateFile().string(), ScriptPath("loopback_key.pem").string()});
+  }
+  process_ = ServerProcess::Start("http_server.py", args, {}, scratch_ / "server.err", port_, error_);
 }
 
 LocalHttpServer::~LocalHttpServer() {
@@ -238,7 +242,7 @@ LocalHttpServer::~LocalHttpServer() {
 bool LocalHttpServer::Running() const { return process_ && process_->Alive(); }
 
 std::u16string LocalHttpServer::Url(std::u16string_view path) const {
-  std::string base = "http://127.0.0.1:" + std::to_string(port_);
+  std::string base = (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
   std::u16string url(base.begin(), base.end());
   url += path;
   return url;
@@ -254,6 +258,7 @@ void LocalHttpServer::SetResponse(const std::string& path, const Response& respo
   if (!response.location.empty()) line += "\tlocation=" + response.location;
   if (response.stallMs > 0) line += "\tstall_ms=" + std::to_string(response.stallMs);
   if (response.noLength) line += "\tno_length=1";
+  if (response.truncateAt >= 0) line += "\ttruncate=" + std::to_string(response.truncateAt);
   // The server re-reads the whole file per request; write it whole and
   // rename, so a request never sees half a line.
   const std::filesystem::path routes = scratch_ / "routes.tsv";
@@ -301,6 +306,8 @@ LocalFtpServer::LocalFtpServer(std::filesystem::path root, std::string user, std
                                Options options) {
   std::vector<std::string> args = {root.string(), user};
   if (!options.mlsd) args.push_back("--no-mlsd");
+  if (!options.active) args.push_back("--no-active");
+  if (!options.passive) args.push_back("--no-passive");
   const std::filesystem::path scratch = MakeScratch("ftp");
   if (scratch.empty()) {
     error_ = "cannot make a scratch folder";

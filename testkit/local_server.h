@@ -23,6 +23,10 @@ class LocalHttpServer {
     std::string location;   // sent as Location when not empty
     int stallMs = 0;        // wait this long before answering
     bool noLength = false;  // no Content-Length; the body ends with the connection
+    int truncateAt = -1;    // announce the whole body, send this many bytes, hang up
+  };
+  struct Options {
+    bool tls = false;  // https with a self-signed certificate for 127.0.0.1
   };
   struct Request {
     std::string method;
@@ -33,7 +37,8 @@ class LocalHttpServer {
   };
 
   // Serves the files below `root` (a missing file answers 404).
-  explicit LocalHttpServer(std::filesystem::path root);
+  LocalHttpServer(std::filesystem::path root, Options options);
+  explicit LocalHttpServer(std::filesystem::path root) : LocalHttpServer(std::move(root), Options{}) {}
   ~LocalHttpServer();
   LocalHttpServer(const LocalHttpServer&) = delete;
   LocalHttpServer& operator=(const LocalHttpServer&) = delete;
@@ -41,8 +46,10 @@ class LocalHttpServer {
   bool Running() const;
   const std::string& Error() const { return error_; }  // why it is not running
   int Port() const { return port_; }
-  // "http://127.0.0.1:<port>" followed by `path` ("/a.txt").
+  // "http://127.0.0.1:<port>" (https with tls) followed by `path` ("/a.txt").
   std::u16string Url(std::u16string_view path) const;
+  // The certificate a client must trust to talk to the tls server.
+  static std::filesystem::path CertificateFile();
 
   // From now on `path` gets this answer instead of a file.
   void SetResponse(const std::string& path, const Response& response);
@@ -55,12 +62,15 @@ class LocalHttpServer {
   std::string error_;
   int port_ = 0;
   int responses_ = 0;
+  bool tls_ = false;
 };
 
 class LocalFtpServer {
  public:
   struct Options {
-    bool mlsd = true;  // false: the server knows only LIST, as older ones
+    bool mlsd = true;     // false: the server knows only LIST, as older ones
+    bool active = true;   // false: PORT and EPRT are refused
+    bool passive = true;  // false: PASV and EPSV are refused
   };
   LocalFtpServer(std::filesystem::path root, std::string user, std::string password,
                  Options options);

@@ -48,6 +48,7 @@ int Fetch(std::u16string_view url, const HttpOptions& options, Sink& sink, long&
   curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  if (!options.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
   curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CountHeader);
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &activity);
   Slist headers;

@@ -18,6 +18,8 @@ struct HttpOptions {
   int64_t maxBodyBytes = 64LL << 20;     // a longer body fails with kTooLarge
   long maxRedirects = 10;
   std::string userAgent = "MyApp";
+  // Certificates (PEM) to trust instead of the system's store; empty: the system's.
+  std::filesystem::path caFile;
 };
 
 struct HttpResponse {

@@ -1,8 +1,11 @@
 """FTP server for tests on 127.0.0.1 (Debian's python3-pyftpdlib).
 
-usage: ftp_server.py ROOT USER [--no-mlsd]   (password in BX41_FTP_PASSWORD)
+usage: ftp_server.py ROOT USER [--no-mlsd] [--no-active] [--no-passive]
+(password in BX41_FTP_PASSWORD)
 Prints "PORT <n>" once listening; ends when its standard input closes.
---no-mlsd makes the server answer MLSD as unknown, like older servers.
+--no-mlsd makes the server answer MLSD as unknown, like older servers;
+--no-active and --no-passive refuse the data connections of that mode, so a
+test of one mode cannot pass in the other.
 """
 import logging
 import os
@@ -30,8 +33,14 @@ class Handler(FTPHandler):
 Handler.authorizer = authorizer
 # Servers pause before refusing a login; tests need not wait the 3 s default.
 Handler.auth_failed_timeout = 0.05
+refused = set()
 if "--no-mlsd" in sys.argv[3:]:
-    Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k != "MLSD"}
+    refused |= {"MLSD"}
+if "--no-active" in sys.argv[3:]:
+    refused |= {"PORT", "EPRT"}
+if "--no-passive" in sys.argv[3:]:
+    refused |= {"PASV", "EPSV"}
+Handler.proto_cmds = {k: v for k, v in FTPHandler.proto_cmds.items() if k not in refused}
 
 
 def watch_stdin():

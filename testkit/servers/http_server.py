@@ -1,13 +1,17 @@
 """HTTP server for tests: serves a folder on 127.0.0.1, answers fixed
 responses from a routes file, and logs every request with its headers.
 
-usage: http_server.py ROOT ROUTES_FILE LOG_FILE
+usage: http_server.py ROOT ROUTES_FILE LOG_FILE [--tls CERT KEY]
 Prints "PORT <n>" once listening; ends when its standard input closes.
 
 Routes file, one tab-separated line per path (re-read on every request):
   path  status  body_file  [location=URL] [stall_ms=N] [no_length=1]
+                           [truncate=N]
+no_length: no Content-Length, the body ends with the connection;
+truncate: the full length is announced but only N bytes are sent.
 """
 import os
+import ssl
 import sys
 import threading
 import time
@@ -47,6 +51,7 @@ class Handler(BaseHTTPRequestHandler):
 
     def send_body(self, status, body, extra):
         no_length = extra.get("no_length") == "1"
+        truncate = int(extra.get("truncate", "-1"))
         self.send_response(status)
         self.send_header("Content-Type", "application/octet-stream")
         if "location" in extra:
@@ -57,6 +62,11 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        if truncate >= 0:
+            self.wfile.write(body[:truncate])
+            self.wfile.flush()
+            self.close_connection = True
+            return
         self.wfile.write(body)
 
     def do_GET(self):
@@ -88,6 +98,14 @@ def watch_stdin():
 
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
 server.daemon_threads = True
+if "--tls" in sys.argv[4:]:
+    at = sys.argv.index("--tls")
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[at + 1], sys.argv[at + 2])
+    # The handshake runs in the request's thread; a client that refuses the
+    # certificate only ends its own request.
+    server.socket = context.wrap_socket(server.socket, server_side=True,
+                                        do_handshake_on_connect=False)
 print("PORT", server.server_address[1], flush=True)
 threading.Thread(target=watch_stdin, daemon=True).start()
 server.serve_forever()

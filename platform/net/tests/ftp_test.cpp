@@ -46,8 +46,12 @@ class FtpTest : public ::testing::TestWithParam<ServerKind> {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Root());
-    server_ = std::make_unique<testkit::LocalFtpServer>(Root(), "school", "pa ss:word",
-                                                        testkit::LocalFtpServer::Options{GetParam().mlsd});
+    // The server refuses the other mode's data connections.
+    testkit::LocalFtpServer::Options only;
+    only.mlsd = GetParam().mlsd;
+    only.active = GetParam().mode == FtpMode::kActive;
+    only.passive = GetParam().mode == FtpMode::kPassive;
+    server_ = std::make_unique<testkit::LocalFtpServer>(Root(), "school", "pa ss:word", only);
     ASSERT_TRUE(server_->Running()) << server_->Error();
     options_.mode = GetParam().mode;
     options_.connectTimeoutMs = 5000;

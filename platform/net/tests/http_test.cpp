@@ -14,6 +14,17 @@ namespace {
 
 using testkit::LocalHttpServer;
 
+// The proxy comes from the environment; the local servers are reached
+// directly whatever proxy the machine running the tests names.
+class LoopbackDirect : public ::testing::Environment {
+ public:
+  void SetUp() override {
+    setenv("NO_PROXY", "127.0.0.1,localhost", 1);
+    setenv("no_proxy", "127.0.0.1,localhost", 1);
+  }
+};
+const auto* const kLoopbackDirect = ::testing::AddGlobalTestEnvironment(new LoopbackDirect);
+
 void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
@@ -154,14 +165,22 @@ TEST_F(HttpTest, RedirectsAreFollowedUpToTheLimit) {
 }
 
 TEST_F(HttpTest, RedirectToAnotherSchemeIsNotFollowed) {
+  testkit::RefusingPort refusing;
   WriteHostFile(Www() / "secret.txt", "local file");
-  LocalHttpServer::Response toFile;
-  toFile.status = 302;
-  toFile.location = "file://" + (Www() / "secret.txt").string();
-  server_->SetResponse("/tofile", toFile);
-  const net::HttpResponse r = net::HttpGet(server_->Url(u"/tofile"));
-  EXPECT_NE(r.error, net::kOk);
-  EXPECT_EQ(r.body.find("local file"), std::string::npos);
+  const std::string targets[] = {
+      "file://" + (Www() / "secret.txt").string(),
+      "ftp://127.0.0.1:" + std::to_string(refusing.Port()) + "/x.txt",
+  };
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    LocalHttpServer::Response away;
+    away.status = 302;
+    away.location = target;
+    server_->SetResponse("/away", away);
+    const net::HttpResponse r = net::HttpGet(server_->Url(u"/away"));
+    EXPECT_EQ(r.error, net::kBadAddress) << net::ErrorName(r.error);
+    EXPECT_EQ(r.body.find("local file"), std::string::npos);
+  }
 }
 
 TEST_F(HttpTest, BodiesOverTheCapAreRefused) {
@@ -190,6 +209,48 @@ TEST_F(HttpTest, BodiesOverTheCapAreRefused) {
     EXPECT_EQ(r.error, c.error) << net::ErrorName(r.error);
     EXPECT_EQ(r.body, c.error == net::kOk ? big : "");
   }
+}
+
+TEST_F(HttpTest, ABrokenTransferKeepsWhatCame) {
+  LocalHttpServer::Response cut;
+  cut.body = std::string(5000, 'k');
+  cut.truncateAt = 1500;
+  server_->SetResponse("/cut", cut);
+  const net::HttpResponse r = net::HttpGet(server_->Url(u"/cut"));
+  EXPECT_EQ(r.error, net::kTransfer) << net::ErrorName(r.error);
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, std::string(1500, 'k'));
+}
+
+TEST_F(HttpTest, TheProxyComesFromTheEnvironment) {
+  // The local server stands in for the proxy: it sees the whole address.
+  LocalHttpServer::Response viaProxy;
+  viaProxy.body = "through the proxy";
+  server_->SetResponse("http://maker.invalid/UpdateBX41/bx41bldlist.txt", viaProxy);
+  const std::u16string proxy = server_->Url(u"");
+  setenv("http_proxy", std::string(proxy.begin(), proxy.end()).c_str(), 1);
+  const net::HttpResponse r = net::HttpGet(u"http://maker.invalid/UpdateBX41/bx41bldlist.txt");
+  unsetenv("http_proxy");
+  EXPECT_EQ(r.error, net::kOk) << net::ErrorName(r.error);
+  EXPECT_EQ(r.body, "through the proxy");
+}
+
+TEST(HttpsTest, CertificatesAreChecked) {
+  testkit::TempDrive drive;
+  std::filesystem::create_directories(drive.Root() / "www");
+  WriteHostFile(drive.Root() / "www" / "page.html", "secure page");
+  LocalHttpServer server(drive.Root() / "www", LocalHttpServer::Options{true});
+  ASSERT_TRUE(server.Running()) << server.Error();
+
+  const net::HttpResponse untrusted = net::HttpGet(server.Url(u"/page.html"));
+  EXPECT_EQ(untrusted.error, net::kSecurity) << net::ErrorName(untrusted.error);
+  EXPECT_TRUE(untrusted.body.empty());
+
+  net::HttpOptions trusting;
+  trusting.caFile = LocalHttpServer::CertificateFile();
+  const net::HttpResponse trusted = net::HttpGet(server.Url(u"/page.html"), trusting);
+  EXPECT_EQ(trusted.error, net::kOk) << net::ErrorName(trusted.error);
+  EXPECT_EQ(trusted.body, "secure page");
 }
 
 TEST(HttpFailures, NoAnswerGivesADistinctError) {
