@@ -1,0 +1,29 @@
+// Opening a web address, a document or a spreadsheet template with the
+// desktop's opener (xdg-open, or the command BX41_OPENER names). The target
+// is one argument of the opener, never a shell's text; nobody waits for it.
+#pragma once
+#include <functional>
+#include <string_view>
+
+namespace shell {
+
+inline constexpr int kCannotOpen = -1;  // the opener could not be started
+inline constexpr int kNotFound = -2;    // a document that is not there
+
+// `target` is a web address ("https://...", "mailto:...": a scheme of two or
+// more letters and a colon) passed on as it is, or a Windows path
+// ("\BX41\マニュアル\x.pdf", "D:\BX41\Bin\list.ods") resolved through the
+// drive map, which must name an existing file. `verb` ("open", "Open") is
+// recorded only: the desktop's opener knows one action. 0 once the opener
+// runs.
+int Open(std::u16string_view target, std::u16string_view verb = u"open");
+
+// Called before every Open (also one that fails) with the caller's values,
+// so a headless view can record it; an empty function removes it.
+using OpenObserver = std::function<void(std::u16string_view target, std::u16string_view verb)>;
+void SetOpenObserver(OpenObserver observer);
+
+// True for a target Open passes on as a web address.
+bool IsWebAddress(std::u16string_view target);
+
+}  // namespace shell

@@ -1,0 +1,122 @@
+#include "platform/shell/open.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+#include "platform/fs/drive_map.h"
+#include "platform/proc/tests/proc_fixture.h"
+#include "platform/text/unicode.h"
+
+namespace shell {
+namespace {
+
+using proc::testing::AwaitFile;
+using proc::testing::ReadLines;
+using proc::testing::ScopedEnv;
+
+// A drive D: in a temporary folder and an opener that writes the
+// arguments it was given, one a line, to a report file.
+class OpenTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    temp_ = proc::testing::MakeTempDir();
+    ASSERT_FALSE(temp_.empty());
+    std::filesystem::create_directories(temp_ / "drive" / "BX41" / "マニュアル");
+    manual_ = temp_ / "drive" / "BX41" / "マニュアル" / "BibriumV41・システム設定.pdf";
+    std::ofstream(manual_) << "%PDF";
+    fs::DriveMap map;
+    map.Add(u"D:", temp_ / "drive");
+    fs::SetDrives(map);
+    opener_ = temp_ / "opener";
+    std::ofstream(opener_) << "#!/bin/sh\nout=\"$1\"; shift\n"
+                              "printf '%s\\n' \"$@\" > \"$out.part\" && mv \"$out.part\" \"$out\"\n";
+    chmod(opener_.c_str(), 0755);
+    report_ = temp_ / "report";
+    const std::string command = opener_.string() + " " + report_.string();
+    env_.emplace("BX41_OPENER", command.c_str());
+  }
+  void TearDown() override {
+    SetOpenObserver(nullptr);
+    env_.reset();
+    fs::SetDrives(fs::DriveMap());
+    std::error_code ec;
+    std::filesystem::remove_all(temp_, ec);
+  }
+
+  std::filesystem::path temp_, manual_, opener_, report_;
+  std::optional<ScopedEnv> env_;
+};
+
+TEST_F(OpenTest, TheTargetReachesTheOpenerAsOneArgument) {
+  const struct {
+    std::u16string target;
+    std::string want;  // "" for the manual's host path
+  } kCases[] = {
+      {u"https://example.jp/Manual41/bx41system.pdf", "https://example.jp/Manual41/bx41system.pdf"},
+      {u"http://example.jp/a b?q=$(id);x", "http://example.jp/a b?q=$(id);x"},
+      {u"mailto:staff@example.jp", "mailto:staff@example.jp"},
+      {u"D:\\BX41\\マニュアル\\BibriumV41・システム設定.pdf", ""},
+      {u"d:\\bx41\\マニュアル\\BibriumV41・システム設定.PDF", ""},  // found regardless of case
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.target));
+    std::filesystem::remove(report_);
+    ASSERT_EQ(0, Open(c.target, u"Open"));
+    ASSERT_TRUE(AwaitFile(report_));
+    const std::string want = c.want.empty() ? manual_.string() : c.want;
+    EXPECT_EQ(std::vector<std::string>{want}, ReadLines(report_));
+  }
+}
+
+TEST_F(OpenTest, WhatCannotBeOpenedIsReportedAndNothingRuns) {
+  const struct {
+    std::u16string target;
+    int want;
+  } kCases[] = {
+      {u"", kNotFound},
+      {u"D:\\BX41\\マニュアル\\missing.pdf", kNotFound},
+      {u"D:\\BX41\\マニュアル", kNotFound},  // a folder is no document
+      {u"Q:\\BX41\\x.pdf", kNotFound},     // a drive that is not there
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.target));
+    EXPECT_EQ(c.want, Open(c.target));
+  }
+  ScopedEnv missing("BX41_OPENER", "/no/such/opener");
+  EXPECT_EQ(kCannotOpen, Open(u"https://example.jp/"));
+  EXPECT_FALSE(std::filesystem::exists(report_));
+}
+
+TEST_F(OpenTest, TheObserverSeesEveryOpenWithItsVerb) {
+  std::vector<std::pair<std::u16string, std::u16string>> seen;
+  SetOpenObserver([&seen](std::u16string_view target, std::u16string_view verb) {
+    seen.emplace_back(target, verb);
+  });
+  EXPECT_EQ(0, Open(u"https://example.jp/", u"Open"));
+  EXPECT_EQ(kNotFound, Open(u"D:\\none.ods", u"open"));
+  SetOpenObserver(nullptr);
+  EXPECT_EQ(0, Open(u"https://example.jp/"));
+  const decltype(seen) want = {{u"https://example.jp/", u"Open"}, {u"D:\\none.ods", u"open"}};
+  EXPECT_EQ(want, seen);
+}
+
+TEST(WebAddressTest, SchemesAreToldFromDrivesAndPaths) {
+  const struct {
+    std::u16string target;
+    bool want;
+  } kCases[] = {
+      {u"https://example.jp/", true}, {u"http://x", true},      {u"mailto:a@b", true},
+      {u"svn+ssh://h/r", true},       {u"D:\\BX41\\a.pdf", false}, {u"c:", false},
+      {u"\\\\server\\share\\a", false}, {u"\\BX41\\a.pdf", false}, {u"1http://x", false},
+      {u"-x:y", false},               {u"https", false},        {u"", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.target));
+    EXPECT_EQ(c.want, IsWebAddress(c.target));
+  }
+}
+
+}  // namespace
+}  // namespace shell
