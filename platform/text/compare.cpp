@@ -1,0 +1,69 @@
+#include "platform/text/compare.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/ustring.h>
+
+#include <memory>
+#include <string>
+
+namespace text {
+namespace {
+
+// The Japanese collation at full strength, with case taken out by folding
+// both texts first: case is the only difference the sorted lists ignore;
+// width and kana kind still order texts.
+icu::Collator* JapaneseCollator() {
+  // One per thread: a collator is not to be shared between threads.
+  thread_local std::unique_ptr<icu::Collator> collator = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale("ja"), status));
+    if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
+    c->setStrength(icu::Collator::QUATERNARY);
+    c->setAttribute(UCOL_CASE_LEVEL, UCOL_OFF, status);
+    c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_OFF, status);
+    return c;
+  }();
+  return collator.get();
+}
+
+std::u16string FoldCase(std::u16string_view s) {
+  std::u16string out(s.size(), u'\0');
+  UErrorCode status = U_ZERO_ERROR;
+  int32_t n = u_strFoldCase(out.data(), static_cast<int32_t>(out.size()), s.data(),
+                            static_cast<int32_t>(s.size()), U_FOLD_CASE_DEFAULT, &status);
+  if (status == U_BUFFER_OVERFLOW_ERROR) {  // folding can lengthen ("ß" -> "ss")
+    out.assign(static_cast<size_t>(n), u'\0');
+    status = U_ZERO_ERROR;
+    n = u_strFoldCase(out.data(), n, s.data(), static_cast<int32_t>(s.size()),
+                      U_FOLD_CASE_DEFAULT, &status);
+  }
+  if (U_FAILURE(status) && status != U_STRING_NOT_TERMINATED_WARNING) return std::u16string(s);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+int Sign(int v) { return (v > 0) - (v < 0); }
+
+}  // namespace
+
+int CollateText(std::u16string_view a, std::u16string_view b) {
+  const std::u16string fa = FoldCase(a);
+  const std::u16string fb = FoldCase(b);
+  icu::Collator* collator = JapaneseCollator();
+  if (collator == nullptr) return Sign(fa.compare(fb));  // no locale data
+  UErrorCode status = U_ZERO_ERROR;
+  const UCollationResult r = collator->compare(fa.data(), static_cast<int32_t>(fa.size()),
+                                               fb.data(), static_cast<int32_t>(fb.size()), status);
+  if (U_FAILURE(status)) return Sign(fa.compare(fb));
+  return r == UCOL_LESS ? -1 : r == UCOL_GREATER ? 1 : 0;
+}
+
+int CompareText(std::u16string_view a, std::u16string_view b) {
+  const int r = CollateText(a, b);
+  return r != 0 ? r : Sign(a.compare(b));
+}
+
+bool SameText(std::u16string_view a, std::u16string_view b) { return CollateText(a, b) == 0; }
+
+}  // namespace text

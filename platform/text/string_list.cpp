@@ -1,0 +1,122 @@
+#include "platform/text/string_list.h"
+
+#include <algorithm>
+
+#include "platform/text/codec.h"
+#include "platform/text/compare.h"
+#include "platform/text/unicode.h"
+
+namespace text {
+namespace {
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+std::u16string FromUtf16Be(std::string_view bytes) {
+  std::string swapped(bytes);
+  for (size_t i = 0; i + 1 < swapped.size(); i += 2) std::swap(swapped[i], swapped[i + 1]);
+  return FromUtf16Le(swapped);
+}
+
+std::u16string DecodeFile(std::string_view bytes) {
+  if (StartsWith(bytes, "\xEF\xBB\xBF")) return FromUtf8(bytes.substr(3));
+  if (StartsWith(bytes, "\xFF\xFE")) return FromUtf16Le(bytes.substr(2));
+  if (StartsWith(bytes, "\xFE\xFF")) return FromUtf16Be(bytes.substr(2));
+  return FromCp932(bytes);
+}
+
+// CR LF, LF and CR each end a line; the text after the last ending is a
+// line of its own when it is not empty.
+std::vector<std::u16string> SplitLines(std::u16string_view text) {
+  std::vector<std::u16string> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c != u'\r' && c != u'\n') continue;
+    lines.emplace_back(text.substr(start, i - start));
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.emplace_back(text.substr(start));
+  return lines;
+}
+
+bool Less(const std::u16string& a, const std::u16string& b) { return CompareText(a, b) < 0; }
+
+}  // namespace
+
+int StringList::Add(std::u16string line) {
+  if (!sorted_) {
+    lines_.push_back(std::move(line));
+    return Count() - 1;
+  }
+  // After every line that sorts equal or before, so duplicates keep the
+  // order they came in.
+  auto at = std::upper_bound(lines_.begin(), lines_.end(), line, Less);
+  at = lines_.insert(at, std::move(line));
+  return static_cast<int>(at - lines_.begin());
+}
+
+void StringList::Insert(int index, std::u16string line) {
+  if (sorted_) {
+    Add(std::move(line));
+    return;
+  }
+  index = std::clamp(index, 0, Count());
+  lines_.insert(lines_.begin() + index, std::move(line));
+}
+
+void StringList::Delete(int index) {
+  if (index < 0 || index >= Count()) return;
+  lines_.erase(lines_.begin() + index);
+}
+
+int StringList::IndexOf(std::u16string_view line) const {
+  if (!sorted_) {
+    auto it = std::find(lines_.begin(), lines_.end(), line);
+    return it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin());
+  }
+  // Lines the collation calls equal are neighbours in sorted order, so the
+  // first of them is found by halving.
+  auto it = std::partition_point(lines_.begin(), lines_.end(), [&](const std::u16string& l) {
+    return CollateText(l, line) < 0;
+  });
+  if (it == lines_.end() || !SameText(*it, line)) return -1;
+  return static_cast<int>(it - lines_.begin());
+}
+
+void StringList::SetSorted(bool sorted) {
+  if (sorted && !sorted_) std::stable_sort(lines_.begin(), lines_.end(), Less);
+  sorted_ = sorted;
+}
+
+void StringList::LoadFromBytes(std::string_view bytes) {
+  SetText(DecodeFile(bytes));
+}
+
+std::string StringList::SaveToBytes(Encoding encoding) const {
+  if (encoding == Encoding::kUtf16Le) return "\xFF\xFE" + ToUtf16Le(Text());
+  std::string out;
+  for (const std::u16string& line : lines_) {
+    out += ToCp932(line);
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::u16string StringList::Text() const {
+  std::u16string out;
+  for (const std::u16string& line : lines_) {
+    out += line;
+    out += u"\r\n";
+  }
+  return out;
+}
+
+void StringList::SetText(std::u16string_view text) {
+  lines_ = SplitLines(text);
+  if (sorted_) std::stable_sort(lines_.begin(), lines_.end(), Less);
+}
+
+}  // namespace text
