@@ -84,6 +84,10 @@ TEST_P(FtpTest, GetOverwritesAndKeepsEmptyFiles) {
   WriteHostFile(Local("tiiki.txt"), "an older, longer copy of the list");
   EXPECT_EQ(session_.GetToHost(u"env/tiiki.txt", Local("tiiki.txt")), net::kOk);
   EXPECT_EQ(ReadHostFile(Local("tiiki.txt")), "1,北区\r\n");
+  // Blanks, "%" and Japanese go into the address encoded and reach the server as UTF-8.
+  WriteHostFile(Root() / "env" / "地域 100%.txt", "encoded");
+  EXPECT_EQ(session_.GetToHost(u"env/地域 100%.txt", Local("regions.txt")), net::kOk);
+  EXPECT_EQ(ReadHostFile(Local("regions.txt")), "encoded");
   EXPECT_EQ(session_.GetToHost(u"env/empty.txt", Local("empty.txt")), net::kOk);
   EXPECT_TRUE(std::filesystem::exists(Local("empty.txt")));
   EXPECT_EQ(std::filesystem::file_size(Local("empty.txt")), 0u);
