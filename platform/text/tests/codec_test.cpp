@@ -1,0 +1,98 @@
+#include "platform/text/codec.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/text/tests/hex.h"
+#include "platform/text/unicode.h"
+
+namespace text {
+namespace {
+
+using text_test::Hex;
+
+struct RoundTrip {
+  std::u16string text;
+  std::string bytes;
+};
+
+// The characters where CP932 and plain Shift-JIS part ways, and the NEC and
+// IBM extensions that school data is full of.
+const RoundTrip kCp932[] = {
+    {u"－", "\x81\x7C"},   // U+FF0D, in every end-of-program log record
+    {u"～", "\x81\x60"},   // U+FF5E
+    {u"ー", "\x81\x5B"},
+    {u"∥", "\x81\x61"},
+    {u"￢", "\x81\xCA"},
+    {u"①", "\x87\x40"},
+    {u"㈱", "\x87\x8A"},
+    {u"髙", "\xFB\xFC"},
+    {u"\\~", "\x5C\x7E"},  // the yen/backslash byte stays a backslash
+    {u"ｱｶﾞ", "\xB1\xB6\xDE"},
+    {u"あ,1\r\n", "\x82\xA0,1\r\n"},
+    {u"", ""},
+};
+
+TEST(Cp932, RoundTripsToExactBytes) {
+  for (const RoundTrip& c : kCp932) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    EXPECT_EQ(Hex(ToCp932(c.text)), Hex(c.bytes));
+    EXPECT_EQ(FromCp932(c.bytes), c.text);
+  }
+}
+
+TEST(Cp932, UnmappableCharacterBecomesQuestionMarkAndTheRestSurvives) {
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {u"a\u00E9b", "a?b"},                  // é
+      {u"한글", "??"},                       // Hangul
+      {u"x\U0001F600y", "x?y"},              // one mark for a surrogate pair
+      {u"x\xD800y", "x?y"},                  // unpaired high surrogate
+      {u"x\xDC00", "x?"},                    // unpaired low surrogate at the end
+      {u"\xD800", "?"},                      // cut-off pair
+      {u"表\u00E9示", "\x95\x5C?\x8E\xA6"},  // 表 has a 0x5C trail byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(ToUtf16Le(c.text)));
+    EXPECT_EQ(Hex(ToCp932(c.text)), Hex(c.bytes));
+  }
+}
+
+TEST(Cp932, BadBytesBecomeReplacementAndDecodingResyncs) {
+  const struct {
+    std::string bytes;
+    std::u16string text;
+  } cases[] = {
+      {"a\x82", u"a\uFFFD"},                 // lead byte cut off at the end
+      {"\x82,b", u"\uFFFD,b"},               // lead byte then no trail: the comma survives
+      {"\x82\r\n", u"\uFFFD\r\n"},
+      {"\x85\x40z", u"\uFFFDz"},             // unassigned pair: one mark for both bytes
+      {"\xA0x", u"\uFFFDx"},
+      {"\xFF\x82\xA0", u"\uFFFDあ"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(c.bytes));
+    EXPECT_EQ(Hex(ToUtf16Le(FromCp932(c.bytes))), Hex(ToUtf16Le(c.text)));
+  }
+}
+
+TEST(EucJpMs, RoundTripsAndResyncs) {
+  const RoundTrip round[] = {
+      {u"日本語", "\xC6\xFC\xCB\xDC\xB8\xEC"},
+      {u"ｱ", "\x8E\xB1"},
+      {u"①", "\xAD\xA1"},
+      {u"abc", "abc"},
+  };
+  for (const RoundTrip& c : round) {
+    SCOPED_TRACE(ToUtf8(c.text));
+    EXPECT_EQ(Hex(ToEucJpMs(c.text)), Hex(c.bytes));
+    EXPECT_EQ(FromEucJpMs(c.bytes), c.text);
+  }
+  EXPECT_EQ(ToEucJpMs(u"a한b"), "a?b");
+  EXPECT_EQ(FromEucJpMs("\xC6<b>"), u"\uFFFD<b>");
+  EXPECT_EQ(FromEucJpMs("x\xC6"), u"x\uFFFD");
+}
+
+}  // namespace
+}  // namespace text
