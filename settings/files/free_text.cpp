@@ -1,0 +1,19 @@
+#include "settings/files/free_text.h"
+
+namespace settings {
+
+std::u16string StoreFreeText(std::u16string_view value) {
+  std::u16string out;
+  out.reserve(value.size());
+  for (char16_t c : value) {
+    switch (c) {
+      case u' ': out += u'\u3000'; break;
+      case u',': out += u'\uFF0C'; break;
+      case u'"': out += u'\uFF02'; break;
+      default: out += c; break;
+    }
+  }
+  return out;
+}
+
+}  // namespace settings
