@@ -167,6 +167,15 @@ int Run(LaunchMode mode, Command command) {
 
 }  // namespace
 
+std::string_view LaunchModeName(LaunchMode mode) {
+  switch (mode) {
+    case LaunchMode::Wait: return "wait";
+    case LaunchMode::NoWait: return "nowait";
+    case LaunchMode::Overlay: return "overlay";
+  }
+  return "wait";
+}
+
 std::vector<std::u16string> SplitArguments(std::u16string_view args) {
   std::vector<std::u16string> out;
   std::u16string word;

@@ -11,6 +11,9 @@ namespace proc {
 
 enum class LaunchMode { Wait = 0, NoWait = 1, Overlay = 2 };
 
+// "wait", "nowait" or "overlay", as records of starts name the modes.
+std::string_view LaunchModeName(LaunchMode mode);
+
 inline constexpr int kCannotStart = -1;
 
 // Starts `program` ("bx41school.exe" finds the file bx41school; ".exe" is

@@ -110,6 +110,15 @@ TEST(SplitArgumentsTest, BlanksAndTabsSeparateAndNothingElse) {
   }
 }
 
+TEST(LaunchModeTest, ModesHaveTheirNumbersAndNames) {
+  EXPECT_EQ(0, static_cast<int>(LaunchMode::Wait));
+  EXPECT_EQ(1, static_cast<int>(LaunchMode::NoWait));
+  EXPECT_EQ(2, static_cast<int>(LaunchMode::Overlay));
+  EXPECT_EQ("wait", LaunchModeName(LaunchMode::Wait));
+  EXPECT_EQ("nowait", LaunchModeName(LaunchMode::NoWait));
+  EXPECT_EQ("overlay", LaunchModeName(LaunchMode::Overlay));
+}
+
 TEST_F(SpawnTest, NoWaitRunsOnAndLeavesNoChildBehind) {
   const std::string go = Path("go"), report = Path("report");
   const std::u16string args =
