@@ -3,6 +3,13 @@
 // skipped around separators; a field that starts with a double quote runs to
 // the next lone double quote ("" stands for one); a comma at the end of a line
 // adds an empty last field; an empty or all-blank line gives no field.
+//
+// The cases the rule leaves open, decided as the class library did:
+// - text right after a closing quote starts a new field ("ab"cd gives ab, cd);
+// - an unclosed quote runs to the end of the line ("abc gives abc);
+// - a quote inside an unquoted field is plain text (ab"c gives ab"c);
+// - a comma followed only by blanks adds no empty field ("a , " gives a);
+// - U+3000 is not a blank; U+0000 counts as a control character.
 #pragma once
 #include <string>
 #include <string_view>

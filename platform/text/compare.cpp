@@ -10,16 +10,18 @@
 namespace text {
 namespace {
 
-// The Japanese collation at full strength, with case taken out by folding
-// both texts first: case is the only difference the sorted lists ignore;
-// width and kana kind still order texts.
+// The Japanese collation at identical strength, with case taken out by
+// folding both texts first: case is the only difference the sorted lists
+// ignore. The Japanese tailoring ranks "ア" and "ｱ" equal at every level
+// below identical, and a width difference must not make two lines
+// duplicates.
 icu::Collator* JapaneseCollator() {
   // One per thread: a collator is not to be shared between threads.
   thread_local std::unique_ptr<icu::Collator> collator = [] {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::Collator> c(icu::Collator::createInstance(icu::Locale("ja"), status));
     if (U_FAILURE(status)) return std::unique_ptr<icu::Collator>();
-    c->setStrength(icu::Collator::QUATERNARY);
+    c->setStrength(icu::Collator::IDENTICAL);
     c->setAttribute(UCOL_CASE_LEVEL, UCOL_OFF, status);
     c->setAttribute(UCOL_NUMERIC_COLLATION, UCOL_OFF, status);
     return c;

@@ -1,6 +1,9 @@
 // The one comparison of every sorted list of the system: ascending,
-// case-insensitive and locale-aware (ICU's Japanese collation, case ignored),
-// ties broken by code units so the order is total and repeatable.
+// case-insensitive and locale-aware (ICU's Japanese collation at identical
+// strength over case-folded texts), ties broken by code units so the order is
+// total and repeatable. Width and kana kind are not ignored: "ア", "ｱ" and
+// "あ" are three texts. Digits compare one by one, so zero-padded numbers are
+// in number order.
 #pragma once
 #include <string_view>
 

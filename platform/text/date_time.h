@@ -14,7 +14,9 @@ struct DateTime {
 std::u16string FormatYmdSlash(const DateTime& t);   // 2019/08/26
 std::u16string FormatYmd(const DateTime& t);        // 20190826
 std::u16string FormatHms(const DateTime& t);        // 23:59:07
+// A Gregorian date of the years 1..9999.
 bool IsValidDate(int year, int month, int day);
+// 28..31; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);
 
 }  // namespace text

@@ -17,14 +17,18 @@ class StringList {
   std::u16string& operator[](int i) { return lines_[i]; }
   const std::vector<std::u16string>& Lines() const { return lines_; }
 
-  // Appends, or inserts in order when sorted (duplicates kept). Returns the
-  // index of the new line.
+  // Appends, or inserts in order when sorted (duplicates kept, a new line
+  // after its equals). Returns the index of the new line.
   int Add(std::u16string line);
+  // Inserts before `index`, clamped to 0..Count(); a sorted list ignores the
+  // index and inserts in order, so its order always holds.
   void Insert(int index, std::u16string line);
+  // An index outside the list deletes nothing.
   void Delete(int index);
   void Clear() { lines_.clear(); }
   // First index of a line equal to `line` (SameText when sorted, exact
-  // otherwise); -1 when absent.
+  // otherwise); -1 when absent. A sorted list is searched by halving, so a
+  // line changed through operator[] must keep its place in the order.
   int IndexOf(std::u16string_view line) const;
 
   bool Sorted() const { return sorted_; }
@@ -35,7 +39,8 @@ class StringList {
 
   // Lines of a file's bytes: a byte-order mark chooses UTF-8, UTF-16LE or
   // UTF-16BE, otherwise CP932; CR LF, LF and CR end a line; a last line
-  // without an ending counts; empty bytes give no line.
+  // without an ending counts; empty bytes give no line, a lone CR LF one
+  // empty line. The lines replace the list's (sorted when it is sorted).
   void LoadFromBytes(std::string_view bytes);
   // CP932 with CR LF after every line (an empty list gives no byte), or
   // UTF-16LE with a byte-order mark and CR LF.
@@ -43,6 +48,7 @@ class StringList {
 
   // All lines joined by CR LF with a CR LF after the last (a memo's text).
   std::u16string Text() const;
+  // Splits as LoadFromBytes does after decoding.
   void SetText(std::u16string_view text);
 
  private:
