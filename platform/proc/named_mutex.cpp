@@ -63,13 +63,14 @@ bool PrivateFolder(const std::filesystem::path& dir) {
 }  // namespace
 
 std::filesystem::path RuntimeFolder() {
+  // A runtime directory we cannot use (another user's, say, under su) must
+  // not cost the guard: the per-user folder in /tmp serves then.
   const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path dir;
   if (xdg != nullptr && xdg[0] == '/') {
-    dir = std::filesystem::path(xdg) / "bx41";
-  } else {
-    dir = "/tmp/bx41-" + std::to_string(geteuid());
+    const std::filesystem::path dir = std::filesystem::path(xdg) / "bx41";
+    if (PrivateFolder(dir)) return dir;
   }
+  const std::filesystem::path dir = "/tmp/bx41-" + std::to_string(geteuid());
   return PrivateFolder(dir) ? dir : std::filesystem::path();
 }
 

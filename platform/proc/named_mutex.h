@@ -32,8 +32,9 @@ class NamedMutex {
   int fd_ = -1;
 };
 
-// The runtime folder: $XDG_RUNTIME_DIR/bx41, or /tmp/bx41-<uid>, created
-// private (0700). Empty when it cannot be made or is not safely ours.
+// The runtime folder: $XDG_RUNTIME_DIR/bx41, or /tmp/bx41-<uid> when there
+// is none or it cannot be used; created private (0700). A folder that is a
+// link or someone else's is never used. Empty when neither will do.
 std::filesystem::path RuntimeFolder();
 
 // The lock file of a name: the name made a safe file name (bytes outside

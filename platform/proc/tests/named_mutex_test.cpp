@@ -107,13 +107,17 @@ TEST_F(NamedMutexTest, TheRuntimeFolderIsPrivate) {
   EXPECT_EQ(0700u, st.st_mode & 0777);
 }
 
-TEST_F(NamedMutexTest, AFolderThatIsNotSafelyOursGivesNoGuard) {
+TEST_F(NamedMutexTest, AFolderThatIsNotSafelyOursIsNeverUsed) {
   std::filesystem::create_directory(temp_ / "elsewhere");
   std::filesystem::create_directory_symlink(temp_ / "elsewhere", temp_ / "run" / "bx41");
-  EXPECT_TRUE(RuntimeFolder().empty());
+  const std::filesystem::path fallback = "/tmp/bx41-" + std::to_string(geteuid());
+  EXPECT_EQ(fallback, RuntimeFolder());
+  const std::u16string name = u"bx41test-" + text::FromUtf8(std::to_string(getpid()));
   NamedMutex mutex;
-  EXPECT_EQ(kNoGuard, NamedMutex::Acquire(u"bx41siryou", mutex));
-  EXPECT_FALSE(mutex.Held());
+  EXPECT_EQ(0, NamedMutex::Acquire(name, mutex));
+  EXPECT_TRUE(std::filesystem::is_empty(temp_ / "elsewhere"));
+  mutex.Release();
+  std::filesystem::remove(MutexFile(name));
 }
 
 TEST_F(NamedMutexTest, WithoutARuntimeDirectoryTheUsersTmpFolderServes) {
