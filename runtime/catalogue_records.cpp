@@ -1,0 +1,147 @@
+#include "runtime/catalogue_records.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/fs/files.h"
+#include "runtime/settings_readers.h"
+
+namespace runtime {
+
+namespace {
+
+template <typename Record>
+std::string BytesOf(const typename Record::Units& units) {
+  std::string bytes(Record::kBytes, '\0');
+  Record::Encode(units, std::span<char, Record::kBytes>(bytes.data(), Record::kBytes));
+  return bytes;
+}
+
+// The whole block of blank records, each with its own number in the head.
+template <typename Record>
+std::string BlankBlock(int block) {
+  std::string bytes;
+  bytes.reserve(static_cast<size_t>(Record::kBytes) * kRecordsPerBlock);
+  for (int slot = 0; slot < kRecordsPerBlock; ++slot) {
+    bytes += BytesOf<Record>(Record::Blank(NumberAt(block, slot)));
+  }
+  return bytes;
+}
+
+template <typename Record>
+std::u16string PathOf(int block) {
+  return BlockPath(Record::kFolder, Record::kFilePrefix, block);
+}
+
+template <typename Record>
+int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
+  if (form.clearsBufferFirst) memo.buffer.assign(Record::kUnits, u'\0');
+  if (!IsRegistrationNumber(n)) return form.outOfRange;
+  const std::u16string path = PathOf<Record>(PlaceOf(n).block);
+  if (!fs::FileExists(path)) return form.blockMissing;
+  memo.buffer.assign(Record::kUnits, u'\0');
+  std::string bytes;
+  const int got = fs::ReadAt(path, OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
+  if (got < 0) return form.cannotOpen;
+  if (got < Record::kBytes || bytes.size() < static_cast<size_t>(Record::kBytes)) return form.shortRead;
+  const auto units = Record::Decode(std::span<const char, Record::kBytes>(bytes.data(), Record::kBytes));
+  memo.buffer.assign(units.begin(), units.end());
+  std::u16string text = Record::TextOf(units);
+  if (form.spacesToUnderscores) text = SpacesToUnderscores(text);
+  memo.memo = text;
+  memo.current = form.normalises && memo.normalise && variants != nullptr
+                     ? NormaliseVariants(*variants, text)
+                     : std::move(text);
+  return form.read;
+}
+
+// Creates the block file whole unless it is there. Exclusive creation keeps
+// a block that another terminal created and wrote to in the meantime.
+template <typename Record>
+int EnsureBlock(int block) {
+  const std::u16string path = PathOf<Record>(block);
+  if (!fs::FileExists(path)) {
+    const int rc = fs::CreateExclusive(path, BlankBlock<Record>(block));
+    if (rc < 0 && rc != fs::kExists) return kBlockNotCreated;
+  }
+  return fs::FileExists(path) ? 0 : kBlockStillMissing;
+}
+
+template <typename Record>
+int Write(int32_t n, const typename Record::Units& units) {
+  const int block = PlaceOf(n).block;
+  if (const int rc = EnsureBlock<Record>(block); rc < 0) return rc;
+  const std::string bytes = BytesOf<Record>(units);
+  const int rc = fs::WriteAt(PathOf<Record>(block), OffsetOf(n, Record::kBytes), bytes);
+  if (rc == fs::kIoError) return kRecordNotWritten;
+  if (rc < 0) return kBlockNotOpened;
+  return 0;
+}
+
+template <typename Record>
+int WriteText(int32_t n, std::u16string_view text) {
+  if (!IsRegistrationNumber(n)) return kRecordNumberOutOfRange;
+  std::u16string stored(text);
+  for (char16_t& c : stored) {
+    if (c == u' ') c = u'\u3000';
+  }
+  typename Record::Units units;
+  if (const int rc = Record::Build(n, stored, units); rc < 0) return rc;
+  return Write<Record>(n, units);
+}
+
+template <typename Record>
+int ReadBlock(int block, std::vector<std::u16string>& texts) {
+  texts.clear();
+  if (block < 0 || block > kHighestBlock) return kRecordNumberOutOfRange;
+  const std::u16string path = PathOf<Record>(block);
+  if (!fs::FileExists(path)) return 0;
+  std::string bytes;
+  if (fs::ReadFile(path, bytes) < 0) return -1;
+  const size_t whole = std::min<size_t>(bytes.size() / Record::kBytes, kRecordsPerBlock);
+  for (size_t slot = 0; slot < whole; ++slot) {
+    const auto units = Record::Decode(
+        std::span<const char, Record::kBytes>(bytes.data() + slot * Record::kBytes, Record::kBytes));
+    texts.push_back(Record::TextOf(units));
+  }
+  return static_cast<int>(texts.size());
+}
+
+}  // namespace
+
+int ReadRecordBlock(RecordKind kind, int block, std::vector<std::u16string>& texts) {
+  return kind == RecordKind::kBib ? ReadBlock<BibRecord>(block, texts) : ReadBlock<HoldingRecord>(block, texts);
+}
+
+int ReadRecord(RecordKind kind, int32_t n, RecordMemo& memo, const RecordReadForm& form,
+               const VariantPairs* variants) {
+  return kind == RecordKind::kBib ? Read<BibRecord>(n, memo, form, variants)
+                                  : Read<HoldingRecord>(n, memo, form, variants);
+}
+
+int ReadBibRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
+  return Read<BibRecord>(n, memo, form, variants);
+}
+
+int ReadHoldingRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form,
+                      const VariantPairs* variants) {
+  return Read<HoldingRecord>(n, memo, form, variants);
+}
+
+int WriteBibRecord(int32_t n, std::u16string_view text) { return WriteText<BibRecord>(n, text); }
+
+int WriteHoldingRecord(int32_t n, std::u16string_view text) { return WriteText<HoldingRecord>(n, text); }
+
+int WritePreparedBibRecord(int32_t n, BibRecord::Units& buffer) {
+  if (!IsRegistrationNumber(n)) return kRecordNumberOutOfRange;
+  BibRecord::StampHead(n, buffer);
+  BibRecord::StampEnd(buffer);
+  return Write<BibRecord>(n, buffer);
+}
+
+int WritePreparedHoldingRecord(int32_t n, const HoldingRecord::Units& buffer) {
+  if (!IsRegistrationNumber(n)) return kRecordNumberOutOfRange;
+  return Write<HoldingRecord>(n, buffer);
+}
+
+}  // namespace runtime

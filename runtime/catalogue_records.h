@@ -1,0 +1,78 @@
+// Reading and writing one catalogue record in its block file: one open,
+// seek, transfer and close per call, no lock. The program forms of the
+// readers and writers are rows of one implementation. Shows nothing.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "runtime/catalogue_record.h"
+#include "runtime/record_address.h"
+#include "runtime/search_key.h"
+
+namespace runtime {
+
+// What a program keeps of the record kind it read last.
+struct RecordMemo {
+  std::u16string memo;     // Mbsyosi / Mlsyosi
+  std::u16string current;  // CurrentBibText / CurrentHoldingText
+  std::u16string buffer;   // the record's units of the last read
+  bool normalise = false;  // the program's variant switch for this kind
+};
+
+// Results of a reader; the row is the program's form of the reader.
+struct RecordReadForm {
+  int read;
+  int blockMissing;
+  int cannotOpen;
+  int shortRead;
+  int outOfRange;
+  bool clearsBufferFirst;     // buffer cleared before the existence test
+  bool normalises;            // applies NormaliseVariants when memo.normalise
+  bool spacesToUnderscores;   // memo text with "_" for every U+0020
+};
+
+// The search and the default form: 1 read, 0 no block file (memo and
+// current text unchanged), -1 cannot open, -2 short read.
+inline constexpr RecordReadForm kStandardRead{1, 0, -1, -2, kRecordNumberOutOfRange, false, true, false};
+// The holdings catalogue's list dialog: 0 read, -1 missing or cannot open.
+inline constexpr RecordReadForm kCatalogueBibRead{0, -1, -1, -2, kRecordNumberOutOfRange, false, false, true};
+inline constexpr RecordReadForm kCatalogueHoldingRead{0, -1, -1, -2, kRecordNumberOutOfRange, false, false, false};
+// The loan desk and the second converter: 0, -1 missing or out of range,
+// -2 cannot open, -3 short read; no normalisation.
+inline constexpr RecordReadForm kLoanDeskRead{0, -1, -2, -3, -1, true, false, false};
+inline constexpr RecordReadForm kConverter32Read{0, -1, -2, -3, -1, true, false, false};
+
+// Reads record n into the memo as the form says. `variants` serves the
+// normalisation step (none when null).
+int ReadRecord(RecordKind kind, int32_t n, RecordMemo& memo, const RecordReadForm& form,
+               const VariantPairs* variants = nullptr);
+int ReadBibRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form = kStandardRead,
+                  const VariantPairs* variants = nullptr);
+int ReadHoldingRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form = kStandardRead,
+                      const VariantPairs* variants = nullptr);
+
+// The texts of the whole records of one block file in slot order, read in
+// one pass (index builder, holdings lists). The count read; 0 when the block
+// file does not exist; -1 when it cannot be read.
+int ReadRecordBlock(RecordKind kind, int block, std::vector<std::u16string>& texts);
+
+// Writer results.
+inline constexpr int kBlockNotCreated = -1;   // a missing block file cannot be created
+inline constexpr int kBlockStillMissing = -2;
+inline constexpr int kBlockNotOpened = -3;
+inline constexpr int kRecordNotWritten = -4;  // not written whole
+
+// Writes the tagged text (",$v" .. ",$$") as record n; a missing block file
+// is first created whole with blank records. U+0020 is stored as U+3000.
+// 0, a writer code above, kRecordNumberOutOfRange or kRecordTextTooLong.
+int WriteBibRecord(int32_t n, std::u16string_view text);
+int WriteHoldingRecord(int32_t n, std::u16string_view text);
+// The first converter's forms: the caller assembled the whole record.
+// The bibliographic form stamps the head of n and the final CR LF first;
+// the holdings form writes the buffer as it stands.
+int WritePreparedBibRecord(int32_t n, BibRecord::Units& buffer);
+int WritePreparedHoldingRecord(int32_t n, const HoldingRecord::Units& buffer);
+
+}  // namespace runtime

@@ -1,0 +1,307 @@
+#include "runtime/search_key.h"
+
+#include <algorithm>
+
+#include "platform/fs/files.h"
+#include "platform/text/comma_text.h"
+#include "platform/text/search.h"
+
+namespace runtime {
+
+namespace {
+
+constexpr char16_t kMask = u'*';
+constexpr char16_t kLongVowel = u'\u30FC';  // ー
+
+bool In(char16_t c, char16_t lo, char16_t hi) { return c >= lo && c <= hi; }
+
+char16_t ClassOf(char16_t c, char16_t before, bool first) {
+  if (In(c, u'0', u'9') || In(c, u'\uFF10', u'\uFF19')) return u'1';
+  if (In(c, u'a', u'z') || In(c, u'A', u'Z') || In(c, u'\uFF41', u'\uFF5A') ||
+      In(c, u'\uFF21', u'\uFF3A')) {
+    return u'2';
+  }
+  if (In(c, u'\u30A1', u'\u30FA') || In(c, u'\uFF66', u'\uFF9E')) return u'3';
+  if (c == kLongVowel && !first && before == u'3') return u'3';
+  if (In(c, u'\u3041', u'\u3096')) return u'4';
+  if (c == kLongVowel && !first && before == u'4') return u'4';
+  if (In(c, u'\u2E80', u'\u2FD5') || In(c, u'\u3400', u'\u4DB5') || In(c, u'\u4E00', u'\u9FFF') ||
+      In(c, u'\uE815', u'\uE864') || In(c, u'\uF900', u'\uFA6D')) {
+    return u'5';
+  }
+  return u'0';
+}
+
+void Mask(std::u16string& text, int pos, size_t length) {
+  for (size_t k = 0; k < length; ++k) text[pos - 1 + k] = kMask;
+}
+
+bool OnlyMasks(std::u16string_view word) {
+  return word.find_first_not_of(kMask) == std::u16string_view::npos;
+}
+
+bool BeginsWith(std::u16string_view text, std::u16string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
+}
+
+// One run of the segmentation over a 1-based view of the text and classes.
+class Segmenter {
+ public:
+  Segmenter(SearchKey& keys, std::u16string_view text, std::u16string classes)
+      : keys_(keys), t_(text), c_(std::move(classes)), n_(static_cast<int>(text.size())) {}
+
+  void Run(int wordMode) {
+    if (wordMode == 1) {
+      for (char16_t& c : c_) {
+        if (c == u'4') c = u'0';
+      }
+    }
+    Numbers();
+    KanjiUnits();
+    KanaUnits();
+    LatinRuns();
+  }
+
+ private:
+  // Class at a 1-based position; '0' outside the kept class string.
+  char16_t C(int i) const { return i >= 1 && i <= static_cast<int>(c_.size()) ? c_[i - 1] : u'0'; }
+  void Emit(int from, int to) { keys_.AddSearchKey(text::Copy(t_, from, to - from + 1)); }
+  void EmitTail(int s) {
+    if (s > 1) Emit(s, n_);
+  }
+
+  void Numbers() {
+    int s = C(1) == u'1' ? 1 : 0;
+    for (int i = 2; i <= n_ - 1; ++i) {
+      if (C(i) == u'1' && C(i + 1) == u'5') {
+        if (kCounterKanji.find(t_[i]) != std::u16string_view::npos) {
+          c_[i] = u'0';
+          // With no start recorded the text from position 1 is taken, i + 2
+          // units long and cut at the end, as the earlier versions did.
+          keys_.AddSearchKey(text::Copy(t_, s, i - s + 2));
+          s = 0;
+        }
+      } else if (C(i - 1) != u'1' && C(i) == u'1') {
+        s = i;
+      }
+    }
+  }
+
+  void KanjiUnits() {
+    int s = C(1) == u'5' ? 1 : 0;
+    for (int i = 2; i <= n_ - 1; ++i) {
+      const char16_t c = C(i), next = C(i + 1);
+      if (s > 0 && c == u'5' && next == u'4') continue;
+      if (i == 2 && s > 0 && c == u'0') {
+        Emit(1, 2);
+        s = 0;
+      } else if (s > 0 && c == u'5' && next == u'0') {
+        Emit(s, i);
+        s = 0;
+      } else if (s == 0 && c != u'5' && next == u'5') {
+        s = i + 1;
+      } else if (s > 0 && c == u'5' && next != u'5' && next != u'4') {
+        Emit(s, i);
+        s = 0;
+      } else if (s > 0 && c == u'4' && next != u'4') {
+        Emit(s, i);
+        s = 0;
+      } else if (C(i - 1) != u'5' && c == u'5' && next == u'0') {
+        Emit(i, i);
+        s = 0;
+      } else if (s == 0 && c == u'5') {
+        s = i;
+      }
+    }
+    EmitTail(s);
+  }
+
+  void KanaUnits() {
+    int s = C(1) == u'3' ? 1 : 0;
+    for (int i = 2; i <= n_ - 1; ++i) {
+      const char16_t c = C(i), next = C(i + 1);
+      if (s > 0 && c == u'3' && next == u'4') continue;
+      if (s > 0 && c == u'3' && next == u'0') {
+        Emit(s, i);
+        s = 0;
+      } else if (s == 0 && c != u'3' && next == u'3') {
+        s = i + 1;
+      } else if (s > 0 && c == u'3' && next != u'3' && next != u'4') {
+        Emit(s, i);
+        s = 0;
+      } else if (s > 0 && c == u'4' && next != u'4') {
+        Emit(s, i);
+        s = 0;
+      } else if (s == 0 && c == u'3') {
+        s = i;
+      }
+    }
+    EmitTail(s);
+  }
+
+  void LatinRuns() {
+    int s = C(1) == u'2' ? 1 : 0;
+    for (int i = 2; i <= n_ - 1; ++i) {
+      const char16_t c = C(i), next = C(i + 1);
+      if (s > 0 && c == u'2' && next == u'2') continue;
+      if (s == 0 && c != u'2' && next == u'2') {
+        s = i + 1;
+      } else if (s > 0 && c == u'2' && next != u'2') {
+        Emit(s, i);
+        s = 0;
+      } else if (s == 0 && c == u'2') {
+        s = i;
+      }
+    }
+    EmitTail(s);
+  }
+
+  SearchKey& keys_;
+  std::u16string_view t_;
+  std::u16string c_;
+  int n_;
+};
+
+}  // namespace
+
+std::u16string ClassString(std::u16string_view text) {
+  std::u16string classes(text.size(), u'0');
+  for (size_t i = 0; i < text.size(); ++i) {
+    classes[i] = ClassOf(text[i], i > 0 ? classes[i - 1] : u'0', i == 0);
+  }
+  return classes;
+}
+
+std::u16string NormaliseVariants(const VariantPairs& pairs, std::u16string_view text) {
+  std::u16string out(text);
+  const int count = std::min(pairs.variants.Count(), pairs.standards.Count());
+  for (int i = 0; i < count; ++i) {
+    const std::u16string& variant = pairs.variants[i];
+    const std::u16string& standard = pairs.standards[i];
+    if (variant.empty() || standard.empty() || standard[0] == variant[0]) continue;
+    for (int at = text::Pos(variant, out); at > 0; at = text::Pos(variant, out)) {
+      out[at - 1] = standard[0];
+    }
+  }
+  return out;
+}
+
+void MarkPrefixWords(text::StringList& sorted) {
+  for (int j = 1; j < sorted.Count(); ++j) {
+    if (BeginsWith(sorted[j], sorted[j - 1])) sorted[j - 1] = u"****";
+  }
+}
+
+SearchKey::SearchKey(std::u16string dropWordFile) : dropWordFile_(std::move(dropWordFile)) {
+  keys_.SetSorted(true);
+  singleKanji_.SetSorted(true);
+  dropWords_.SetTag(kDictionaryNotLoaded);
+  singleKanji_.SetTag(kDictionaryNotLoaded);
+}
+
+void SearchKey::ClassifyChars(std::u16string_view text) {
+  if (!text.empty()) classes_ = ClassString(text);
+}
+
+void SearchKey::AddSearchKey(std::u16string_view segment) {
+  ClassifyChars(segment);
+  std::u16string key;
+  for (size_t i = 0; i < segment.size() && i < classes_.size(); ++i) {
+    if (classes_[i] != u'0' && segment[i] != u'\u3000') key += segment[i];
+  }
+  if (key.size() > kMaxKeyUnits) key.resize(kMaxKeyUnits);
+  keys_.Add(std::move(key));
+}
+
+void SearchKey::SegmentPhrase(std::u16string_view text, int wordMode) {
+  // AddSearchKey reclassifies each segment, so the passes work on a copy.
+  Segmenter(*this, text, classes_).Run(wordMode);
+}
+
+std::u16string SearchKey::AddKanaWordKeys(std::u16string_view text) {
+  std::u16string copy(text);
+  for (int w = 0; w < kanaWords_.Count(); ++w) {
+    const std::u16string word = kanaWords_[w];
+    const int at = text::Pos(word, copy);
+    if (at == 0) continue;
+    keys_.Add(word);
+    Mask(copy, at, word.size());
+  }
+  return copy;
+}
+
+std::u16string SearchKey::MaskDropWords(std::u16string_view text) const {
+  std::u16string out(text);
+  for (int w = 0; w < dropWords_.Count(); ++w) {
+    const std::u16string& word = dropWords_[w];
+    // A word of masks would be found again in its own mask for ever.
+    if (word.empty() || OnlyMasks(word)) continue;
+    for (int at = text::Pos(word, out); at > 0; at = text::Pos(word, out)) Mask(out, at, word.size());
+  }
+  return out;
+}
+
+std::u16string SearchKey::NormaliseVariants(std::u16string_view text) const {
+  return runtime::NormaliseVariants(variants_, text);
+}
+
+bool SearchKey::IsSingleKanjiAdmitted(std::u16string_view kanji) const {
+  return singleKanji_.Tag() == kDictionaryLoaded && text::Pos(kanji, singleKanjiText_) > 0;
+}
+
+int SearchKey::LoadDropWordDictionary() {
+  dropWords_.SetTag(kDictionaryLoaded);
+  dropWords_.Clear();
+  text::StringList lines;
+  if (fs::LoadStringList(dropWordFile_, lines) < 0 || lines.Count() == 0) {
+    dropWords_.SetTag(kDictionaryNotLoaded);
+    return -1;
+  }
+  text::StringList work;
+  work.SetSorted(true);
+  for (const std::u16string& line : lines.Lines()) {
+    for (std::u16string& word : text::SplitCommaText(line)) {
+      if (!word.empty()) work.Add(std::move(word));
+    }
+  }
+  MarkPrefixWords(work);
+  for (int j = work.Count() - 1; j >= 0; --j) {
+    if (!work[j].empty() && work[j][0] != kMask) dropWords_.Add(work[j]);
+  }
+  return 0;
+}
+
+int SearchKey::LoadSingleKanjiDictionary() {
+  singleKanji_.SetTag(kDictionaryLoaded);
+  singleKanji_.Clear();
+  singleKanjiText_.clear();
+  text::StringList lines;
+  if (fs::LoadStringList(kSingleKanjiFile, lines) < 0 || lines.Count() == 0) {
+    singleKanji_.SetTag(kDictionaryNotLoaded);
+    return -1;
+  }
+  for (const std::u16string& line : lines.Lines()) singleKanji_.Add(line);
+  if (singleKanji_.Count() >= 2 && singleKanji_.Count() <= 32768) {
+    for (int j = singleKanji_.Count() - 1; j >= 1; --j) {
+      if (singleKanji_[j] == singleKanji_[j - 1]) singleKanji_.Delete(j);
+    }
+  }
+  singleKanjiText_ = singleKanji_.Text();
+  return 0;
+}
+
+std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const PhraseCut& cut) {
+  std::u16string t(text);
+  if (cut.kanaWords) t = keys.AddKanaWordKeys(t);
+  if (cut.compoundKeys) cut.compoundKeys(keys, t);
+  t = keys.MaskDropWords(t);
+  keys.ClassifyChars(t);
+  if (cut.segment) {
+    keys.SegmentPhrase(t, cut.wordMode);
+  } else if (cut.split) {
+    cut.split(keys, t);
+  }
+  return t;
+}
+
+}  // namespace runtime

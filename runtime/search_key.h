@@ -1,0 +1,115 @@
+// SearchKey: the key rules that the index builder and the search share, so
+// that a record and a query are cut the same way (character classes, the
+// four-pass segmentation, kana-word, drop-word and variant rules, the
+// single-kanji test) with the lists they walk. Pipelines, the other
+// dictionary loaders and the pruning belong to the index builder and the
+// search; they fill and read the lists through the accessors below.
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/text/string_list.h"
+
+namespace runtime {
+
+// The drop-word dictionaries: the index builder's and the search's.
+inline constexpr std::u16string_view kIndexDropWordFile = u"\\BXGYO\\BXI\\del_zisyo.txt";
+inline constexpr std::u16string_view kSearchDropWordFile = u"\\BXGYO\\BXI\\delkotoba_zisyo.txt";
+inline constexpr std::u16string_view kSingleKanjiFile = u"\\BXGYO\\BXI\\tankanji_zisyo.txt";
+
+inline constexpr int kMaxKeyUnits = 50;
+inline constexpr int kDictionaryLoaded = 0;     // a dictionary list's tag
+inline constexpr int kDictionaryNotLoaded = -1;
+
+// The 16 counter kanji that make a number with its counter a key.
+inline constexpr std::u16string_view kCounterKanji = u"年月日時分秒章節回円冊巻千万億兆";
+
+// Class of each unit: '1' digit, '2' Latin, '3' katakana, '4' hiragana,
+// '5' kanji, '0' other. "ー" takes the class of a katakana or hiragana unit
+// before it, else '0'.
+std::u16string ClassString(std::u16string_view text);
+
+// Variant characters and their standards, entry i of one list belonging to
+// entry i of the other (LBizitaiI, LBizitaiB).
+struct VariantPairs {
+  text::StringList variants;
+  text::StringList standards;
+};
+// Every variant replaced by the first unit of its standard; pairs with an
+// empty variant, an empty standard or the same first unit change nothing.
+std::u16string NormaliseVariants(const VariantPairs& pairs, std::u16string_view text);
+
+// Walks a sorted list and replaces every entry that the next one begins
+// with (a prefix or an equal text) by "****": of words sharing a
+// beginning only the longest survives.
+void MarkPrefixWords(text::StringList& sorted);
+
+class SearchKey {
+ public:
+  // dropWordFile: kIndexDropWordFile or kSearchDropWordFile.
+  explicit SearchKey(std::u16string dropWordFile = std::u16string(kIndexDropWordFile));
+
+  // Computes and keeps the class string; an empty text keeps the old one.
+  void ClassifyChars(std::u16string_view text);
+  const std::u16string& KeptClassString() const { return classes_; }
+
+  // Classifies the segment, drops its class-0 units and U+3000, and adds the
+  // first 50 units to the key list (an empty result too).
+  void AddSearchKey(std::u16string_view segment);
+  // Cuts the text by the kept class string (ClassifyChars of this text just
+  // before) into segments for AddSearchKey. wordMode 1 makes hiragana
+  // separate (the search's word mode); the index builder passes 0.
+  void SegmentPhrase(std::u16string_view text, int wordMode);
+  // Masks the first occurrence of each kana word, in list order, adding each
+  // word found to the key list. Returns the masked copy.
+  std::u16string AddKanaWordKeys(std::u16string_view text);
+  // Masks every occurrence of every drop word.
+  std::u16string MaskDropWords(std::u16string_view text) const;
+  std::u16string NormaliseVariants(std::u16string_view text) const;
+  // The dictionary is loaded and its whole text holds the unit.
+  bool IsSingleKanjiAdmitted(std::u16string_view kanji) const;
+
+  // 0 loaded; -1 file missing or without a line (list empty, tag -1).
+  int LoadDropWordDictionary();
+  int LoadSingleKanjiDictionary();
+
+  // The lists the rules walk, for the pipelines, loaders and pruning of the
+  // index builder and the search.
+  text::StringList& Keys() { return keys_; }                 // sorted
+  text::StringList& KanaWords() { return kanaWords_; }       // list order
+  text::StringList& DropWords() { return dropWords_; }       // descending
+  text::StringList& SingleKanji() { return singleKanji_; }   // sorted
+  const std::u16string& SingleKanjiText() const { return singleKanjiText_; }
+  VariantPairs& Variants() { return variants_; }
+  const text::StringList& Keys() const { return keys_; }
+  const text::StringList& DropWords() const { return dropWords_; }
+  const VariantPairs& Variants() const { return variants_; }
+
+ private:
+  std::u16string dropWordFile_;
+  std::u16string classes_;
+  text::StringList keys_;
+  text::StringList kanaWords_;
+  text::StringList dropWords_;
+  text::StringList singleKanji_;
+  std::u16string singleKanjiText_;
+  VariantPairs variants_;
+};
+
+// The order in which the index builder and the search apply the rules to
+// one text, with hooks for the steps that are theirs.
+struct PhraseCut {
+  bool kanaWords = true;
+  // AddCompoundWordKeys / AddCompoundSearchKeys; given the kana-masked text.
+  std::function<void(SearchKey&, std::u16string_view)> compoundKeys;
+  // Segmentation by classes, or else the caller's split of the masked text.
+  bool segment = true;
+  int wordMode = 0;
+  std::function<void(SearchKey&, std::u16string_view)> split;
+};
+// Kana words, compound keys, drop words, classes, then segmentation (or
+// the split). Returns the text as the drop words left it.
+std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const PhraseCut& cut);
+
+}  // namespace runtime

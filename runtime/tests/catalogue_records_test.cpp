@@ -1,0 +1,246 @@
+#include "runtime/catalogue_records.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/fs/files.h"
+#include "platform/text/unicode.h"
+#include "runtime/tagged_fields.h"
+#include "testkit/bytes.h"
+#include "testkit/temp_drive.h"
+
+namespace runtime {
+namespace {
+
+constexpr std::u16string_view kBibFolder = u"\\BXDAT\\ZBDATA41";
+constexpr std::u16string_view kHoldingFolder = u"\\BXDAT\\ZLDATA41";
+
+// The units of one slot of a block file's bytes.
+std::u16string SlotUnits(const std::string& block, int slot, int units) {
+  return text::FromUtf16Le(std::string_view(block).substr(static_cast<size_t>(slot) * units * 2, units * 2));
+}
+
+std::u16string BlankUnits(std::u16string_view head, int units) {
+  std::u16string r(head);
+  r.resize(units - 2, u' ');
+  return r + u"\r\n";
+}
+
+TEST(RecordPlace, SlotAndBlockOfTheEdgeNumbers) {
+  struct Case {
+    int32_t n;
+    int block, slot;
+  };
+  const Case kCases[] = {{1, 0, 0}, {1000, 0, 999}, {1001, 1, 0}, {999999, 999, 998}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.n);
+    EXPECT_EQ(PlaceOf(c.n).block, c.block);
+    EXPECT_EQ(PlaceOf(c.n).slot, c.slot);
+  }
+  EXPECT_EQ(BlockFilePath(RecordKind::kBib, 12), u"\\BXDAT\\ZBDATA41\\BSYOSIn12");
+  EXPECT_EQ(BlockFilePath(RecordKind::kHolding, 0), u"\\BXDAT\\ZLDATA41\\LSYOSIn0");
+}
+
+class CatalogueRecordFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(fs::CreateDirectories(kBibFolder), 0);
+    ASSERT_EQ(fs::CreateDirectories(kHoldingFolder), 0);
+  }
+  testkit::TempDrive drive_;
+};
+
+TEST_F(CatalogueRecordFiles, FirstWriteCreatesTheWholeBlockOfBlankRecords) {
+  const std::u16string text = RecordTextBuilder(5).Add(u"T1", u"吾輩は猫である").Text();
+  ASSERT_EQ(WriteBibRecord(5, text), 0);
+
+  const std::string block = drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  ASSERT_EQ(block.size(), 4096000u);
+  EXPECT_FALSE(drive_.Exists(u"\\BXDAT\\ZBDATA41\\BSYOSIn1"));
+  EXPECT_EQ(SlotUnits(block, 0, 2048), BlankUnits(u"00,000001", 2048));
+  EXPECT_EQ(SlotUnits(block, 3, 2048), BlankUnits(u"00,000004", 2048));
+  EXPECT_EQ(SlotUnits(block, 5, 2048), BlankUnits(u"00,000006", 2048));
+  EXPECT_EQ(SlotUnits(block, 999, 2048), BlankUnits(u"00,001000", 2048));
+
+  std::u16string expected = u"00,000005" + text + u"\r\n";
+  expected.resize(2046, u'\0');
+  expected += u"\r\n";
+  EXPECT_EQ(SlotUnits(block, 4, 2048), expected);
+}
+
+TEST_F(CatalogueRecordFiles, HoldingWriteOfTheFirstNumberOfBlockOne) {
+  ASSERT_EQ(WriteHoldingRecord(1001, RecordTextBuilder(1001).Add(u"q", u"1:図書").Text()), 0);
+  const std::string block = drive_.ReadBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn1");
+  ASSERT_EQ(block.size(), 1024000u);
+  EXPECT_FALSE(drive_.Exists(u"\\BXDAT\\ZLDATA41\\LSYOSIn0"));
+  EXPECT_EQ(SlotUnits(block, 0, 512).substr(0, 29), std::u16string(u"00,001001,$v1001,$q1:図書,$$\r\n") + u'\0');
+  EXPECT_EQ(SlotUnits(block, 999, 512), BlankUnits(u"00,002000", 512));
+}
+
+TEST_F(CatalogueRecordFiles, TextOfFullCapacityFitsAndOneUnitMoreIsRefused) {
+  struct Case {
+    RecordKind kind;
+    int32_t n;
+    int units;
+    int capacity;
+  };
+  const Case kCases[] = {{RecordKind::kBib, 7, 2048, 2035}, {RecordKind::kHolding, 7, 512, 499}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.units);
+    auto write = [&](std::u16string_view t) {
+      return c.kind == RecordKind::kBib ? WriteBibRecord(c.n, t) : WriteHoldingRecord(c.n, t);
+    };
+    const std::u16string path = BlockFilePath(c.kind, 0);
+    EXPECT_EQ(write(std::u16string(c.capacity + 1, u'x')), kRecordTextTooLong);
+    EXPECT_FALSE(fs::FileExists(path));  // refused before the block is made
+
+    const std::u16string full(c.capacity, u'x');
+    ASSERT_EQ(write(full), 0);
+    const std::u16string slot = SlotUnits(drive_.ReadBytes(path), 6, c.units);
+    EXPECT_EQ(slot, u"00,000007" + full + u"\r\n\r\n");
+    EXPECT_EQ(slot.find(u'\0'), std::u16string::npos);
+
+    EXPECT_EQ(write(full + u"y"), kRecordTextTooLong);
+    EXPECT_EQ(SlotUnits(drive_.ReadBytes(path), 6, c.units), slot);  // the stored record stays
+  }
+}
+
+TEST_F(CatalogueRecordFiles, NumbersOutsideTheRangeTouchNoFile) {
+  for (int32_t n : {0, -1, 1000000, INT32_MIN}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(WriteBibRecord(n, u",$v1,$$"), kRecordNumberOutOfRange);
+    EXPECT_EQ(WriteHoldingRecord(n, u",$v1,$$"), kRecordNumberOutOfRange);
+    RecordMemo memo{u"before", u"before", u"", false};
+    EXPECT_EQ(ReadBibRecord(n, memo), kRecordNumberOutOfRange);
+    EXPECT_EQ(memo.memo, u"before");
+  }
+  EXPECT_TRUE(fs::List(kBibFolder, u"*").empty());
+  EXPECT_TRUE(fs::List(kHoldingFolder, u"*").empty());
+}
+
+TEST_F(CatalogueRecordFiles, HalfWidthBlanksNeverReachTheFile) {
+  const std::u16string text = RecordTextBuilder(3).Add(u"T1", u"A B").Add(u"A1", u"x,y").Text();
+  EXPECT_EQ(text, u",$v3,$T1A　B,$A1x，y,$$");
+  ASSERT_EQ(WriteBibRecord(3, u",$v3,$T1C D,$$"), 0);
+  RecordMemo memo;
+  ASSERT_EQ(ReadBibRecord(3, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000003,$v3,$T1C　D,$$\r\n");
+}
+
+TEST_F(CatalogueRecordFiles, AnExistingBlockKeepsItsOtherRecords) {
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1一,$$"), 0);
+  ASSERT_EQ(WriteBibRecord(2, u",$v2,$T1二,$$"), 0);
+  RecordMemo memo;
+  ASSERT_EQ(ReadBibRecord(1, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1一,$$\r\n");
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0").size(), 4096000u);
+}
+
+TEST_F(CatalogueRecordFiles, MissingFolderIsReportedAsBlockNotCreated) {
+  ASSERT_EQ(fs::RemoveTree(kHoldingFolder), 0);
+  EXPECT_EQ(WriteHoldingRecord(1, u",$v1,$$"), kBlockNotCreated);
+}
+
+TEST_F(CatalogueRecordFiles, ReadsOfWrittenAndBlankRecords) {
+  ASSERT_EQ(WriteBibRecord(10, u",$v10,$T1題,$$"), 0);
+  RecordMemo memo;
+  ASSERT_EQ(ReadBibRecord(10, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000010,$v10,$T1題,$$\r\n");
+  EXPECT_EQ(memo.current, memo.memo);
+  EXPECT_TRUE(IsRegisteredText(memo.memo));
+
+  ASSERT_EQ(ReadBibRecord(11, memo), 1);
+  EXPECT_EQ(memo.memo, BlankUnits(u"00,000011", 2048));  // all 2048 units, no NUL
+  EXPECT_FALSE(IsRegisteredText(memo.memo));
+}
+
+// Each program's form of the readers, in the situations that tell them apart.
+TEST_F(CatalogueRecordFiles, ReaderFormsGiveTheirProgramsResults) {
+  ASSERT_EQ(WriteHoldingRecord(1, u",$v1,$T本 題,$$"), 0);  // block 0 written
+  // Block 1 is a short file: its slot 0 cannot be read whole.
+  drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn1", std::string(100, 'x'));
+  // Block 2 does not exist.
+  struct Case {
+    const char* name;
+    const RecordReadForm* form;
+    int read, missing, shortRead;
+  };
+  const Case kCases[] = {
+      {"standard", &kStandardRead, 1, 0, -2},
+      {"catalogue", &kCatalogueHoldingRead, 0, -1, -2},
+      {"loan desk", &kLoanDeskRead, 0, -1, -3},
+      {"converter32", &kConverter32Read, 0, -1, -3},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordMemo memo{u"old", u"old", u"old", false};
+    EXPECT_EQ(ReadHoldingRecord(2001, memo, *c.form), c.missing);
+    EXPECT_EQ(memo.memo, u"old");
+    EXPECT_EQ(memo.current, u"old");
+    EXPECT_EQ(ReadHoldingRecord(1001, memo, *c.form), c.shortRead);
+    EXPECT_EQ(memo.memo, u"old");
+    EXPECT_EQ(ReadHoldingRecord(1, memo, *c.form), c.read);
+    EXPECT_EQ(memo.memo, u"00,000001,$v1,$T本　題,$$\r\n");
+    EXPECT_EQ(memo.buffer.size(), 512u);
+  }
+  RecordMemo memo{u"old", u"old", u"old", false};
+  EXPECT_EQ(ReadHoldingRecord(0, memo, kLoanDeskRead), -1);
+  EXPECT_EQ(memo.buffer, std::u16string(512, u'\0'));  // cleared before the tests
+}
+
+TEST_F(CatalogueRecordFiles, CatalogueBibFormShowsBlanksAsUnderscores) {
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$$"), 0);
+  RecordMemo memo;
+  ASSERT_EQ(ReadBibRecord(2, memo, kCatalogueBibRead), 0);
+  EXPECT_EQ(memo.memo, u"00,000002" + std::u16string(2037, u'_') + u"\r\n");
+}
+
+TEST_F(CatalogueRecordFiles, StandardFormNormalisesOnlyWhenTheSwitchIsOn) {
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$A1髙橋,$$"), 0);
+  VariantPairs pairs;
+  pairs.variants.Add(u"髙");
+  pairs.standards.Add(u"高");
+  RecordMemo memo;
+  ASSERT_EQ(ReadBibRecord(1, memo, kStandardRead, &pairs), 1);
+  EXPECT_EQ(memo.current, u"00,000001,$v1,$A1髙橋,$$\r\n");
+  memo.normalise = true;
+  ASSERT_EQ(ReadBibRecord(1, memo, kStandardRead, &pairs), 1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$A1髙橋,$$\r\n");
+  EXPECT_EQ(memo.current, u"00,000001,$v1,$A1高橋,$$\r\n");
+  ASSERT_EQ(ReadBibRecord(1, memo, kConverter32Read, &pairs), 0);
+  EXPECT_EQ(memo.current, memo.memo);
+}
+
+TEST_F(CatalogueRecordFiles, PreparedBuffersOfTheFirstConverter) {
+  BibRecord::Units bib;
+  bib.fill(u'\0');
+  const std::u16string text = u"99,999999,$v12,$$\r\n";
+  std::copy(text.begin(), text.end(), bib.begin());
+  ASSERT_EQ(WritePreparedBibRecord(12, bib), 0);
+  std::u16string slot = SlotUnits(drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0"), 11, 2048);
+  EXPECT_EQ(slot.substr(0, 19), u"00,000012,$v12,$$\r\n");
+  EXPECT_EQ(slot.substr(2046), u"\r\n");
+
+  HoldingRecord::Units holding;
+  holding.fill(u'h');
+  ASSERT_EQ(WritePreparedHoldingRecord(12, holding), 0);
+  slot = SlotUnits(drive_.ReadBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn0"), 11, 512);
+  EXPECT_EQ(slot, std::u16string(512, u'h'));  // as it stands
+}
+
+TEST_F(CatalogueRecordFiles, WholeBlockReadGivesEverySlotInOrder) {
+  std::vector<std::u16string> texts{u"stale"};
+  EXPECT_EQ(ReadRecordBlock(RecordKind::kHolding, 0, texts), 0);  // no block file yet
+  EXPECT_TRUE(texts.empty());
+  ASSERT_EQ(WriteHoldingRecord(2, u",$v2,$$"), 0);
+  ASSERT_EQ(ReadRecordBlock(RecordKind::kHolding, 0, texts), 1000);
+  EXPECT_EQ(texts[1], u"00,000002,$v2,$$\r\n");
+  EXPECT_EQ(texts[999], BlankUnits(u"00,001000", 512));
+  // A torn block gives its whole records only.
+  drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn3", std::string(1024 * 2 + 10, ' '));
+  EXPECT_EQ(ReadRecordBlock(RecordKind::kHolding, 3, texts), 2);
+}
+
+}  // namespace
+}  // namespace runtime
