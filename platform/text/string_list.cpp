@@ -46,6 +46,17 @@ bool Less(const std::u16string& a, const std::u16string& b) { return CompareText
 
 }  // namespace
 
+const std::u16string& StringList::operator[](int i) const {
+  static const std::u16string kNone;
+  return i >= 0 && i < Count() ? lines_[i] : kNone;
+}
+
+std::u16string& StringList::operator[](int i) {
+  if (i >= 0 && i < Count()) return lines_[i];
+  outside_.clear();
+  return outside_;
+}
+
 int StringList::Add(std::u16string line) {
   if (!sorted_) {
     lines_.push_back(std::move(line));

@@ -13,8 +13,11 @@ enum class Encoding { kCp932, kUtf16Le };
 class StringList {
  public:
   int Count() const { return static_cast<int>(lines_.size()); }
-  const std::u16string& operator[](int i) const { return lines_[i]; }
-  std::u16string& operator[](int i) { return lines_[i]; }
+  // A line by index. An index outside the list reads as an empty line (and
+  // a write to it is lost) instead of touching memory past the list: a
+  // split line with fewer fields than a caller expects must not crash.
+  const std::u16string& operator[](int i) const;
+  std::u16string& operator[](int i);
   const std::vector<std::u16string>& Lines() const { return lines_; }
 
   // Appends, or inserts in order when sorted (duplicates kept, a new line
@@ -53,6 +56,7 @@ class StringList {
 
  private:
   std::vector<std::u16string> lines_;
+  std::u16string outside_;  // what an index outside the list refers to
   bool sorted_ = false;
   int tag_ = 0;
 };

@@ -40,6 +40,26 @@ TEST(Cp932, RoundTripsToExactBytes) {
   }
 }
 
+TEST(Cp932, LookalikesWriteTheCodePagesForm) {
+  // Text typed on this desktop often holds the Unicode forms; the code page
+  // writes them as its own look-alike instead of "?".
+  const struct {
+    std::u16string text;
+    std::string bytes;
+  } cases[] = {
+      {u"\u301C", "\x81\x60"},  // WAVE DASH as ～
+      {u"\u2212", "\x81\x7C"},  // MINUS SIGN as －
+      {u"\u2016", "\x81\x61"},  // DOUBLE VERTICAL LINE as ∥
+      {u"\u2014", "\x81\x5C"},  // EM DASH as ―
+      {u"\u00AC", "\x81\xCA"},  // NOT SIGN as ￢
+      {u"\u00A5", "\x5C"},      // YEN SIGN as the yen/backslash byte
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Hex(ToUtf16Le(c.text)));
+    EXPECT_EQ(Hex(ToCp932(c.text)), Hex(c.bytes));
+  }
+}
+
 TEST(Cp932, UnmappableCharacterBecomesQuestionMarkAndTheRestSurvives) {
   const struct {
     std::u16string text;

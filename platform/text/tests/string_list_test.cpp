@@ -86,6 +86,18 @@ TEST(StringList, UnsortedEditing) {
   EXPECT_EQ(list.Tag(), 7);
 }
 
+TEST(StringList, IndexOutsideReadsEmpty) {
+  StringList list;
+  list.Add(u"key");
+  const StringList& view = list;
+  EXPECT_EQ(view[0], u"key");
+  EXPECT_EQ(view[1], u"");
+  EXPECT_EQ(view[-1], u"");
+  list[5] = u"lost";
+  EXPECT_EQ(list[5], u"");
+  EXPECT_EQ(list.Lines(), (Lines{u"key"}));
+}
+
 TEST(StringList, SortedModeKeepsDuplicatesInOrder) {
   StringList list;
   list.Add(u"0003,c");
