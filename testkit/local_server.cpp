@@ -258,6 +258,7 @@ void LocalHttpServer::SetResponse(const std::string& path, const Response& respo
   if (!response.location.empty()) line += "\tlocation=" + response.location;
   if (response.stallMs > 0) line += "\tstall_ms=" + std::to_string(response.stallMs);
   if (response.noLength) line += "\tno_length=1";
+  if (response.stallAfter >= 0) line += "\tstall_after=" + std::to_string(response.stallAfter);
   if (response.truncateAt >= 0) line += "\ttruncate=" + std::to_string(response.truncateAt);
   // The server re-reads the whole file per request; write it whole and
   // rename, so a request never sees half a line.

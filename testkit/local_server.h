@@ -21,7 +21,8 @@ class LocalHttpServer {
     int status = 200;
     std::string body;
     std::string location;   // sent as Location when not empty
-    int stallMs = 0;        // wait this long before answering
+    int stallMs = 0;        // wait this long before answering (or, with stallAfter, mid-body)
+    int stallAfter = -1;    // send this many body bytes before the wait
     bool noLength = false;  // no Content-Length; the body ends with the connection
     int truncateAt = -1;    // announce the whole body, send this many bytes, hang up
   };

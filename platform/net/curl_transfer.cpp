@@ -59,7 +59,7 @@ CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connect
   CURLcode result = CURLE_OK;
   int64_t seen = activity;
   auto lastSign = Clock::now();
-  bool alive = false;  // some data or header has come or gone
+  bool alive = false;  // connected, or some data or reply has come or gone
   for (;;) {
     int running = 0;
     if (curl_multi_perform(multi, &running) != CURLM_OK) {
@@ -73,6 +73,15 @@ CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connect
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
       }
       break;
+    }
+    if (!alive) {
+      // Once connected, silence is measured against the receive time-out
+      // alone; before that curl's connect time-out rules.
+      curl_off_t connected = 0;
+      if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected > 0) {
+        alive = true;
+        lastSign = Clock::now();
+      }
     }
     if (activity != seen) {
       seen = activity;

@@ -38,8 +38,8 @@ void AttachSink(CURL* easy, Sink& sink);
 
 // Runs one transfer of `easy` on `multi` (whose connection cache outlives
 // the call, so an FTP login is reused). Fails with CURLE_OPERATION_TIMEDOUT
-// when `activity` stays unchanged for idleMs (before the first sign of life
-// the connect time-out is added).
+// when, once connected, `activity` stays unchanged for idleMs (before the
+// connection the connect time-out is added).
 CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connectMs, long idleMs);
 
 // Our code for a finished transfer.

@@ -15,7 +15,7 @@ struct HttpOptions {
   bool reload = false;                   // ask caches for a fresh copy (no-cache headers)
   long connectTimeoutMs = 15000;
   long receiveTimeoutMs = 30000;         // longest silence once connected
-  int64_t maxBodyBytes = 64LL << 20;     // a longer body fails with kTooLarge
+  int64_t maxBodyBytes = 64LL << 20;     // a longer body fails with kTooLarge; -1: no cap
   long maxRedirects = 10;
   std::string userAgent = "MyApp";
   // Certificates (PEM) to trust instead of the system's store; empty: the system's.

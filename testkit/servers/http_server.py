@@ -6,7 +6,8 @@ Prints "PORT <n>" once listening; ends when its standard input closes.
 
 Routes file, one tab-separated line per path (re-read on every request):
   path  status  body_file  [location=URL] [stall_ms=N] [no_length=1]
-                           [truncate=N]
+                           [truncate=N] [stall_after=N]
+stall_ms waits before the answer, or with stall_after after N body bytes;
 no_length: no Content-Length, the body ends with the connection;
 truncate: the full length is announced but only N bytes are sent.
 """
@@ -62,6 +63,12 @@ class Handler(BaseHTTPRequestHandler):
         else:
             self.send_header("Content-Length", str(len(body)))
         self.end_headers()
+        stall_after = int(extra.get("stall_after", "-1"))
+        if stall_after >= 0:
+            self.wfile.write(body[:stall_after])
+            self.wfile.flush()
+            time.sleep(int(extra.get("stall_ms", "0")) / 1000.0)
+            body = body[stall_after:]
         if truncate >= 0:
             self.wfile.write(body[:truncate])
             self.wfile.flush()
@@ -76,7 +83,7 @@ class Handler(BaseHTTPRequestHandler):
         if route:
             status, body_file, extra = route
             stall = int(extra.get("stall_ms", "0"))
-            if stall:
+            if stall and "stall_after" not in extra:
                 time.sleep(stall / 1000.0)
             with open(body_file, "rb") as f:
                 body = f.read()

@@ -220,7 +220,6 @@ TEST_F(FtpConnectTest, ConnectFailuresAreTold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     net::FtpOptions options;
-    options.connectTimeoutMs = c.timeoutMs;
     options.receiveTimeoutMs = c.timeoutMs;
     FtpSession session;
     EXPECT_EQ(session.Connect(c.host, c.user, c.password, options), c.error);

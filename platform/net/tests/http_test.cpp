@@ -222,6 +222,28 @@ TEST_F(HttpTest, ABrokenTransferKeepsWhatCame) {
   EXPECT_EQ(r.body, std::string(1500, 'k'));
 }
 
+TEST_F(HttpTest, ASilenceLongerThanTheReceiveTimeOutEndsTheFetch) {
+  struct Case {
+    const char* name;
+    int stallAfter;
+  };
+  const Case cases[] = {{"before the answer", -1}, {"in the middle of the body", 700}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LocalHttpServer::Response slow;
+    slow.body = std::string(2000, 's');
+    slow.stallMs = 20000;  // far beyond the time-out, so the outcome never depends on timing
+    slow.stallAfter = c.stallAfter;
+    const std::string path = std::string("/slow") + std::to_string(c.stallAfter);
+    server_->SetResponse(path, slow);
+    net::HttpOptions quick;
+    quick.receiveTimeoutMs = 300;
+    const net::HttpResponse r = net::HttpGet(server_->Url(std::u16string(path.begin(), path.end())), quick);
+    EXPECT_EQ(r.error, net::kTimeOut) << net::ErrorName(r.error);
+    EXPECT_EQ(r.body, std::string(c.stallAfter < 0 ? 0 : c.stallAfter, 's'));
+  }
+}
+
 TEST_F(HttpTest, TheProxyComesFromTheEnvironment) {
   // The local server stands in for the proxy: it sees the whole address.
   LocalHttpServer::Response viaProxy;
@@ -258,8 +280,7 @@ TEST(HttpFailures, NoAnswerGivesADistinctError) {
   testkit::SilentPort silent;
   ASSERT_GT(refusing.Port(), 0);
   ASSERT_GT(silent.Port(), 0);
-  net::HttpOptions quick;
-  quick.connectTimeoutMs = 300;
+  net::HttpOptions quick;  // the connect time-out stays long: a silent server is a receive time-out
   quick.receiveTimeoutMs = 300;
   struct Case {
     const char* name;
