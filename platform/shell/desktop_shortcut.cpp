@@ -73,19 +73,25 @@ bool Reserved(char c) {
   }
 }
 
-std::string HostOf(const std::filesystem::path& p) { return p.string(); }
+bool EndsWithExe(std::u16string_view path) {
+  if (path.size() <= 4) return false;
+  std::u16string ext(path.substr(path.size() - 4));
+  for (char16_t& c : ext) c = c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  return ext == u".exe";
+}
 
-// "x.exe" on the drive is the program file "x" here, when only that exists.
-std::string ProgramFile(const std::filesystem::path& resolved) {
+bool IsFile(const std::filesystem::path& p) {
   std::error_code ec;
-  const std::string path = resolved.string();
-  if (std::filesystem::exists(resolved, ec)) return path;
-  if (path.size() > 4) {
-    std::string ext = path.substr(path.size() - 4);
-    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (ext == ".exe") return path.substr(0, path.size() - 4);
-  }
-  return path;
+  return std::filesystem::is_regular_file(p, ec);
+}
+
+// What Exec should run: the bare program file when the ".exe" one is not
+// there (the build installs programs without it). The bare name is looked
+// up again, so its case is matched as the drive's files are.
+std::optional<std::filesystem::path> ProgramFile(std::u16string_view winPath) {
+  std::optional<std::filesystem::path> resolved = fs::ToHost(winPath);
+  if (!resolved || IsFile(*resolved) || !EndsWithExe(winPath)) return resolved;
+  return fs::ToHost(winPath.substr(0, winPath.size() - 4));
 }
 
 int WriteWhole(const std::filesystem::path& file, const std::string& bytes) {
@@ -179,10 +185,22 @@ std::filesystem::path ShortcutFile(std::u16string_view name) {
   return folder / (text::ToUtf8(name) + ".desktop");
 }
 
+bool ShortcutExists(std::u16string_view name) {
+  const std::filesystem::path file = ShortcutFile(name);
+  std::error_code ec;
+  return !file.empty() && std::filesystem::exists(file, ec);
+}
+
+std::optional<std::filesystem::path> ProgramFileOf(std::u16string_view winPath) {
+  std::optional<std::filesystem::path> file = ProgramFile(winPath);
+  if (file && IsFile(*file)) return file;
+  return std::nullopt;
+}
+
 int CreateDesktopShortcut(const Shortcut& shortcut) {
   const std::filesystem::path file = ShortcutFile(shortcut.name);
   if (file.empty()) return fs::IsPlainName(shortcut.name) ? kCannotWrite : kBadName;
-  const std::optional<std::filesystem::path> target = fs::ToHost(shortcut.target);
+  const std::optional<std::filesystem::path> target = ProgramFile(shortcut.target);
   const std::optional<std::filesystem::path> folder = fs::ToHost(shortcut.workingFolder);
   if (!target || !folder) return kNoFolder;
   std::vector<std::string> arguments;
@@ -192,7 +210,7 @@ int CreateDesktopShortcut(const Shortcut& shortcut) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return kCannotWrite;
-  return WriteWhole(file, DesktopEntryText(ProgramFile(*target), arguments, HostOf(*folder),
+  return WriteWhole(file, DesktopEntryText(target->string(), arguments, folder->string(),
                                            shortcut.name, shortcut.description));
 }
 

@@ -3,6 +3,7 @@
 // Knows nothing of which programs get shortcuts.
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,15 @@ std::filesystem::path DesktopFolder();
 
 // DesktopFolder()/name.desktop; empty for a name that is not plain.
 std::filesystem::path ShortcutFile(std::u16string_view name);
+
+// True when the shortcut file of `name` is on the desktop (callers that must
+// never replace one ask first).
+bool ShortcutExists(std::u16string_view name);
+
+// The host file of a program named by a Windows path: "D:\BX41\Bin\x.exe"
+// is the program file "x" (or "x.exe" when that is what exists); empty when
+// neither exists or the drive is not there.
+std::optional<std::filesystem::path> ProgramFileOf(std::u16string_view winPath);
 
 // Writes the shortcut whole (a temporary file renamed over the old one, so
 // an existing shortcut is replaced). A target named "x.exe" runs the program

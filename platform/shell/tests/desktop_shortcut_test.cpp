@@ -246,6 +246,36 @@ TEST_F(ShortcutTest, AShortcutIsWrittenAndReplaced) {
                              std::filesystem::directory_iterator()));  // no temporary left
 }
 
+TEST_F(ShortcutTest, ProgramFilesAreFoundWithOrWithoutExe) {
+  std::ofstream(bin_ / "bx41tool.exe") << "program";
+  std::filesystem::create_directory(bin_ / "bx41dir");
+  const struct {
+    std::u16string path;
+    std::optional<std::filesystem::path> want;
+  } kCases[] = {
+      {u"D:\\BX41\\Bin\\bx41start.exe", bin_ / "bx41start"},
+      {u"D:\\bx41\\bin\\BX41START.EXE", bin_ / "bx41start"},
+      {u"D:\\BX41\\Bin\\bx41start", bin_ / "bx41start"},
+      {u"D:\\BX41\\Bin\\bx41tool.exe", bin_ / "bx41tool.exe"},
+      {u"D:\\BX41\\Bin\\bx41counter.exe", std::nullopt},
+      {u"D:\\BX41\\Bin\\bx41dir.exe", std::nullopt},
+      {u"Q:\\BX41\\Bin\\bx41start.exe", std::nullopt},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.path));
+    EXPECT_EQ(c.want, ProgramFileOf(c.path));
+  }
+}
+
+TEST_F(ShortcutTest, AnExistingShortcutIsSeen) {
+  EXPECT_FALSE(ShortcutExists(u"BibriumV41"));
+  ASSERT_EQ(0, CreateDesktopShortcut({u"BibriumV41", u"D:\\BX41\\Bin\\bx41start.exe", u"",
+                                      u"D:\\BX41\\Bin\\", u"BibriumV41起動"}));
+  EXPECT_TRUE(ShortcutExists(u"BibriumV41"));
+  EXPECT_FALSE(ShortcutExists(u"BX41カウンター"));
+  EXPECT_FALSE(ShortcutExists(u"../BibriumV41"));
+}
+
 TEST_F(ShortcutTest, BadNamesAndUnmappedDrivesWriteNothing) {
   const struct {
     Shortcut shortcut;
