@@ -1,0 +1,176 @@
+#include "platform/ui/application.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/text/unicode.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/script.h"
+#include "platform/ui/transcript.h"
+
+namespace ui {
+
+Application::Application(std::unique_ptr<Backend> backend)
+    : backend_(backend ? std::move(backend) : std::make_unique<HeadlessBackend>()) {
+  backend_->Attach(*this);
+}
+
+Application::~Application() {
+  // Forms go first (their timers tell the view), the view after them.
+  while (!forms_.empty()) forms_.pop_back();
+  script_.reset();
+  backend_.reset();
+}
+
+void Application::AddForm(std::unique_ptr<Form> form) {
+  forms_.push_back(std::move(form));
+  Form& f = *forms_.back();
+  // Once a start-up has ended the program, later forms are made but their
+  // creation handlers no longer run.
+  if (!terminated_) Invoke(&f, [&f] { f.FormCreate(); });
+}
+
+Form* Application::FindForm(std::u16string_view className) const {
+  for (const auto& f : forms_)
+    if (f->ClassName() == className) return f.get();
+  return nullptr;
+}
+
+void Application::Run() {
+  if (terminated_ || !MainForm()) return;
+  MainForm()->Show();
+  if (!terminated_) backend_->Run();
+}
+
+void Application::Terminate(int exitCode) {
+  exitCode_ = exitCode;
+  if (terminated_) return;
+  terminated_ = true;
+  backend_->Quit();
+}
+
+void Application::SetScreenCursor(Cursor c) {
+  if (c == cursor_) return;
+  cursor_ = c;
+  backend_->CursorChanged(c);
+}
+
+Answer Application::MessageBox(std::u16string_view text, std::u16string_view caption, Buttons buttons, Icon icon,
+                               int defaultButton) {
+  MessageRecord m;
+  m.text = std::u16string(text);
+  m.caption = std::u16string(caption);
+  m.buttons = buttons;
+  m.icon = icon;
+  m.defaultButton = std::clamp(defaultButton, 0, ButtonCount(buttons) - 1);
+  m.answer = backend_->AskMessage(m);
+  if (!Offers(buttons, m.answer)) m.answer = NthButton(buttons, m.defaultButton);
+  messages_.push_back(m);
+  if (transcript_) transcript_->RecordMessage(m);
+  return m.answer;
+}
+
+void Application::ShowMessage(std::u16string_view text) { MessageBox(text, title_, Buttons::kOk, Icon::kNone); }
+
+Answer Application::MessageDlg(std::u16string_view text, DialogKind kind, Buttons buttons, int defaultButton) {
+  static constexpr struct {
+    const char16_t* caption;
+    Icon icon;
+  } kKinds[] = {
+      {u"警告", Icon::kWarning}, {u"エラー", Icon::kStop}, {u"情報", Icon::kInformation},
+      {u"確認", Icon::kQuestion}, {nullptr, Icon::kNone},
+  };
+  const auto& k = kKinds[static_cast<int>(kind)];
+  return MessageBox(text, k.caption ? std::u16string_view(k.caption) : std::u16string_view(title_), buttons, k.icon,
+                    defaultButton);
+}
+
+void Application::ShowException(std::u16string_view message) {
+  MessageBox(message, title_, Buttons::kOk, Icon::kStop);
+}
+
+bool Application::Invoke(const void* key, const std::function<void()>& fn) {
+  if (!fn) return true;
+  if (std::find(running_.begin(), running_.end(), key) != running_.end()) return false;
+  running_.push_back(key);
+  // The handler is left where it threw; the loop goes on.
+  std::u16string shown;
+  bool thrown = false;
+  try {
+    fn();
+  } catch (const std::exception& e) {
+    shown = text::FromUtf8(e.what());
+    thrown = true;
+  } catch (...) {
+    thrown = true;
+  }
+  running_.erase(std::find(running_.begin(), running_.end(), key));
+  if (thrown) ShowException(shown);
+  return true;
+}
+
+bool Application::Idle() const {
+  int base = loopBase_.empty() ? 0 : loopBase_.back();
+  return HandlerDepth() <= base;
+}
+
+void Application::Activate(Form& form) {
+  active_ = &form;
+  Invoke(&active_, [&form] { form.FormActivate(); });
+}
+
+void Application::UserReturns() {
+  Form* f = ModalForm();
+  if (!f) f = active_ && active_->Visible() ? active_ : MainForm();
+  if (f && f->Visible()) Activate(*f);
+}
+
+void Application::FireDueActivation() {
+  if (!activationDue_) return;
+  activationDue_ = false;
+  UserReturns();
+}
+
+void Application::PushModal(Form& form) {
+  modal_.push_back(&form);
+  loopBase_.push_back(HandlerDepth());
+}
+
+void Application::PopModal(Form& form) {
+  auto it = std::find(modal_.begin(), modal_.end(), &form);
+  if (it == modal_.end()) return;
+  loopBase_.erase(loopBase_.begin() + (it - modal_.begin()));
+  modal_.erase(it);
+}
+
+void Application::FormHidden(Form& form) {
+  if (active_ != &form) return;
+  active_ = nullptr;
+  // A modeless form's hiding gives the window back to the main form; the
+  // return from a modal showing is handled by ShowModal itself.
+  if (!form.Modal() && MainForm() && MainForm() != &form && MainForm()->Visible()) Activate(*MainForm());
+}
+
+void Application::SetScript(std::unique_ptr<ScriptRunner> script) { script_ = std::move(script); }
+
+void Application::SetTranscript(std::unique_ptr<Transcript> t) { transcript_ = std::move(t); }
+
+// Dialogs run through the view; the current directory is left alone.
+
+bool FileDialog::Execute() { return form_->App().View().RunFileDialog(*this); }
+
+std::u16string FileDialog::WithDefaultExt(std::u16string_view name) const {
+  std::u16string out(name);
+  if (defaultExt_.empty() || out.empty()) return out;
+  size_t slash = out.find_last_of(u"\\/");
+  size_t dot = out.find_last_of(u'.');
+  if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) return out;
+  std::u16string ext = defaultExt_;
+  if (!ext.empty() && ext[0] == u'.') ext.erase(0, 1);
+  return out + u"." + ext;
+}
+
+bool ColorDialog::Execute() { return form_->App().View().RunColorDialog(*this); }
+
+}  // namespace ui

@@ -1,0 +1,435 @@
+#include "platform/ui/controls.h"
+
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+
+// Edit
+
+void Edit::SetFocus() { OwnerForm().SetActiveControl(this); }
+
+bool Edit::UserSetText(std::u16string_view text) {
+  if (!CanAct() || readOnly_) return false;
+  OwnerForm().SetActiveControl(this);
+  std::u16string typed(text);
+  if (maxLength_ > 0 && static_cast<int>(typed.size()) > maxLength_) typed.resize(maxLength_);
+  if (typed == caption_) return true;
+  caption_ = std::move(typed);
+  Notify(Aspect::kText);
+  return Fire(OnChange);
+}
+
+void Edit::TypeChar(char16_t ch) {
+  if (readOnly_ || ch < 0x20) return;
+  if (maxLength_ > 0 && static_cast<int>(caption_.size()) >= maxLength_) return;
+  caption_.push_back(ch);
+  Notify(Aspect::kText);
+  Fire(OnChange);
+}
+
+// Memo
+
+bool Memo::UserSetText(std::u16string_view text) {
+  if (!CanAct() || readOnly_) return false;
+  OwnerForm().SetActiveControl(this);
+  lines_.SetText(text);
+  Notify(Aspect::kText);
+  return Fire(OnChange);
+}
+
+// Button
+
+bool Button::UserClick() {
+  if (!CanAct()) return false;
+  OwnerForm().SetActiveControl(this);
+  if (!Fire(OnClick)) return false;
+  if (modalResult_ != kMrNone) OwnerForm().SetModalResult(modalResult_);
+  return true;
+}
+
+// CheckBox
+
+void CheckBox::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  Notify(Aspect::kSelection);
+  Fire(OnClick);
+}
+
+bool CheckBox::UserClick() {
+  if (!CanAct()) return false;
+  OwnerForm().SetActiveControl(this);
+  checked_ = !checked_;
+  Notify(Aspect::kSelection);
+  return Fire(OnClick);
+}
+
+bool CheckBox::UserSetChecked(bool v) {
+  if (!CanAct()) return false;
+  if (v == checked_) return true;
+  return UserClick();
+}
+
+// RadioButton
+
+void RadioButton::SetChecked(bool v) {
+  if (v == checked_) return;
+  checked_ = v;
+  Notify(Aspect::kSelection);
+  if (!v) return;
+  for (Control* c : Parent()->Children()) {
+    if (c == this || c->GetKind() != Kind::kRadioButton) continue;
+    auto* other = static_cast<RadioButton*>(c);
+    if (other->checked_) {
+      other->checked_ = false;
+      other->Notify(Aspect::kSelection);
+    }
+  }
+  Fire(OnClick);
+}
+
+bool RadioButton::UserClick() {
+  if (!CanAct()) return false;
+  OwnerForm().SetActiveControl(this);
+  if (checked_) return Fire(OnClick);  // a click on the checked one still clicks
+  SetChecked(true);
+  return true;
+}
+
+bool RadioButton::UserSetChecked(bool v) {
+  if (!CanAct()) return false;
+  if (!v) return checked_ ? false : true;  // a person cannot uncheck a radio button
+  return UserClick();
+}
+
+// RadioGroup
+
+void RadioGroup::SetItems(std::vector<std::u16string> items) {
+  items_.Clear();
+  for (auto& i : items) items_.Add(std::move(i));
+  if (index_ >= items_.Count()) index_ = -1;
+  Notify(Aspect::kItems);
+}
+
+void RadioGroup::SetItemIndex(int i) {
+  if (i < -1 || i >= items_.Count()) i = -1;
+  if (i == index_) return;
+  index_ = i;
+  Notify(Aspect::kSelection);
+  if (i >= 0) Fire(OnClick);
+}
+
+bool RadioGroup::UserSelect(int index) {
+  if (!CanAct() || index < 0 || index >= items_.Count()) return false;
+  if (index == index_) return Fire(OnClick);
+  SetItemIndex(index);
+  return true;
+}
+
+// ItemsControl
+
+void ItemsControl::SetItems(const text::StringList& items) {
+  bool sorted = items_.Sorted();
+  items_ = items;
+  if (sorted) items_.SetSorted(true);
+  index_ = -1;
+  ItemsChanged();
+  Notify(Aspect::kItems);
+}
+
+void ItemsControl::SetItems(std::vector<std::u16string> items) {
+  items_.Clear();
+  for (auto& i : items) items_.Add(std::move(i));
+  index_ = -1;
+  ItemsChanged();
+  Notify(Aspect::kItems);
+}
+
+int ItemsControl::AddItem(std::u16string item) {
+  int at = items_.Add(std::move(item));
+  if (index_ >= at && items_.Sorted()) ++index_;
+  ItemsChanged();
+  Notify(Aspect::kItems);
+  return at;
+}
+
+void ItemsControl::InsertItem(int index, std::u16string item) {
+  if (index < 0 || index > items_.Count()) return;
+  items_.Insert(index, std::move(item));
+  if (index_ >= index) ++index_;
+  ItemsChanged();
+  Notify(Aspect::kItems);
+}
+
+void ItemsControl::DeleteItem(int index) {
+  if (index < 0 || index >= items_.Count()) return;
+  items_.Delete(index);
+  if (index_ == index) index_ = -1;
+  else if (index_ > index) --index_;
+  ItemsChanged();
+  Notify(Aspect::kItems);
+}
+
+void ItemsControl::ClearItems() {
+  items_.Clear();
+  index_ = -1;
+  ItemsChanged();
+  Notify(Aspect::kItems);
+}
+
+void ItemsControl::SetItemIndex(int i) {
+  if (i < -1 || i >= items_.Count()) i = -1;
+  if (i == index_) return;
+  index_ = i;
+  Notify(Aspect::kSelection);
+}
+
+// ComboBox
+
+void ComboBox::SetText(std::u16string_view t) {
+  if (style_ == ComboStyle::kDropDownList) {
+    int at = items_.IndexOf(t);
+    index_ = at;
+    caption_ = at >= 0 ? items_[at] : std::u16string();
+  } else {
+    caption_ = std::u16string(t);
+    int at = items_.IndexOf(t);
+    index_ = at;
+  }
+  Notify(Aspect::kText);
+}
+
+void ComboBox::SetItemIndex(int i) {
+  ItemsControl::SetItemIndex(i);
+  if (index_ >= 0) caption_ = items_[index_];
+  else if (style_ == ComboStyle::kDropDownList) caption_.clear();
+  Notify(Aspect::kText);
+}
+
+bool ComboBox::UserSelect(int index) {
+  if (!CanAct() || index < 0 || index >= items_.Count()) return false;
+  OwnerForm().SetActiveControl(this);
+  SetItemIndex(index);
+  if (!Fire(OnChange)) return false;
+  Fire(OnSelect);
+  return Fire(OnClick);
+}
+
+bool ComboBox::UserSetText(std::u16string_view text) {
+  if (!CanAct()) return false;
+  if (style_ == ComboStyle::kDropDownList) {
+    int at = items_.IndexOf(text);
+    return at >= 0 && UserSelect(at);
+  }
+  OwnerForm().SetActiveControl(this);
+  if (text == caption_) return true;
+  caption_ = std::u16string(text);
+  index_ = items_.IndexOf(text);
+  Notify(Aspect::kText);
+  return Fire(OnChange);
+}
+
+// ListBox
+
+void ListBox::ItemsChanged() { selected_.assign(items_.Count(), false); }
+
+bool ListBox::Selected(int i) const {
+  if (i < 0 || i >= items_.Count()) return false;
+  if (!multi_) return i == index_;
+  return i < static_cast<int>(selected_.size()) && selected_[i];
+}
+
+void ListBox::SetSelected(int i, bool v) {
+  if (i < 0 || i >= items_.Count()) return;
+  if (!multi_) {
+    if (v) index_ = i;
+    else if (index_ == i) index_ = -1;
+  } else {
+    selected_.resize(items_.Count(), false);
+    selected_[i] = v;
+    if (v) index_ = i;
+  }
+  Notify(Aspect::kSelection);
+}
+
+int ListBox::SelCount() const {
+  if (!multi_) return index_ >= 0 ? 1 : 0;
+  return static_cast<int>(std::count(selected_.begin(), selected_.end(), true));
+}
+
+std::vector<int> ListBox::SelectedIndexes() const {
+  std::vector<int> out;
+  for (int i = 0; i < items_.Count(); ++i)
+    if (Selected(i)) out.push_back(i);
+  return out;
+}
+
+void ListBox::SetTopIndex(int i) {
+  topIndex_ = std::clamp(i, 0, std::max(0, items_.Count() - 1));
+  Notify(Aspect::kSelection);
+}
+
+void ListBox::SetItemIndex(int i) {
+  ItemsControl::SetItemIndex(i);
+  if (multi_) {
+    selected_.assign(items_.Count(), false);
+    if (index_ >= 0) selected_[index_] = true;
+  }
+}
+
+bool ListBox::UserSelect(int index) {
+  if (!CanAct() || index < 0 || index >= items_.Count()) return false;
+  OwnerForm().SetActiveControl(this);
+  SetItemIndex(index);
+  return Fire(OnClick);
+}
+
+// CheckListBox
+
+void CheckListBox::ItemsChanged() {
+  ListBox::ItemsChanged();
+  checked_.resize(items_.Count(), false);
+}
+
+void CheckListBox::SetChecked(int i, bool v) {
+  if (i < 0 || i >= items_.Count()) return;
+  checked_.resize(items_.Count(), false);
+  checked_[i] = v;
+  Notify(Aspect::kSelection);
+}
+
+bool CheckListBox::UserToggleCheck(int index) {
+  if (!CanAct() || index < 0 || index >= items_.Count()) return false;
+  SetItemIndex(index);
+  SetChecked(index, !Checked(index));
+  return Fire(OnClickCheck);
+}
+
+// TabSheet, PageControl
+
+TabSheet::TabSheet(Container* parent, std::u16string name) : Panel(parent, std::move(name), Kind::kTabSheet) {
+  SetBevelOuter(Bevel::kNone);
+}
+
+TabSheet* PageControl::Page(int i) const {
+  if (i < 0 || i >= PageCount()) return nullptr;
+  return static_cast<TabSheet*>(Children()[i]);
+}
+
+void PageControl::SetActivePageIndex(int i) {
+  if (i < 0 || i >= PageCount() || i == active_) return;
+  active_ = i;
+  for (int p = 0; p < PageCount(); ++p) Page(p)->SetVisible(p == active_);
+  Notify(Aspect::kSelection);
+}
+
+void PageControl::SetActivePage(TabSheet* page) {
+  for (int p = 0; p < PageCount(); ++p)
+    if (Page(p) == page) SetActivePageIndex(p);
+}
+
+bool PageControl::UserSelect(int index) {
+  if (!CanAct() || index < 0 || index >= PageCount() || !Page(index)->TabVisible()) return false;
+  if (index == active_) return true;
+  bool allow = true;
+  if (OnChanging && !App().Invoke(&OnChanging, [&] { OnChanging(allow); })) return false;
+  if (!allow) return true;
+  SetActivePageIndex(index);
+  return Fire(OnChange);
+}
+
+// ProgressBar, StatusBar
+
+void ProgressBar::SetPosition(int v) {
+  v = std::clamp(v, min_, std::max(min_, max_));
+  if (v == position_) return;
+  position_ = v;
+  Notify(Aspect::kAll);
+}
+
+void StatusBar::SetPanelText(int i, std::u16string t) {
+  if (i < 0 || i >= static_cast<int>(panels_.size())) return;
+  panels_[i].text = std::move(t);
+  Notify(Aspect::kText);
+}
+
+std::u16string StatusBar::PanelText(int i) const {
+  if (i < 0 || i >= static_cast<int>(panels_.size())) return {};
+  return panels_[i].text;
+}
+
+void StatusBar::ShowHintText(std::u16string_view hint) {
+  if (simple_ || panels_.empty()) SetSimpleText(std::u16string(hint));
+  else SetPanelText(0, std::u16string(hint));
+}
+
+// Calendars
+
+namespace {
+
+bool ValidDate(const Date& d) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (d.year < 1 || d.month < 1 || d.month > 12 || d.day < 1) return false;
+  bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+  int days = kDays[d.month - 1] + (d.month == 2 && leap ? 1 : 0);
+  return d.day <= days;
+}
+
+// "2019/08/26" or "2019-08-26".
+bool ParseDate(std::u16string_view t, Date& d) {
+  int parts[3] = {0, 0, 0};
+  int n = 0;
+  bool digit = false;
+  for (char16_t c : t) {
+    if (c >= u'0' && c <= u'9') {
+      parts[n] = parts[n] * 10 + (c - u'0');
+      digit = true;
+      if (parts[n] > 99999) return false;
+    } else if ((c == u'/' || c == u'-') && digit && n < 2) {
+      ++n;
+      digit = false;
+    } else {
+      return false;
+    }
+  }
+  if (n != 2 || !digit) return false;
+  d = {parts[0], parts[1], parts[2]};
+  return ValidDate(d);
+}
+
+}  // namespace
+
+bool MonthCalendar::SetDate(Date d) {
+  if (!ValidDate(d)) return false;
+  if (d == date_) return true;
+  date_ = d;
+  Notify(Aspect::kSelection);
+  return true;
+}
+
+bool MonthCalendar::UserPickDate(Date d) {
+  if (!CanAct() || !SetDate(d)) return false;
+  return Fire(OnClick);
+}
+
+bool MonthCalendar::UserSetText(std::u16string_view text) {
+  Date d;
+  return ParseDate(text, d) && UserPickDate(d);
+}
+
+bool DatePicker::UserPickDateChange(Date d) {
+  if (!CanAct() || !ValidDate(d)) return false;
+  if (d == date_) return true;
+  SetDate(d);
+  return Fire(OnChange);
+}
+
+bool DatePicker::UserSetText(std::u16string_view text) {
+  Date d;
+  return ParseDate(text, d) && UserPickDateChange(d);
+}
+
+}  // namespace ui

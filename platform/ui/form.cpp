@@ -1,0 +1,296 @@
+#include "platform/ui/form.h"
+
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/resize_kit.h"
+#include "platform/ui/transcript.h"
+
+namespace ui {
+
+Form::Form(Application& app, std::u16string className) : app_(app), className_(std::move(className)) {}
+
+Form::~Form() = default;
+
+void Form::SetCaption(std::u16string c) {
+  caption_ = std::move(c);
+  Notify(Aspect::kText);
+}
+
+void Form::SetBounds(int left, int top, int width, int height) {
+  Rect r{left, top, width, height};
+  if (r == bounds_) return;
+  bool resized = r.width != bounds_.width || r.height != bounds_.height;
+  bounds_ = r;
+  Notify(Aspect::kBounds);
+  if (resized && shownOnce_) FireForm(&bounds_, [this] { FormResize(); });
+}
+
+int Form::ClientWidth() const { return std::max(0, bounds_.width - kFrameWidth); }
+
+int Form::ClientHeight() const {
+  return std::max(0, bounds_.height - kFrameHeight - (mainMenu_ ? kMenuBarHeight : 0));
+}
+
+void Form::SetClientSize(int width, int height) {
+  SetBounds(bounds_.left, bounds_.top, width + kFrameWidth,
+            height + kFrameHeight + (mainMenu_ ? kMenuBarHeight : 0));
+}
+
+void Form::CenterOnDesktop() {
+  Rect area = app_.WorkArea();
+  SetBounds(area.left + (area.width - bounds_.width) / 2, area.top + (area.height - bounds_.height) / 2,
+            bounds_.width, bounds_.height);
+}
+
+void Form::Minimize() {
+  state_ = WindowState::kMinimized;
+  Notify(Aspect::kAll);
+}
+
+void Form::Restore() {
+  state_ = WindowState::kNormal;
+  Notify(Aspect::kAll);
+}
+
+void Form::Maximize() {
+  state_ = WindowState::kMaximized;
+  Notify(Aspect::kAll);
+}
+
+void Form::TakeDesignSize() {
+  if (designWidth_ == 0 && designHeight_ == 0) {
+    designWidth_ = ClientWidth();
+    designHeight_ = ClientHeight();
+  }
+}
+
+void Form::Show() {
+  if (visible_) return;
+  if (!shownOnce_) {
+    TakeDesignSize();
+    if (position_ != FormPosition::kDesigned) CenterOnDesktop();
+    if (resizeKit_) resizeKit_->TakeDesign();
+    shownOnce_ = true;
+  }
+  visible_ = true;
+  app_.View().FormShown(*this);
+  FireForm(&visible_, [this] { FormShow(); });
+  app_.Activate(*this);
+}
+
+void Form::Hide() {
+  if (!visible_) return;
+  visible_ = false;
+  app_.View().FormHidden(*this);
+  app_.FormHidden(*this);
+}
+
+void Form::Close() {
+  if (modal_) {
+    SetModalResult(kMrCancel);
+    return;
+  }
+  bool canClose = true;
+  if (!FireForm(&className_, [&] { FormCloseQuery(canClose); }) || !canClose) return;
+  CloseAction action = this == app_.MainForm() ? CloseAction::kFree : CloseAction::kHide;
+  FireForm(&caption_, [&] { FormClose(action); });
+  if (action == CloseAction::kNone) return;
+  if (action == CloseAction::kMinimize) {
+    Minimize();
+    return;
+  }
+  Hide();
+  if (this == app_.MainForm()) app_.Terminate(app_.ExitCode());
+}
+
+int Form::ShowModal() {
+  if (modal_ || visible_) return kMrCancel;  // the platform refuses this too
+  modal_ = true;
+  modalDone_ = false;
+  modalResult_ = kMrNone;
+  Form* before = app_.ActiveForm();
+  app_.PushModal(*this);
+  Show();
+  app_.View().RunModal(*this);
+  if (!modalDone_) ForceModalEnd(modalResult_ == kMrNone ? kMrCancel : modalResult_);
+  int result = modalResult_;
+  Hide();
+  modal_ = false;
+  app_.PopModal(*this);
+  if (Transcript* t = app_.GetTranscript()) t->RecordModal(className_, result);
+  // Back to the form beneath: it becomes the active window again.
+  if (before && before != this && before->Visible() && !app_.Terminated()) app_.Activate(*before);
+  return result;
+}
+
+void Form::SetModalResult(int r) {
+  modalResult_ = r;
+  if (modal_ && r != kMrNone) app_.View().ModalResultSet(*this);
+}
+
+bool Form::CheckModalEnd() {
+  if (!modal_) return true;
+  if (modalDone_) return true;
+  if (app_.Terminated()) {
+    ForceModalEnd(modalResult_ == kMrNone ? kMrCancel : modalResult_);
+    return true;
+  }
+  if (modalResult_ == kMrNone) return false;
+  bool canClose = true;
+  if (!FireForm(&className_, [&] { FormCloseQuery(canClose); }) || !canClose) {
+    modalResult_ = kMrNone;
+    return false;
+  }
+  CloseAction action = CloseAction::kHide;
+  FireForm(&caption_, [&] { FormClose(action); });
+  if (action == CloseAction::kNone) {
+    modalResult_ = kMrNone;
+    return false;
+  }
+  modalDone_ = true;
+  return true;
+}
+
+void Form::ForceModalEnd(int result) {
+  modalResult_ = result;
+  modalDone_ = true;
+}
+
+void Form::SetActiveControl(Control* c) {
+  if (c == activeControl_) return;
+  Control* before = activeControl_;
+  activeControl_ = c;
+  if (before && before->OnExit) app_.Invoke(&before->OnExit, before->OnExit);
+  if (c && c->OnEnter) app_.Invoke(&c->OnEnter, c->OnEnter);
+}
+
+Control* Form::FindControl(std::u16string_view name) const {
+  for (Control* c : controls_)
+    if (c->Name() == name) return c;
+  return nullptr;
+}
+
+MenuItem* Form::FindMenuItem(std::u16string_view name) const {
+  for (ui::Menu* m : menus_)
+    if (MenuItem* i = m->Find(name)) return i;
+  return nullptr;
+}
+
+Timer* Form::FindTimer(std::u16string_view name) const {
+  for (Timer* t : timers_)
+    if (t->Name() == name) return t;
+  return nullptr;
+}
+
+StatusBar* Form::HintBar() const {
+  for (Control* c : controls_)
+    if (c->GetKind() == Control::Kind::kStatusBar && static_cast<StatusBar*>(c)->AutoHint())
+      return static_cast<StatusBar*>(c);
+  return nullptr;
+}
+
+bool Form::UserGesture(int id) {
+  bool handled = false;
+  return FireForm(&bounds_.left, [&] { FormGesture(id, handled); });
+}
+
+void Form::UserResize(int width, int height) {
+  if (width == bounds_.width && height == bounds_.height) return;
+  bounds_.width = width;
+  bounds_.height = height;
+  Notify(Aspect::kBounds);
+  FireForm(&bounds_, [this] { FormResize(); });
+  if (resizeKit_ && resizeKit_->Enabled()) resizeKit_->Rescale();
+}
+
+bool Form::UserKey(Control* target, int virtualKey, char16_t ch) {
+  int key = virtualKey;
+  if (key != 0) {
+    if (keyPreview_ && !FireForm(&keyPreview_, [&] { FormKeyDown(key); })) return false;
+    if (key != 0 && target && target->OnKeyDown &&
+        !app_.Invoke(&target->OnKeyDown, [&] { target->OnKeyDown(key); }))
+      return false;
+  }
+  if (ch == 0) return true;
+  if (keyPreview_ && !FireForm(&taskbar_, [&] { FormKeyPress(ch); })) return false;
+  if (ch != 0 && target && target->OnKeyPress &&
+      !app_.Invoke(&target->OnKeyPress, [&] { target->OnKeyPress(ch); }))
+    return false;
+  if (ch == 0) return true;
+  if (ch == u'\r' || ch == 27) {
+    for (Control* c : controls_) {
+      if (c->GetKind() != Control::Kind::kButton && c->GetKind() != Control::Kind::kBitButton) continue;
+      auto* b = static_cast<Button*>(c);
+      if ((ch == u'\r' ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled())
+        return b->UserClick();
+    }
+    return true;
+  }
+  if (target) target->TypeChar(ch);
+  return true;
+}
+
+void Form::Notify(Aspect aspect) {
+  if (observer_) observer_->FormChanged(*this, aspect);
+}
+
+void Form::NotifyMenu(MenuItem& item) {
+  if (observer_) observer_->MenuChanged(*this, item);
+}
+
+void Form::Register(Control* c) { controls_.push_back(c); }
+
+void Form::Unregister(Control* c) {
+  controls_.erase(std::remove(controls_.begin(), controls_.end(), c), controls_.end());
+  if (activeControl_ == c) activeControl_ = nullptr;
+}
+
+void Form::RegisterTimer(Timer* t) { timers_.push_back(t); }
+
+void Form::UnregisterTimer(Timer* t) { timers_.erase(std::remove(timers_.begin(), timers_.end(), t), timers_.end()); }
+
+void Form::RegisterMenu(ui::Menu* m, bool isMain) {
+  menus_.push_back(m);
+  if (isMain) mainMenu_ = static_cast<MainMenu*>(m);
+}
+
+void Form::UnregisterMenu(ui::Menu* m) {
+  menus_.erase(std::remove(menus_.begin(), menus_.end(), m), menus_.end());
+  if (mainMenu_ == m) mainMenu_ = nullptr;
+}
+
+bool Form::FireForm(const void* key, const std::function<void()>& fn) { return app_.Invoke(key, fn); }
+
+// Timer
+
+Timer::Timer(Form* form, std::u16string name) : form_(form), name_(std::move(name)) {
+  form_->RegisterTimer(this);
+  form_->App().View().TimerChanged(*this);
+}
+
+Timer::~Timer() {
+  form_->App().View().TimerGone(*this);
+  form_->UnregisterTimer(this);
+}
+
+void Timer::SetInterval(int ms) {
+  interval_ = ms;
+  form_->App().View().TimerChanged(*this);
+}
+
+void Timer::SetEnabled(bool v) {
+  if (v == enabled_) return;
+  enabled_ = v;
+  form_->App().View().TimerChanged(*this);
+}
+
+bool Timer::Tick() {
+  if (!enabled_ || interval_ <= 0) return false;
+  if (!OnTimer) return true;
+  return form_->App().Invoke(&OnTimer, OnTimer);
+}
+
+}  // namespace ui

@@ -1,0 +1,144 @@
+#include "platform/ui/grid.h"
+
+#include <algorithm>
+
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+
+namespace ui {
+namespace {
+const std::u16string kEmpty;
+}
+
+StringGrid::StringGrid(Container* parent, std::u16string name) : Control(parent, std::move(name), Kind::kStringGrid) {
+  cells_.assign(rows_, std::vector<std::u16string>(cols_));
+  colWidths_.assign(cols_, defaultColWidth_);
+  rowHeights_.assign(rows_, defaultRowHeight_);
+}
+
+void StringGrid::SetColCount(int n) {
+  n = std::max(n, 0);
+  if (n == cols_) return;
+  cols_ = n;
+  for (auto& r : cells_) r.resize(n);
+  colWidths_.resize(n, defaultColWidth_);
+  col_ = std::min(col_, std::max(n - 1, 0));
+  leftCol_ = std::min(leftCol_, std::max(n - 1, 0));
+  Notify(Aspect::kAll);
+}
+
+void StringGrid::SetRowCount(int n) {
+  n = std::max(n, 0);
+  if (n == rows_) return;
+  rows_ = n;
+  cells_.resize(n, std::vector<std::u16string>(cols_));
+  rowHeights_.resize(n, defaultRowHeight_);
+  row_ = std::min(row_, std::max(n - 1, 0));
+  topRow_ = std::min(topRow_, std::max(n - 1, 0));
+  Notify(Aspect::kAll);
+}
+
+const std::u16string& StringGrid::Cell(int col, int row) const {
+  return InRange(col, row) ? cells_[row][col] : kEmpty;
+}
+
+void StringGrid::SetCell(int col, int row, std::u16string text) {
+  if (!InRange(col, row) || cells_[row][col] == text) return;
+  cells_[row][col] = std::move(text);
+  NotifyCell(col, row);
+}
+
+std::vector<std::u16string> StringGrid::RowCells(int row) const {
+  if (row < 0 || row >= rows_) return {};
+  return cells_[row];
+}
+
+void StringGrid::SetRowCells(int row, const std::vector<std::u16string>& cells) {
+  if (row < 0 || row >= rows_) return;
+  for (int c = 0; c < cols_; ++c) cells_[row][c] = c < static_cast<int>(cells.size()) ? cells[c] : std::u16string();
+  NotifyCell(-1, row);
+}
+
+void StringGrid::SetDefaultColWidth(int w) {
+  defaultColWidth_ = w;
+  colWidths_.assign(cols_, w);
+  Notify(Aspect::kAll);
+}
+
+void StringGrid::SetDefaultRowHeight(int h) {
+  defaultRowHeight_ = h;
+  rowHeights_.assign(rows_, h);
+  Notify(Aspect::kAll);
+}
+
+int StringGrid::ColWidth(int col) const {
+  return col >= 0 && col < cols_ ? colWidths_[col] : defaultColWidth_;
+}
+
+void StringGrid::SetColWidth(int col, int w) {
+  if (col < 0 || col >= cols_) return;
+  colWidths_[col] = w;
+  Notify(Aspect::kAll);
+}
+
+int StringGrid::RowHeight(int row) const {
+  return row >= 0 && row < rows_ ? rowHeights_[row] : defaultRowHeight_;
+}
+
+void StringGrid::SetRowHeight(int row, int h) {
+  if (row < 0 || row >= rows_) return;
+  rowHeights_[row] = h;
+  Notify(Aspect::kAll);
+}
+
+void StringGrid::SetRow(int r) {
+  if (r < 0 || r >= rows_ || r == row_) return;
+  row_ = r;
+  Notify(Aspect::kSelection);
+}
+
+void StringGrid::SetCol(int c) {
+  if (c < 0 || c >= cols_ || c == col_) return;
+  col_ = c;
+  Notify(Aspect::kSelection);
+}
+
+void StringGrid::SetTopRow(int r) {
+  if (r < 0 || r >= rows_) return;
+  topRow_ = r;
+  Notify(Aspect::kSelection);
+}
+
+void StringGrid::SetLeftCol(int c) {
+  if (c < 0 || c >= cols_) return;
+  leftCol_ = c;
+  Notify(Aspect::kSelection);
+}
+
+bool StringGrid::UserSelectCell(int col, int row) {
+  if (!CanAct() || col < fixedCols_ || row < fixedRows_ || !InRange(col, row)) return false;
+  OwnerForm().SetActiveControl(this);
+  bool can = true;
+  if (OnSelectCell && !App().Invoke(&OnSelectCell, [&] { OnSelectCell(col, row, can); })) return false;
+  if (!can) return true;
+  row_ = row;
+  col_ = col;
+  Notify(Aspect::kSelection);
+  return Fire(OnClick);
+}
+
+bool StringGrid::UserEditCell(int col, int row, std::u16string_view text) {
+  if (!editing_) return false;
+  if (!UserSelectCell(col, row) || row_ != row || col_ != col) return false;
+  SetCell(col, row, std::u16string(text));
+  if (!OnSetEditText) return true;
+  const std::u16string& now = cells_[row][col];
+  return App().Invoke(&OnSetEditText, [&] { OnSetEditText(col, row, now); });
+}
+
+CellStyle StringGrid::StyleOf(int col, int row) const {
+  if (!OnCellStyle) return {};
+  return OnCellStyle(col, row);
+}
+
+}  // namespace ui

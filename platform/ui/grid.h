@@ -1,0 +1,91 @@
+// The string grid: cells of text over column and row counts, fixed rows and
+// columns, sizes, the current cell and owner drawing by a per-cell style.
+// Cells live here, not in a view, so thousands of rows stay cheap.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/control.h"
+
+namespace ui {
+
+// How a cell is drawn; an unset style draws the view's default.
+struct CellStyle {
+  Color fill = kDefaultColor;
+  Color text = kDefaultColor;
+  bool bold = false;
+  int textOffsetX = 2, textOffsetY = 2;
+};
+
+class StringGrid : public Control {
+ public:
+  StringGrid(Container* parent, std::u16string name);
+
+  int ColCount() const { return cols_; }
+  int RowCount() const { return rows_; }
+  // Cells beyond a new count are dropped; new ones are empty.
+  void SetColCount(int n);
+  void SetRowCount(int n);
+  int FixedCols() const { return fixedCols_; }
+  int FixedRows() const { return fixedRows_; }
+  void SetFixedCols(int n) { fixedCols_ = n; Notify(Aspect::kAll); }
+  void SetFixedRows(int n) { fixedRows_ = n; Notify(Aspect::kAll); }
+
+  // Out-of-range cells read as empty and ignore writes.
+  const std::u16string& Cell(int col, int row) const;
+  void SetCell(int col, int row, std::u16string text);
+  // Row texts as a list (Rows[r] of the platform), and setting a whole row.
+  std::vector<std::u16string> RowCells(int row) const;
+  void SetRowCells(int row, const std::vector<std::u16string>& cells);
+
+  int DefaultColWidth() const { return defaultColWidth_; }
+  void SetDefaultColWidth(int w);
+  int DefaultRowHeight() const { return defaultRowHeight_; }
+  // Also sets every row's height, as the platform does.
+  void SetDefaultRowHeight(int h);
+  int ColWidth(int col) const;
+  void SetColWidth(int col, int w);
+  int RowHeight(int row) const;
+  void SetRowHeight(int row, int h);
+
+  // The current cell. Code's changes fire nothing.
+  int Row() const { return row_; }
+  int Col() const { return col_; }
+  void SetRow(int r);
+  void SetCol(int c);
+  int TopRow() const { return topRow_; }
+  void SetTopRow(int r);
+  int LeftCol() const { return leftCol_; }
+  void SetLeftCol(int c);
+  bool RowSelect() const { return rowSelect_; }
+  void SetRowSelect(bool v) { rowSelect_ = v; Notify(Aspect::kAll); }
+  bool Editing() const { return editing_; }
+  void SetEditing(bool v) { editing_ = v; }
+  bool DefaultDrawing() const { return !OnCellStyle; }
+
+  // A person selects a cell: OnSelectCell (which may refuse), then the cell
+  // becomes current and OnClick runs.
+  bool UserSelectCell(int col, int row);
+  bool UserSelectRow(int row) { return UserSelectCell(col_ < fixedCols_ ? fixedCols_ : col_, row); }
+  // A person types into a cell: it is selected first, then OnSetEditText.
+  bool UserEditCell(int col, int row, std::u16string_view text);
+  bool AcceptsFocus() const override { return true; }
+  // The style of a cell for drawing (the default when no OnCellStyle).
+  CellStyle StyleOf(int col, int row) const;
+
+  std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
+  std::function<void(int col, int row, const std::u16string& text)> OnSetEditText;
+  std::function<CellStyle(int col, int row)> OnCellStyle;
+
+ private:
+  bool InRange(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
+  int cols_ = 5, rows_ = 5, fixedCols_ = 1, fixedRows_ = 1;
+  std::vector<std::vector<std::u16string>> cells_;  // [row][col]
+  int defaultColWidth_ = 64, defaultRowHeight_ = 24;
+  std::vector<int> colWidths_, rowHeights_;
+  int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;
+  bool rowSelect_ = false, editing_ = false;
+};
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+// The entry of every program: chooses the view from the environment,
+// creates the application and the forms in order, runs, returns the exit
+// code. BX41_UI selects the view ("headless"; "qt" or unset for the Qt
+// view, which ui_qt::RunProgram provides), BX41_UI_SCRIPT names a script
+// and BX41_UI_TRANSCRIPT a transcript file.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/application.h"
+
+namespace ui {
+
+struct ProgramInfo {
+  std::u16string title;  // the application title (caption of plain messages)
+};
+
+// Creates the main form first, then the dialogs, each with
+// app.CreateForm<T>(); a FormCreate that terminates stops the creation.
+using FormsFactory = std::function<void(Application& app)>;
+
+// The environment's choices.
+struct ViewChoice {
+  bool headless = false;
+  std::string script;      // host path, empty for none
+  std::string transcript;  // host path, empty for none
+};
+ViewChoice ViewFromEnvironment();
+
+// Runs the program with `backend` (null: headless). Spawns and opens are
+// recorded in the transcript; a waited child makes the window active again
+// when it ends. Returns the program's exit code.
+int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactory& factory,
+               std::unique_ptr<Backend> backend = nullptr);
+
+// The same on an application already made (tests): script and transcript
+// as given, empty for none.
+int RunApplication(Application& app, const ViewChoice& choice, const FormsFactory& factory);
+
+}  // namespace ui

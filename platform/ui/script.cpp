@@ -1,0 +1,255 @@
+#include "platform/ui/script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/text/unicode.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/menu.h"
+#include "platform/ui/transcript.h"
+
+namespace ui {
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; }
+
+std::u16string_view Trim(std::u16string_view s) {
+  while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+// Takes the next word off `rest`; the rest keeps what follows one blank.
+std::u16string_view NextWord(std::u16string_view& rest) {
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  size_t end = 0;
+  while (end < rest.size() && !IsBlank(rest[end])) ++end;
+  std::u16string_view word = rest.substr(0, end);
+  rest.remove_prefix(end);
+  if (!rest.empty()) rest.remove_prefix(1);
+  return word;
+}
+
+// A whole decimal number, optionally negative.
+bool ParseInt(std::u16string_view s, int& v) {
+  if (s.empty()) return false;
+  bool neg = s[0] == u'-';
+  if (neg) s.remove_prefix(1);
+  if (s.empty() || s.size() > 9) return false;
+  int n = 0;
+  for (char16_t c : s) {
+    if (c < u'0' || c > u'9') return false;
+    n = n * 10 + (c - u'0');
+  }
+  v = neg ? -n : n;
+  return true;
+}
+
+std::u16string Str(std::u16string_view s) { return std::u16string(s); }
+
+}  // namespace
+
+bool ParseKey(std::u16string_view word, int& virtualKey, char16_t& ch) {
+  virtualKey = 0;
+  ch = 0;
+  if (word == u"Enter") {
+    virtualKey = kKeyEnter;
+    ch = u'\r';
+    return true;
+  }
+  if (word == u"Escape") {
+    virtualKey = kKeyEscape;
+    ch = 27;
+    return true;
+  }
+  if (word.size() >= 2 && word[0] == u'F') {
+    int n = 0;
+    if (ParseInt(word.substr(1), n) && n >= 1 && n <= 12) {
+      virtualKey = kKeyF1 + n - 1;
+      return true;
+    }
+  }
+  if (word.size() == 1) {
+    ch = word[0];
+    if (ch >= u'a' && ch <= u'z') virtualKey = ch - u'a' + u'A';
+    else if ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')) virtualKey = ch;
+    return true;
+  }
+  return false;
+}
+
+ScriptRunner::ScriptRunner(Application& app, std::vector<std::u16string> lines) : app_(app), lines_(std::move(lines)) {}
+
+bool ScriptRunner::ReadLines(const std::string& hostPath, std::vector<std::u16string>& lines) {
+  std::ifstream in(hostPath, std::ios::binary);
+  if (!in) return false;
+  std::stringstream all;
+  all << in.rdbuf();
+  std::string bytes = all.str();
+  if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) bytes.erase(0, 3);
+  lines.clear();
+  size_t start = 0;
+  while (start <= bytes.size()) {
+    size_t nl = bytes.find('\n', start);
+    std::string line = bytes.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (nl == std::string::npos) {
+      if (!line.empty()) lines.push_back(text::FromUtf8(line));
+      break;
+    }
+    lines.push_back(text::FromUtf8(line));
+    start = nl + 1;
+  }
+  return true;
+}
+
+void ScriptRunner::SkipBlank() {
+  while (next_ < lines_.size()) {
+    std::u16string_view t = Trim(lines_[next_]);
+    if (!t.empty() && t[0] != u'#') return;
+    ++next_;
+  }
+}
+
+bool ScriptRunner::AtEnd() {
+  SkipBlank();
+  return next_ >= lines_.size();
+}
+
+bool ScriptRunner::Step() {
+  if (AtEnd()) return false;
+  std::u16string line = lines_[next_++];
+  Execute(line);
+  return true;
+}
+
+bool ScriptRunner::TakeAnswer(Answer& answer) {
+  if (!answers_.empty()) {
+    answer = answers_.front();
+    answers_.pop_front();
+    return true;
+  }
+  if (AtEnd()) return false;
+  std::u16string_view rest = lines_[next_];
+  if (NextWord(rest) != u"answer") return false;
+  ++next_;
+  std::u16string_view word = NextWord(rest);
+  if (!ParseAnswer(word, answer)) {
+    Error(u"answer: unknown button " + Str(word));
+    return false;
+  }
+  return true;
+}
+
+void ScriptRunner::Error(std::u16string text) {
+  if (Transcript* t = app_.GetTranscript()) t->RecordError(text);
+  errors_.push_back(std::move(text));
+}
+
+void ScriptRunner::Execute(std::u16string_view line) {
+  std::u16string_view rest = line;
+  while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
+  while (!rest.empty() && (rest.back() == u'\r' || rest.back() == u'\n')) rest.remove_suffix(1);
+  const std::u16string_view verb = NextWord(rest);
+
+  if (verb == u"answer") {
+    Answer a;
+    std::u16string_view word = NextWord(rest);
+    if (ParseAnswer(word, a)) answers_.push_back(a);
+    else Error(u"answer: unknown button " + Str(word));
+    return;
+  }
+  if (verb == u"activate") {
+    app_.UserReturns();
+    return;
+  }
+  if (verb == u"sleep") {
+    int ms = 0;
+    if (!ParseInt(Trim(rest), ms) || ms < 0) return Error(u"sleep: not a number: " + Str(rest));
+    app_.View().Sleep(ms);
+    return;
+  }
+
+  // Every other action names FORM or FORM.NAME.
+  const std::u16string_view target = NextWord(rest);
+  size_t dot = target.find(u'.');
+  std::u16string_view formName = target.substr(0, dot);
+  std::u16string_view name = dot == std::u16string_view::npos ? std::u16string_view() : target.substr(dot + 1);
+  Form* form = app_.FindForm(formName);
+  if (!form) return Error(Str(target) + u": no such form");
+  if (Form* modal = app_.ModalForm(); modal && modal != form)
+    return Error(Str(target) + u": the modal form " + modal->ClassName() + u" is open");
+  if (!form->Visible()) return Error(Str(target) + u": the form is not shown");
+
+  if (verb == u"close") return form->UserClose();
+  if (verb == u"gesture") {
+    int id = 0;
+    if (!ParseInt(Trim(name.empty() ? rest : name), id)) return Error(Str(line) + u": not a gesture number");
+    form->UserGesture(id);
+    return;
+  }
+  if (verb == u"screenshot") {
+    std::u16string_view file = Trim(rest);
+    if (file.empty()) return Error(Str(line) + u": no file");
+    app_.View().Screenshot(*form, file);
+    return;
+  }
+  if (verb == u"menu") {
+    MenuItem* item = form->FindMenuItem(name);
+    if (!item) return Error(Str(target) + u": no such menu item");
+    if (!item->UserClick()) Error(Str(target) + u": the menu item is disabled or hidden");
+    return;
+  }
+  if (verb == u"tick") {
+    Timer* timer = form->FindTimer(name);
+    if (!timer) return Error(Str(target) + u": no such timer");
+    if (!timer->Tick()) Error(Str(target) + u": the timer is not enabled");
+    return;
+  }
+
+  Control* c = form->FindControl(name);
+  if (!c) return Error(Str(target) + u": no such control");
+  bool ok = true;
+  if (verb == u"click") {
+    ok = c->UserClick();
+  } else if (verb == u"dblclick") {
+    ok = c->UserDblClick();
+  } else if (verb == u"set") {
+    ok = c->UserSetText(rest);
+  } else if (verb == u"check") {
+    std::u16string_view v = Trim(rest);
+    if (v != u"0" && v != u"1") return Error(Str(line) + u": 0 or 1 expected");
+    ok = c->UserSetChecked(v == u"1");
+  } else if (verb == u"select") {
+    int index = 0;
+    if (!ParseInt(Trim(rest), index)) return Error(Str(line) + u": not an index");
+    ok = c->UserSelect(index);
+  } else if (verb == u"cell" || verb == u"row") {
+    if (c->GetKind() != Control::Kind::kStringGrid) return Error(Str(target) + u": not a grid");
+    auto* grid = static_cast<StringGrid*>(c);
+    int col = 0, row = 0;
+    if (verb == u"row") {
+      if (!ParseInt(Trim(rest), row)) return Error(Str(line) + u": not a row");
+      ok = grid->UserSelectRow(row);
+    } else {
+      if (!ParseInt(NextWord(rest), col) || !ParseInt(NextWord(rest), row))
+        return Error(Str(line) + u": column and row expected");
+      bool editing = grid->Editing();
+      grid->SetEditing(true);  // the script types into the cell as into its editor
+      ok = grid->UserEditCell(col, row, rest);
+      grid->SetEditing(editing);
+    }
+  } else if (verb == u"key") {
+    int vk = 0;
+    char16_t ch = 0;
+    if (!ParseKey(Trim(rest), vk, ch)) return Error(Str(line) + u": unknown key");
+    ok = c->UserKey(vk, ch);
+  } else {
+    return Error(Str(line) + u": unknown action");
+  }
+  if (!ok) Error(Str(line) + u": refused (hidden, disabled or not that kind of control)");
+}
+
+}  // namespace ui

@@ -1,0 +1,47 @@
+// The script of a headless or scripted run: one action a line, run in order
+// whenever the program waits for the user. Both views run the same script.
+// A line naming a form or control that is not there is recorded as an error
+// and the script goes on.
+#pragma once
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/types.h"
+
+namespace ui {
+
+class Application;
+
+class ScriptRunner {
+ public:
+  ScriptRunner(Application& app, std::vector<std::u16string> lines);
+  // The lines of a UTF-8 file; false when it cannot be read.
+  static bool ReadLines(const std::string& hostPath, std::vector<std::u16string>& lines);
+
+  // Runs the next action. False when the script has run out.
+  bool Step();
+  bool AtEnd();
+  // The answer for a message box being shown: a queued `answer`, or the
+  // next line when it is one (taken). False: the box takes its default.
+  bool TakeAnswer(Answer& answer);
+  // Errors so far, as recorded (also in the transcript when there is one).
+  const std::vector<std::u16string>& Errors() const { return errors_; }
+
+ private:
+  void SkipBlank();
+  void Error(std::u16string text);
+  void Execute(std::u16string_view line);
+  Application& app_;
+  std::vector<std::u16string> lines_;
+  size_t next_ = 0;
+  std::deque<Answer> answers_;
+  std::vector<std::u16string> errors_;
+};
+
+// Key names of the `key` action: "Enter", "Escape", "F1".."F12" or one
+// character. False for anything else.
+bool ParseKey(std::u16string_view word, int& virtualKey, char16_t& ch);
+
+}  // namespace ui
