@@ -8,10 +8,12 @@
 //   overlay=PROG:A,B    replace this process by PROG with "A B"; reports
 //                       the result when that fails
 //   exit=N              the exit code (0 when absent)
+//   kill=N              end at once by signal N
 // The report has "arg0 NAME", one line "arg X" per argument, then one line
 // per action result.
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +82,9 @@ int main(int argc, char** argv) {
       Report(record, lines);
       lines.push_back("overlay " +
                       std::to_string(proc::Spawn(proc::LaunchMode::Overlay, program, args)));
+    } else if (std::string v = Value(a, "kill="); !v.empty()) {
+      std::signal(std::atoi(v.c_str()), SIG_DFL);
+      std::raise(std::atoi(v.c_str()));
     } else if (std::string v = Value(a, "exit="); !v.empty()) {
       code = std::atoi(v.c_str());
     }

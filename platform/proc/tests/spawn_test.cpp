@@ -26,7 +26,8 @@ TEST_F(SpawnTest, WaitReturnsTheExitCode) {
   const struct {
     const char16_t* args;
     int want;
-  } kCases[] = {{u"exit=0", 0}, {u"exit=3", 3}, {u"exit=255", 255}, {u"", 0}};
+  } kCases[] = {{u"exit=0", 0}, {u"exit=3", 3}, {u"exit=255", 255}, {u"", 0},
+                {u"kill=15", 128 + 15}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(text::ToUtf8(c.args));
     EXPECT_EQ(c.want, Spawn(LaunchMode::Wait, u"proc_test_child", c.args));
