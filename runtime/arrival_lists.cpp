@@ -77,4 +77,13 @@ std::vector<NewArrivalEntry> DecodeNewArrivals(std::string_view bytes) {
   return entries;
 }
 
+std::string EncodeNewArrivals(const std::vector<NewArrivalEntry>& entries) {
+  std::string bytes(entries.size() * NewArrivalEntry::kSize, '\0');
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].Encode(std::span<char, NewArrivalEntry::kSize>(bytes.data() + i * NewArrivalEntry::kSize,
+                                                              NewArrivalEntry::kSize));
+  }
+  return bytes;
+}
+
 }  // namespace runtime

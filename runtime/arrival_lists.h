@@ -56,5 +56,7 @@ int AppendReRegistration(const ReRegistrationEntry& entry);
 
 // The whole entries of a new-arrival file's bytes; a torn tail is ignored.
 std::vector<NewArrivalEntry> DecodeNewArrivals(std::string_view bytes);
+// The bytes of a whole new-arrival file (the holdings catalogue's rewrite).
+std::string EncodeNewArrivals(const std::vector<NewArrivalEntry>& entries);
 
 }  // namespace runtime

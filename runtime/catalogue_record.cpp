@@ -79,8 +79,4 @@ std::u16string BlockFilePath(RecordKind kind, int block) {
                                   : BlockPath(HoldingRecord::kFolder, HoldingRecord::kFilePrefix, block);
 }
 
-int RecordUnits(RecordKind kind) {
-  return kind == RecordKind::kBib ? BibRecord::kUnits : HoldingRecord::kUnits;
-}
-
 }  // namespace runtime

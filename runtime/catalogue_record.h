@@ -55,7 +55,6 @@ enum class RecordKind { kBib, kHolding };
 
 // "\BXDAT\ZBDATA41\BSYOSIn" or "\BXDAT\ZLDATA41\LSYOSIn" + decimal block.
 std::u16string BlockFilePath(RecordKind kind, int block);
-int RecordUnits(RecordKind kind);
 
 extern template struct TextRecord<2048>;
 extern template struct TextRecord<512>;

@@ -53,6 +53,8 @@ class SearchKey {
   // Computes and keeps the class string; an empty text keeps the old one.
   void ClassifyChars(std::u16string_view text);
   const std::u16string& KeptClassString() const { return classes_; }
+  // The search clears it with its key lists before each query.
+  void ClearClassString() { classes_.clear(); }
 
   // Classifies the segment, drops its class-0 units and U+3000, and adds the
   // first 50 units to the key list (an empty result too).

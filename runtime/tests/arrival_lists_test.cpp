@@ -35,6 +35,7 @@ TEST_F(ArrivalLists, NewArrivalAppendedToAMissingFileIsTheExactEntry) {
   EXPECT_EQ(entries[0].registrationNumber, 123456);
   EXPECT_EQ(entries[1].registrationNumber, 7);
   EXPECT_EQ(entries[1].separateShelvingCode, 99);
+  EXPECT_EQ(EncodeNewArrivals(entries), drive_.ReadBytes(u"\\BXDAT\\新着41.bxi"));
 }
 
 TEST_F(ArrivalLists, ReRegistrationKeepsItsValues) {

@@ -102,6 +102,11 @@ TEST(SearchKeyRules, SegmentPhraseCutsAsTheEarlierIndexesWereCut) {
       {u"本 図書", 0, {u"本", u"図書"}},               // a kanji then other at position 2
       {u"/漢/x", 0, {u"漢", u"x"}},                    // a lone kanji before other
       {u"/ラーメンとカレー", 0, {u"ラーメンと", u"カレー"}},
+      {u"/図書カード", 0, {u"図書", u"カード"}},      // a kanji run ends before katakana
+      {u"/カナ漢字", 0, {u"カナ", u"漢字"}},
+      {u"/カナ 本", 0, {u"カナ", u"本"}},
+      {u"/カナの本", 0, {u"カナの", u"本"}},
+      {u"/カナの本", 1, {u"カナ", u"本"}},
       {u"", 0, {}},
   };
   for (const SegmentCase& c : kCases) {
