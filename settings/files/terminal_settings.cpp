@@ -83,6 +83,7 @@ text::StringList TerminalSettingsLines(const TerminalSettings& settings) {
 int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
                          TerminalSettings& settings, TerminalInit* init) {
   if (init) *init = TerminalInit::kNone;
+  bool written = true;
   text::StringList lines;
   if (fs::FileExists(kTerminalSettingsPath)) {
     (void)fs::LoadStringList(kTerminalSettingsPath, lines);
@@ -90,15 +91,17 @@ int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
     if (callMode != 110 && callMode != 111) {
       lines = TerminalDefaultLines(TerminalDefaultWriter::kTerminalProgram);
     }
-    (void)fs::SaveStringList(kTerminalSettingsPath, lines);
+    // A file that could not be written is not logged as initialised; this
+    // run goes on with the default values all the same.
+    written = fs::SaveStringList(kTerminalSettingsPath, lines) >= 0;
     const bool sub = program.values.ReadOnlyTerminal == 1;
-    if (sub) {
+    if (written && sub) {
       program.log.WriteLog({5, u"001", u"501", u"端末設定ファイルを初期化",
                             u"端末番号の変更が必要－"});
-    } else {
+    } else if (written) {
       program.log.WriteLog({5, u"002", u"501", u"端末設定ファイルを初期化", u"－"});
     }
-    if (init) *init = sub ? TerminalInit::kSubTerminal : TerminalInit::kMainTerminal;
+    if (init && written) *init = sub ? TerminalInit::kSubTerminal : TerminalInit::kMainTerminal;
   }
   settings = ParseTerminalSettings(lines, settings);
   runtime::SettingsValues& v = program.values;
@@ -110,7 +113,7 @@ int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
   v.ClockAtStart = settings.ClockAtStart;
   v.ExitBackupSet = settings.ExitBackupSet;
   v.SpreadsheetKind = settings.SpreadsheetKind;
-  return 0;
+  return written ? 0 : -2;
 }
 
 int SaveTerminalSettings(const TerminalSettings& settings) {

@@ -60,7 +60,8 @@ enum class TerminalInit { kNone, kMainTerminal, kSubTerminal };
 // The terminal settings program's load. A missing file is written with the
 // nine default lines (empty for CallMode 110 and 111) and logged; `init`
 // tells the caller which message to show. Fills `settings` and the
-// program's terminal values. Always 0.
+// program's terminal values. 0; -2 when the missing file could not be
+// written (nothing logged, the defaults are used for this run).
 int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
                          TerminalSettings& settings, TerminalInit* init = nullptr);
 // Writes the nine lines (no lock: the file is the terminal's own).

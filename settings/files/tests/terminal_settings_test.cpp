@@ -215,6 +215,11 @@ TEST_F(TerminalFiles, MissingTerminalFolderGivesMinus1) {
   std::filesystem::remove_all(drive.Host(u"C:\\BX41LENV"));
   CounterSettings counter;
   CataloguingSettings cataloguing;
+  TerminalSettings terminal;
+  TerminalInit init = TerminalInit::kMainTerminal;
+  EXPECT_EQ(LoadTerminalSettings(program, 0, terminal, &init), -2);
+  EXPECT_EQ(init, TerminalInit::kNone);
+  EXPECT_TRUE(Logged().empty());
   EXPECT_EQ(LoadCounterSettings(counter), -1);
   EXPECT_EQ(LoadCataloguingSettings(cataloguing), -1);
   EXPECT_EQ(SaveTerminalSettings(TerminalSettings{}), -2);
