@@ -20,10 +20,19 @@ std::string BytesOf(const typename Record::Units& units) {
 // The whole block of blank records, each with its own number in the head.
 template <typename Record>
 std::string BlankBlock(int block) {
+  typename Record::Units units = Record::Blank(NumberAt(block, 0));
+  const std::string blank = BytesOf<Record>(units);
   std::string bytes;
-  bytes.reserve(static_cast<size_t>(Record::kBytes) * kRecordsPerBlock);
+  bytes.reserve(blank.size() * kRecordsPerBlock);
   for (int slot = 0; slot < kRecordsPerBlock; ++slot) {
-    bytes += BytesOf<Record>(Record::Blank(NumberAt(block, slot)));
+    // Only the head differs from slot to slot.
+    Record::StampHead(NumberAt(block, slot), units);
+    const size_t at = bytes.size();
+    bytes += blank;
+    for (int i = 0; i < Record::kHeadUnits; ++i) {
+      bytes[at + 2 * i] = static_cast<char>(units[i] & 0xFF);
+      bytes[at + 2 * i + 1] = static_cast<char>(units[i] >> 8);
+    }
   }
   return bytes;
 }
