@@ -124,17 +124,22 @@ int32_t LockThreshold(std::u16string_view name) {
   return 1;
 }
 
-int RunLocked(ProgramServices& program, std::u16string_view name, int32_t threshold,
-              const std::function<int()>& write) {
+int RunLockedFor(ProgramServices& program, std::u16string_view name, int32_t threshold,
+                 int32_t owner, const std::function<int()>& write) {
   SettingsValues& v = program.values;
   v.LockResult = kLockHeld;
   if (v.ExclusiveMode >= threshold) {
-    v.LockResult = LockExclusive(program, name, v.TerminalNumber, kLockAcquire);
+    v.LockResult = LockExclusive(program, name, owner, kLockAcquire);
   }
   if (v.LockResult != kLockHeld) return kLockNotObtained;
   const int rc = write();
-  v.LockResult = LockExclusive(program, name, v.TerminalNumber, kLockRelease);
+  v.LockResult = LockExclusive(program, name, owner, kLockRelease);
   return rc;
+}
+
+int RunLocked(ProgramServices& program, std::u16string_view name, int32_t threshold,
+              const std::function<int()>& write) {
+  return RunLockedFor(program, name, threshold, program.values.TerminalNumber, write);
 }
 
 int RunLocked(ProgramServices& program, std::u16string_view name,

@@ -46,6 +46,9 @@ int32_t LockThreshold(std::u16string_view name);
 // `write`, or kLockNotObtained (nothing run, nothing released).
 int RunLocked(ProgramServices& program, std::u16string_view name, int32_t threshold,
               const std::function<int()>& write);
+// The same for an owner other than TerminalNumber (the registry's terminal).
+int RunLockedFor(ProgramServices& program, std::u16string_view name, int32_t threshold,
+                 int32_t owner, const std::function<int()>& write);
 // The same with the threshold of the lock-name table.
 int RunLocked(ProgramServices& program, std::u16string_view name,
               const std::function<int()>& write);

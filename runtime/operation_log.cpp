@@ -1,19 +1,16 @@
 #include "runtime/operation_log.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <vector>
 
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
+#include "platform/proc/host_info.h"
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/date_time.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "platform/text/unicode.h"
 
 namespace runtime {
 namespace {
@@ -35,18 +32,9 @@ std::u16string LogTime(const text::DateTime& t) {
 }  // namespace
 
 MachineNames HostMachineNames() {
-  MachineNames names;
-  char host[512] = {};
-  if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') {
-    names.computer = text::FromUtf8(host);
-  }
-  std::vector<char> buffer(4096);
-  passwd entry{};
-  passwd* found = nullptr;
-  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-      found->pw_name && found->pw_name[0] != '\0') {
-    names.user = text::FromUtf8(found->pw_name);
-  }
+  MachineNames names;  // "----" for a name the host cannot give
+  if (std::u16string user = proc::UserName(); !user.empty()) names.user = std::move(user);
+  if (std::u16string host = proc::ComputerName(); !host.empty()) names.computer = std::move(host);
   return names;
 }
 

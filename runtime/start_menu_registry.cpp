@@ -27,20 +27,6 @@ int LoadExisting(std::u16string_view path, text::StringList& lines) {
   return fs::LoadStringList(path, lines) < 0 ? kCannotOpen : kOk;
 }
 
-// Takes the lock when ExclusiveMode asks for it, runs `change`, always
-// releases after a run; -999 when the lock was not obtained.
-template <typename Change>
-int32_t UnderLock(ProgramServices& program, std::u16string_view lock, int32_t owner,
-                  Change change) {
-  SettingsValues& v = program.values;
-  v.LockResult = kLockHeld;
-  if (v.ExclusiveMode > 0) v.LockResult = LockExclusive(program, lock, owner, kLockAcquire);
-  if (v.LockResult != kLockHeld) return kLockNotObtained;
-  const int32_t rc = change();
-  v.LockResult = LockExclusive(program, lock, owner, kLockRelease);
-  return rc;
-}
-
 std::u16string SixDigitTime(const text::DateTime& t) {
   return text::ZeroPad(t.hour, 2) + text::ZeroPad(t.minute, 2) + text::ZeroPad(t.second, 2);
 }
@@ -58,7 +44,7 @@ int32_t UpdateStartMenuRegistry(ProgramServices& program, int32_t terminal, int3
       text::IntToText(menu) + u"," + std::u16string(program.Profile().menuTitle);
   if (SkipsWrites(program)) return -1;
 
-  return UnderLock(program, kRegistryLock, terminal, [&]() -> int32_t {
+  return RunLockedFor(program, kRegistryLock, 1, terminal, [&] {
     text::StringList lines;
     if (LoadExisting(path, lines) < 0) return kCannotOpen;
     // The leading number of a line is its menu ("abc,x" counts as menu 0).
@@ -75,7 +61,7 @@ int32_t LogTerminalActivity(ProgramServices& program, int32_t terminal, int32_t 
   const std::u16string entry = SixDigitTime(proc::TheClock().Now()) + u"," +
                                text::IntToText(terminal) + u"," + text::IntToText(event);
 
-  return UnderLock(program, kActivityLock, terminal, [&]() -> int32_t {
+  return RunLockedFor(program, kActivityLock, 1, terminal, [&] {
     text::StringList lines;
     if (LoadExisting(kActivityLogFile, lines) < 0) return kCannotOpen;
     lines.SetSorted(true);

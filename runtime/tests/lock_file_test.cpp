@@ -1,0 +1,279 @@
+#include "runtime/lock_file.h"
+
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "runtime/result.h"
+#include "runtime/tests/services_fixture.h"
+
+namespace runtime {
+namespace {
+
+constexpr std::u16string_view kMenuLock = u"\\BXGYO\\HAITA41\\kidoumenu_H.txt";
+
+class LockTest : public testing_support::ServicesTest {
+ protected:
+  struct Program {
+    explicit Program(std::u16string_view name, int32_t wait = 5)
+        : services(ServiceProfileOf(name), &board) {
+      services.values.LockWaitSeconds = wait;
+    }
+    LabelBoard board;
+    ProgramServices services;
+  };
+
+  void Hold(std::u16string_view path, const char* bytes) { drive_.WriteBytes(path, bytes); }
+  std::string Lock() { return drive_.ReadBytes(kMenuLock); }
+  std::string LogText() { return drive_.ReadBytes(u"\\BXGYO\\BXLGS41\\20190826.log"); }
+};
+
+TEST_F(LockTest, PathOfALock) {
+  EXPECT_EQ(LockFilePath(u"kidoumenu"), u"\\BXGYO\\HAITA41\\kidoumenu_H.txt");
+}
+
+TEST_F(LockTest, FreeLockIsTakenAtOnce) {
+  struct Case {
+    const char* name;
+    const char* before;  // null: no file
+  };
+  const Case kCases[] = {
+      {"no file", nullptr}, {"empty file", ""}, {"own number", "3\r\n"},
+      {"own number, C way", " 3x\r\n9\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    (void)fs::DeleteFile(kMenuLock);
+    if (c.before) Hold(kMenuLock, c.before);
+    Program p(u"bx41tanmatu");
+    const int sleeps = clock_->Sleeps();
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 3, kLockAcquire), kLockHeld);
+    EXPECT_EQ(Lock(), "3\r\n");
+    EXPECT_EQ(clock_->Sleeps(), sleeps);
+    // The wait mark is hidden also when nothing was waited for.
+    ASSERT_EQ(p.board.changes.size(), 1u);
+    EXPECT_FALSE(p.board.changes[0].visible);
+  }
+}
+
+TEST_F(LockTest, AnotherTerminalsLockTimesOutWithTheProgramsRecord) {
+  struct Case {
+    const char* program;
+    int32_t menuId;
+    int32_t wait;
+    std::string record;  // empty: none written
+    bool waitLabel;
+  };
+  const std::string kTimeout = "排他制御タイムオーバー";
+  const Case kCases[] = {
+      {"bx41tanmatu", 16, 5, ",,003,803," + kTimeout + ",kidoumenu/5,,\r\n", true},
+      {"bx41tanmatu", 16, 45, ",,003,803," + kTimeout + ",kidoumenu/30,,\r\n", true},
+      {"bx41school", 14, 5, ",,003,803," + kTimeout + ",5,,\r\n", true},
+      {"bx41system", 15, 1, ",,004,803," + kTimeout + ",1,,\r\n", false},
+      {"bx41menuindex", 5, 2, ",,001,803," + kTimeout + ",2,,\r\n", false},
+      {"bx41skensaku", 23, 5, "", false},
+      {"bx41siryou", 24, 5, "", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.program) + " wait " + std::to_string(c.wait));
+    (void)fs::DeleteFile(u"\\BXGYO\\BXLGS41\\20190826.log");
+    drive_.WriteCp932(u"\\BXGYO\\BXI\\logenv41.txt",
+                      text::IntToText(c.menuId) + u",0,001110000,3\r\n");
+    Hold(kMenuLock, "2\r\n");
+    Program p(text::FromUtf8(c.program), c.wait);
+    p.services.log.InitLogEnvironment(c.menuId, {});
+    const int sleeps = clock_->Sleeps();
+
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockTimedOut);
+
+    const int32_t used = c.wait > 30 ? 30 : c.wait;
+    EXPECT_EQ(p.services.values.LockWaitSeconds, used);
+    EXPECT_EQ(clock_->Sleeps() - sleeps, used + 1);  // tests at 0..W seconds
+    EXPECT_EQ(Lock(), "2\r\n");
+    EXPECT_EQ(text::FromCp932(LogText()), text::FromUtf8(c.record));
+    if (c.waitLabel) {
+      // Shown after each second but the last, hidden at the end.
+      ASSERT_EQ(p.board.changes.size(), static_cast<size_t>(used) + 1);
+      for (int i = 0; i < used; ++i) EXPECT_TRUE(p.board.changes[i].visible);
+      EXPECT_EQ(p.board.changes.back().control, u"Lhaitawait");
+      EXPECT_FALSE(p.board.changes.back().visible);
+    } else {
+      EXPECT_TRUE(p.board.changes.empty());
+    }
+  }
+}
+
+// A clock that frees the lock after a given number of seconds of waiting.
+class ReleasingClock : public proc::FakeClock {
+ public:
+  ReleasingClock(int releaseAfter, std::u16string path)
+      : FakeClock(testing_support::At(9, 0, 0)), releaseAfter_(releaseAfter), path_(path) {}
+  void SleepMs(int64_t ms) override {
+    FakeClock::SleepMs(ms);
+    if (Sleeps() == releaseAfter_) (void)fs::DeleteFile(path_);
+  }
+
+ private:
+  int releaseAfter_;
+  std::u16string path_;
+};
+
+TEST_F(LockTest, LockFreedDuringTheWaitIsTaken) {
+  auto clock = std::make_shared<ReleasingClock>(3, std::u16string(kMenuLock));
+  proc::SetClock(clock);
+  Hold(kMenuLock, "2\r\n");
+  Program p(u"bx41tanmatu");
+  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockHeld);
+  EXPECT_EQ(clock->Sleeps(), 3);
+  EXPECT_EQ(Lock(), "1\r\n");
+  EXPECT_FALSE(p.board.Visible(u"Lhaitawait"));
+}
+
+TEST_F(LockTest, FirstLineNotANumberIsOwnerZero) {
+  Hold(kMenuLock, "abc\r\n");
+  Program other(u"bx41system", 1);
+  EXPECT_EQ(LockExclusive(other.services, u"kidoumenu", 1, kLockAcquire), kLockTimedOut);
+  Program zero(u"bx41system", 1);
+  EXPECT_EQ(LockExclusive(zero.services, u"kidoumenu", 0, kLockAcquire), kLockHeld);
+  EXPECT_EQ(Lock(), "0\r\n");
+}
+
+TEST_F(LockTest, ReleaseDeletesWhoeversLock) {
+  Program p(u"bx41system", 45);
+  Hold(kMenuLock, "7\r\n");
+  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockRelease), kLockReleased);
+  EXPECT_FALSE(drive_.Exists(kMenuLock));
+  EXPECT_EQ(p.services.values.LockWaitSeconds, 30);
+  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockRelease), kLockReleased);
+}
+
+TEST_F(LockTest, ReadOnlyTerminalTakesAndReleasesNothing) {
+  Program search(u"bx41skensaku");
+  search.services.values.ReadOnlyTerminal = 1;
+  EXPECT_EQ(LockExclusive(search.services, u"bxtanmatu", 1, kLockAcquire), kLockHeld);
+  EXPECT_FALSE(drive_.Exists(LockFilePath(u"bxtanmatu")));
+  Hold(LockFilePath(u"bxtanmatu"), "4\r\n");
+  EXPECT_EQ(LockExclusive(search.services, u"bxtanmatu", 1, kLockRelease), kLockHeld);
+  EXPECT_EQ(drive_.ReadBytes(LockFilePath(u"bxtanmatu")), "4\r\n");
+
+  // A program without the test takes its locks whatever the flag says.
+  Program catalogue(u"bx41siryou");
+  catalogue.services.values.ReadOnlyTerminal = 1;
+  EXPECT_EQ(LockExclusive(catalogue.services, u"kidoumenu", 1, kLockAcquire), kLockHeld);
+  EXPECT_EQ(Lock(), "1\r\n");
+}
+
+TEST_F(LockTest, LockThatCannotBeWrittenIsNotHeld) {
+  ASSERT_EQ(fs::RemoveTree(kLockFolder), 0);
+  Program p(u"bx41system");
+  const int sleeps = clock_->Sleeps();
+  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockTimedOut);
+  EXPECT_EQ(clock_->Sleeps(), sleeps);
+}
+
+TEST_F(LockTest, Thresholds) {
+  const std::pair<const char16_t*, int32_t> kCases[] = {
+      {u"kidoumenu", 1}, {u"bxsysenv", 1}, {u"school", 1},  {u"siryou", 2},
+      {u"syubetu", 2},   {u"haibun", 2},   {u"hansize", 2}, {u"kasitanmatu", 2},
+      {u"bxztanmatu", 1}, {u"ninsyou", 1},
+  };
+  for (const auto& [name, threshold] : kCases) EXPECT_EQ(LockThreshold(name), threshold);
+}
+
+TEST_F(LockTest, WriterProtocol) {
+  struct Case {
+    const char* name;
+    int32_t mode;
+    std::u16string lock;
+    const char* before;       // null: no lock file
+    int expected;             // RunLocked's result
+    bool runs;
+    std::string during;       // lock file while the write runs
+    int32_t lockResult;
+  };
+  const Case kCases[] = {
+      {"below the threshold: no lock, stale one cleared", 1, u"siryou", "5\r\n", 7, true, "5\r\n",
+       kLockReleased},
+      {"at the threshold: held while writing", 1, u"bxsysenv", nullptr, 7, true, "3\r\n",
+       kLockReleased},
+      {"another terminal's: nothing written", 2, u"siryou", "5\r\n", kLockNotObtained, false, "",
+       kLockTimedOut},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::u16string path = LockFilePath(c.lock);
+    (void)fs::DeleteFile(path);
+    if (c.before) Hold(path, c.before);
+    Program p(u"bx41school", 1);
+    p.services.values.ExclusiveMode = c.mode;
+    p.services.values.TerminalNumber = 3;
+    bool ran = false;
+    std::string during;
+    const int rc = RunLocked(p.services, c.lock, [&] {
+      ran = true;
+      during = drive_.ReadBytes(path);
+      return 7;
+    });
+    EXPECT_EQ(rc, c.expected);
+    EXPECT_EQ(ran, c.runs);
+    EXPECT_EQ(during, c.during);
+    EXPECT_EQ(p.services.values.LockResult, c.lockResult);
+    EXPECT_EQ(drive_.Exists(path), !c.runs);
+  }
+}
+
+TEST_F(LockTest, FailedWriteStillReleases) {
+  Program p(u"bx41school");
+  p.services.values.ExclusiveMode = 3;
+  EXPECT_EQ(RunLocked(p.services, u"school", [] { return -3; }), -3);
+  EXPECT_FALSE(drive_.Exists(LockFilePath(u"school")));
+}
+
+// Sleeps a real instant per second asked, so two processes can contend fast.
+class InstantClock : public proc::Clock {
+ public:
+  text::DateTime Now() override { return testing_support::At(9, 0, 0); }
+  int64_t MonotonicMs() override { return 0; }
+  void SleepMs(int64_t) override { ::usleep(100); }
+};
+
+// Takes and gives back the lock `rounds` times; returns how often another
+// holder was found inside (0 when the lock excludes).
+int Contend(int32_t owner, int rounds) {
+  ProgramServices program(ServiceProfileOf(u"bx41siryou"));
+  program.values.LockWaitSeconds = 30;
+  constexpr std::u16string_view kInside = u"\\BXGYO\\inside.txt";
+  int overlaps = 0;
+  for (int held = 0; held < rounds;) {
+    if (LockExclusive(program, u"race", owner, kLockAcquire) != kLockHeld) continue;
+    ++held;
+    if (fs::CreateExclusive(kInside, "x") != fs::kOk) ++overlaps;
+    sched_yield();
+    (void)fs::DeleteFile(kInside);
+    (void)LockExclusive(program, u"race", owner, kLockRelease);
+  }
+  return overlaps;
+}
+
+TEST_F(LockTest, TwoProcessesNeverHoldTheLockTogether) {
+  proc::SetClock(std::make_shared<InstantClock>());
+  constexpr int kRounds = 50;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(std::min(Contend(2, kRounds), 100));
+  const int overlaps = Contend(1, kRounds);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(overlaps, 0);
+  EXPECT_FALSE(drive_.Exists(LockFilePath(u"race")));
+}
+
+}  // namespace
+}  // namespace runtime
