@@ -5,7 +5,8 @@
 // ServiceProfile says which keys it takes and what it shows. The readers
 // write no failure record (the caller does) and show nothing themselves,
 // except ReadTerminalNumber. A file that exists but cannot be read counts
-// as missing.
+// as missing. A program whose row has no reader of a family reads by that
+// family's reference rules (data restore, search, inter-library loan).
 #pragma once
 #include <cstdint>
 #include <string>

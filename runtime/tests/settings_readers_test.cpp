@@ -58,6 +58,10 @@ TEST_F(ReadersTest, SystemKey4FillsBarcodeFieldsKeepingEmptyOnes) {
   const std::array<int32_t, 8> expected = {0, 10, 8, 1, 2, 3, 5, 6};
   EXPECT_EQ(p.v().BookBarcodeFormat, expected);
 
+  Program search(u"bx41skensaku");  // no row of its own: the reference rules
+  EXPECT_EQ(ReadSystemSettings(search.services), 0);
+  EXPECT_EQ(search.v().BookBarcodeFormat[3], 1);
+
   Program siryou(u"bx41siryou");  // takes no key 4
   EXPECT_EQ(ReadSystemSettings(siryou.services), 0);
   EXPECT_EQ(siryou.v().BookBarcodeFormat, (std::array<int32_t, 8>{}));
