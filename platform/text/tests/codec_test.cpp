@@ -29,6 +29,7 @@ const RoundTrip kCp932[] = {
     {u"\\~", "\x5C\x7E"},  // the yen/backslash byte stays a backslash
     {u"ｱｶﾞ", "\xB1\xB6\xDE"},
     {u"あ,1\r\n", "\x82\xA0,1\r\n"},
+    {u"\uE000\uE757", "\xF0\x40\xF9\xFC"},  // user-defined characters survive
     {u"", ""},
 };
 
@@ -38,6 +39,13 @@ TEST(Cp932, RoundTripsToExactBytes) {
     EXPECT_EQ(Hex(ToCp932(c.text)), Hex(c.bytes));
     EXPECT_EQ(FromCp932(c.bytes), c.text);
   }
+}
+
+TEST(Cp932, NecSelectedRowsReadAsTheIbmCharacters) {
+  // Rows ED/EE hold the IBM extensions a second time; they read as the same
+  // characters, which are written back in the IBM rows FA..FC.
+  EXPECT_EQ(FromCp932("\xED\x40"), u"纊");
+  EXPECT_EQ(Hex(ToCp932(u"纊")), Hex("\xFA\x5C"));
 }
 
 TEST(Cp932, LookalikesWriteTheCodePagesForm) {
