@@ -45,13 +45,25 @@ std::u16string FoldCase(std::u16string_view s) {
   return out;
 }
 
+// Most keys are digits, small letters, kana and kanji, which have no case:
+// those are compared as they stand, without a folded copy.
+bool MayHaveCase(std::u16string_view s) {
+  for (char16_t c : s) {
+    if (c >= u'A' && c <= u'Z') return true;
+    if (c >= 0x80 && !(c >= 0x3000 && c <= 0x9FFF)) return true;
+  }
+  return false;
+}
+
 int Sign(int v) { return (v > 0) - (v < 0); }
 
 }  // namespace
 
 int CollateText(std::u16string_view a, std::u16string_view b) {
-  const std::u16string fa = FoldCase(a);
-  const std::u16string fb = FoldCase(b);
+  std::u16string folded_a, folded_b;
+  if (MayHaveCase(a)) a = folded_a = FoldCase(a);
+  if (MayHaveCase(b)) b = folded_b = FoldCase(b);
+  const std::u16string_view fa = a, fb = b;
   icu::Collator* collator = JapaneseCollator();
   if (collator == nullptr) return Sign(fa.compare(fb));  // no locale data
   UErrorCode status = U_ZERO_ERROR;

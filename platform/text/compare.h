@@ -12,8 +12,8 @@ namespace text {
 // < 0, 0 or > 0; 0 only for texts equal code unit for code unit.
 int CompareText(std::u16string_view a, std::u16string_view b);
 
-// The collation alone: < 0, 0 or > 0, 0 for texts that differ in case only
-// (or not at all).
+// The collation alone: < 0, 0 or > 0; 0 for texts that differ in case only
+// (or are canonically equivalent, as "é" and "e" with U+0301).
 int CollateText(std::u16string_view a, std::u16string_view b);
 
 // Equal under the collation alone (case ignored), as a sorted list's search
