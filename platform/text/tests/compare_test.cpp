@@ -67,6 +67,8 @@ TEST(SameText, IgnoresCaseOnly) {
   } cases[] = {
       {u"abc", u"ABC", true},
       {u"Ａｂｃ", u"ａＢＣ", true},   // full-width letters have case too
+      {u"ΣΑ", u"σα", true},  // and Greek
+      {u"学A", u"学a", true},             // kanji then a capital
       {u"abc", u"abd", false},
       {u"ア", u"ｱ", false},           // width still counts
       {u"あ", u"ア", false},          // so does the kana kind
