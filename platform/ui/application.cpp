@@ -17,7 +17,9 @@ Application::Application(std::unique_ptr<Backend> backend)
 }
 
 Application::~Application() {
-  // Forms go first (their timers tell the view), the view after them.
+  // The view lets go of the forms, the forms go (their timers tell the
+  // view), then the view itself.
+  backend_->Detach();
   while (!forms_.empty()) forms_.pop_back();
   script_.reset();
   backend_.reset();

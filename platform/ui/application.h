@@ -37,6 +37,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual void Attach(Application& app) { app_ = &app; }
+  // The forms are about to go: a view drops what it holds of them.
+  virtual void Detach() {}
   // The loop until the application terminates.
   virtual void Run() = 0;
   virtual void ProcessMessages() {}

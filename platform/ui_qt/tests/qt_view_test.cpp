@@ -1,0 +1,116 @@
+// The sample program in the Qt view under the offscreen platform, driven by
+// the same kind of script as the headless tests, with screenshots.
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <QColor>
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QImage>
+#include <QSet>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace sfs = std::filesystem;
+extern "C" char** environ;
+
+int StartQtSample(const std::vector<std::string>& env) {
+  const char* bin = std::getenv("BX41_BIN");
+  std::string program = std::string(bin ? bin : ".") + "/ui_qt_sample";
+  std::vector<std::string> all = env;
+  all.emplace_back("QT_QPA_PLATFORM=offscreen");
+  for (char** e = environ; *e; ++e) {
+    std::string s(*e);
+    if (s.rfind("BX41_UI", 0) != 0 && s.rfind("QT_QPA_PLATFORM=", 0) != 0) all.push_back(s);
+  }
+  std::vector<char*> envp;
+  for (auto& s : all) envp.push_back(s.data());
+  envp.push_back(nullptr);
+  char* argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1000;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1001;
+}
+
+std::vector<std::string> Lines(const sfs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+class QtViewTest : public ::testing::Test {
+ protected:
+  QtViewTest() : dir(sfs::temp_directory_path() / ("ui_qt_" + std::to_string(::getpid()))) {
+    sfs::create_directories(dir);
+  }
+  ~QtViewTest() override {
+    std::error_code ec;
+    sfs::remove_all(dir, ec);
+  }
+  sfs::path dir;
+};
+
+TEST_F(QtViewTest, TheScriptDrivesRealWidgetsAndTakesScreenshots) {
+  std::string shot = (dir / "main.png").string(), dialogShot = (dir / "dialog.png").string();
+  std::ofstream(dir / "script.txt") << "set TMainForm.Ename 山田太郎\n"
+                                       "check TMainForm.CBflag 1\n"
+                                       "select TMainForm.CBkind 1\n"
+                                       "cell TMainForm.SGdata 1 1 吾輩は猫である\n"
+                                       "screenshot TMainForm " << shot << "\n"
+                                       "click TMainForm.Bopen\n"
+                                       "set TSubDialog.Ename 夏目\n"
+                                       "screenshot TSubDialog " << dialogShot << "\n"
+                                       "click TSubDialog.Bok\n"
+                                       "click TMainForm.Bask\n"
+                                       "answer No\n"
+                                       "click TMainForm.Bshow\n";
+  int rc = StartQtSample({"BX41_UI=qt", "BX41_UI_SCRIPT=" + (dir / "script.txt").string(),
+                          "BX41_UI_TRANSCRIPT=" + (dir / "t.jsonl").string()});
+  EXPECT_EQ(rc, 0);
+  const std::vector<std::string> want = {
+      R"({"event":"modal","form":"TSubDialog","result":"OK"})",
+      R"({"event":"message","caption":"保存の確認","text":"保存しますか？\n変更があります。","buttons":"YesNoCancel","icon":"question","answer":"No"})",
+      R"({"event":"message","caption":"状態","text":"名前=山田太郎 記憶=1 種別=1 行=1 起動=2 時計=0 結果=1","buttons":"OK","icon":"information","answer":"OK"})",
+      R"({"event":"exit","code":0})",
+  };
+  EXPECT_EQ(Lines(dir / "t.jsonl"), want);
+
+  QImage image(QString::fromStdString(shot));
+  ASSERT_FALSE(image.isNull());
+  EXPECT_EQ(image.width(), 640 - 16);
+  // Not blank: many colours, and the green bold title drawn where it lies.
+  QSet<QRgb> colours;
+  int green = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      QRgb p = image.pixel(x, y);
+      colours.insert(p);
+      if (y < 60 && x < 420 && qGreen(p) > 80 && qRed(p) < 80 && qBlue(p) < 80) ++green;
+    }
+  EXPECT_GT(colours.size(), 20);
+  EXPECT_GT(green, 100);
+  EXPECT_FALSE(QImage(QString::fromStdString(dialogShot)).isNull());
+}
+
+TEST(QtFontTest, TheJapaneseUiFontIsInstalledAndHasTheGlyphs) {
+  int argc = 1;
+  char name[] = "qt_font_test";
+  char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  QGuiApplication app(argc, argv);
+  EXPECT_TRUE(QFontDatabase::families().contains("Noto Sans CJK JP"));
+  QFontMetrics metrics(QFont("Noto Sans CJK JP", 9));
+  for (char32_t c : {U'蔵', U'書', U'ー', U'＊', U'キ'}) EXPECT_TRUE(metrics.inFontUcs4(c)) << static_cast<int>(c);
+}
+
+}  // namespace
