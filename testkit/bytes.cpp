@@ -1,5 +1,7 @@
 #include "testkit/bytes.h"
 
+#include <algorithm>
+
 #include "platform/text/codec.h"
 
 namespace testkit {
@@ -17,5 +19,21 @@ std::string Hex(std::string_view bytes) {
 }
 
 std::string Cp932(std::u16string_view text) { return text::ToCp932(text); }
+
+::testing::AssertionResult BytesEqual(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return ::testing::AssertionSuccess();
+  const size_t common = std::min(expected.size(), actual.size());
+  size_t at = 0;
+  while (at < common && expected[at] == actual[at]) ++at;
+  const size_t from = at < 8 ? 0 : at - 8;
+  auto around = [&](std::string_view s) {
+    return from >= s.size() ? std::string() : Hex(s.substr(from, 24));
+  };
+  return ::testing::AssertionFailure()
+         << "sizes " << expected.size() << " and " << actual.size()
+         << ", first difference at byte " << at << "\n  expected from byte " << from
+         << ": " << around(expected) << "\n  actual   from byte " << from << ": "
+         << around(actual);
+}
 
 }  // namespace testkit

@@ -1,5 +1,8 @@
-// Byte strings for test failures: readable hex and CP932 shorthand.
+// Byte strings for test failures: readable hex, CP932 shorthand and a
+// comparison that points at the first differing byte.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 
@@ -11,5 +14,10 @@ std::string Hex(std::string_view bytes);
 
 // The CP932 bytes of a text (text::ToCp932).
 std::string Cp932(std::u16string_view text);
+
+// EXPECT_TRUE(BytesEqual(expected, actual)): on a difference, the sizes, the
+// offset of the first differing byte and a few bytes of each around it, so
+// that a 4 MB block file does not flood the output.
+::testing::AssertionResult BytesEqual(std::string_view expected, std::string_view actual);
 
 }  // namespace testkit

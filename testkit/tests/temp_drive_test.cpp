@@ -62,5 +62,20 @@ TEST(Bytes, HexIsReadable) {
   EXPECT_EQ(Cp932(u"ｱ"), "\xb1");
 }
 
+TEST(Bytes, BytesEqualPointsAtTheFirstDifference) {
+  EXPECT_TRUE(BytesEqual("abc", "abc"));
+  std::string big(5000, 'x');
+  std::string other = big;
+  other[4000] = 'y';
+  ::testing::AssertionResult r = BytesEqual(big, other);
+  ASSERT_FALSE(r);
+  EXPECT_NE(std::string(r.message()).find("first difference at byte 4000"), std::string::npos);
+  EXPECT_LT(std::string(r.message()).size(), 400u);
+  r = BytesEqual("abc", "ab");
+  ASSERT_FALSE(r);
+  EXPECT_NE(std::string(r.message()).find("sizes 3 and 2, first difference at byte 2"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace testkit
