@@ -1,5 +1,8 @@
 #include "runtime/operation_log.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <string>
 
 #include <gtest/gtest.h>
@@ -149,6 +152,36 @@ TEST_F(OperationLogTest, RecordsAppendAndAMissingFolderLosesThemQuietly) {
   ASSERT_EQ(fs::RemoveTree(u"\\BXGYO\\BXLGS41"), 0);
   log.WriteLog({0, u"3", u"", u"", u""});
   EXPECT_FALSE(drive_.Exists(kLogFile));
+}
+
+TEST_F(OperationLogTest, TwoProcessesLoggingAtOnceNeverMixTheirLines) {
+  WriteEnvironment(u"24,0,000010000,3\r\n");
+  constexpr int kRecords = 200;
+  const std::u16string ours(3000, u'a');
+  const std::u16string theirs(3000, u'b');
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  const bool inChild = child == 0;
+  OperationLog log = Init(24);
+  for (int i = 0; i < kRecords; ++i) log.WriteLog({0, u"", u"", inChild ? theirs : ours, u""});
+  if (inChild) ::_exit(0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+  const std::string a = ",,,," + std::string(3000, 'a') + ",,,";
+  const std::string b = ",,,," + std::string(3000, 'b') + ",,,";
+  int as = 0, bs = 0, others = 0;
+  const std::string all = Written();
+  for (size_t at = 0; at < all.size();) {
+    const size_t end = all.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string line = all.substr(at, end - at);
+    line == a ? ++as : line == b ? ++bs : ++others;
+    at = end + 2;
+  }
+  EXPECT_EQ(as, kRecords);
+  EXPECT_EQ(bs, kRecords);
+  EXPECT_EQ(others, 0);
 }
 
 TEST_F(OperationLogTest, UnreadableNamesAreDashes) {
