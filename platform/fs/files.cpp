@@ -73,22 +73,40 @@ std::vector<Entry> Entries(const stdfs::path& dir) {
   return out;
 }
 
-// Counts files copied; a negative code stops nothing but is remembered.
-int CopyFolder(const stdfs::path& from, const stdfs::path& to, int& failures) {
-  std::error_code ec;
-  if (KindOf(to) != Kind::kFolder && !stdfs::create_directory(to, ec)) {
+bool NewerThanCopy(const stdfs::path& src, const stdfs::path& dst) {
+  struct stat a, b;
+  if (::stat(dst.c_str(), &b) != 0) return true;
+  if (::stat(src.c_str(), &a) != 0) return true;
+  if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
+  return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
+}
+
+// Copies `from` into `to`, making `to` only when something goes there (or
+// empty folders are wanted). Counts files copied; failures are counted apart
+// and stop nothing.
+int CopyFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& how,
+               int& failures) {
+  auto ensure = [&] {
+    if (KindOf(to) == Kind::kFolder) return true;
+    std::error_code ec;
+    if (stdfs::create_directory(to, ec) || KindOf(to) == Kind::kFolder) return true;
     ++failures;
-    return 0;
-  }
+    return false;
+  };
+  if (how.emptyFolders && !ensure()) return 0;
   int copied = 0;
   for (const Entry& e : Entries(from)) {
     const stdfs::path src = from / e.host;
-    const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
     struct stat st;
     const bool link = ::lstat(src.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (e.kind == Kind::kFolder) {
-      if (!link) copied += CopyFolder(src, dst, failures);  // no cycles through links
+      if (link) continue;  // no cycles through links
+      const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
+      copied += CopyFolder(src, dst, how, failures);
     } else if (e.kind == Kind::kFile) {
+      const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
+      if (how.newerOnly && !NewerThanCopy(src, dst)) continue;
+      if (!ensure()) return copied;
       if (host::Copy(src, dst, false) == kOk) {
         ++copied;
       } else {
@@ -257,7 +275,7 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   return host::CreateExclusive(r->host, bytes);
 }
 
-int CopyTree(std::u16string_view from, std::u16string_view to) {
+int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how) {
   std::optional<Resolved> a = Resolve(from);
   std::optional<Resolved> b = Resolve(to);
   if (!a || !b || KindOf(a->host) != Kind::kFolder || !b->RootPresent()) return kNotFound;
@@ -270,8 +288,8 @@ int CopyTree(std::u16string_view from, std::u16string_view to) {
     if (!b) return kNotFound;
   }
   int failures = 0;
-  CopyFolder(a->host, b->host, failures);
-  return failures == 0 ? kOk : kIoError;
+  const int copied = CopyFolder(a->host, b->host, how, failures);
+  return failures == 0 ? copied : kIoError;
 }
 
 int RemoveTree(std::u16string_view path) {

@@ -58,8 +58,16 @@ int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes);
 // The bytes are complete before the name appears (temporary file + link).
 int CreateExclusive(std::u16string_view path, std::string_view bytes);
 
-// Copies a folder tree into `to` (created), overwriting files (xcopy /E /Y).
-int CopyTree(std::u16string_view from, std::u16string_view to);
+// How a tree copy chooses what to copy, in xcopy's terms.
+struct TreeCopy {
+  bool newerOnly = false;     // /D: only files newer than the copy already there
+  bool emptyFolders = true;   // /E: also folders that end up holding no file
+};
+// Copies a folder tree into `to` (created with its parents), overwriting files
+// and keeping their last write times (xcopy /S /E /C /I /Y by default). Goes on
+// after a failed file and then returns kIoError; otherwise the count of files
+// copied. kCannotOpen when `to` lies inside `from`.
+int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how = {});
 // Removes a folder and all below it (rd /S /Q); 0 also when absent.
 int RemoveTree(std::u16string_view path);
 // Deletes the files of a folder matching a wildcard (DEL); returns the count.

@@ -330,15 +330,55 @@ TEST_F(Files, CopyTreeMergesIntoTheTarget) {
   drive_.WriteBytes(u"C:\\BACKUP\\bxdat\\EBASE41", "old");     // overwritten in place
   drive_.WriteBytes(u"C:\\BACKUP\\bxdat\\keep.txt", "kept");   // not in the source
 
-  ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\Backup\\BXDAT"), kOk);
+  ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\Backup\\BXDAT"), 3);
   EXPECT_EQ(drive_.ReadBytes(u"C:\\BACKUP\\bxdat\\EBASE41"), "control");
   EXPECT_EQ(HostNames(u"C:\\BACKUP\\bxdat"),
             (std::vector<std::string>{"EBASE41", "ZBDATA41", "empty", "keep.txt", "深い"}));
   EXPECT_EQ(drive_.ReadBytes(u"C:\\BACKUP\\bxdat\\ZBDATA41\\BSYOSIn0"), "block");
   EXPECT_EQ(drive_.ReadBytes(u"C:\\BACKUP\\bxdat\\深い\\階層\\x.txt"), "deep");
 
-  ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\New\\Deeper"), kOk);  // target made with parents
+  ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\New\\Deeper"), 3);  // target made with parents
   EXPECT_EQ(drive_.ReadBytes(u"C:\\New\\Deeper\\Ebase41"), "control");
+}
+
+TEST_F(Files, CopyTreeUpdateOnlyAndWithoutEmptyFolders) {
+  using Clock = stdfs::file_time_type::clock;
+  const auto old = Clock::now() - std::chrono::hours(10);
+  const auto recent = Clock::now() - std::chrono::hours(1);
+  struct Row {
+    const char16_t* name;
+    const char* source;
+    std::chrono::time_point<Clock> sourceTime;
+    const char* copy;  // nullptr: not in the copy yet
+    std::chrono::time_point<Clock> copyTime;
+    const char* after;
+  };
+  const Row rows[] = {
+      {u"newer.txt", "new", recent, "old", old, "new"},
+      {u"older.txt", "src", old, "kept", recent, "kept"},
+      {u"same.txt", "src", old, "kept", old, "kept"},       // equal time: not newer
+      {u"missing.txt", "src", old, nullptr, old, "src"},
+  };
+  for (const Row& r : rows) {
+    const std::u16string src = std::u16string(u"\\BXDAT\\") + r.name;
+    const std::u16string dst = std::u16string(u"C:\\BXDAT\\") + r.name;
+    drive_.WriteBytes(src, r.source);
+    stdfs::last_write_time(drive_.Host(src), r.sourceTime);
+    if (r.copy != nullptr) {
+      drive_.WriteBytes(dst, r.copy);
+      stdfs::last_write_time(drive_.Host(dst), r.copyTime);
+    }
+  }
+  stdfs::create_directories(drive_.Host(u"\\BXDAT") / "empty" / "deeper");
+
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"C:\\BXDAT", {.newerOnly = true, .emptyFolders = false}), 2);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(text::ToUtf8(r.name));
+    EXPECT_EQ(drive_.ReadBytes(std::u16string(u"C:\\BXDAT\\") + r.name), r.after);
+  }
+  EXPECT_FALSE(drive_.Exists(u"C:\\BXDAT\\empty"));
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"C:\\BXDAT", {.newerOnly = true}), 0);  // all current now
+  EXPECT_TRUE(drive_.Exists(u"C:\\BXDAT\\empty\\deeper"));
 }
 
 TEST_F(Files, CopyTreeRefusesLoopsAndMissingSources) {
