@@ -68,7 +68,8 @@ bool IsFolder(const stdfs::path& p) {
 int MakeTemp(const stdfs::path& target, stdfs::path& tmp) {
   static std::atomic<unsigned> counter{0};
   const stdfs::path dir = target.parent_path();
-  const std::string base = "." + target.filename().native() + ".";
+  // Long names are cut so that the temporary still fits NAME_MAX.
+  const std::string base = "." + target.filename().native().substr(0, 120) + ".";
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = dir / (base + std::to_string(::getpid()) + "-" +
                  std::to_string(counter.fetch_add(1)) + std::string(kTempSuffix));

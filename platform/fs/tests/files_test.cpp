@@ -91,6 +91,9 @@ TEST_F(Files, WriteFileReplacesWholeAndLeavesNoTemporary) {
   EXPECT_EQ(st.st_mode & 0777, 0640u);  // the rewrite keeps who may read it
 
   ASSERT_EQ(WriteFile(u"\\BXGYO\\BXI\\新規.txt", ""), kOk);
+  const std::u16string longName = std::u16string(80, u'書') + u".txt";  // 244 bytes in UTF-8
+  ASSERT_EQ(WriteFile(u"\\BXGYO\\BXI\\" + longName, "x"), kOk);
+  ASSERT_EQ(CreateExclusive(u"\\BXGYO\\BXI\\x" + longName, "x"), kOk);
   EXPECT_TRUE(stdfs::exists(drive_.Root() / "D" / "BXGYO" / "BXI" / "新規.txt"));
 }
 
