@@ -90,4 +90,13 @@ int SaveSchoolSettings(runtime::ProgramServices& program, const SchoolTable& tab
   return rc == runtime::kLockNotObtained ? kSchoolLockNotObtained : rc;
 }
 
+int SaveSchoolFiles(runtime::ProgramServices& program, int type, const SchoolTable& table,
+                    const MasterAccountEdit& account) {
+  switch (type) {
+    case 0: return SaveSchoolSettings(program, table);
+    case 1: return SaveMasterAccount(program, account);
+    default: return 0;
+  }
+}
+
 }  // namespace settings

@@ -8,6 +8,7 @@
 
 #include "platform/text/string_list.h"
 #include "runtime/program_services.h"
+#include "settings/files/user_files.h"
 
 namespace settings {
 
@@ -69,5 +70,11 @@ int WriteSchoolDefaultBySystem(runtime::ProgramServices& program);
 // above 0; released in every mode). 0 written (nothing is written when no
 // row has a value), -3 lock not obtained (file untouched), -2 write failed.
 int SaveSchoolSettings(runtime::ProgramServices& program, const SchoolTable& table);
+
+// The school settings program's save: type 0 the school settings file
+// (SaveSchoolSettings), type 1 the master account line (SaveMasterAccount).
+// Another type writes nothing and gives 0.
+int SaveSchoolFiles(runtime::ProgramServices& program, int type, const SchoolTable& table,
+                    const MasterAccountEdit& account);
 
 }  // namespace settings

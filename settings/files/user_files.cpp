@@ -76,7 +76,7 @@ int LoadUserFile(UserFile& file) {
   return 0;
 }
 
-int LoadUserLines(std::vector<UserLine>& out) {
+int LoadUserFile(std::vector<UserLine>& out) {
   out.clear();
   text::StringList lines;
   if (!fs::FileExists(kUserAccountsPath)) return -1;

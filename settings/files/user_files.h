@@ -54,12 +54,13 @@ struct UserFile {
 // file is missing (no rows).
 int LoadUserFile(UserFile& file);
 
-// The three-column reader of the menu finder and the terminal settings.
+// The three-column reader of the menu finder and the terminal settings
+// (LoadUserFile over UserLine rows).
 struct UserLine {
   std::u16string level, name, password;  // password plain
 };
 // 0 loaded, -1 the file is missing, -2 it holds no line.
-int LoadUserLines(std::vector<UserLine>& lines);
+int LoadUserFile(std::vector<UserLine>& lines);
 
 // Writes the rows (deleted and empty ones left out, passwords cut to 20 and
 // the cut put back into the row) under the lock "ninsyouuser" from

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/fs/files.h"
+#include "settings/files/password_scramble.h"
 #include "settings/files/tests/settings_fixture.h"
 
 namespace settings {
@@ -96,6 +97,18 @@ TEST_F(SchoolSettingsFile, SaveWithoutExclusiveControlRemovesAStaleLock) {
   program.values.ExclusiveMode = 0;
   EXPECT_EQ(SaveSchoolSettings(program, table), 0);
   EXPECT_FALSE(LockFileExists(kSchoolSettingsLock));
+}
+
+TEST_F(SchoolSettingsFile, SaveSchoolFilesWritesTheFileOfItsType) {
+  SchoolTable table;
+  ASSERT_EQ(LoadSchoolSettings(table), 0);
+  ApplySchoolFields(table, {u"005", u"", u"", u"", u""});
+  const MasterAccountEdit account = {u"admin", u"pw", u"pw", ScramblePassword(u"pw")};
+  ASSERT_EQ(SaveSchoolFiles(program, 1, table, account), 0);
+  ExpectFile(kPath, {u"1,---", u"2,--------", u"3,3", u"4,10", u"5,50"});
+  ExpectFile(u"D:\\BXGYO\\BXI\\scrt.bxi", {u"3,admin," + ScramblePassword(u"pw")});
+  ASSERT_EQ(SaveSchoolFiles(program, 0, table, account), 0);
+  ExpectFile(kPath, {u"1,005", u"2,--------", u"3,3", u"4,10", u"5,50"});
 }
 
 TEST_F(SchoolSettingsFile, MissingFolderGivesMinus1) {

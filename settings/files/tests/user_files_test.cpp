@@ -52,7 +52,7 @@ TEST_F(LoginFiles, ThreeUsersRoundTripWithTheTwentyFirstCharacterCut) {
   EXPECT_EQ(file.rows[2].password, twentyOne.substr(0, 20));
 
   std::vector<UserLine> lines;
-  ASSERT_EQ(LoadUserLines(lines), 0);
+  ASSERT_EQ(LoadUserFile(lines), 0);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[1].level, u"2");
   EXPECT_EQ(lines[1].name, u"山田");
@@ -85,9 +85,9 @@ TEST_F(LoginFiles, UserReadersReportMissingAndEmptyFiles) {
   std::vector<UserLine> lines;
   EXPECT_EQ(LoadUserFile(file), -1);
   EXPECT_TRUE(file.rows.empty());
-  EXPECT_EQ(LoadUserLines(lines), -1);
+  EXPECT_EQ(LoadUserFile(lines), -1);
   WriteLines(kUsers, {});
-  EXPECT_EQ(LoadUserLines(lines), -2);
+  EXPECT_EQ(LoadUserFile(lines), -2);
   WriteLines(kUsers, {u"7,odd"});
   ASSERT_EQ(LoadUserFile(file), 0);
   EXPECT_EQ(file.rows[0].levelName, u"");  // no name for level 7
