@@ -1,0 +1,27 @@
+// The whole body of one HTTP(S) GET as text, for the small files of the
+// maker's web server and the public book pages. No status handling: an
+// error page comes back like any body and the caller judges it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace runtime {
+
+// How the callers differ.
+enum class HttpTextVariant {
+  kLists,              // menu manager lists, start menu: fresh from the server
+  kMemoryList,         // menu manager's menu list in memory: cache allowed
+  kCommunicationTest,  // system settings' test: "-1" when no session can be had
+};
+
+// The body decoded as CP932 in one piece (so a character across any block
+// boundary stays whole); empty when the address does not open. A transfer
+// that breaks returns what came before the break.
+std::u16string HttpGetText(std::u16string_view url, HttpTextVariant variant = HttpTextVariant::kLists);
+
+// The search's book pages: the body taken as UTF-8 into `page`; 0 when the
+// page is not empty, -1 when it is (or nothing came).
+int32_t HttpGetPage(std::u16string_view url, std::u16string& page);
+
+}  // namespace runtime

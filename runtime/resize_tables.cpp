@@ -1,0 +1,61 @@
+#include "runtime/resize_tables.h"
+
+#include <cmath>
+
+namespace runtime {
+
+int32_t ScaleSize(int32_t base, double factor, GridRounding rounding) {
+  double v = base * factor;
+  return static_cast<int32_t>(rounding == GridRounding::kHalfUp ? std::floor(v + 0.5) : std::trunc(v));
+}
+
+GridSizes ScaleGrid(const GridBase& base, double fx, double fy, GridRounding rounding) {
+  GridSizes s;
+  s.width = ScaleSize(base.width, fx, rounding);
+  s.height = ScaleSize(base.height, fy, rounding);
+  s.rowHeight = ScaleSize(base.rowHeight, fy, rounding);
+  for (int32_t c : base.columns) s.columns.push_back(ScaleSize(c, fx, rounding));
+  return s;
+}
+
+const GridBase& SiryouMainGridBase() {
+  static const GridBase base = [] {
+    GridBase b{832, 391, 18, {43, 72, 219, 145, 47, 112, 100}};
+    b.columns.resize(21, 64);  // columns 7 to 20
+    return b;
+  }();
+  return base;
+}
+
+const GridBase& NinsyouUserGridBase() {
+  static const GridBase base{367, 324, 18, {124, 114, 53, 52, 37}};
+  return base;
+}
+
+const GridBase& NinsyouLevelGridBase() {
+  static const GridBase base{376, 324, 18, {37, 177, 51, 87, 32}};
+  return base;
+}
+
+void PanelDrag::MouseDown(bool leftButton, int32_t x, int32_t y) {
+  if (!leftButton) return;
+  lastX_ = x;
+  lastY_ = y;
+  dragging_ = true;
+}
+
+void PanelDrag::MouseMove(int32_t x, int32_t y, int32_t& panelLeft, int32_t& panelTop, bool moves) {
+  if (!dragging_) return;
+  if (moves) {
+    panelTop += y - lastY_;
+    panelLeft += x - lastX_;
+  }
+  lastX_ = x;
+  lastY_ = y;
+}
+
+void PanelDrag::MouseUp(bool leftButton) {
+  if (leftButton && dragging_) dragging_ = false;
+}
+
+}  // namespace runtime
