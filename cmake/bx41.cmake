@@ -8,6 +8,7 @@ function(bx41_test)
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${T_NAME}
+    TEST_PREFIX "${T_NAME}."
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BX41_BIN=${BX41_BIN_DIR};BX41_SOURCE=${CMAKE_SOURCE_DIR}"
                TIMEOUT 300)
