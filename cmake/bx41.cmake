@@ -1,6 +1,6 @@
 # bx41_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable per folder, registered with CTest. Tests run with
-# the build's bin folder on PATH so programs and helpers are found by name.
+# BX41_BIN naming the build's program folder, where programs and test helpers lie.
 function(bx41_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
