@@ -94,7 +94,8 @@ stdfs::path MatchChild(const stdfs::path& dir, std::u16string_view name) {
 
 std::optional<Resolved> Resolve(std::u16string_view win) {
   // A NUL would cut the host path short at the system call.
-  if (win.find(u'\0') != std::u16string_view::npos) return std::nullopt;
+  // An empty path names nothing, as on Windows.
+  if (win.empty() || win.find(u'\0') != std::u16string_view::npos) return std::nullopt;
   Resolved r;
   r.map = DrivesSnapshot();
   const DriveMap& map = *r.map;

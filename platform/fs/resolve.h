@@ -26,8 +26,8 @@ struct Resolved {
   bool RootPresent() const;
 };
 
-// Null when the path names no mapped drive, the current directory lies on
-// none where it is needed, or the path holds a NUL.
+// Null when the path is empty or holds a NUL, names no mapped drive, or
+// needs the current directory and that lies on no drive.
 std::optional<Resolved> Resolve(std::u16string_view winPath);
 
 // The host name of `name` inside the host folder `dir`: an existing entry

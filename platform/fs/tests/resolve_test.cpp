@@ -68,7 +68,8 @@ TEST_F(Resolve, WindowsPathsFindTheirHostFolders) {
 
 TEST_F(Resolve, MissingDrivesAndBadPathsGiveNothing) {
   for (const std::u16string& win : {std::u16string(u"E:\\BXDAT"), std::u16string(u"\\\\other\\share\\x"),
-                                   std::u16string(u"\\\\server"), std::u16string(u"\\BXGYO\0x", 8)}) {
+                                   std::u16string(u"\\\\server"), std::u16string(),
+                                   std::u16string(u"\\BXGYO\0x", 8)}) {
     SCOPED_TRACE(text::ToUtf8(win));
     EXPECT_FALSE(ToHost(win).has_value());
     EXPECT_FALSE(FileExists(win));
