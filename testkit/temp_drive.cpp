@@ -73,6 +73,28 @@ TempDrive::~TempDrive() {
   stdfs::remove_all(root_, ec);
 }
 
+stdfs::path TempDrive::AddDrive(std::u16string_view name, bool present) {
+  std::string folder;
+  for (char16_t c : name) {
+    if ((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')) {
+      folder += static_cast<char>(c);
+    } else if (!folder.empty() && folder.back() != '_') {
+      folder += '_';
+    }
+  }
+  while (!folder.empty() && folder.back() == '_') folder.pop_back();
+  const stdfs::path host = root_ / ("drive_" + folder);
+  std::error_code ec;
+  if (present) stdfs::create_directories(host, ec);
+  {
+    std::ofstream map(MapFile(), std::ios::binary | std::ios::app);
+    map << text::ToUtf8(name) << ' ' << host.native() << "\n";
+    if (!map) Fail("cannot write", MapFile());
+  }
+  fs::SetDrives(fs::DriveMap::FromEnvironment());
+  return host;
+}
+
 stdfs::path TempDrive::Host(std::u16string_view winPath) const {
   std::optional<stdfs::path> host = fs::ToHost(winPath);
   return host ? *host : stdfs::path();
@@ -111,6 +133,12 @@ std::string TempDrive::ReadBytes(std::u16string_view winPath) const {
 
 std::u16string TempDrive::ReadCp932(std::u16string_view winPath) const {
   return text::FromCp932(ReadBytes(winPath));
+}
+
+std::u16string TempDrive::ReadUtf16Le(std::u16string_view winPath) const {
+  std::string bytes = ReadBytes(winPath);
+  if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') bytes.erase(0, 2);
+  return text::FromUtf16Le(bytes);
 }
 
 bool TempDrive::Exists(std::u16string_view winPath) const {

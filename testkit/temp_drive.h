@@ -27,6 +27,11 @@ class TempDrive {
   // The host path of a Windows path on this drive map (empty when none).
   std::filesystem::path Host(std::u16string_view winPath) const;
 
+  // Maps one more drive ("E:", "\\server\share") to a new folder below
+  // Root(), in the map file too so that programs started by the test see it.
+  // With `present` false the folder is not made: a drive not plugged in.
+  std::filesystem::path AddDrive(std::u16string_view name, bool present = true);
+
   // Writers create the parent folders.
   void WriteBytes(std::u16string_view winPath, std::string_view bytes) const;
   void WriteCp932(std::u16string_view winPath, std::u16string_view text) const;
@@ -34,6 +39,8 @@ class TempDrive {
   // "" when the file is missing.
   std::string ReadBytes(std::u16string_view winPath) const;
   std::u16string ReadCp932(std::u16string_view winPath) const;
+  // UTF-16LE text, a leading byte-order mark dropped.
+  std::u16string ReadUtf16Le(std::u16string_view winPath) const;
   // A file or a folder.
   bool Exists(std::u16string_view winPath) const;
 

@@ -47,13 +47,33 @@ TEST(TempDrive, WritesAndReadsFixtureEncodings) {
 
   drive.WriteUtf16Le(u"\\u.txt", u"A学", true);
   EXPECT_EQ(Hex(drive.ReadBytes(u"\\u.txt")), "ff fe 41 00 66 5b");
+  EXPECT_EQ(drive.ReadUtf16Le(u"\\u.txt"), u"A学");
   drive.WriteUtf16Le(u"\\u.txt", u"A", false);
   EXPECT_EQ(Hex(drive.ReadBytes(u"\\u.txt")), "41 00");
+  EXPECT_EQ(drive.ReadUtf16Le(u"\\u.txt"), u"A");
 
   EXPECT_TRUE(drive.Exists(u"\\BXGYO"));
   EXPECT_FALSE(drive.Exists(u"\\missing.txt"));
   EXPECT_EQ(drive.ReadBytes(u"\\missing.txt"), "");
   EXPECT_EQ(drive.ReadBytes(u"E:\\x"), "");
+}
+
+TEST(TempDrive, MoreDrivesReachTheMapFile) {
+  TempDrive drive;
+  const stdfs::path e = drive.AddDrive(u"E:");
+  const stdfs::path share = drive.AddDrive(u"\\\\server\\share");
+  drive.AddDrive(u"F:", false);
+  EXPECT_TRUE(stdfs::is_directory(e));
+  EXPECT_EQ(drive.Host(u"E:\\BXDAT"), e / "BXDAT");
+  EXPECT_EQ(drive.Host(u"\\\\SERVER\\share\\x"), share / "x");
+  EXPECT_EQ(drive.Host(u"F:\\"), drive.Root() / "drive_F");
+  EXPECT_FALSE(stdfs::exists(drive.Root() / "drive_F"));
+  // A program started now reads the same map.
+  fs::DriveMap seen = fs::DriveMap::FromEnvironment();
+  ASSERT_NE(seen.Find(u"E:"), nullptr);
+  EXPECT_EQ(seen.Find(u"E:")->folder, e);
+  EXPECT_NE(seen.Find(u"\\\\server\\share"), nullptr);
+  EXPECT_NE(seen.Find(u"C:"), nullptr);
 }
 
 TEST(Bytes, HexIsReadable) {
