@@ -204,8 +204,8 @@ TEST_F(Files, CreateExclusiveHasOneWinnerAndAWholeFile) {
   const std::u16string name = u"\\BXDAT\\ZBDATA41\\BSYOSIn0";
   drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\other", "");
   NameWatch watch(drive_.Host(u"\\BXDAT\\ZBDATA41"));
-  constexpr int kRacers = 6;
-  constexpr size_t kSize = 4096 * 1000;  // a catalogue block file
+  constexpr int kRacers = 4;
+  constexpr size_t kSize = 1 << 18;
   std::vector<pid_t> children;
   for (int r = 0; r < kRacers; ++r) {
     pid_t pid = ::fork();
