@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include "testkit/temp_drive.h"
 
 namespace fs {
@@ -71,6 +76,35 @@ TEST(DriveMapFromEnvironment, ReadsTheNamedFileOrMapsNothing) {
 
   ::setenv("BX41_DRIVES", (drive.Root() / "missing").c_str(), 1);
   EXPECT_TRUE(DriveMap::FromEnvironment().Roots().empty());
+}
+
+TEST(DriveMapFromEnvironment, WithoutTheVariableTheUsersFileCounts) {
+  testkit::TempDrive drive;
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  ::setenv("HOME", drive.Root().c_str(), 1);
+  std::filesystem::create_directories(drive.Root() / ".config" / "bx41");
+  {
+    std::FILE* f = std::fopen((drive.Root() / ".config" / "bx41" / "drives").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("K: /srv/k\n", f);
+    std::fclose(f);
+  }
+  for (const char* value : {static_cast<const char*>(nullptr), ""}) {
+    if (value == nullptr) {
+      ::unsetenv("BX41_DRIVES");
+    } else {
+      ::setenv("BX41_DRIVES", value, 1);
+    }
+    DriveMap map = DriveMap::FromEnvironment();
+    ASSERT_EQ(map.Roots().size(), 1u);
+    EXPECT_EQ(map.Roots()[0].folder, "/srv/k");
+  }
+  if (home) {
+    ::setenv("HOME", oldHome.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
 }
 
 }  // namespace
