@@ -308,6 +308,12 @@ bool CheckListBox::UserToggleCheck(int index) {
   return Fire(OnClickCheck);
 }
 
+bool CheckListBox::UserSetItemChecked(int index, bool checked) {
+  if (!CanAct() || index < 0 || index >= items_.Count()) return false;
+  if (Checked(index) == checked) return true;
+  return UserToggleCheck(index);
+}
+
 // TabSheet, PageControl
 
 TabSheet::TabSheet(Container* parent, std::u16string name) : Panel(parent, std::move(name), Kind::kTabSheet) {

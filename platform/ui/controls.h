@@ -263,6 +263,9 @@ class CheckListBox : public ListBox {
   void SetChecked(int i, bool v);
   // A person toggles the item's box: OnClickCheck.
   bool UserToggleCheck(int index);
+  // A person sets the item's box to `checked`: a toggle when it differs
+  // (OnClickCheck), nothing when it is so already. False out of range.
+  bool UserSetItemChecked(int index, bool checked);
   Handler OnClickCheck;
 
  protected:

@@ -85,17 +85,29 @@ void HeadlessBackend::AdvanceMs(int ms) {
 }
 
 bool HeadlessBackend::RunFileDialog(FileDialog& dialog) {
-  if (fileNames_.empty()) return false;
-  std::u16string name = std::move(fileNames_.front());
-  fileNames_.pop_front();
+  std::u16string name;
+  if (!fileNames_.empty()) {
+    name = std::move(fileNames_.front());
+    fileNames_.pop_front();
+  } else if (ScriptRunner* script = app_->Script(); !script || !script->TakeFileName(name)) {
+    return false;
+  }
   if (name.empty()) return false;
   dialog.SetFileName(dialog.GetMode() == FileDialog::Mode::kSave ? dialog.WithDefaultExt(name) : name);
   return true;
 }
 
 bool HeadlessBackend::RunColorDialog(ColorDialog& dialog) {
-  (void)dialog;
-  return false;
+  std::optional<Color> c;
+  if (!colors_.empty()) {
+    c = colors_.front();
+    colors_.pop_front();
+  } else if (ScriptRunner* script = app_->Script(); !script || !script->TakeColor(c)) {
+    return false;
+  }
+  if (!c) return false;
+  dialog.SetColor(*c);
+  return true;
 }
 
 void HeadlessBackend::Sleep(int ms) {

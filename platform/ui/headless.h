@@ -6,6 +6,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/ui/application.h"
@@ -32,6 +33,10 @@ class HeadlessBackend : public Backend {
   void OnModal(std::u16string className, std::function<void(Form&)> fn);
   // The next file dialog returns this name; an empty name cancels it.
   void QueueFileName(std::u16string name) { fileNames_.push_back(std::move(name)); }
+  // The next colour dialog chooses this colour, or is cancelled. Without
+  // an answer queued here or in the script it is cancelled.
+  void QueueColor(Color c) { colors_.push_back(c); }
+  void QueueColorCancel() { colors_.push_back(std::nullopt); }
   void SetWorkArea(Rect r) { workArea_ = r; }
   // Moves time on: every enabled timer fires once per interval passed, in
   // order of time.
@@ -42,6 +47,7 @@ class HeadlessBackend : public Backend {
   std::deque<Answer> answers_;
   std::map<std::u16string, std::function<void(Form&)>> modal_;
   std::deque<std::u16string> fileNames_;
+  std::deque<std::optional<Color>> colors_;
   Rect workArea_{0, 0, 1920, 1040};
   std::map<Timer*, int64_t> due_;
   int64_t now_ = 0;

@@ -143,6 +143,59 @@ bool ScriptRunner::TakeAnswer(Answer& answer) {
   return true;
 }
 
+bool ScriptRunner::ParseFile(std::u16string_view rest, std::u16string& name) {
+  name = Str(Trim(rest));
+  return true;
+}
+
+bool ScriptRunner::ParseColor(std::u16string_view rest, std::optional<Color>& color) {
+  std::u16string_view word = Trim(rest);
+  color.reset();
+  if (word.empty()) return true;
+  std::u16string_view digits = word[0] == u'#' ? word.substr(1) : word;
+  Color c = 0;
+  bool ok = digits.size() == 6;
+  for (char16_t ch : digits) {
+    int v = ch >= u'0' && ch <= u'9' ? ch - u'0'
+            : ch >= u'a' && ch <= u'f' ? ch - u'a' + 10
+            : ch >= u'A' && ch <= u'F' ? ch - u'A' + 10 : -1;
+    if (v < 0) ok = false;
+    c = (c << 4) | static_cast<Color>(v < 0 ? 0 : v);
+  }
+  if (!ok) {
+    Error(u"color: not RRGGBB: " + Str(word));
+    return false;
+  }
+  color = c;
+  return true;
+}
+
+bool ScriptRunner::TakeFileName(std::u16string& name) {
+  if (!fileNames_.empty()) {
+    name = std::move(fileNames_.front());
+    fileNames_.pop_front();
+    return true;
+  }
+  if (AtEnd()) return false;
+  std::u16string_view rest = lines_[next_];
+  if (NextWord(rest) != u"file") return false;
+  ++next_;
+  return ParseFile(rest, name);
+}
+
+bool ScriptRunner::TakeColor(std::optional<Color>& color) {
+  if (!colors_.empty()) {
+    color = colors_.front();
+    colors_.pop_front();
+    return true;
+  }
+  if (AtEnd()) return false;
+  std::u16string_view rest = lines_[next_];
+  if (NextWord(rest) != u"color") return false;
+  ++next_;
+  return ParseColor(rest, color);
+}
+
 void ScriptRunner::Error(std::u16string text) {
   if (Transcript* t = app_.GetTranscript()) t->RecordError(text);
   errors_.push_back(std::move(text));
@@ -159,6 +212,16 @@ void ScriptRunner::Execute(std::u16string_view line) {
     std::u16string_view word = NextWord(rest);
     if (ParseAnswer(word, a)) answers_.push_back(a);
     else Error(u"answer: unknown button " + Str(word));
+    return;
+  }
+  if (verb == u"file") {
+    std::u16string name;
+    if (ParseFile(rest, name)) fileNames_.push_back(std::move(name));
+    return;
+  }
+  if (verb == u"color") {
+    std::optional<Color> c;
+    if (ParseColor(rest, c)) colors_.push_back(c);
     return;
   }
   if (verb == u"activate") {
@@ -218,6 +281,14 @@ void ScriptRunner::Execute(std::u16string_view line) {
     ok = c->UserDblClick();
   } else if (verb == u"set") {
     ok = c->UserSetText(rest);
+  } else if (verb == u"check" && c->GetKind() == Control::Kind::kCheckListBox) {
+    // check FORM.LIST INDEX 0|1: one item's box.
+    int index = 0;
+    std::u16string_view v = rest;
+    if (!ParseInt(NextWord(v), index)) return Error(Str(line) + u": an item index expected");
+    v = Trim(v);
+    if (v != u"0" && v != u"1") return Error(Str(line) + u": 0 or 1 expected");
+    ok = static_cast<CheckListBox*>(c)->UserSetItemChecked(index, v == u"1");
   } else if (verb == u"check") {
     std::u16string_view v = Trim(rest);
     if (v != u"0" && v != u"1") return Error(Str(line) + u": 0 or 1 expected");

@@ -4,6 +4,7 @@
 // and the script goes on.
 #pragma once
 #include <deque>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ class ScriptRunner {
   // The answer for a message box being shown: a queued `answer`, or the
   // next line when it is one (taken). False: the box takes its default.
   bool TakeAnswer(Answer& answer);
+  // The same for a file dialog (`file PATH`; an empty name cancels) and a
+  // colour dialog (`color RRGGBB`; no colour cancels). False: nothing
+  // queued, the dialog is cancelled.
+  bool TakeFileName(std::u16string& name);
+  bool TakeColor(std::optional<Color>& color);
   // Errors so far, as recorded (also in the transcript when there is one).
   const std::vector<std::u16string>& Errors() const { return errors_; }
 
@@ -36,7 +42,12 @@ class ScriptRunner {
   Application& app_;
   std::vector<std::u16string> lines_;
   size_t next_ = 0;
+  // A `file` or `color` line: its answer, or false (recorded) when unreadable.
+  bool ParseFile(std::u16string_view rest, std::u16string& name);
+  bool ParseColor(std::u16string_view rest, std::optional<Color>& color);
   std::deque<Answer> answers_;
+  std::deque<std::u16string> fileNames_;
+  std::deque<std::optional<Color>> colors_;
   std::vector<std::u16string> errors_;
 };
 
