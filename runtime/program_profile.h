@@ -81,6 +81,7 @@ struct ProgramProfile {
   std::u16string_view windowFile{};
   std::array<std::u16string_view, 4> resetDeletes{};  // files the reset removes
   RememberShown remember = RememberShown::kNone;
+  std::u16string_view rememberCaption = u"終了時の状態を保存";
   bool writeMakesFolder = true;         // WriteWindowState creates C:\BX41LENV\BXZ
   bool readNeverUnchecks = false;       // terminal settings: checked when read only
   bool applyEdgesAboveZero = false;     // terminal settings: 0 keeps the edge

@@ -1,0 +1,17 @@
+// The main form of bx41mkindex and the dialogs it creates at start.
+#pragma once
+#include "platform/ui/application.h"
+#include "platform/ui/form.h"
+#include "runtime/menu_form.h"
+
+namespace maintenance::index {
+
+class TMainForm : public runtime::MenuMainForm {
+ public:
+  explicit TMainForm(ui::Application& app);
+};
+
+// The main form, then the dialogs, in the order they are created at start.
+void CreateForms(ui::Application& app);
+
+}  // namespace maintenance::index

@@ -1,0 +1,11 @@
+// bx41restore: the Qt view, or headless when BX41_UI asks for it.
+#include "platform/ui_qt/run_program.h"
+#include "runtime/program_entry.h"
+#include "maintenance/restore/main_form.h"
+
+// The build stamps the menu manager finds in the program file.
+[[gnu::used]] static const char kBuildStamps[] = "BBLD1016,2019/07/19$\0BBLD2016,2019/07/19$\0Bld.016 2019/07/19";
+
+int main(int argc, char** argv) {
+  return runtime::RunSuiteProgram(argc, argv, u"bx41restore", maintenance::restore::CreateForms, ui_qt::RunProgram);
+}
