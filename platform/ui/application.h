@@ -16,6 +16,7 @@ namespace ui {
 
 class FileDialog;
 class ColorDialog;
+class PopupMenu;
 class ScriptRunner;
 class Transcript;
 
@@ -60,6 +61,9 @@ class Backend {
   virtual bool RunColorDialog(ColorDialog& dialog) { (void)dialog; return false; }
   // 0, or -1 when the view cannot take pictures.
   virtual int Screenshot(Form& form, std::u16string_view file) { (void)form, (void)file; return -1; }
+  // Shows a pop-up menu at the screen point; a person's choice reaches the
+  // item's UserClick.
+  virtual void ShowPopup(PopupMenu& menu, int x, int y) { (void)menu, (void)x, (void)y; }
   // A script's pause.
   virtual void Sleep(int ms) { (void)ms; }
 

@@ -5,6 +5,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu.h"
 
 namespace ui {
 
@@ -129,6 +130,18 @@ bool Control::UserGesture(int id) {
   if (OnGesture && !App().Invoke(&OnGesture, [&] { OnGesture(id, handled); })) return false;
   if (!handled) form_->UserGesture(id);
   return true;
+}
+
+bool Control::UserContextMenu(int x, int y) {
+  if (!CanAct()) return false;
+  for (Control* c = this; c; c = c->parent_->AsControl()) {
+    if (ui::PopupMenu* menu = c->popup_; menu && menu->AutoPopup()) {
+      menu->SetPopupComponent(this);
+      menu->Popup(x, y);
+      return true;
+    }
+  }
+  return form_->UserContextMenu(x, y);
 }
 
 std::u16string LongHint(std::u16string_view hint) {

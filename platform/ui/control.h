@@ -15,6 +15,7 @@ class Application;
 class Container;
 class Control;
 class Form;
+class PopupMenu;
 
 // What changed, so a view can refresh only that part.
 enum class Aspect { kAll, kBounds, kText, kItems, kCells, kSelection, kRepaint };
@@ -87,6 +88,9 @@ class Control {
   void SetFontSize(int s) { Font f = font_; f.size = s; SetFont(f); }
   void SetFontColor(Color c) { Font f = font_; f.color = c; SetFont(f); }
   void SetFontBold(bool b) { Font f = font_; f.bold = b; SetFont(f); }
+  // The menu a right click pops up; null for none (the parent's then).
+  ui::PopupMenu* GetPopupMenu() const { return popup_; }
+  void SetPopupMenu(ui::PopupMenu* menu) { popup_ = menu; }
   Color GetColor() const { return color_; }
   void SetColor(Color c) { color_ = c; Notify(Aspect::kAll); }
 
@@ -122,6 +126,10 @@ class Control {
   // appends it).
   virtual void TypeChar(char16_t ch) { (void)ch; }
   bool UserGesture(int id);
+  // A person's right click at the screen point (x, y): the pop-up menu of
+  // the control, else of the nearest parent or the form that has one, pops
+  // up. False when there is none.
+  bool UserContextMenu(int x, int y);
   // The text typed as a person types it; false for controls without text.
   virtual bool UserSetText(std::u16string_view text) { (void)text; return false; }
   // A person's choice of an item (combo, list, radio group, page control).
@@ -155,6 +163,7 @@ class Control {
   Font font_;
   Color color_ = kDefaultColor;
   ControlObserver* observer_ = nullptr;
+  ui::PopupMenu* popup_ = nullptr;
 };
 
 // A control that holds others: the form, panels, group boxes, tab sheets.

@@ -197,6 +197,13 @@ bool Form::UserGesture(int id) {
   return FireForm(&bounds_.left, [&] { FormGesture(id, handled); });
 }
 
+bool Form::UserContextMenu(int x, int y) {
+  if (!popup_ || !popup_->AutoPopup()) return false;
+  popup_->SetPopupComponent(nullptr);
+  popup_->Popup(x, y);
+  return true;
+}
+
 void Form::UserResize(int width, int height) {
   if (width == bounds_.width && height == bounds_.height) return;
   bounds_.width = width;
@@ -260,6 +267,10 @@ void Form::RegisterMenu(ui::Menu* m, bool isMain) {
 void Form::UnregisterMenu(ui::Menu* m) {
   menus_.erase(std::remove(menus_.begin(), menus_.end(), m), menus_.end());
   if (mainMenu_ == m) mainMenu_ = nullptr;
+  // A pop-up menu that goes leaves no control pointing at it.
+  if (popup_ == m) popup_ = nullptr;
+  for (Control* c : controls_)
+    if (c->GetPopupMenu() == m) c->SetPopupMenu(nullptr);
 }
 
 bool Form::FireForm(const void* key, const std::function<void()>& fn) { return app_.Invoke(key, fn); }

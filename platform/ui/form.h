@@ -16,6 +16,7 @@ class Application;
 class Menu;
 class MainMenu;
 class MenuItem;
+class PopupMenu;
 class Timer;
 class ResizeKit;
 class StatusBar;
@@ -116,6 +117,9 @@ class Form : public Container {
   const std::vector<Control*>& AllControls() const { return controls_; }
   const std::vector<Timer*>& Timers() const { return timers_; }
   MainMenu* Menu() const { return mainMenu_; }
+  // The form's own pop-up menu (a right click where no control has one).
+  ui::PopupMenu* GetPopupMenu() const { return popup_; }
+  void SetPopupMenu(ui::PopupMenu* menu) { popup_ = menu; }
   const std::vector<ui::Menu*>& Menus() const { return menus_; }
   ResizeKit* Rescaler() const { return resizeKit_; }
   // The status bar that shows hints automatically, or null.
@@ -124,6 +128,8 @@ class Form : public Container {
   // A person's actions on the window.
   void UserClose() { Close(); }
   bool UserGesture(int id);
+  // A right click on the form itself: its pop-up menu; false for none.
+  bool UserContextMenu(int x, int y);
   // A resize by dragging the frame: the new outer size, FormResize, then at
   // the end of the resize the rescaling component.
   void UserResize(int width, int height);
@@ -179,6 +185,7 @@ class Form : public Container {
   MainMenu* mainMenu_ = nullptr;
   ResizeKit* resizeKit_ = nullptr;
   FormObserver* observer_ = nullptr;
+  ui::PopupMenu* popup_ = nullptr;
 };
 
 // A timer of a form: OnTimer every interval while enabled. The headless view

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/ui/dialogs.h"
+#include "platform/ui/menu.h"
 #include "platform/ui/script.h"
 
 namespace ui {
@@ -109,6 +110,8 @@ bool HeadlessBackend::RunColorDialog(ColorDialog& dialog) {
   dialog.SetColor(*c);
   return true;
 }
+
+void HeadlessBackend::ShowPopup(PopupMenu& menu, int x, int y) { popups_.push_back({menu.Name(), x, y}); }
 
 void HeadlessBackend::Sleep(int ms) {
   // Other programs may be working meanwhile; the wait is real but short.

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/application.h"
 
@@ -24,6 +25,7 @@ class HeadlessBackend : public Backend {
   bool RunFileDialog(FileDialog& dialog) override;
   bool RunColorDialog(ColorDialog& dialog) override;
   void Sleep(int ms) override;
+  void ShowPopup(PopupMenu& menu, int x, int y) override;
 
   // The next message box is answered so; answers are used in order.
   void QueueAnswer(Answer a) { answers_.push_back(a); }
@@ -42,12 +44,19 @@ class HeadlessBackend : public Backend {
   // order of time.
   void AdvanceMs(int ms);
   int64_t NowMs() const { return now_; }
+  // The pop-up menus shown so far, by name and point, in order.
+  struct PopupShown {
+    std::u16string menu;
+    int x = 0, y = 0;
+  };
+  const std::vector<PopupShown>& Popups() const { return popups_; }
 
  private:
   std::deque<Answer> answers_;
   std::map<std::u16string, std::function<void(Form&)>> modal_;
   std::deque<std::u16string> fileNames_;
   std::deque<std::optional<Color>> colors_;
+  std::vector<PopupShown> popups_;
   Rect workArea_{0, 0, 1920, 1040};
   std::map<Timer*, int64_t> due_;
   int64_t now_ = 0;

@@ -69,4 +69,11 @@ PopupMenu::PopupMenu(Form* form, std::u16string name) : Menu(form, std::move(nam
   form->RegisterMenu(this, false);
 }
 
+void PopupMenu::Popup(int x, int y) {
+  Form* form = Root().OwnerForm();
+  if (!form) return;
+  if (OnPopup && !form->App().Invoke(&OnPopup, OnPopup)) return;
+  form->App().View().ShowPopup(*this, x, y);
+}
+
 }  // namespace ui

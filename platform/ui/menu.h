@@ -88,9 +88,24 @@ class MainMenu : public Menu {
   MainMenu(Form* form, std::u16string name);
 };
 
+// Shown by a right click on a control or form that names it
+// (SetPopupMenu), or from code with Popup.
 class PopupMenu : public Menu {
  public:
   PopupMenu(Form* form, std::u16string name);
+  // Runs OnPopup, then the view shows the items at the screen point.
+  void Popup(int x, int y);
+  // Whether a right click pops it up (code's Popup always does).
+  bool AutoPopup() const { return autoPopup_; }
+  void SetAutoPopup(bool v) { autoPopup_ = v; }
+  // The control that was right-clicked; null for the form or code.
+  Control* PopupComponent() const { return component_; }
+  void SetPopupComponent(Control* c) { component_ = c; }
+  Handler OnPopup;
+
+ private:
+  bool autoPopup_ = true;
+  Control* component_ = nullptr;
 };
 
 }  // namespace ui
