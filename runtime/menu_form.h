@@ -116,6 +116,7 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
     if (ui::Control* c = FindControl(u"Bwebman")) c->SetCaption(u"*" + c->Caption());
     else if (Nmanual) Nmanual->SetCaption(u"*" + std::u16string(kManualCommand));
   }
+  using ui::Form::Caption;
   using ui::Form::SetCaption;
 
   ui::MainMenu MainMenu1{this, u"MainMenu1"};
