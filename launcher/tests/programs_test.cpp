@@ -1,0 +1,272 @@
+// Whole programs started as processes on a drive laid out by
+// scripts/install-drive, headless, with scripts and transcripts.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/proc/named_mutex.h"
+#include "platform/text/codec.h"
+#include "platform/text/unicode.h"
+#include "platform/ui/transcript.h"
+#include "runtime/program_profile.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+extern "C" char** environ;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string SourceDir() { return Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE"); }
+std::string BinDir() { return Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN"); }
+
+std::string ReadAll(const sfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+struct ProgramRun {
+  int exitCode = -1000;
+  std::vector<std::string> transcript;
+  bool Has(const std::string& fragment) const {
+    for (const std::string& l : transcript)
+      if (l.find(fragment) != std::string::npos) return true;
+    return false;
+  }
+};
+
+class ProgramsTest : public ::testing::Test {
+ protected:
+  ProgramsTest()
+      : root(sfs::temp_directory_path() / ("bx41_programs_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    sfs::remove_all(root);
+    sfs::create_directories(root / "run");
+    sfs::permissions(root / "run", sfs::perms::owner_all);
+    std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/scripts/install-drive' '" + root.string() + "' '" +
+                      BinDir() + "'";
+    installed = std::system(cmd.c_str()) == 0;
+    // The test's own guards live beside the programs'.
+    oldRuntime = Env("XDG_RUNTIME_DIR");
+    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
+  }
+  ~ProgramsTest() override {
+    if (oldRuntime.empty()) unsetenv("XDG_RUNTIME_DIR");
+    else setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
+    std::error_code ec;
+    sfs::remove_all(root, ec);
+  }
+
+  sfs::path D(const std::string& rel) const { return root / "D" / rel; }
+
+  void WriteCp932(const sfs::path& p, std::u16string_view text) const {
+    sfs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text::ToCp932(text);
+  }
+
+  // Starts `program` from D:\BX41\Bin with the arguments and the script.
+  ProgramRun Start(const std::string& program, const std::vector<std::string>& args,
+            const std::vector<std::string>& script = {}) {
+    static int n = 0;
+    std::string tag = std::to_string(++n);
+    sfs::path scriptFile = root / ("script" + tag + ".txt"), transcript = root / ("t" + tag + ".jsonl");
+    {
+      std::ofstream s(scriptFile);
+      for (const std::string& l : script) s << l << "\n";
+    }
+    std::vector<std::string> env = {
+        "BX41_UI=headless",
+        "BX41_UI_SCRIPT=" + scriptFile.string(),
+        "BX41_UI_TRANSCRIPT=" + transcript.string(),
+        "BX41_DRIVES=" + (root / "drives").string(),
+        "XDG_RUNTIME_DIR=" + (root / "run").string(),
+        "BX41_WEB_HOST=http://127.0.0.1:9",
+        "BX41_OPENER=/bin/true",
+    };
+    for (char** e = environ; *e; ++e) {
+      std::string v = *e;
+      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
+    }
+    std::string bin = D("BX41/Bin").string();
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (chdir(bin.c_str()) != 0) _exit(127);
+      std::string prog = program;
+      std::vector<char*> argv{prog.data()}, envp;
+      std::vector<std::string> a = args;
+      for (auto& s : a) argv.push_back(s.data());
+      argv.push_back(nullptr);
+      for (auto& s : env) envp.push_back(s.data());
+      envp.push_back(nullptr);
+      std::string path = "./" + program;
+      execve(path.c_str(), argv.data(), envp.data());
+      _exit(127);
+    }
+    ProgramRun r;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) r.exitCode = static_cast<signed char>(WEXITSTATUS(status));
+    r.transcript = Lines(ReadAll(transcript));
+    return r;
+  }
+
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> all;
+    for (const auto& e : sfs::directory_iterator(D("BXGYO/BXLGS41")))
+      for (std::string& l : Lines(ReadAll(e.path()))) all.push_back(std::move(l));
+    return all;
+  }
+  // Fields 2 to 6 of each log line: menu, event, code, message, detail.
+  std::vector<std::string> LogRecords() const {
+    std::vector<std::string> out;
+    for (const std::string& l : LogLines()) {
+      std::string utf8 = text::ToUtf8(text::FromCp932(l));
+      size_t first = utf8.find(','), lastTwo = utf8.rfind(',', utf8.rfind(',') - 1);
+      out.push_back(utf8.substr(first + 1, lastTwo - first - 1));
+    }
+    return out;
+  }
+  std::string Registry() const { return ReadAll(D("BXGYO/KIDOU41/kidoumenu0.txt")); }
+
+  sfs::path root;
+  bool installed = false;
+  std::string oldRuntime;
+};
+
+TEST_F(ProgramsTest, EachGuardedProgramRefusesASecondInstance) {
+  ASSERT_TRUE(installed);
+  for (const runtime::ProgramProfile& p : runtime::AllProfiles()) {
+    std::string name = text::ToUtf8(p.program);
+    SCOPED_TRACE(name);
+    proc::NamedMutex first;
+    if (p.instanceName.empty()) {
+      // No guard: a program of the same name running beside it changes nothing.
+      ASSERT_EQ(proc::NamedMutex::Acquire(p.program, first), 0);
+      ProgramRun r = Start(name, {});
+      EXPECT_EQ(r.exitCode, 0);
+      EXPECT_FALSE(r.Has(R"("caption":"確認")"));
+      continue;
+    }
+    ASSERT_EQ(proc::NamedMutex::Acquire(p.instanceName, first), 0);
+    ProgramRun r = Start(name, {std::to_string(p.menuId)});
+    EXPECT_EQ(r.exitCode, -1);
+    ASSERT_FALSE(r.transcript.empty());
+    EXPECT_EQ(r.transcript[0], R"({"event":"message","caption":"確認","text":)" +
+                                   ui::JsonString(p.instanceMessage) +
+                                   R"(,"buttons":"OK","icon":"stop","answer":"OK"})");
+    EXPECT_EQ(r.transcript.back(), R"({"event":"exit","code":-1})");
+  }
+  EXPECT_FALSE(sfs::exists(D("BXGYO/KIDOU41/kidoumenu0.txt")));
+  EXPECT_TRUE(sfs::is_empty(D("BXGYO/BXLGS41"))) << "a refused start writes nothing";
+}
+
+struct MenuNumberCase {
+  std::vector<std::string> args;
+  bool runs;
+};
+
+TEST_F(ProgramsTest, TheHoldingsCatalogueStartsOnlyWithItsMenuNumber) {
+  ASSERT_TRUE(installed);
+  const MenuNumberCase cases[] = {{{"24", "1"}, true}, {{"24x"}, true}, {{"x24"}, false}, {{}, false}};
+  const std::string refusal =
+      R"({"event":"message","caption":"bx41siryou","text":"このメニューを単独で起動することはできません！","buttons":"OK","icon":"none","answer":"OK"})";
+  for (const MenuNumberCase& c : cases) {
+    SCOPED_TRACE(c.args.empty() ? std::string("(none)") : c.args[0]);
+    sfs::remove_all(D("BXGYO/BXLGS41"));
+    sfs::create_directories(D("BXGYO/BXLGS41"));
+    sfs::remove(D("BXGYO/KIDOU41/kidoumenu0.txt"));
+    ProgramRun r = Start("bx41siryou", c.args);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.Has(refusal), !c.runs);
+    EXPECT_EQ(LogLines().size(), c.runs ? 2u : 0u);
+    EXPECT_EQ(sfs::exists(D("BXGYO/KIDOU41/kidoumenu0.txt")), c.runs);
+  }
+}
+
+TEST_F(ProgramsTest, AStartAndACloseLeaveTheTwoRecordsAndAnEmptyRegistry) {
+  ASSERT_TRUE(installed);
+  ProgramRun r = Start("bx41siryou", {"24"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24", "24,105,003,メニュー終了,－"}));
+  ASSERT_EQ(LogLines().size(), 2u);
+  EXPECT_NE(LogLines()[1].find(",\x81\x7C,"), std::string::npos) << "the detail as 81 7C";
+  EXPECT_EQ(Registry(), "");
+}
+
+TEST_F(ProgramsTest, AutoUpdateOffSkipsTheBuildList) {
+  ASSERT_TRUE(installed);
+  WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,99\r\n");
+  WriteCp932(D("BXGYO/BXI/bxsysenv41.txt"), u"3,0,5\r\n7,0\r\n9,1\r\n10,0\r\n");
+  ProgramRun r = Start("bx41siryou", {"24"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Has("更新の確認"));
+  EXPECT_EQ(LogLines().size(), 2u);
+}
+
+TEST_F(ProgramsTest, ANewerBuildAnsweredNoGoesOnWithNothingLoggedForTheOffer) {
+  ASSERT_TRUE(installed);
+  WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,43\r\n");
+  ProgramRun r = Start("bx41siryou", {"24"}, {"answer No"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Has(R"("caption":"更新の確認","text":"このメニューは最新版ではありません。\nWebからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")"));
+  EXPECT_FALSE(r.Has(R"("event":"open")"));
+  EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24", "24,105,003,メニュー終了,－"}));
+  EXPECT_EQ(Registry(), "");
+}
+
+TEST_F(ProgramsTest, ANewerBuildAnsweredYesOpensTheDownloadAndEndsWithoutTheClose) {
+  ASSERT_TRUE(installed);
+  WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,43\r\n");
+  ProgramRun r = Start("bx41siryou", {"24"}, {"answer Yes"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Has(R"("answer":"Yes")"));
+  EXPECT_TRUE(r.Has("BX41\\\\Bin フォルダーに保存して下さい。"));
+  EXPECT_TRUE(r.Has(R"({"event":"open","target":"http://127.0.0.1:9/UpdateMenu/bx41siryou.exe","verb":"Open"})"));
+  EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24",
+                                                    "24,104,215,メニューアップデート実行,bx41siryou.exe"}));
+  // The entry made at start stays: no close step ran.
+  EXPECT_EQ(text::ToUtf8(text::FromCp932(Registry())), "24,蔵書目録資料\r\n");
+}
+
+TEST_F(ProgramsTest, TheStampsAreInTheProgramFiles) {
+  ASSERT_TRUE(installed);
+  std::string siryou = ReadAll(D("BX41/Bin/bx41siryou"));
+  EXPECT_NE(siryou.find("BBLD1042,2019/08/26$"), std::string::npos);
+  EXPECT_NE(siryou.find("BBLD2042,2019/08/26$"), std::string::npos);
+  EXPECT_EQ(siryou.find("BBLD1054"), std::string::npos) << "no other program's stamp";
+  std::string message = ReadAll(D("BX41/Bin/bx41message"));
+  EXPECT_EQ(message.find("BBLD1"), std::string::npos);
+  EXPECT_NE(message.find("Bld.016 2019/06/27"), std::string::npos);
+}
+
+TEST_F(ProgramsTest, TheLauncherStandInRecordsItsStartAndReachesAMenuProgram) {
+  ASSERT_TRUE(installed);
+  ProgramRun r = Start("bx41category", {"9"}, {"click TMainForm.B24"});
+  EXPECT_EQ(r.exitCode, 0);
+  ASSERT_FALSE(r.transcript.empty());
+  EXPECT_EQ(r.transcript[0], R"({"event":"standin","program":"bx41category","args":"9"})");
+  EXPECT_TRUE(r.Has(R"({"event":"spawn","mode":"wait","program":"bx41siryou.exe","args":"24"})"));
+  EXPECT_EQ(LogRecords().size(), 2u) << "the holdings catalogue ran and closed";
+}
+
+}  // namespace
