@@ -17,12 +17,14 @@
 #include <QFileDialog>
 #include <QFont>
 #include <QFrame>
+#include <QGestureEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSwipeGesture>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextBrowser>
@@ -38,11 +41,14 @@
 #include <QUrl>
 
 #include <map>
+#include <optional>
 #include <memory>
 
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/file_controls.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
@@ -53,6 +59,10 @@ namespace {
 
 QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
 std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+// Each control's widget carries its model control, so events on inner
+// widgets (a list's viewport) find the control they belong to.
+constexpr const char* kControlProperty = "bx41control";
+
 QColor ColorOf(ui::Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 QFont FontOf(const ui::Font& f) {
@@ -157,6 +167,7 @@ class FormView : public QWidget, public ui::FormObserver {
   // Qt's bar may need more than the model's 20 pixels for the CJK font.
   int MenuHeight() const { return menuBar ? std::max(ui::kMenuBarHeight, menuBar->sizeHint().height()) : 0; }
   void closeEvent(QCloseEvent* e) override;
+  bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
 
   QtBackend& backend;
@@ -168,12 +179,117 @@ class FormView : public QWidget, public ui::FormObserver {
   bool syncing = false;
 };
 
+// What a mouse or touch event on a widget of ours belongs to: a control
+// (and its form), or the form itself; neither for other windows.
+struct Target {
+  ui::Control* control = nullptr;
+  ui::Form* form = nullptr;
+};
+
+Target TargetOf(QObject* obj) {
+  for (QWidget* w = qobject_cast<QWidget*>(obj); w; w = w->parentWidget()) {
+    QVariant v = w->property(kControlProperty);
+    if (v.isValid()) {
+      auto* c = static_cast<ui::Control*>(v.value<void*>());
+      return {c, &c->OwnerForm()};
+    }
+    if (auto* fv = dynamic_cast<FormView*>(w)) return {nullptr, &fv->form};
+    if (w->isWindow()) break;
+  }
+  return {};
+}
+
+// Whether a right click there pops up one of the model's menus.
+bool HasPopup(const Target& t) {
+  for (ui::Control* c = t.control; c; c = c->Parent()->AsControl())
+    if (c->GetPopupMenu() && c->GetPopupMenu()->AutoPopup()) return true;
+  return t.form && t.form->GetPopupMenu() && t.form->GetPopupMenu()->AutoPopup();
+}
+
+// Later, from the loop: a handler may rebuild the very widgets of the event.
+void DeliverGesture(Target t, int id) {
+  QTimer::singleShot(0, [t, id] {
+    if (t.control) t.control->UserGesture(id);
+    else if (t.form) t.form->UserGesture(id);
+  });
+}
+
+// Strokes with the right mouse button held: a stroke that draws a standard
+// gesture goes to the control under its start (then the form, by the
+// model's rule); a plain right click pops up the model's menu there.
+class StrokeFilter : public QObject {
+ public:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::MouseButtonPress: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        // A press travels up to the parents when a child ignores it.
+        if (m->button() != Qt::RightButton || e == lastPress_) return false;
+        Target t = TargetOf(obj);
+        if (!t.form) return false;
+        lastPress_ = e;
+        target_ = t;
+        stroke_.clear();
+        Add(m);
+        tracking_ = true;
+        return false;
+      }
+      case QEvent::MouseMove: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (tracking_ && (m->buttons() & Qt::RightButton)) Add(m);
+        return false;
+      }
+      case QEvent::MouseButtonRelease: {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (!tracking_ || m->button() != Qt::RightButton) return false;
+        tracking_ = false;
+        lastPress_ = nullptr;
+        Add(m);
+        int id = ui::RecognizeGesture(stroke_);
+        if (id) {
+          DeliverGesture(target_, id);
+          return true;
+        }
+        Target t = target_;
+        QPoint at = m->globalPosition().toPoint();
+        QTimer::singleShot(0, [t, at] {
+          if (t.control) t.control->UserContextMenu(at.x(), at.y());
+          else if (t.form) t.form->UserContextMenu(at.x(), at.y());
+        });
+        return HasPopup(t);
+      }
+      case QEvent::ContextMenu: {
+        Target t = TargetOf(obj);
+        if (!t.form) return false;
+        if (HasPopup(t)) return true;  // ours pops up at the release
+        // Text fields keep their own editing menu; nothing else has one.
+        using K = ui::Control::Kind;
+        auto kind = t.control ? t.control->GetKind() : K::kPanel;
+        return kind != K::kEdit && kind != K::kMemo && kind != K::kComboBox;
+      }
+      default: return false;
+    }
+  }
+
+ private:
+  void Add(QMouseEvent* m) {
+    QPoint p = m->globalPosition().toPoint();
+    stroke_.push_back({p.x(), p.y()});
+  }
+  bool tracking_ = false;
+  const QEvent* lastPress_ = nullptr;
+  Target target_;
+  std::vector<ui::StrokePoint> stroke_;
+};
+
 class QtBackend : public ui::Backend {
  public:
   QtBackend(int& argc, char** argv) {
     if (!QApplication::instance()) {
       owned_ = std::make_unique<QApplication>(argc, argv);
     }
+    filter_ = std::make_unique<StrokeFilter>();
+    qApp->installEventFilter(filter_.get());
     QFont font(QStringLiteral("Noto Sans CJK JP"), 9);
     QApplication::setFont(font);
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState s) {
@@ -290,7 +406,25 @@ class QtBackend : public ui::Backend {
   }
   void TimerGone(ui::Timer& t) override { timers_.erase(&t); }
 
+  void ShowPopup(ui::PopupMenu& menu, int x, int y) override {
+    ui::Form* form = menu.Root().OwnerForm();
+    if (!form) return;
+    FormView& v = ViewOf(*form);
+    auto* m = new QMenu(&v);
+    m->setObjectName(Q(menu.Name()));
+    m->setAttribute(Qt::WA_DeleteOnClose);
+    v.AddMenuItems(m, menu.Root());
+    m->popup(QPoint(x, y));
+  }
+
   bool RunFileDialog(ui::FileDialog& d) override {
+    // A scripted run never waits for a person: the script answers.
+    if (ui::ScriptRunner* script = app_->Script()) {
+      std::u16string name;
+      if (!script->TakeFileName(name) || name.empty()) return false;
+      d.SetFileName(d.GetMode() == ui::FileDialog::Mode::kSave ? d.WithDefaultExt(name) : name);
+      return true;
+    }
     // "説明|*.txt|..." becomes Qt's "説明 (*.txt);;..."
     QStringList parts = Q(d.Filter()).split('|');
     QStringList filters;
@@ -305,6 +439,12 @@ class QtBackend : public ui::Backend {
     return true;
   }
   bool RunColorDialog(ui::ColorDialog& d) override {
+    if (ui::ScriptRunner* script = app_->Script()) {
+      std::optional<ui::Color> chosen;
+      if (!script->TakeColor(chosen) || !chosen) return false;
+      d.SetColor(*chosen);
+      return true;
+    }
     QColor c = QColorDialog::getColor(ColorOf(d.GetColor()));
     if (!c.isValid()) return false;
     d.SetColor((static_cast<ui::Color>(c.red()) << 16) | (c.green() << 8) | c.blue());
@@ -356,6 +496,7 @@ class QtBackend : public ui::Backend {
 
  private:
   std::unique_ptr<QApplication> owned_;
+  std::unique_ptr<StrokeFilter> filter_;  // goes before the application
   std::map<ui::Form*, std::unique_ptr<FormView>> forms_;
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
@@ -366,6 +507,8 @@ class QtBackend : public ui::Backend {
 
 FormView::FormView(QtBackend& b, ui::Form& f) : QWidget(nullptr, Qt::Window), backend(b), form(f) {
   form.SetObserver(this);
+  setObjectName(Q(form.ClassName()));
+  grabGesture(Qt::SwipeGesture);
   content = new QWidget(this);
   resizeEnd.setSingleShot(true);
   resizeEnd.setInterval(200);
@@ -463,6 +606,14 @@ QWidget* FormView::Build(ui::Control& c, QWidget* parent) {
       w = b;
       break;
     }
+    case K::kDriveCombo: {
+      auto* b = new QComboBox(parent);
+      connect(b, &QComboBox::activated, this, [cp](int i) { cp->UserSelect(i); });
+      w = b;
+      break;
+    }
+    case K::kFolderList:
+    case K::kFileList:
     case K::kListBox:
     case K::kCheckListBox: {
       auto* l = new QListWidget(parent);
@@ -533,6 +684,8 @@ QWidget* FormView::Build(ui::Control& c, QWidget* parent) {
     case K::kWebView: w = new QTextBrowser(parent); break;
     default: w = new QLabel(parent); break;
   }
+  w->setObjectName(Q(c.Name()));
+  w->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(&c)));
   auto view = std::make_unique<ControlView>(c, w);
   view->inner = w;
   if (c.GetKind() == K::kStringGrid) {
@@ -564,6 +717,26 @@ void FormView::Sync(ui::Aspect aspect) {
   if (menuBar) menuBar->setGeometry(0, 0, form.ClientWidth(), menuH);
   content->setGeometry(0, menuH, form.ClientWidth(), form.ClientHeight());
   syncing = false;
+}
+
+bool FormView::event(QEvent* e) {
+  if (e->type() != QEvent::Gesture) return QWidget::event(e);
+  auto* g = static_cast<QGestureEvent*>(e);
+  auto* swipe = static_cast<QSwipeGesture*>(g->gesture(Qt::SwipeGesture));
+  if (!swipe || swipe->state() != Qt::GestureFinished) return QWidget::event(e);
+  int id = swipe->horizontalDirection() == QSwipeGesture::Left    ? ui::kGestureLeft
+           : swipe->horizontalDirection() == QSwipeGesture::Right ? ui::kGestureRight
+           : swipe->verticalDirection() == QSwipeGesture::Up      ? ui::kGestureUp
+           : swipe->verticalDirection() == QSwipeGesture::Down    ? ui::kGestureDown
+                                                                  : 0;
+  if (id) {
+    QWidget* under = childAt(mapFromGlobal(swipe->hotSpot().toPoint()));
+    Target t = under ? TargetOf(under) : Target{};
+    if (!t.form) t.form = &form;
+    DeliverGesture(t, id);
+  }
+  g->accept(swipe);
+  return true;
 }
 
 void FormView::closeEvent(QCloseEvent* e) {
@@ -685,13 +858,28 @@ void ControlView::Sync(ui::Aspect aspect) {
       if (b->isEditable() && b->currentText() != caption) b->setEditText(caption);
       break;
     }
+    case K::kDriveCombo: {
+      auto* b = static_cast<QComboBox*>(widget);
+      auto& m = static_cast<ui::DriveCombo&>(c);
+      if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || b->count() != m.Count()) {
+        b->clear();
+        for (const auto& i : m.Items()) b->addItem(Q(i));
+      }
+      b->setCurrentIndex(m.ItemIndex());
+      break;
+    }
+    case K::kFolderList:
+    case K::kFileList:
     case K::kListBox:
     case K::kCheckListBox: {
       auto* l = static_cast<QListWidget*>(widget);
       auto& m = static_cast<ui::ListBox&>(c);
       if (l->count() != m.Count() || aspect == ui::Aspect::kItems || aspect == ui::Aspect::kAll) {
         l->clear();
-        for (const auto& i : m.Items().Lines()) l->addItem(Q(i));
+        // A folder list indents its way down, then the sub-folders below it.
+        int path = c.GetKind() == K::kFolderList ? static_cast<ui::FolderList&>(c).PathItems() : 0;
+        for (int i = 0; i < m.Count(); ++i)
+          l->addItem(QString(2 * std::min(i, path), ' ') + Q(m.Item(i)));
       }
       l->setSelectionMode(m.MultiSelect() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
       for (int i = 0; i < l->count(); ++i) {

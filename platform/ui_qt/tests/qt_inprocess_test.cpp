@@ -1,0 +1,196 @@
+// The Qt view inside the test process, offscreen: widgets follow the model
+// while a handler still runs, the file controls' widgets follow the disk,
+// right clicks pop up the model's menus and right-button strokes become
+// gestures by the model's rules.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <functional>
+
+#include "platform/ui/controls.h"
+#include "platform/ui/file_controls.h"
+#include "platform/ui/menu.h"
+#include "platform/ui_qt/run_program.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+class TLiveForm : public ui::Form {
+ public:
+  explicit TLiveForm(ui::Application& app) : ui::Form(app, u"TLiveForm") {
+    SetBounds(0, 0, 640, 480);
+    Lwait.SetBounds(8, 8, 40, 24);
+    Lwait.SetFontSize(14);
+    Ename.SetBounds(8, 40, 200, 24);
+    CBflag.SetBounds(8, 72, 200, 24);
+    CBflag.SetCaption(u"記憶する");
+    Pbox.SetBounds(8, 104, 200, 60);
+    Bgo.SetBounds(300, 8, 80, 30);
+    Bgo.SetCaption(u"実行");
+    Bgo.OnClick = [this] { if (probe) probe(); };
+    LBitems.SetBounds(300, 60, 200, 200);
+    LBitems.SetItems(std::vector<std::u16string>{u"一", u"二"});
+    LBitems.SetPopupMenu(&PopupMenu1);
+    N1.OnClick = [this] { seen.push_back("N1"); };
+    DCBdrive.SetBounds(8, 280, 120, 24);
+    DLBfolder.SetBounds(8, 310, 200, 150);
+    FLBfile.SetBounds(220, 310, 200, 150);
+    DCBdrive.SetFolderList(&DLBfolder);
+    DLBfolder.SetFileList(&FLBfile);
+  }
+  void FormGesture(int id, bool& handled) override {
+    seen.push_back("form " + std::to_string(id));
+    handled = true;
+  }
+
+  ui::PopupMenu PopupMenu1{this, u"PopupMenu1"};
+  ui::MenuItem& N1{PopupMenu1.Add(u"N1", u"更新")};
+  ui::Label Lwait{this, u"Lwait"};
+  ui::Edit Ename{this, u"Ename"};
+  ui::CheckBox CBflag{this, u"CBflag"};
+  ui::Panel Pbox{this, u"Pbox"};
+  ui::Button Bgo{this, u"Bgo"};
+  ui::ListBox LBitems{this, u"LBitems"};
+  ui::DriveCombo DCBdrive{this, u"DCBdrive"};
+  ui::FolderList DLBfolder{this, u"DLBfolder"};
+  ui::FileList FLBfile{this, u"FLBfile"};
+  std::function<void()> probe;
+  std::vector<std::string> seen;
+};
+
+class QtInProcessTest : public ::testing::Test {
+ protected:
+  QtInProcessTest() : app((setenv("QT_QPA_PLATFORM", "offscreen", 1), ui_qt::MakeQtBackend(argc, argv))) {
+    drive.WriteBytes(u"D:\\BX41\\Bin\\a.txt", "a");
+    drive.WriteBytes(u"D:\\BX41\\Bin\\Sub\\b.txt", "b");
+    form = &app.CreateForm<TLiveForm>();
+    form->Show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TLiveForm") top = w;
+  }
+  // Runs the loop until `done` or a bounded number of rounds.
+  void Settle(const std::function<bool()>& done = [] { return false; }) {
+    for (int i = 0; i < 20 && !done(); ++i) QCoreApplication::processEvents();
+  }
+  // A right-button stroke through the points, local to `w`.
+  void Stroke(QWidget* w, std::vector<QPoint> points) {
+    auto send = [w](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(p), QPointF(w->mapToGlobal(p)), b, held, Qt::NoModifier);
+      QApplication::sendEvent(w, &e);
+    };
+    send(QEvent::MouseButtonPress, points.front(), Qt::RightButton, Qt::RightButton);
+    for (size_t i = 1; i < points.size(); ++i) send(QEvent::MouseMove, points[i], Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, points.back(), Qt::RightButton, Qt::NoButton);
+  }
+
+  testkit::TempDrive drive;
+  static inline int argc = 1;
+  static inline char name[] = "qt_inprocess_test";
+  static inline char* argv[] = {name, nullptr};
+  ui::Application app;
+  TLiveForm* form = nullptr;
+  QWidget* top = nullptr;
+};
+
+TEST_F(QtInProcessTest, WidgetsShowModelChangesWhileTheHandlerStillRuns) {
+  ASSERT_NE(top, nullptr);
+  bool ran = false;
+  form->probe = [&] {
+    form->Lwait.SetCaption(u"＊");
+    form->Lwait.Repaint();
+    form->Ename.SetText(u"山田太郎");
+    form->CBflag.SetChecked(true);
+    form->Pbox.SetVisible(false);
+    form->SetCaption(u"処理中");
+    // Still inside the handler: nothing has returned to the loop.
+    EXPECT_GT(app.HandlerDepth(), 0);
+    auto* wait = top->findChild<QLabel*>("Lwait");
+    ASSERT_NE(wait, nullptr);
+    EXPECT_EQ(wait->text(), QString::fromUtf8("＊"));
+    QImage drawn = wait->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) dark += qGray(drawn.pixel(x, y)) < 100;
+    EXPECT_GT(dark, 5);  // the mark is drawn, not only set
+    EXPECT_EQ(top->findChild<QLineEdit*>("Ename")->text(), QString::fromUtf8("山田太郎"));
+    EXPECT_TRUE(top->findChild<QCheckBox*>("CBflag")->isChecked());
+    EXPECT_FALSE(top->findChild<QWidget*>("Pbox")->isVisible());
+    EXPECT_EQ(top->windowTitle(), QString::fromUtf8("処理中"));
+    ran = true;
+  };
+  // A person's click on the real button reaches the handler through the loop.
+  top->findChild<QPushButton*>("Bgo")->click();
+  Settle([&] { return ran; });
+  EXPECT_TRUE(ran);
+}
+
+TEST_F(QtInProcessTest, TheFileControlsWidgetsFollowThePersonsChoices) {
+  auto* folders = top->findChild<QListWidget*>("DLBfolder");
+  auto* files = top->findChild<QListWidget*>("FLBfile");
+  auto* drives = top->findChild<QComboBox*>("DCBdrive");
+  ASSERT_TRUE(folders && files && drives);
+  EXPECT_EQ(drives->count(), 2);
+  EXPECT_EQ(drives->currentText(), "d:");
+  ASSERT_EQ(folders->count(), 4);
+  EXPECT_EQ(folders->item(0)->text(), "D:\\");
+  EXPECT_EQ(folders->item(2)->text(), "    Bin");  // the way down is indented
+  EXPECT_EQ(folders->item(3)->text(), "      Sub");
+  ASSERT_EQ(files->count(), 1);
+  EXPECT_EQ(files->item(0)->text(), "a.txt");
+  emit folders->itemClicked(folders->item(3));
+  emit folders->itemDoubleClicked(folders->item(3));
+  EXPECT_EQ(form->DLBfolder.Directory(), u"D:\\BX41\\Bin\\Sub");
+  ASSERT_EQ(files->count(), 1);
+  EXPECT_EQ(files->item(0)->text(), "b.txt");
+  emit drives->activated(0);
+  EXPECT_EQ(form->DLBfolder.Directory(), u"C:\\");
+  EXPECT_EQ(folders->item(0)->text(), "C:\\");
+}
+
+TEST_F(QtInProcessTest, ARightClickPopsUpTheModelsMenuAndItsItemsClick) {
+  auto* list = top->findChild<QListWidget*>("LBitems");
+  ASSERT_NE(list, nullptr);
+  Stroke(list->viewport(), {{20, 20}, {22, 21}});
+  Settle([] { return QApplication::activePopupWidget() != nullptr; });
+  auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->objectName(), "PopupMenu1");
+  ASSERT_EQ(menu->actions().size(), 1);
+  EXPECT_EQ(menu->actions()[0]->text(), QString::fromUtf8("更新"));
+  menu->actions()[0]->trigger();
+  menu->close();
+  Settle([&] { return !form->seen.empty(); });
+  EXPECT_EQ(form->seen, std::vector<std::string>{"N1"});
+  // From code, too.
+  form->PopupMenu1.Popup(100, 100);
+  Settle([] { return QApplication::activePopupWidget() != nullptr; });
+  ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+  EXPECT_EQ(QApplication::activePopupWidget()->objectName(), "PopupMenu1");
+  QApplication::activePopupWidget()->close();
+}
+
+TEST_F(QtInProcessTest, RightButtonStrokesBecomeGesturesOfTheFormByTheModelsRule) {
+  auto* list = top->findChild<QListWidget*>("LBitems");
+  auto* edit = top->findChild<QLineEdit*>("Ename");
+  std::vector<QPoint> right, up;
+  for (int i = 0; i <= 30; ++i) right.push_back({20 + 5 * i, 100});
+  for (int i = 0; i <= 30; ++i) up.push_back({100, 180 - 5 * i});
+  Stroke(list->viewport(), right);  // the list has no gesture handler: the form's runs
+  Stroke(edit, up);
+  Settle([&] { return form->seen.size() >= 2; });
+  EXPECT_EQ(form->seen, (std::vector<std::string>{"form 2", "form 3"}));
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // a stroke pops nothing up
+}
+
+}  // namespace
