@@ -20,6 +20,7 @@
 #include <QGestureEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -28,6 +29,8 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -451,10 +454,27 @@ class QtBackend : public ui::Backend {
     return true;
   }
 
+  // The picture of the window as a person sees it: a title bar with the
+  // form's caption over the client area. Offscreen and under most window
+  // managers a grab holds the client area alone.
   int Screenshot(ui::Form& form, std::u16string_view file) override {
     FormView& v = ViewOf(form);
     QCoreApplication::processEvents();
-    return v.grab().save(Q(file), "PNG") ? 0 : -1;
+    QPixmap client = v.grab();
+    constexpr int kTitleHeight = 30;
+    QImage shot(client.width(), client.height() + kTitleHeight, QImage::Format_RGB32);
+    shot.fill(QColor(0xF0, 0xF0, 0xF0));
+    QPainter painter(&shot);
+    painter.fillRect(0, 0, shot.width(), kTitleHeight, QColor(0x2B, 0x57, 0x9A));
+    QFont font = QApplication::font();
+    font.setPointSize(11);
+    painter.setFont(font);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(10, 0, shot.width() - 20, kTitleHeight),
+                     Qt::AlignVCenter | Qt::AlignLeft, Q(form.Caption()));
+    painter.drawPixmap(0, kTitleHeight, client);
+    painter.end();
+    return shot.save(Q(file), "PNG") ? 0 : -1;
   }
 
   void Sleep(int ms) override {

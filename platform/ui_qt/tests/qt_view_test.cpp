@@ -88,17 +88,23 @@ TEST_F(QtViewTest, TheScriptDrivesRealWidgetsAndTakesScreenshots) {
   QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.width(), 640 - 16);
-  // Not blank: many colours, and the green bold title drawn where it lies.
+  // A title bar of 30 pixels carries the caption in white; below it the
+  // client area: many colours, and the green bold title drawn where it lies.
+  constexpr int kTitle = 30;
   QSet<QRgb> colours;
-  int green = 0;
+  int green = 0, captionInk = 0;
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) {
       QRgb p = image.pixel(x, y);
       colours.insert(p);
-      if (y < 60 && x < 420 && qGreen(p) > 80 && qRed(p) < 80 && qBlue(p) < 80) ++green;
+      if (y < kTitle && qRed(p) > 200 && qGreen(p) > 200 && qBlue(p) > 200) ++captionInk;
+      if (y >= kTitle && y < kTitle + 60 && x < 420 && qGreen(p) > 80 && qRed(p) < 80 &&
+          qBlue(p) < 80)
+        ++green;
     }
   EXPECT_GT(colours.size(), 20);
   EXPECT_GT(green, 100);
+  EXPECT_GT(captionInk, 50);
   EXPECT_FALSE(QImage(QString::fromStdString(dialogShot)).isNull());
 }
 
