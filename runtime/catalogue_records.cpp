@@ -51,7 +51,8 @@ int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantP
   memo.buffer.assign(Record::kUnits, u'\0');
   std::string bytes;
   const int got = fs::ReadAt(path, OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
-  if (got < 0) return form.cannotOpen;
+  // A read that fails part-way is a short read; only a failed open is not.
+  if (got < 0 && got != fs::kIoError) return form.cannotOpen;
   if (got < Record::kBytes || bytes.size() < static_cast<size_t>(Record::kBytes)) return form.shortRead;
   const auto units = Record::Decode(std::span<const char, Record::kBytes>(bytes.data(), Record::kBytes));
   memo.buffer.assign(units.begin(), units.end());

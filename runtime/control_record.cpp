@@ -35,21 +35,19 @@ int ReadControlRecord(ControlState& state, const ControlReadForm& form) {
       }
       return kControlMissing;
     }
-    const std::string zeros(ControlRecord::kSize, '\0');
-    const int rc = fs::CreateExclusive(kControlRecordFile, zeros);
-    if ((rc < 0 && rc != fs::kExists) || !fs::FileExists(kControlRecordFile)) {
-      state.highestBlockIndex = 999;
-      return kControlMissing;
-    }
+    // The fields are those of the empty record whether or not it can be made.
     state.recordCount = 0;
     state.lastRegistrationNumber = 0;
     state.highestBlockIndex = 999;
+    const std::string zeros(ControlRecord::kSize, '\0');
+    const int rc = fs::CreateExclusive(kControlRecordFile, zeros);
+    if ((rc < 0 && rc != fs::kExists) || !fs::FileExists(kControlRecordFile)) return kControlMissing;
     state.lastNumberLabel = u"0";
     return 0;
   }
   std::string bytes;
   const int got = fs::ReadAt(kControlRecordFile, 0, ControlRecord::kSize, bytes);
-  if (got < 0) {
+  if (got < 0 && got != fs::kIoError) {
     state.highestBlockIndex = 999;
     return kControlNotOpened;
   }

@@ -20,7 +20,7 @@ int ReadEntry(int32_t n, RecordStateEntry& entry) {
   if (!fs::FileExists(path)) return 1;
   std::string bytes;
   const int got = fs::ReadAt(path, OffsetOf(n, RecordStateEntry::kSize), RecordStateEntry::kSize, bytes);
-  if (got < 0) return kStateNotOpened;
+  if (got < 0 && got != fs::kIoError) return kStateNotOpened;
   if (got < RecordStateEntry::kSize || bytes.size() < static_cast<size_t>(RecordStateEntry::kSize)) {
     return kStateShort;
   }

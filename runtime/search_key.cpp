@@ -57,8 +57,8 @@ class Segmenter {
       }
     }
     Numbers();
-    KanjiUnits();
-    KanaUnits();
+    Units(u'5', true);
+    Units(u'3', false);
     LatinRuns();
   }
 
@@ -87,52 +87,31 @@ class Segmenter {
     }
   }
 
-  void KanjiUnits() {
-    int s = C(1) == u'5' ? 1 : 0;
+  // Passes 2 and 3: a run of `run` units with the hiragana that follow it.
+  // Only the kanji pass has the rules for position 2 and a lone unit.
+  void Units(char16_t run, bool kanjiRules) {
+    int s = C(1) == run ? 1 : 0;
     for (int i = 2; i <= n_ - 1; ++i) {
       const char16_t c = C(i), next = C(i + 1);
-      if (s > 0 && c == u'5' && next == u'4') continue;
-      if (i == 2 && s > 0 && c == u'0') {
+      if (s > 0 && c == run && next == u'4') continue;
+      if (kanjiRules && i == 2 && s > 0 && c == u'0') {
         Emit(1, 2);
         s = 0;
-      } else if (s > 0 && c == u'5' && next == u'0') {
+      } else if (s > 0 && c == run && next == u'0') {
         Emit(s, i);
         s = 0;
-      } else if (s == 0 && c != u'5' && next == u'5') {
+      } else if (s == 0 && c != run && next == run) {
         s = i + 1;
-      } else if (s > 0 && c == u'5' && next != u'5' && next != u'4') {
+      } else if (s > 0 && c == run && next != run && next != u'4') {
         Emit(s, i);
         s = 0;
       } else if (s > 0 && c == u'4' && next != u'4') {
         Emit(s, i);
         s = 0;
-      } else if (C(i - 1) != u'5' && c == u'5' && next == u'0') {
+      } else if (kanjiRules && C(i - 1) != run && c == run && next == u'0') {
         Emit(i, i);
         s = 0;
-      } else if (s == 0 && c == u'5') {
-        s = i;
-      }
-    }
-    EmitTail(s);
-  }
-
-  void KanaUnits() {
-    int s = C(1) == u'3' ? 1 : 0;
-    for (int i = 2; i <= n_ - 1; ++i) {
-      const char16_t c = C(i), next = C(i + 1);
-      if (s > 0 && c == u'3' && next == u'4') continue;
-      if (s > 0 && c == u'3' && next == u'0') {
-        Emit(s, i);
-        s = 0;
-      } else if (s == 0 && c != u'3' && next == u'3') {
-        s = i + 1;
-      } else if (s > 0 && c == u'3' && next != u'3' && next != u'4') {
-        Emit(s, i);
-        s = 0;
-      } else if (s > 0 && c == u'4' && next != u'4') {
-        Emit(s, i);
-        s = 0;
-      } else if (s == 0 && c == u'3') {
+      } else if (s == 0 && c == run) {
         s = i;
       }
     }
@@ -294,7 +273,7 @@ std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const Phrase
   std::u16string t(text);
   if (cut.kanaWords) t = keys.AddKanaWordKeys(t);
   if (cut.compoundKeys) cut.compoundKeys(keys, t);
-  t = keys.MaskDropWords(t);
+  if (cut.dropWords) t = keys.MaskDropWords(t);
   keys.ClassifyChars(t);
   if (cut.segment) {
     keys.SegmentPhrase(t, cut.wordMode);

@@ -105,13 +105,16 @@ struct PhraseCut {
   bool kanaWords = true;
   // AddCompoundWordKeys / AddCompoundSearchKeys; given the kana-masked text.
   std::function<void(SearchKey&, std::u16string_view)> compoundKeys;
+  // The index builder's minimum index leaves out kana words, compound keys
+  // and drop words alike; the search always masks its drop words.
+  bool dropWords = true;
   // Segmentation by classes, or else the caller's split of the masked text.
   bool segment = true;
   int wordMode = 0;
   std::function<void(SearchKey&, std::u16string_view)> split;
 };
 // Kana words, compound keys, drop words, classes, then segmentation (or
-// the split). Returns the text as the drop words left it.
+// the split). Returns the text as the masking steps left it.
 std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const PhraseCut& cut);
 
 }  // namespace runtime

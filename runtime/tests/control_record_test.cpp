@@ -62,9 +62,12 @@ TEST_F(ControlRecordRead, MissingFileByProgramForm) {
 
 TEST_F(ControlRecordRead, SearchFormWithoutItsFolderReportsMissing) {
   ASSERT_EQ(fs::RemoveTree(u"\\BXDAT"), 0);
-  ControlState state;
+  ControlState state{5, 77, 3, u"kept", 0};
   EXPECT_EQ(ReadControlRecord(state, kSearchControlRead), kControlMissing);
   EXPECT_EQ(state.highestBlockIndex, 999);
+  EXPECT_EQ(state.recordCount, 0);  // the empty record's values all the same
+  EXPECT_EQ(state.lastRegistrationNumber, 0);
+  EXPECT_EQ(state.lastNumberLabel, u"kept");
 }
 
 TEST_F(ControlRecordRead, StoredValuesWithTheHighestBlockClamped) {

@@ -107,6 +107,14 @@ TEST(SearchKeyRules, SegmentPhraseCutsAsTheEarlierIndexesWereCut) {
       {u"/カナ 本", 0, {u"カナ", u"本"}},
       {u"/カナの本", 0, {u"カナの", u"本"}},
       {u"/カナの本", 1, {u"カナ", u"本"}},
+      {u"カタカナ", 0, {}},                            // katakana from 1 to the end
+      {u"/カタカナ", 0, {u"カタカナ"}},
+      {u"漢字かな", 0, {}},                            // kanji unit with its hiragana, 1 to end
+      {u"漢字かな", 1, {u"漢字"}},
+      {u"本は12冊", 0, {u"12冊", u"本は"}},            // the counter is no kanji afterwards
+      // The digit start of position 1 is still open at the second digit, and
+      // the kanji unit opened by 年 is not ended by the digit after it.
+      {u"1年1月", 0, {u"1年1月", u"年1月"}},
       {u"", 0, {}},
   };
   for (const SegmentCase& c : kCases) {
@@ -207,6 +215,17 @@ TEST(SearchKeyRules, CutPhraseRunsTheRulesInOrder) {
   EXPECT_EQ(left, u"/******東京都");
   EXPECT_EQ(SortedKeys(keys), Sorted({u"ぐりとぐら", u"東京都"}));
 
+  // The minimum index: no kana words, compound keys or drop words, but the
+  // classes and the segmentation all the same.
+  SearchKey minimum;
+  minimum.KanaWords().Add(u"ぐりとぐら");
+  minimum.DropWords().Add(u"東京");
+  PhraseCut bare;
+  bare.kanaWords = false;
+  bare.dropWords = false;
+  EXPECT_EQ(CutPhrase(minimum, u"/ぐりとぐらの東京都", bare), u"/ぐりとぐらの東京都");
+  EXPECT_EQ(SortedKeys(minimum), (std::vector<std::u16string>{u"東京都"}));
+
   SearchKey split;
   PhraseCut bySeparators;
   bySeparators.kanaWords = false;
@@ -271,6 +290,25 @@ TEST_F(SearchKeyDictionaries, SingleKanjiLoadedSortedWithoutDuplicates) {
   EXPECT_TRUE(keys.IsSingleKanjiAdmitted(u"川"));
   EXPECT_FALSE(keys.IsSingleKanjiAdmitted(u"海"));
   EXPECT_FALSE(keys.IsSingleKanjiAdmitted(u""));
+}
+
+// Equal lines are removed only from a list of 2 to 32768 lines.
+TEST_F(SearchKeyDictionaries, SingleKanjiDuplicatesStayInAnOverlongList) {
+  struct Case {
+    int lines;
+    int kept;
+  };
+  const Case kCases[] = {{1, 1}, {32768, 1}, {32769, 32769}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.lines);
+    std::u16string file;
+    for (int i = 0; i < c.lines; ++i) file += u"本\r\n";
+    drive_.WriteCp932(kSingleKanjiFile, file);
+    SearchKey keys;
+    ASSERT_EQ(keys.LoadSingleKanjiDictionary(), 0);
+    EXPECT_EQ(keys.SingleKanji().Count(), c.kept);
+    EXPECT_TRUE(keys.IsSingleKanjiAdmitted(u"本"));
+  }
 }
 
 }  // namespace
