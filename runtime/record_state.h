@@ -68,7 +68,8 @@ inline constexpr StateListForm kCatalogueStateList{false, false};  // LBsyosiDnu
 inline constexpr StateListForm kSearchStateList{true, true};       // LBzflaglist
 
 // Adds the decimal block number of every existing state file, 0 up to
-// highestBlockIndex (clamped to 0..999). The line count, or 0 (search form).
+// highestBlockIndex (at most 999; a negative one lists nothing). The line
+// count, or 0 (search form).
 int ListRecordStateFiles(int highestBlockIndex, text::StringList& list,
                          const StateListForm& form = kCatalogueStateList);
 
