@@ -62,16 +62,20 @@ bool PrivateFolder(const std::filesystem::path& dir) {
 
 }  // namespace
 
-std::filesystem::path RuntimeFolder() {
+std::filesystem::path RuntimeFolderFrom(const char* runtimeDir,
+                                        const std::filesystem::path& fallbackParent) {
   // A runtime directory we cannot use (another user's, say, under su) must
   // not cost the guard: the per-user folder in /tmp serves then.
-  const char* xdg = std::getenv("XDG_RUNTIME_DIR");
-  if (xdg != nullptr && xdg[0] == '/') {
-    const std::filesystem::path dir = std::filesystem::path(xdg) / "bx41";
+  if (runtimeDir != nullptr && runtimeDir[0] == '/') {
+    const std::filesystem::path dir = std::filesystem::path(runtimeDir) / "bx41";
     if (PrivateFolder(dir)) return dir;
   }
-  const std::filesystem::path dir = "/tmp/bx41-" + std::to_string(geteuid());
+  const std::filesystem::path dir = fallbackParent / ("bx41-" + std::to_string(geteuid()));
   return PrivateFolder(dir) ? dir : std::filesystem::path();
+}
+
+std::filesystem::path RuntimeFolder() {
+  return RuntimeFolderFrom(std::getenv("XDG_RUNTIME_DIR"), "/tmp");
 }
 
 std::filesystem::path MutexFile(std::u16string_view name) {

@@ -36,6 +36,10 @@ class NamedMutex {
 // is none or it cannot be used; created private (0700). A folder that is a
 // link or someone else's is never used. Empty when neither will do.
 std::filesystem::path RuntimeFolder();
+// The same choice from given places: `runtimeDir` (null, empty or relative:
+// none) and the parent of the per-user fallback folder ("/tmp" above).
+std::filesystem::path RuntimeFolderFrom(const char* runtimeDir,
+                                        const std::filesystem::path& fallbackParent);
 
 // The lock file of a name: the name made a safe file name (bytes outside
 // [A-Za-z0-9._-] as %XX, never a leading dot, long names cut and hashed).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "platform/proc/spawn.h"
 #include "platform/proc/tests/proc_fixture.h"
@@ -107,28 +108,113 @@ TEST_F(NamedMutexTest, TheRuntimeFolderIsPrivate) {
   EXPECT_EQ(0700u, st.st_mode & 0777);
 }
 
+// The per-user folder in the machine's /tmp, when this machine lets us have
+// it (another user may have taken the name; then the guard is rightly off).
+bool MachineFallbackUsable(std::string& why) {
+  const std::filesystem::path dir = "/tmp/bx41-" + std::to_string(geteuid());
+  struct stat st {};
+  if (lstat(dir.c_str(), &st) != 0) return true;  // made on first use
+  if (S_ISDIR(st.st_mode) && st.st_uid == geteuid()) return true;
+  why = dir.string() + " is not a folder of ours on this machine";
+  return false;
+}
+
+// What must never serve as the runtime folder, made at a path.
+enum class Unsafe { kLinkToFolder, kDanglingLink, kPlainFile, kOtherUsersFolder };
+
+// Makes `at` unsafe in the given way; false when this user cannot (only
+// root can give a folder to someone else).
+bool MakeUnsafe(Unsafe kind, const std::filesystem::path& at, const std::filesystem::path& scratch) {
+  switch (kind) {
+    case Unsafe::kLinkToFolder:
+      std::filesystem::create_directories(scratch / "elsewhere");
+      std::filesystem::create_directory_symlink(scratch / "elsewhere", at);
+      return true;
+    case Unsafe::kDanglingLink:
+      std::filesystem::create_directory_symlink(scratch / "nowhere", at);
+      return true;
+    case Unsafe::kPlainFile:
+      std::ofstream(at) << "x";
+      return true;
+    case Unsafe::kOtherUsersFolder:
+      if (geteuid() != 0) return false;
+      std::filesystem::create_directory(at);
+      return chown(at.c_str(), 65534, 65534) == 0;
+  }
+  return false;
+}
+
+const struct {
+  const char* name;
+  Unsafe kind;
+} kUnsafeFolders[] = {
+    {"a link to a folder", Unsafe::kLinkToFolder},
+    {"a dangling link", Unsafe::kDanglingLink},
+    {"a plain file", Unsafe::kPlainFile},
+    {"another user's folder", Unsafe::kOtherUsersFolder},
+};
+
 TEST_F(NamedMutexTest, AFolderThatIsNotSafelyOursIsNeverUsed) {
+  const std::string uid = std::to_string(geteuid());
+  for (const auto& c : kUnsafeFolders) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path scratch = temp_ / ("case-" + std::to_string(&c - kUnsafeFolders));
+    std::filesystem::create_directories(scratch / "run");
+    std::filesystem::create_directories(scratch / "tmp");
+    if (!MakeUnsafe(c.kind, scratch / "run" / "bx41", scratch)) continue;  // needs root
+    // The runtime directory's folder is refused for the fallback...
+    EXPECT_EQ(scratch / "tmp" / ("bx41-" + uid),
+              RuntimeFolderFrom((scratch / "run").c_str(), scratch / "tmp"));
+    // ...and as the fallback itself there is no folder at all.
+    std::filesystem::remove_all(scratch / "tmp" / ("bx41-" + uid));
+    ASSERT_TRUE(MakeUnsafe(c.kind, scratch / "tmp" / ("bx41-" + uid), scratch / "tmp"));
+    EXPECT_TRUE(RuntimeFolderFrom(nullptr, scratch / "tmp").empty());
+    EXPECT_TRUE(RuntimeFolderFrom((scratch / "run").c_str(), scratch / "tmp").empty());
+    if (std::filesystem::exists(scratch / "elsewhere")) {
+      EXPECT_TRUE(std::filesystem::is_empty(scratch / "elsewhere"));
+    }
+  }
+}
+
+TEST_F(NamedMutexTest, TheGuardStillHoldsWhenTheRuntimeFolderIsRefused) {
+  std::string why;
+  if (!MachineFallbackUsable(why)) GTEST_SKIP() << why;
   std::filesystem::create_directory(temp_ / "elsewhere");
   std::filesystem::create_directory_symlink(temp_ / "elsewhere", temp_ / "run" / "bx41");
-  const std::filesystem::path fallback = "/tmp/bx41-" + std::to_string(geteuid());
-  EXPECT_EQ(fallback, RuntimeFolder());
+  EXPECT_EQ("/tmp/bx41-" + std::to_string(geteuid()), RuntimeFolder());
+  // Several test processes may use the machine's folder at once: a name of
+  // this process's own.
   const std::u16string name = u"bx41test-" + text::FromUtf8(std::to_string(getpid()));
-  NamedMutex mutex;
+  NamedMutex mutex, second;
   EXPECT_EQ(0, NamedMutex::Acquire(name, mutex));
+  EXPECT_EQ(kHeldElsewhere, NamedMutex::Acquire(name, second));
   EXPECT_TRUE(std::filesystem::is_empty(temp_ / "elsewhere"));
+  const std::filesystem::path file = MutexFile(name);
   mutex.Release();
-  std::filesystem::remove(MutexFile(name));
+  std::filesystem::remove(file);
 }
 
 TEST_F(NamedMutexTest, WithoutARuntimeDirectoryTheUsersTmpFolderServes) {
   const struct {
     const char* value;
-  } kCases[] = {{nullptr}, {""}, {"relative/run"}};
-  const std::filesystem::path want = "/tmp/bx41-" + std::to_string(geteuid());
+  } kCases[] = {{nullptr}, {""}, {"relative/run"}, {"/no/such/folder/run"}};
+  const std::filesystem::path want = temp_ / "tmp" / ("bx41-" + std::to_string(geteuid()));
+  std::filesystem::create_directory(temp_ / "tmp");
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
+    EXPECT_EQ(want, RuntimeFolderFrom(c.value, temp_ / "tmp"));
+    struct stat st {};
+    ASSERT_EQ(0, lstat(want.c_str(), &st));
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(0700u, st.st_mode & 0777);
+  }
+  // The process's own choice reads the variable and the machine's /tmp.
+  std::string why;
+  if (!MachineFallbackUsable(why)) GTEST_SKIP() << why;
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.value == nullptr ? "unset" : c.value);
     testing::ScopedEnv env("XDG_RUNTIME_DIR", c.value);
-    EXPECT_EQ(want, RuntimeFolder());
+    EXPECT_EQ("/tmp/bx41-" + std::to_string(geteuid()), RuntimeFolder());
   }
 }
 

@@ -46,9 +46,16 @@ inline std::filesystem::path MakeTempDir() {
   return made != nullptr ? std::filesystem::path(made) : std::filesystem::path();
 }
 
+// The program folder: BX41_BIN as ctest sets it, else the build's own (for
+// a test binary run by hand).
 inline std::filesystem::path BinDir() {
   const char* bin = std::getenv("BX41_BIN");
-  return bin != nullptr ? std::filesystem::path(bin) : std::filesystem::path();
+  if (bin != nullptr && bin[0] != '\0') return std::filesystem::path(bin);
+#ifdef BX41_BIN_DIR
+  return std::filesystem::path(BX41_BIN_DIR);
+#else
+  return {};
+#endif
 }
 
 inline std::vector<std::string> ReadLines(const std::filesystem::path& file) {
