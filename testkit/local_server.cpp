@@ -114,7 +114,7 @@ class ServerProcess {
   ~ServerProcess() {
     if (stdinWrite_ >= 0) ::close(stdinWrite_);  // the script also ends on this
     if (stdoutRead_ >= 0) ::close(stdoutRead_);
-    if (pid_ > 0) {
+    if (pid_ > 0 && !reaped_) {
       ::kill(pid_, SIGKILL);
       int status = 0;
       while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
@@ -122,9 +122,14 @@ class ServerProcess {
     }
   }
 
+  // A server found ended is reaped here; its pid is then never signalled
+  // again, as it may already belong to another process.
   bool Alive() const {
+    if (pid_ <= 0 || reaped_) return false;
     int status = 0;
-    return pid_ > 0 && ::waitpid(pid_, &status, WNOHANG) == 0;
+    const pid_t rc = ::waitpid(pid_, &status, WNOHANG);
+    if (rc == pid_ || (rc < 0 && errno == ECHILD)) reaped_ = true;
+    return rc == 0;
   }
 
  private:
@@ -140,11 +145,15 @@ class ServerProcess {
       ::close(in[1]);
       return Fail(error, "pipe");
     }
-    std::vector<std::string> argv = {kPython, script.string()};
+    // -I: the PYTHON* variables of the test's environment (a PYTHONPATH of
+    // another interpreter, say) must not change what Debian's one loads.
+    std::vector<std::string> argv = {kPython, "-I", script.string()};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
     for (auto& a : argv) argp.push_back(a.data());
     argp.push_back(nullptr);
+    // The extra variables come first: a child that sees a name twice takes
+    // the first, as getenv does.
     std::vector<std::string> env = extraEnv;
     for (char** e = environ; *e; ++e) env.emplace_back(*e);
     std::vector<char*> envp;
@@ -196,6 +205,7 @@ class ServerProcess {
   }
 
   pid_t pid_ = -1;
+  mutable bool reaped_ = false;
   int stdinWrite_ = -1;
   int stdoutRead_ = -1;
 };

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/net/tests/host_files.h"
+#include "platform/proc/tests/proc_fixture.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -15,15 +17,8 @@ using net::FtpEntry;
 using net::FtpMode;
 using net::FtpSession;
 
-void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using net::testing::ReadHostFile;
+using net::testing::WriteHostFile;
 
 std::vector<std::pair<std::u16string, bool>> Sorted(const std::vector<FtpEntry>& entries) {
   std::vector<std::pair<std::u16string, bool>> out;
@@ -227,6 +222,20 @@ TEST_F(FtpConnectTest, ConnectFailuresAreTold) {
     std::vector<FtpEntry> entries;
     EXPECT_EQ(session.List(u"", entries), net::kNotConnected);
   }
+}
+
+// The fixture hands the password to its server by environment; one the
+// test's own environment happens to hold must not take its place.
+TEST(FtpServerFixture, ThePasswordGivenIsTheOneTheServerWants) {
+  testkit::TempDrive drive;
+  std::filesystem::create_directories(drive.Root() / "ftp");
+  proc::testing::ScopedEnv stray("BX41_FTP_PASSWORD", "stray");
+  testkit::LocalFtpServer server(drive.Root() / "ftp", "school", "secret");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  FtpSession session;
+  EXPECT_EQ(session.Connect(server.HostPort(), u"school", u"secret"), net::kOk);
+  FtpSession stale;
+  EXPECT_EQ(stale.Connect(server.HostPort(), u"school", u"stray"), net::kLoginFailed);
 }
 
 TEST_F(FtpConnectTest, CloseEndsTheSession) {

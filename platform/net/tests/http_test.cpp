@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "platform/net/tests/host_files.h"
+#include "platform/proc/tests/proc_fixture.h"
 #include "platform/text/codec.h"
 #include "testkit/bytes.h"
 #include "testkit/local_server.h"
@@ -25,15 +27,8 @@ class LoopbackDirect : public ::testing::Environment {
 };
 const auto* const kLoopbackDirect = ::testing::AddGlobalTestEnvironment(new LoopbackDirect);
 
-void WriteHostFile(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadHostFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using net::testing::ReadHostFile;
+using net::testing::WriteHostFile;
 
 std::u16string Loopback(int port, std::u16string_view path) {
   std::string base = "http://127.0.0.1:" + std::to_string(port);
@@ -250,9 +245,11 @@ TEST_F(HttpTest, TheProxyComesFromTheEnvironment) {
   viaProxy.body = "through the proxy";
   server_->SetResponse("http://maker.invalid/UpdateBX41/bx41bldlist.txt", viaProxy);
   const std::u16string proxy = server_->Url(u"");
-  setenv("http_proxy", std::string(proxy.begin(), proxy.end()).c_str(), 1);
-  const net::HttpResponse r = net::HttpGet(u"http://maker.invalid/UpdateBX41/bx41bldlist.txt");
-  unsetenv("http_proxy");
+  net::HttpResponse r;
+  {
+    proc::testing::ScopedEnv env("http_proxy", std::string(proxy.begin(), proxy.end()).c_str());
+    r = net::HttpGet(u"http://maker.invalid/UpdateBX41/bx41bldlist.txt");
+  }
   EXPECT_EQ(r.error, net::kOk) << net::ErrorName(r.error);
   EXPECT_EQ(r.body, "through the proxy");
 }
