@@ -77,7 +77,10 @@ SystemSettings ParseSystemSettings(const text::StringList& lines) {
         }
         break;
       case 7: s.WebCommunicationDisabled = f[1] == u"1"; break;
-      case 9: s.AutoUpdateOff = f[1] == u"1"; break;
+      case 9:
+        s.AutoUpdateOff = f[1] == u"1";
+        if (!s.WebCommunicationDisabled) s.CommunicationMarkShown = true;
+        break;
       case 10: s.ManualIsLocal = f[1] == u"1"; break;
       default: break;  // 6 is forced below; 8, 15 and others are not the editor's
     }

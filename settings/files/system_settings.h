@@ -26,14 +26,22 @@ struct SystemSettings {
   int32_t DuplicateStartPolicy = 0;    // key 2: chosen index, -1 none
   int32_t ExclusiveMode = 0;           // key 3 field 1
   std::u16string LockWaitText = u"5";  // key 3 field 2, as typed
+  // Before a file is read both layouts are the standard 10-digit ones, with
+  // the reserved field 0 and no custom user-kind values.
   int32_t BookBarcodeKind = 0;         // key 4 field 1
-  std::array<std::u16string, 8> BookBarcodeFields{};   // key 4 fields 2..9
+  std::array<std::u16string, 8> BookBarcodeFields{  // key 4 fields 2..9
+      u"10", u"1", u"1", u"2", u"3", u"5", u"6", u"0"};
   int32_t UserBarcodeKind = 0;         // key 5 field 1
-  std::array<std::u16string, 16> UserBarcodeFields{};  // key 5 fields 2..17
+  std::array<std::u16string, 16> UserBarcodeFields{  // key 5 fields 2..17
+      u"10", u"1", u"1", u"1", u"1", u"2", u"3", u"5", u"2", u"7", u"4", u"0"};
   int32_t WebDataSource = 3;           // key 6
   bool WebCommunicationDisabled = false;  // key 7
   bool AutoUpdateOff = false;             // key 9
   bool ManualIsLocal = false;             // key 10
+  // The "◆" mark shown and the automatic-check buttons enabled: decided when
+  // the key 9 line is read, by whether key 7 had turned communication off by
+  // then (a key 9 line before key 7 leaves them on).
+  bool CommunicationMarkShown = false;
 };
 
 // Which program writes a missing file.
@@ -44,7 +52,8 @@ text::StringList SystemDefaultLines(SystemDefaultWriter writer);
 
 // The editor's load of the file's lines: lines with a field after the key,
 // in file order (a later line wins), an empty field taken as "0", key 6
-// forced to 3. Keys the editor does not know are passed over.
+// forced to 3. Keys the editor does not know are passed over; a layout
+// line's fields replace the whole layout (fields it lacks become empty).
 SystemSettings ParseSystemSettings(const text::StringList& lines);
 
 // The lines a save writes: keys 1 to 10, every field followed by a comma,

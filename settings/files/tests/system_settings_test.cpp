@@ -82,8 +82,53 @@ TEST_F(SystemSettingsFile, KindsOutsideTheirRangeAreWrittenAsStandard) {
   s.MenuAuthentication = 5;
   const text::StringList lines = SystemSettingsLines(s);
   EXPECT_EQ(lines[0], u"1,0,");
-  EXPECT_EQ(lines[3], u"4,0,");
-  EXPECT_EQ(lines[4], u"5,0,");
+  EXPECT_EQ(lines[3], u"4,0,10,1,1,2,3,5,6,0,");
+  EXPECT_EQ(lines[4], u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,");
+}
+
+TEST_F(SystemSettingsFile, FileWithoutLayoutLinesSavesTheStandardLayouts) {
+  WriteLines(kPath, {u"1,1,", u"3,1,5,"});
+  SystemSettings s;
+  ASSERT_EQ(LoadSystemSettings(program, s), 0);
+  program.values.ExclusiveMode = 0;
+  ASSERT_EQ(SaveSystemSettings(program, s), 0);
+  ExpectFile(kPath, {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,1,2,3,5,6,0,",
+                     u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,", u"6,3,", u"7,0,", u"8,6,", u"9,0,",
+                     u"10,0,"});
+}
+
+TEST_F(SystemSettingsFile, UneditedSaveWritesAnEmptyFieldAsZeroAndDropsKey15) {
+  WriteLines(kPath, {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,,2,3,5,6,0,0,0,0,0", u"15,2,",
+                     u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,", u"6,1,", u"7,0,", u"8,6,", u"9,0,",
+                     u"10,0,"});
+  SystemSettings s;
+  ASSERT_EQ(LoadSystemSettings(program, s), 0);
+  program.values.ExclusiveMode = 0;
+  ASSERT_EQ(SaveSystemSettings(program, s), 0);
+  ExpectFile(kPath, {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,0,2,3,5,6,0,",
+                     u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,0,", u"6,3,", u"7,0,", u"8,6,", u"9,0,",
+                     u"10,0,"});
+}
+
+TEST_F(SystemSettingsFile, CommunicationMarkFollowsKey7AsReadBeforeKey9) {
+  struct Case {
+    std::vector<std::u16string> lines;
+    bool disabled, markShown;
+  };
+  const Case cases[] = {
+      {{u"7,0,", u"9,0,"}, false, true},
+      {{u"7,1,", u"9,0,"}, true, false},
+      {{u"9,0,", u"7,1,"}, true, true},  // key 9 first: the mark stays on
+      {{u"7,0,"}, false, false},         // no key 9 line: never switched on
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    text::StringList lines;
+    for (const std::u16string& line : cases[i].lines) lines.Add(line);
+    const SystemSettings s = ParseSystemSettings(lines);
+    EXPECT_EQ(s.WebCommunicationDisabled, cases[i].disabled);
+    EXPECT_EQ(s.CommunicationMarkShown, cases[i].markShown);
+  }
 }
 
 TEST_F(SystemSettingsFile, LoadSetsTheEditorsRunValues) {
