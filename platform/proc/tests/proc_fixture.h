@@ -75,6 +75,24 @@ inline bool AwaitFile(const std::filesystem::path& file) {
   return false;
 }
 
+// Lets a helper waiting on "await=FILE" go on when the test is done with
+// it, also when the test fails early, so no helper outlives its test.
+class ReleaseOnExit {
+ public:
+  explicit ReleaseOnExit(std::filesystem::path file) : file_(std::move(file)) {}
+  ~ReleaseOnExit() { Release(); }
+  ReleaseOnExit(const ReleaseOnExit&) = delete;
+  ReleaseOnExit& operator=(const ReleaseOnExit&) = delete;
+  void Release() {
+    if (!released_) std::ofstream(file_) << "go";
+    released_ = true;
+  }
+
+ private:
+  std::filesystem::path file_;
+  bool released_ = false;
+};
+
 // Each test gets a private runtime folder, a scratch folder and the program
 // folder (where the helper is) as current directory.
 class ProcFixture : public ::testing::Test {

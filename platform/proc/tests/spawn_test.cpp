@@ -126,12 +126,13 @@ TEST_F(SpawnTest, NoWaitRunsOnAndLeavesNoChildBehind) {
       text::FromUtf8("await=" + go + " record=" + report + " exit=3");
   // The child waits for a file only this test makes: a blocking start
   // would never come back.
+  testing::ReleaseOnExit release(go);
   ASSERT_EQ(0, Spawn(LaunchMode::NoWait, u"proc_test_child.exe", args));
   int status = 0;
   errno = 0;
   EXPECT_EQ(-1, waitpid(-1, &status, WNOHANG));
   EXPECT_EQ(ECHILD, errno);
-  std::ofstream(go) << "go";
+  release.Release();
   ASSERT_TRUE(AwaitFile(report));
   EXPECT_EQ("arg0 proc_test_child", ReadLines(report).at(0));
   EXPECT_EQ(kCannotStart, Spawn(LaunchMode::NoWait, u"no_such_program", u""));
@@ -174,13 +175,14 @@ TEST_F(SpawnTest, AStartedProgramDoesNotInheritTheGuard) {
   NamedMutex guard;
   ASSERT_EQ(0, NamedMutex::Acquire(u"bx41start", guard));
   const std::string go = Path("go"), report = Path("report");
+  testing::ReleaseOnExit release(go);
   ASSERT_EQ(0, Spawn(LaunchMode::NoWait, u"proc_test_child",
                      text::FromUtf8("await=" + go + " record=" + report)));
   guard.Release();
   // Were the lock's descriptor inherited, the waiting child would hold it.
   NamedMutex again;
   EXPECT_EQ(0, NamedMutex::Acquire(u"bx41start", again));
-  std::ofstream(go) << "go";
+  release.Release();
   EXPECT_TRUE(AwaitFile(report));
 }
 
