@@ -43,11 +43,17 @@ std::u16string UserLineText(std::u16string_view level, std::u16string_view name,
   return std::u16string(level) + u"," + StoreFreeText(name) + u"," + std::u16string(scrambled);
 }
 
-// Whether a grid row is the administrator line `line` exactly as loaded.
-bool RowIsLine(const UserRow& row, const std::u16string& line) {
+// A grid row as SaveUsers writes it: its password cut to 20.
+struct KeptUser {
+  const UserRow* row;
+  std::u16string password;
+};
+
+// Whether a kept row is the administrator line `line` exactly as loaded.
+bool RowIsLine(const KeptUser& user, const std::u16string& line) {
   const std::vector<std::u16string> f = text::SplitCommaText(line);
-  return row.level == Field(f, 0) && row.name == Field(f, 1) &&
-         row.password == UnscramblePassword(Field(f, 2));
+  return user.row->level == Field(f, 0) && user.row->name == Field(f, 1) &&
+         user.password == UnscramblePassword(Field(f, 2));
 }
 
 // The current file's lines; a missing file has none.
@@ -90,12 +96,14 @@ int LoadUserFile(std::vector<UserLine>& out) {
 }
 
 int SaveUsers(runtime::ProgramServices& program, UserFile& file) {
-  std::vector<const UserRow*> kept;
-  for (UserRow& row : file.rows) {
+  // The grid is changed only by the reload after a good write: a refused
+  // password, a lock not obtained or a failed write leave the user's edits.
+  std::vector<KeptUser> kept;
+  for (const UserRow& row : file.rows) {
     if (row.name.empty() || row.name == u"=") continue;
-    if (row.password.size() > kScrambledLength) row.password.resize(kScrambledLength);
-    if (!IsStorablePassword(row.password)) return kPasswordRefused;
-    kept.push_back(&row);
+    KeptUser user{&row, row.password.substr(0, kScrambledLength)};
+    if (!IsStorablePassword(user.password)) return kPasswordRefused;
+    kept.push_back(std::move(user));
   }
   const std::optional<int> loadedMaster = FirstAdministrator(file.loaded);
   const int rc = runtime::RunLocked(program, kUserAccountsLock, 1, [&] {
@@ -110,20 +118,20 @@ int SaveUsers(runtime::ProgramServices& program, UserFile& file) {
     }
     text::StringList lines;
     bool masterPlaced = false;
-    for (const UserRow* row : kept) {
+    for (const KeptUser& user : kept) {
       if (newerMaster && loadedMaster && !masterPlaced &&
-          RowIsLine(*row, file.loaded[*loadedMaster])) {
+          RowIsLine(user, file.loaded[*loadedMaster])) {
         lines.Add(*newerMaster);
         masterPlaced = true;
         continue;
       }
-      lines.Add(UserLineText(row->level, row->name, ScramblePassword(row->password)));
+      lines.Add(UserLineText(user.row->level, user.row->name, ScramblePassword(user.password)));
     }
     if (newerMaster && !loadedMaster) lines.Insert(0, *newerMaster);
     return fs::SaveStringList(kUserAccountsPath, lines) < 0 ? kLoginWriteFailed : 0;
   });
   if (rc == runtime::kLockNotObtained) return kLoginLockNotObtained;
-  (void)LoadUserFile(file);
+  if (rc == 0) (void)LoadUserFile(file);
   return rc;
 }
 

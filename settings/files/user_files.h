@@ -62,12 +62,13 @@ struct UserLine {
 // 0 loaded, -1 the file is missing, -2 it holds no line.
 int LoadUserFile(std::vector<UserLine>& lines);
 
-// Writes the rows (deleted and empty ones left out, passwords cut to 20 and
-// the cut put back into the row) under the lock "ninsyouuser" from
-// ExclusiveMode 1. The file is re-read under the lock: a master line that
-// the school settings program changed meanwhile, and that these rows left as
-// loaded, is kept as it now is. Then reloads `file`. 0 written; -999 lock
-// not obtained and -4 password refused (file untouched); -2 write failed.
+// Writes the rows (deleted and empty ones left out, passwords cut to 20)
+// under the lock "ninsyouuser" from ExclusiveMode 1. The file is re-read
+// under the lock: a master line that the school settings program changed
+// meanwhile, and that these rows left as loaded, is kept as it now is. A
+// good write reloads `file`, so the cut passwords show. 0 written; -999 lock
+// not obtained, -4 password refused, -2 write failed: file and rows as they
+// were.
 int SaveUsers(runtime::ProgramServices& program, UserFile& file);
 
 // The school settings program's master account save.

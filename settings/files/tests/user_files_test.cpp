@@ -104,8 +104,10 @@ TEST_F(LoginFiles, LockFailuresLeaveBothFilesUntouched) {
   HoldLock(kMenuLevelsLock);
   UserFile file;
   ASSERT_EQ(LoadUserFile(file), 0);
-  file.rows[0].password = u"new";
+  const std::u16string longPassword = u"new4567890123456789012";
+  file.rows[0].password = longPassword;
   EXPECT_EQ(SaveUsers(program, file), kLoginLockNotObtained);
+  EXPECT_EQ(file.rows[0].password, longPassword);  // the grid keeps the edit
   EXPECT_EQ(SaveMasterAccount(program, {u"m", u"new", u"new", ScramblePassword(u"new")}), -3);
   EXPECT_EQ(SaveMenuLevels(program, {{u"1", u"検索", u"3", u""}}), kLoginLockNotObtained);
   ExpectFile(kUsers, users);
