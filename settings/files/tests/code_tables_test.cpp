@@ -6,6 +6,7 @@
 
 #include "platform/fs/files.h"
 #include "settings/files/tests/settings_fixture.h"
+#include "testkit/bytes.h"
 
 namespace settings {
 namespace {
@@ -51,6 +52,13 @@ TEST_F(CodeTables, FirstStartCreatesTheFourTablesInOrderAndLogsEach) {
   // A second start finds them all and logs nothing.
   EXPECT_EQ(CreateMissingCodeTables(program), 0);
   EXPECT_EQ(Logged().size(), 4u);
+}
+
+TEST_F(CodeTables, DefaultsAreShiftJisWithCrLf) {
+  ASSERT_EQ(InitAcquisitionTypes(program), 0);
+  // "1,購入": 購 8D 77, 入 93 FC.
+  EXPECT_EQ(testkit::Hex(drive.ReadBytes(u"D:\\BXGYO\\BXI\\SYUBETU.csv")),
+            "31 2c 8d 77 93 fc 0d 0a");
 }
 
 TEST_F(CodeTables, AnExistingTableIsNeverOverwritten) {

@@ -183,6 +183,26 @@ TEST_F(TerminalFiles, ClassReplacementRoundTripsForEachPairOfBoxes) {
   }
 }
 
+TEST_F(TerminalFiles, ClassReplacementValuesReadAsANumber) {
+  struct Case {
+    std::u16string line;
+    bool c, e;
+  };
+  const Case cases[] = {
+      {u"8,0", false, false}, {u"8,00", false, false}, {u"8,x", false, false},
+      {u"8,10", true, false}, {u"8,1", false, true},   {u"8,01", false, true},
+      {u"8,11", true, true},  {u"8,5", true, true},    {u"8,100", true, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.line.begin(), k.line.end()));
+    text::StringList lines;
+    lines.Add(k.line);
+    const CataloguingSettings s = ParseCataloguingSettings(lines);
+    EXPECT_EQ(s.ClassReplacementC, k.c);
+    EXPECT_EQ(s.ClassReplacementE, k.e);
+  }
+}
+
 TEST_F(TerminalFiles, LockFailureReturnsMinus999AndLeavesTheFile) {
   struct Case {
     std::u16string_view path, lock;
