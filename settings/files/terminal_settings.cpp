@@ -116,6 +116,14 @@ int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
   return written ? 0 : -2;
 }
 
+int LoadExitBackupSet(const TerminalSettings& settings, BackupSet& days) {
+  if (settings.ExitBackupOn == 0) {
+    days = BackupSet{};
+    return 0;
+  }
+  return LoadBackupSet(settings.ExitBackupSet, days);
+}
+
 int SaveTerminalSettings(const TerminalSettings& settings) {
   return Save(kTerminalSettingsPath, TerminalSettingsLines(settings));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/text/string_list.h"
 #include "runtime/program_services.h"
+#include "settings/files/backup_set.h"
 
 namespace settings {
 
@@ -64,6 +65,10 @@ enum class TerminalInit { kNone, kMainTerminal, kSubTerminal };
 // written (nothing logged, the defaults are used for this run).
 int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
                          TerminalSettings& settings, TerminalInit* init = nullptr);
+// The weekday grid of the exit backup set after the load: the set of
+// ExitBackupSet when ExitBackupOn is not 0 (LoadBackupSet's result; the grid
+// stays empty for a missing or broken set), else seven empty cells and 0.
+int LoadExitBackupSet(const TerminalSettings& settings, BackupSet& days);
 // Writes the nine lines (no lock: the file is the terminal's own).
 // 0 written, -2 the file could not be written.
 int SaveTerminalSettings(const TerminalSettings& settings);

@@ -74,6 +74,30 @@ TEST_F(TerminalFiles, TerminalLinesAreReadByKeyLaterLineWinning) {
   ExpectFile(kTerminal, {u"1,4", u"2,1", u"3,5", u"4,2", u"5,1", u"6,1", u"7,1", u"8,4", u"9,1"});
 }
 
+TEST_F(TerminalFiles, ExitBackupSetIsLoadedOnlyWhenBackupIsOn) {
+  ASSERT_EQ(SaveBackupSet(2, {u"E", u"", u"E", u"", u"E", u"", u""}), 0);
+  struct Case {
+    int32_t on, set;
+    int result;
+    BackupSet days;
+  };
+  const Case cases[] = {
+      {1, 2, 0, {u"E", u"", u"E", u"", u"E", u"", u""}},
+      {0, 2, 0, {}},   // backup off: the set's file is not read
+      {1, 4, -1, {}},  // a set never written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.on * 10 + c.set);
+    TerminalSettings s;
+    s.ExitBackupOn = c.on;
+    s.ExitBackupSet = c.set;
+    BackupSet days;
+    days.fill(u"Z");
+    EXPECT_EQ(LoadExitBackupSet(s, days), c.result);
+    EXPECT_EQ(days, c.days);
+  }
+}
+
 TEST_F(TerminalFiles, SchoolProgramsDefaultTerminalFile) {
   EXPECT_EQ(WriteTerminalDefaultBySchool(program), 1);
   ExpectFile(kTerminal, {u"1,0", u"2,1", u"3,0", u"4,0", u"5,0", u"6,0", u"7,0", u"8,0", u"9,0"});
