@@ -52,6 +52,13 @@ int Save(std::u16string_view path, const text::StringList& lines) {
   return fs::SaveStringList(path, lines) < 0 ? -2 : 0;
 }
 
+// A local file whose lock still lives on the shared drive.
+int SaveUnderLock(runtime::ProgramServices& program, std::u16string_view lock,
+                  int32_t threshold, std::u16string_view path, const text::StringList& lines) {
+  const int rc = runtime::RunLocked(program, lock, threshold, [&] { return Save(path, lines); });
+  return rc == runtime::kLockNotObtained ? kTerminalLockNotObtained : rc;
+}
+
 }  // namespace
 
 text::StringList TerminalDefaultLines(TerminalDefaultWriter writer) {
@@ -195,10 +202,8 @@ int LoadCounterSettings(CounterSettings& settings) {
 }
 
 int SaveCounterSettings(runtime::ProgramServices& program, const CounterSettings& settings) {
-  const text::StringList lines = CounterSettingsLines(settings);
-  const int rc = runtime::RunLocked(program, kCounterSettingsLock, 2,
-                                    [&] { return Save(kCounterSettingsPath, lines); });
-  return rc == runtime::kLockNotObtained ? kTerminalLockNotObtained : rc;
+  return SaveUnderLock(program, kCounterSettingsLock, 2, kCounterSettingsPath,
+                       CounterSettingsLines(settings));
 }
 
 // Cataloguing options.
@@ -258,10 +263,8 @@ int LoadCataloguingSettings(CataloguingSettings& settings) {
 
 int SaveCataloguingSettings(runtime::ProgramServices& program,
                             const CataloguingSettings& settings) {
-  const text::StringList lines = CataloguingSettingsLines(settings);
-  const int rc = runtime::RunLocked(program, kCataloguingSettingsLock, 1,
-                                    [&] { return Save(kCataloguingSettingsPath, lines); });
-  return rc == runtime::kLockNotObtained ? kTerminalLockNotObtained : rc;
+  return SaveUnderLock(program, kCataloguingSettingsLock, 1, kCataloguingSettingsPath,
+                       CataloguingSettingsLines(settings));
 }
 
 }  // namespace settings

@@ -86,28 +86,32 @@ TEST_F(SystemSettingsFile, KindsOutsideTheirRangeAreWrittenAsStandard) {
   EXPECT_EQ(lines[4], u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,");
 }
 
-TEST_F(SystemSettingsFile, FileWithoutLayoutLinesSavesTheStandardLayouts) {
-  WriteLines(kPath, {u"1,1,", u"3,1,5,"});
-  SystemSettings s;
-  ASSERT_EQ(LoadSystemSettings(program, s), 0);
+TEST_F(SystemSettingsFile, UneditedSaveOfAFile) {
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> file, saved;
+  };
+  const Case cases[] = {
+      {"no layout lines: the standard layouts are written",
+       {u"1,1,", u"3,1,5,"},
+       {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,1,2,3,5,6,0,", u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,",
+        u"6,3,", u"7,0,", u"8,6,", u"9,0,", u"10,0,"}},
+      {"an empty key 4 field is written as 0; key 15 is dropped",
+       {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,,2,3,5,6,0,0,0,0,0", u"15,2,",
+        u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,", u"6,1,", u"7,0,", u"8,6,", u"9,0,", u"10,0,"},
+       {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,0,2,3,5,6,0,", u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,0,",
+        u"6,3,", u"7,0,", u"8,6,", u"9,0,", u"10,0,"}},
+  };
   program.values.ExclusiveMode = 0;
-  ASSERT_EQ(SaveSystemSettings(program, s), 0);
-  ExpectFile(kPath, {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,1,2,3,5,6,0,",
-                     u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,", u"6,3,", u"7,0,", u"8,6,", u"9,0,",
-                     u"10,0,"});
-}
-
-TEST_F(SystemSettingsFile, UneditedSaveWritesAnEmptyFieldAsZeroAndDropsKey15) {
-  WriteLines(kPath, {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,,2,3,5,6,0,0,0,0,0", u"15,2,",
-                     u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,", u"6,1,", u"7,0,", u"8,6,", u"9,0,",
-                     u"10,0,"});
-  SystemSettings s;
-  ASSERT_EQ(LoadSystemSettings(program, s), 0);
-  program.values.ExclusiveMode = 0;
-  ASSERT_EQ(SaveSystemSettings(program, s), 0);
-  ExpectFile(kPath, {u"1,1,", u"2,0,", u"3,1,5,", u"4,0,10,1,0,2,3,5,6,0,",
-                     u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,0,", u"6,3,", u"7,0,", u"8,6,", u"9,0,",
-                     u"10,0,"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteLines(kPath, c.file);
+    SystemSettings s;
+    ASSERT_EQ(LoadSystemSettings(program, s), 0);
+    program.values.ExclusiveMode = 0;
+    ASSERT_EQ(SaveSystemSettings(program, s), 0);
+    ExpectFile(kPath, c.saved);
+  }
 }
 
 TEST_F(SystemSettingsFile, CommunicationMarkFollowsKey7AsReadBeforeKey9) {
