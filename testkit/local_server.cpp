@@ -260,6 +260,7 @@ std::u16string LocalHttpServer::Url(std::u16string_view path) const {
 }
 
 void LocalHttpServer::SetResponse(const std::string& path, const Response& response) {
+  if (scratch_.empty()) return;  // never started: nothing may land in the current folder
   const std::filesystem::path body = scratch_ / ("body" + std::to_string(++responses_));
   {
     std::ofstream out(body, std::ios::binary);
@@ -286,6 +287,7 @@ void LocalHttpServer::SetResponse(const std::string& path, const Response& respo
 
 std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
   std::vector<Request> requests;
+  if (scratch_.empty()) return requests;
   std::istringstream in(ReadWhole(scratch_ / "requests.log"));
   std::string line;
   Request current;

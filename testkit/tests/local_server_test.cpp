@@ -34,5 +34,29 @@ TEST(LocalServers, StartWhateverPythonPathTheEnvironmentNames) {
   std::filesystem::remove_all(temp, ec);
 }
 
+// A fixture that cannot start says why, and nothing it is told lands in
+// the test's current folder.
+TEST(LocalServers, AServerThatCannotStartSaysWhyAndWritesNothing) {
+  const std::filesystem::path temp = proc::testing::MakeTempDir();
+  ASSERT_FALSE(temp.empty());
+  const std::filesystem::path cwd = std::filesystem::current_path();
+  std::filesystem::current_path(temp);
+  {
+    ScopedEnv tmp("TMPDIR", (temp / "missing").c_str());
+    LocalHttpServer http(temp);
+    EXPECT_FALSE(http.Running());
+    EXPECT_FALSE(http.Error().empty());
+    http.SetResponse("/x.txt", LocalHttpServer::Response{});
+    EXPECT_TRUE(http.Requests().empty());
+    LocalFtpServer ftp(temp, "school", "secret");
+    EXPECT_FALSE(ftp.Running());
+    EXPECT_FALSE(ftp.Error().empty());
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(temp));
+  std::filesystem::current_path(cwd);
+  std::error_code ec;
+  std::filesystem::remove_all(temp, ec);
+}
+
 }  // namespace
 }  // namespace testkit
