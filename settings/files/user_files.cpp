@@ -40,7 +40,9 @@ std::optional<int> FirstAdministrator(const text::StringList& lines) {
 
 std::u16string UserLineText(std::u16string_view level, std::u16string_view name,
                             std::u16string_view scrambled) {
-  return std::u16string(level) + u"," + StoreFreeText(name) + u"," + std::u16string(scrambled);
+  // The level is typed into the grid as well: a blank or comma in it must
+  // not push the name and password into other fields.
+  return StoreFreeText(level) + u"," + StoreFreeText(name) + u"," + std::u16string(scrambled);
 }
 
 // A grid row as SaveUsers writes it: its password cut to 20.

@@ -72,11 +72,15 @@ TEST_F(LoginFiles, PasswordOutsidePrintableAsciiIsRefusedAndNothingWritten) {
 
 TEST_F(LoginFiles, UserNameWithBlankOrCommaReadsBackWhole) {
   UserFile file;
-  file.rows = {{u"Taro Yamada,Jr", u"pw", u"1", u""}};
+  file.rows = {{u"Taro Yamada,Jr", u"pw", u"1", u""}, {u"Hanako", u"pw2", u"2,3", u""}};
   ASSERT_EQ(SaveUsers(program, file), 0);
-  ASSERT_EQ(file.rows.size(), 1u);
+  ASSERT_EQ(file.rows.size(), 2u);
   EXPECT_EQ(file.rows[0].name, u"Taro\u3000Yamada，Jr");
   EXPECT_EQ(file.rows[0].password, u"pw");
+  // A comma typed into the level cell keeps name and password in place.
+  EXPECT_EQ(file.rows[1].name, u"Hanako");
+  EXPECT_EQ(file.rows[1].password, u"pw2");
+  EXPECT_EQ(file.rows[1].levelName, u"職員");
 }
 
 TEST_F(LoginFiles, UserReadersReportMissingAndEmptyFiles) {
