@@ -53,10 +53,9 @@ int Fetch(std::u16string_view url, const HttpOptions& options, Sink& sink, long&
   curl_easy_setopt(h, CURLOPT_HEADERDATA, &activity);
   Slist headers;
   if (options.reload) {
-    curl_slist* list = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    if (list) list = curl_slist_append(list, "Pragma: no-cache");
-    if (!list) return kNoSession;
-    headers.reset(list);
+    // A failed append returns null and leaves the list to its owner.
+    headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
+    if (!headers || !curl_slist_append(headers.get(), "Pragma: no-cache")) return kNoSession;
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
   }
   detail::AttachSink(h, sink);
