@@ -4,7 +4,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <system_error>
@@ -213,9 +212,7 @@ std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view
     std::u16string name = text::FromUtf8(e.host);
     if (MatchWildcard(pattern, name)) names.push_back(std::move(name));
   }
-  std::sort(names.begin(), names.end(), [](const std::u16string& a, const std::u16string& b) {
-    return text::CompareText(a, b) < 0;
-  });
+  text::SortTexts(names);
   return names;
 }
 

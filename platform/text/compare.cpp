@@ -4,6 +4,8 @@
 #include <unicode/locid.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -57,6 +59,26 @@ bool MayHaveCase(std::u16string_view s) {
 
 int Sign(int v) { return (v > 0) - (v < 0); }
 
+// The collation key of a text, its terminating zero included; keys compare
+// byte for byte as the collator compares the texts.
+std::string SortKey(const icu::Collator& collator, std::u16string_view s) {
+  std::u16string folded;
+  if (MayHaveCase(s)) s = folded = FoldCase(s);
+  std::string key(s.size() * 4 + 16, '\0');
+  auto make = [&] {
+    return collator.getSortKey(s.data(), static_cast<int32_t>(s.size()),
+                               reinterpret_cast<uint8_t*>(key.data()),
+                               static_cast<int32_t>(key.size()));
+  };
+  int32_t n = make();
+  if (n > static_cast<int32_t>(key.size())) {
+    key.assign(static_cast<size_t>(n), '\0');
+    n = make();
+  }
+  key.resize(static_cast<size_t>(std::max(n, 0)));
+  return key;
+}
+
 }  // namespace
 
 int CollateText(std::u16string_view a, std::u16string_view b) {
@@ -79,5 +101,28 @@ int CompareText(std::u16string_view a, std::u16string_view b) {
 }
 
 bool SameText(std::u16string_view a, std::u16string_view b) { return CollateText(a, b) == 0; }
+
+void SortTexts(std::vector<std::u16string>& texts) {
+  const icu::Collator* collator = JapaneseCollator();
+  if (texts.size() < 2 || collator == nullptr) {
+    std::sort(texts.begin(), texts.end(),
+              [](const std::u16string& a, const std::u16string& b) { return CompareText(a, b) < 0; });
+    return;
+  }
+  struct Keyed {
+    std::string key;
+    size_t index;
+  };
+  std::vector<Keyed> keyed(texts.size());
+  for (size_t i = 0; i < texts.size(); ++i) keyed[i] = Keyed{SortKey(*collator, texts[i]), i};
+  std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+    const int r = a.key.compare(b.key);
+    return r != 0 ? r < 0 : texts[a.index] < texts[b.index];
+  });
+  std::vector<std::u16string> sorted;
+  sorted.reserve(texts.size());
+  for (const Keyed& k : keyed) sorted.push_back(std::move(texts[k.index]));
+  texts.swap(sorted);
+}
 
 }  // namespace text

@@ -5,7 +5,9 @@
 // "あ" are three texts. Digits compare one by one, so zero-padded numbers are
 // in number order.
 #pragma once
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace text {
 
@@ -19,5 +21,9 @@ int CollateText(std::u16string_view a, std::u16string_view b);
 // Equal under the collation alone (case ignored), as a sorted list's search
 // for duplicates sees it.
 bool SameText(std::u16string_view a, std::u16string_view b);
+
+// Puts texts in CompareText order. Each text's collation key is made once,
+// so a long list costs one collation per text rather than one per compare.
+void SortTexts(std::vector<std::u16string>& texts);
 
 }  // namespace text

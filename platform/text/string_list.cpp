@@ -30,6 +30,7 @@ std::u16string DecodeFile(std::string_view bytes) {
 // line of its own when it is not empty.
 std::vector<std::u16string> SplitLines(std::u16string_view text) {
   std::vector<std::u16string> lines;
+  lines.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), u'\n')) + 1);
   size_t start = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t c = text[i];
@@ -48,25 +49,53 @@ bool Less(const std::u16string& a, const std::u16string& b) { return CompareText
 
 const std::u16string& StringList::operator[](int i) const {
   static const std::u16string kNone;
+  Settle();
   return i >= 0 && i < Count() ? lines_[i] : kNone;
 }
 
 std::u16string& StringList::operator[](int i) {
+  Settle();
   if (i >= 0 && i < Count()) return lines_[i];
   outside_.clear();
   return outside_;
 }
 
+const std::vector<std::u16string>& StringList::Lines() const {
+  Settle();
+  return lines_;
+}
+
 int StringList::Add(std::u16string line) {
   if (!sorted_) {
+    Settle();
     lines_.push_back(std::move(line));
     return Count() - 1;
   }
   // After every line that sorts equal or before, so duplicates keep the
-  // order they came in.
-  auto at = std::upper_bound(lines_.begin(), lines_.end(), line, Less);
-  at = lines_.insert(at, std::move(line));
-  return static_cast<int>(at - lines_.begin());
+  // order they came in. The waiting adds all go before lines_[at] or later
+  // and are in order among themselves, so the new line's index counts both.
+  const size_t at = std::upper_bound(lines_.begin(), lines_.end(), line, Less) - lines_.begin();
+  auto wait = std::upper_bound(pending_.begin(), pending_.end(), line,
+                               [](const std::u16string& l, const Pending& p) { return Less(l, p.line); });
+  const int index = static_cast<int>(at + (wait - pending_.begin()));
+  pending_.insert(wait, Pending{at, std::move(line)});
+  // Placing costs one move per line of the list; waiting costs one per
+  // waiting add, so about the square root of the list's length may wait.
+  if (pending_.size() * pending_.size() > 2 * lines_.size() + 256) Settle();
+  return index;
+}
+
+void StringList::Settle() const {
+  if (pending_.empty()) return;
+  // From the back: each line moves once, straight to its new place.
+  size_t src = lines_.size();
+  lines_.resize(lines_.size() + pending_.size());
+  size_t dst = lines_.size();
+  for (size_t j = pending_.size(); j-- > 0;) {
+    while (src > pending_[j].at) lines_[--dst] = std::move(lines_[--src]);
+    lines_[--dst] = std::move(pending_[j].line);
+  }
+  pending_.clear();
 }
 
 void StringList::Insert(int index, std::u16string line) {
@@ -74,16 +103,19 @@ void StringList::Insert(int index, std::u16string line) {
     Add(std::move(line));
     return;
   }
+  Settle();
   index = std::clamp(index, 0, Count());
   lines_.insert(lines_.begin() + index, std::move(line));
 }
 
 void StringList::Delete(int index) {
+  Settle();
   if (index < 0 || index >= Count()) return;
   lines_.erase(lines_.begin() + index);
 }
 
 int StringList::IndexOf(std::u16string_view line) const {
+  Settle();
   if (!sorted_) {
     auto it = std::find(lines_.begin(), lines_.end(), line);
     return it == lines_.end() ? -1 : static_cast<int>(it - lines_.begin());
@@ -98,7 +130,8 @@ int StringList::IndexOf(std::u16string_view line) const {
 }
 
 void StringList::SetSorted(bool sorted) {
-  if (sorted && !sorted_) std::stable_sort(lines_.begin(), lines_.end(), Less);
+  Settle();
+  if (sorted && !sorted_) SortTexts(lines_);
   sorted_ = sorted;
 }
 
@@ -107,16 +140,15 @@ void StringList::LoadFromBytes(std::string_view bytes) {
 }
 
 std::string StringList::SaveToBytes(Encoding encoding) const {
+  Settle();
   if (encoding == Encoding::kUtf16Le) return "\xFF\xFE" + ToUtf16Le(Text());
-  std::string out;
-  for (const std::u16string& line : lines_) {
-    out += ToCp932(line);
-    out += "\r\n";
-  }
-  return out;
+  // The code page keeps no state across characters, so the whole text
+  // converts as its lines would one by one, in one pass.
+  return ToCp932(Text());
 }
 
 std::u16string StringList::Text() const {
+  Settle();
   std::u16string out;
   for (const std::u16string& line : lines_) {
     out += line;
@@ -126,8 +158,9 @@ std::u16string StringList::Text() const {
 }
 
 void StringList::SetText(std::u16string_view text) {
+  pending_.clear();
   lines_ = SplitLines(text);
-  if (sorted_) std::stable_sort(lines_.begin(), lines_.end(), Less);
+  if (sorted_) SortTexts(lines_);
 }
 
 }  // namespace text

@@ -1,6 +1,7 @@
 // The hidden work lists of the forms (LBkari, LBsplter, ...): lines of text
 // with an optional sorted mode and an integer tag. Encoding of files is
-// decided here; reading and writing the bytes is platform/fs's.
+// decided here; reading and writing the bytes is platform/fs's. A list is
+// one form's: not for use from two threads at once, even for reading.
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,23 +13,27 @@ enum class Encoding { kCp932, kUtf16Le };
 
 class StringList {
  public:
-  int Count() const { return static_cast<int>(lines_.size()); }
+  int Count() const { return static_cast<int>(lines_.size() + pending_.size()); }
   // A line by index. An index outside the list reads as an empty line (and
   // a write to it is lost) instead of touching memory past the list: a
   // split line with fewer fields than a caller expects must not crash.
   const std::u16string& operator[](int i) const;
   std::u16string& operator[](int i);
-  const std::vector<std::u16string>& Lines() const { return lines_; }
+  const std::vector<std::u16string>& Lines() const;
 
   // Appends, or inserts in order when sorted (duplicates kept, a new line
-  // after its equals). Returns the index of the new line.
+  // after its equals). Returns the index of the new line. Sorted adds in a
+  // row cost a few moves each, not a shift of the list's tail.
   int Add(std::u16string line);
   // Inserts before `index`, clamped to 0..Count(); a sorted list ignores the
   // index and inserts in order, so its order always holds.
   void Insert(int index, std::u16string line);
   // An index outside the list deletes nothing.
   void Delete(int index);
-  void Clear() { lines_.clear(); }
+  void Clear() {
+    lines_.clear();
+    pending_.clear();
+  }
   // First index of a line equal to `line` (SameText when sorted, exact
   // otherwise); -1 when absent. A sorted list is searched by halving, so a
   // line changed through operator[] must keep its place in the order.
@@ -55,7 +60,18 @@ class StringList {
   void SetText(std::u16string_view text);
 
  private:
-  std::vector<std::u16string> lines_;
+  // A sorted add waiting to be placed: its line and the index in lines_
+  // before which it goes. Kept in order, so placing a run of them moves
+  // each line of the list once.
+  struct Pending {
+    size_t at;
+    std::u16string line;
+  };
+  // Places the waiting adds; every access but Count() does it first.
+  void Settle() const;
+
+  mutable std::vector<std::u16string> lines_;
+  mutable std::vector<Pending> pending_;
   std::u16string outside_;  // what an index outside the list refers to
   bool sorted_ = false;
   int tag_ = 0;

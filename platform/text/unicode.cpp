@@ -124,24 +124,20 @@ std::string ToUtf8(std::u16string_view utf16) {
 // Code units are taken as they stand, unpaired surrogates included, so a
 // record read and written back keeps its bytes.
 std::u16string FromUtf16Le(std::string_view bytes) {
-  std::u16string out;
-  out.reserve(bytes.size() / 2 + 1);
-  size_t i = 0;
-  for (; i + 1 < bytes.size(); i += 2) {
-    const auto lo = static_cast<uint8_t>(bytes[i]);
-    const auto hi = static_cast<uint8_t>(bytes[i + 1]);
-    out.push_back(static_cast<char16_t>(lo | (hi << 8)));
+  const size_t units = bytes.size() / 2;
+  std::u16string out(units + bytes.size() % 2, kReplacement);
+  const auto* b = reinterpret_cast<const uint8_t*>(bytes.data());
+  for (size_t k = 0; k < units; ++k) {
+    out[k] = static_cast<char16_t>(b[2 * k] | (b[2 * k + 1] << 8));
   }
-  if (i < bytes.size()) out.push_back(kReplacement);
   return out;
 }
 
 std::string ToUtf16Le(std::u16string_view utf16) {
-  std::string out;
-  out.reserve(utf16.size() * 2);
-  for (char16_t c : utf16) {
-    out.push_back(static_cast<char>(c & 0xFF));
-    out.push_back(static_cast<char>(c >> 8));
+  std::string out(utf16.size() * 2, '\0');
+  for (size_t k = 0; k < utf16.size(); ++k) {
+    out[2 * k] = static_cast<char>(utf16[k] & 0xFF);
+    out[2 * k + 1] = static_cast<char>(utf16[k] >> 8);
   }
   return out;
 }

@@ -47,6 +47,42 @@ TEST(CompareText, SortedListShapes) {
   }
 }
 
+TEST(SortTexts, SortedListShapes) {
+  for (const auto& row : kOrders) {
+    SCOPED_TRACE(row.shape);
+    Texts texts(row.ordered.rbegin(), row.ordered.rend());
+    std::rotate(texts.begin(), texts.begin() + texts.size() / 2, texts.end());
+    SortTexts(texts);
+    EXPECT_EQ(Show(texts), Show(row.ordered));
+  }
+}
+
+// The keyed sort must agree with CompareText on texts that differ only at
+// the levels it treats specially: case, width, kana kind, accents, a case
+// folding that lengthens ("ß"), duplicates and long common prefixes.
+TEST(SortTexts, AgreesWithCompareText) {
+  Texts texts = {u"",       u"a",         u"A",        u"ａ",      u"Ａ",   u"ア",
+                 u"ｱ",      u"あ",        u"\u00E9",   u"e\u0301", u"E",    u"ss",
+                 u"ß",      u"SS",        u"1",        u"１",      u"a",    u"ア",
+                 u"0001,x", u"0001,X",    u"0001,ｘ",   u"図書",    u"図書館", u"\U0001F600",
+                 u"\xD800", u"\xDC00x",  u"-1",       u"+1",      u" ",    u"\t"};
+  const std::u16string prefix(300, u'書');
+  for (const auto& t : Texts(texts)) texts.push_back(prefix + t);
+  Texts expected = texts;
+  std::sort(expected.begin(), expected.end(),
+            [](const auto& a, const auto& b) { return CompareText(a, b) < 0; });
+  for (int start = 0; start < 3; ++start) {
+    SCOPED_TRACE(start);
+    Texts sorted = texts;
+    std::rotate(sorted.begin(), sorted.begin() + start * 7, sorted.end());
+    SortTexts(sorted);
+    EXPECT_EQ(Show(sorted), Show(expected));
+  }
+  Texts none;
+  SortTexts(none);
+  EXPECT_TRUE(none.empty());
+}
+
 TEST(CompareText, ZeroOnlyForIdenticalTexts) {
   const std::u16string texts[] = {u"",     u"a",  u"A",  u"ａ", u"ア", u"ｱ", u"あ",
                                   u"\u00E9", u"e\u0301", u"ss", u"ß", u"1", u"１"};

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
+#include "platform/text/compare.h"
 #include "platform/text/tests/hex.h"
 #include "platform/text/unicode.h"
 
@@ -10,6 +14,12 @@ namespace {
 
 using text_test::Hex;
 using Lines = std::vector<std::u16string>;
+
+std::u16string ZeroPadded(unsigned n) {
+  std::u16string out(6, u'0');
+  for (int i = 5; i >= 0 && n > 0; --i, n /= 10) out[i] = static_cast<char16_t>(u'0' + n % 10);
+  return out;
+}
 
 TEST(StringListLoad, LineEndingsAndByteOrderMarks) {
   const struct {
@@ -124,6 +134,94 @@ TEST(StringList, SortedModeSortsWhatIsLoaded) {
   EXPECT_EQ(list.IndexOf(u"b"), 1);  // the first of the lines equal but for case
   list.SetSorted(false);
   EXPECT_EQ(list.Add(u"a"), 4);
+}
+
+
+// A sorted list against the plain model: each line inserted after its
+// equals. Runs of adds long enough to wait and be placed in one go, mixed
+// with reads, edits and duplicates, must give the model's indices and lines.
+TEST(StringList, SortedAddsMatchOneByOneInsertion) {
+  const struct {
+    const char* name;
+    int adds;
+    int readEvery;  // 0: no read between adds
+  } cases[] = {
+      {"one long run", 3000, 0},
+      {"reads now and then", 3000, 97},
+      {"a read after every add", 300, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937 random(7);
+    StringList list;
+    list.SetSorted(true);
+    Lines model;
+    for (int i = 0; i < c.adds; ++i) {
+      // Few distinct keys, so duplicates and case-only twins are common.
+      std::u16string line = ZeroPadded(random() % 400);
+      if (random() % 3 == 0) line += u",Ab";
+      if (random() % 5 == 0) line += u",aB";
+      const auto at = std::upper_bound(model.begin(), model.end(), line,
+                                       [](const auto& a, const auto& b) { return CompareText(a, b) < 0; });
+      const int expected = static_cast<int>(at - model.begin());
+      model.insert(at, line);
+      ASSERT_EQ(list.Add(line), expected) << "add " << i;
+      ASSERT_EQ(list.Count(), static_cast<int>(model.size()));
+      if (c.readEvery > 0 && i % c.readEvery == 0) {
+        ASSERT_EQ(list[expected], line);
+        ASSERT_EQ(list.IndexOf(line), static_cast<int>(std::find_if(model.begin(), model.end(), [&](const auto& m) {
+                                                         return SameText(m, line);
+                                                       }) - model.begin()));
+      }
+    }
+    EXPECT_EQ(list.Lines(), model);
+  }
+}
+
+TEST(StringList, EditsAfterWaitingAddsSeeThemPlaced) {
+  StringList list;
+  list.SetSorted(true);
+  for (int i = 40; i > 0; --i) list.Add(ZeroPadded(i));
+  list.Delete(0);  // the smallest, added last
+  EXPECT_EQ(list[0], ZeroPadded(2));
+  list.Insert(0, ZeroPadded(0));
+  EXPECT_EQ(list[0], ZeroPadded(0));
+  EXPECT_EQ(list.IndexOf(ZeroPadded(40)), 39);
+  for (int i = 0; i < 3; ++i) list.Add(u"x");
+  StringList copy = list;  // copies what waits too
+  EXPECT_EQ(copy.Count(), 43);
+  EXPECT_EQ(copy[42], u"x");
+  list.Add(u"y");
+  list.SetSorted(false);
+  EXPECT_EQ(list.Add(u"0"), 44);  // appended after everything placed
+  EXPECT_EQ(list[43], u"y");
+  list.Clear();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_EQ(list.SaveToBytes(), "");
+}
+
+// Files far larger than any the programs write: one 10 MB line, and a
+// million short lines; neither may exhaust the stack or lose a line.
+TEST(StringListLoad, VeryLargeInputs) {
+  std::string oneLine(10 * 1024 * 1024, '\xA0');
+  for (size_t i = 0; i < oneLine.size(); i += 2) oneLine[i] = '\x82';  // あ
+  StringList big;
+  big.LoadFromBytes(oneLine);
+  ASSERT_EQ(big.Count(), 1);
+  EXPECT_EQ(big[0].size(), 5u * 1024 * 1024);
+  EXPECT_EQ(big[0].substr(0, 2), u"ああ");
+  big.SetSorted(true);
+  EXPECT_EQ(big.Add(big[0] + u"い"), 1);
+
+  std::string many;
+  for (int i = 0; i < 1000000; ++i) many += (i % 10 == 9) ? "9\n" : "1\r\n";
+  many += "end";
+  StringList lines;
+  lines.LoadFromBytes(many);
+  ASSERT_EQ(lines.Count(), 1000001);
+  EXPECT_EQ(lines[999999], u"9");
+  EXPECT_EQ(lines[1000000], u"end");
+  EXPECT_EQ(lines.SaveToBytes().size(), 1000000u * 3 + 5);
 }
 
 }  // namespace
