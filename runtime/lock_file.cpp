@@ -66,23 +66,68 @@ int32_t Release(ProgramServices& program, std::u16string_view path) {
   return kLockReleased;
 }
 
+// Testing a lock and writing the owner are two steps. Takers on this
+// system hold a guard file beside the lock across both, so two terminals
+// that find the same free lock (no file, an empty one, or one naming them)
+// cannot both take it. The guard is created exclusively, names its taker
+// and is deleted at once; a guard left by a run of this terminal that
+// stopped inside is this terminal's again, as a lock is. The lock file, its
+// format and its free rules stay as they are for every other reader.
+std::u16string GuardPath(std::u16string_view name) {
+  return std::u16string(kLockFolder) + u"\\" + std::u16string(name) + u"_H.take";
+}
+
+enum class Attempt { kTaken, kBusy, kCannotWrite };
+
+// kTaken here: the guard is ours.
+Attempt EnterGuard(std::u16string_view guard, int32_t owner, const std::string& line) {
+  const int rc = fs::CreateExclusive(guard, line);
+  if (rc >= 0) return Attempt::kTaken;
+  if (rc != fs::kExists) return Attempt::kCannotWrite;
+  text::StringList lines;
+  if (fs::LoadStringList(guard, lines) >= 0 && lines.Count() > 0 &&
+      text::ToIntC(lines[0]) == owner) {
+    return Attempt::kTaken;
+  }
+  return Attempt::kBusy;
+}
+
+Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line) {
+  const std::u16string path = LockFilePath(name);
+  const std::u16string guard = GuardPath(name);
+  const Attempt entered = EnterGuard(guard, owner, line);
+  if (entered != Attempt::kTaken) return entered;
+  Attempt result = Attempt::kBusy;
+  switch (TestLock(path, owner)) {
+    case LockState::kNoFile: {
+      // Exclusive still: a writer that takes no guard may have made it.
+      const int rc = fs::CreateExclusive(path, line);
+      result = rc >= 0 ? Attempt::kTaken : rc == fs::kExists ? Attempt::kBusy
+                                                              : Attempt::kCannotWrite;
+      break;
+    }
+    case LockState::kFreeFile:
+      result = fs::WriteFile(path, line) >= 0 ? Attempt::kTaken : Attempt::kCannotWrite;
+      break;
+    case LockState::kTaken:
+      break;
+  }
+  (void)fs::DeleteFile(guard);
+  return result;
+}
+
 enum class Outcome { kAcquired, kTimedOut, kCannotWrite };
 
-Outcome WaitAndTake(ProgramServices& program, std::u16string_view path, int32_t owner) {
+// W + 1 tests, a second apart, each failed one followed by a sleep: a lock
+// that stays taken is given up after W + 1 sleeps.
+Outcome WaitAndTake(ProgramServices& program, std::u16string_view name, int32_t owner) {
   const bool waitLabel = program.Profile().lock.waitLabel;
   const std::string line = OwnerLine(owner);
   for (int32_t polls = 0;;) {
-    switch (TestLock(path, owner)) {
-      case LockState::kNoFile: {
-        const int rc = fs::CreateExclusive(path, line);
-        if (rc >= 0) return Outcome::kAcquired;
-        if (rc != fs::kExists) return Outcome::kCannotWrite;
-        break;  // another terminal created it first: wait like for any lock
-      }
-      case LockState::kFreeFile:
-        return fs::WriteFile(path, line) >= 0 ? Outcome::kAcquired : Outcome::kCannotWrite;
-      case LockState::kTaken:
-        break;
+    switch (TryTake(name, owner, line)) {
+      case Attempt::kTaken: return Outcome::kAcquired;
+      case Attempt::kCannotWrite: return Outcome::kCannotWrite;
+      case Attempt::kBusy: break;
     }
     proc::TheClock().SleepMs(kPollMs);
     if (++polls > program.values.LockWaitSeconds) return Outcome::kTimedOut;
@@ -103,7 +148,7 @@ int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_
 
   if (SkipsLocks(program)) return kLockHeld;
   ClampWait(program.values);
-  const Outcome outcome = WaitAndTake(program, path, owner);
+  const Outcome outcome = WaitAndTake(program, name, owner);
   if (program.Profile().lock.waitLabel) program.View().SetVisible(kWaitLabel, false);
 
   switch (outcome) {

@@ -30,9 +30,11 @@ std::u16string LockFilePath(std::u16string_view name);
 
 // Mode 9 releases (deletes the file whoever holds it); any other mode waits
 // up to LockWaitSeconds (above 30 lowered to 30 and kept) for the lock to be
-// free, then takes it. A free lock with no file is created exclusively, so
-// two terminals cannot both win it. Time-out: the profile's record, -1.
-// A lock file that cannot be written also gives -1.
+// free, then takes it. The test and the take are one step between takers of
+// this system (a guard <name>_H.take beside the lock, held for an instant),
+// and a lock with no file is created exclusively, so two terminals cannot
+// both win it. Time-out: the profile's record, -1. A lock file (or guard)
+// that cannot be written also gives -1, at once.
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode);
 

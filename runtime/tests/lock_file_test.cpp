@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -93,7 +94,8 @@ TEST_F(LockTest, AnotherTerminalsLockTimesOutWithTheProgramsRecord) {
 
     const int32_t used = c.wait > 30 ? 30 : c.wait;
     EXPECT_EQ(p.services.values.LockWaitSeconds, used);
-    EXPECT_EQ(clock_->Sleeps() - sleeps, used + 1);  // tests at 0..W seconds
+    // W + 1 tests, at 0 to W seconds, and a sleep after each: W + 1 sleeps.
+    EXPECT_EQ(clock_->Sleeps() - sleeps, used + 1);
     EXPECT_EQ(Lock(), "2\r\n");
     EXPECT_EQ(text::FromCp932(LogText()), text::FromUtf8(c.record));
     if (c.waitLabel) {
@@ -242,9 +244,15 @@ class InstantClock : public proc::Clock {
   void SleepMs(int64_t) override { ::usleep(100); }
 };
 
+// How a holder gives the lock back in the race below.
+enum class GiveBack {
+  kRelease,  // the release deletes the file
+  kEmpty,    // the file is left empty, as a torn write of another program leaves it
+};
+
 // Takes and gives back the lock `rounds` times; returns how often another
 // holder was found inside (0 when the lock excludes).
-int Contend(int32_t owner, int rounds) {
+int Contend(int32_t owner, int rounds, GiveBack giveBack) {
   ProgramServices program(ServiceProfileOf(u"bx41siryou"));
   program.values.LockWaitSeconds = 30;
   constexpr std::u16string_view kInside = u"\\BXGYO\\inside.txt";
@@ -255,7 +263,11 @@ int Contend(int32_t owner, int rounds) {
     if (fs::CreateExclusive(kInside, "x") != fs::kOk) ++overlaps;
     sched_yield();
     (void)fs::DeleteFile(kInside);
-    (void)LockExclusive(program, u"race", owner, kLockRelease);
+    if (giveBack == GiveBack::kRelease) {
+      (void)LockExclusive(program, u"race", owner, kLockRelease);
+    } else {
+      (void)fs::WriteFile(LockFilePath(u"race"), "");
+    }
   }
   return overlaps;
 }
@@ -263,16 +275,60 @@ int Contend(int32_t owner, int rounds) {
 TEST_F(LockTest, TwoProcessesNeverHoldTheLockTogether) {
   proc::SetClock(std::make_shared<InstantClock>());
   constexpr int kRounds = 50;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(std::min(Contend(2, kRounds), 100));
-  const int overlaps = Contend(1, kRounds);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(overlaps, 0);
-  EXPECT_FALSE(drive_.Exists(LockFilePath(u"race")));
+  for (GiveBack giveBack : {GiveBack::kRelease, GiveBack::kEmpty}) {
+    SCOPED_TRACE(giveBack == GiveBack::kRelease ? "released" : "left empty");
+    (void)fs::DeleteFile(LockFilePath(u"race"));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) ::_exit(std::min(Contend(2, kRounds, giveBack), 100));
+    const int overlaps = Contend(1, kRounds, giveBack);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(overlaps, 0);
+    // Nothing of the takes is left beside the lock.
+    const std::vector<std::u16string> left = fs::List(kLockFolder, u"*");
+    if (giveBack == GiveBack::kRelease) {
+      EXPECT_TRUE(left.empty());
+    } else {
+      EXPECT_EQ(left, std::vector<std::u16string>{u"race_H.txt"});
+    }
+  }
+}
+
+TEST_F(LockTest, TakeGuardLeftBehind) {
+  // A take that stopped half-way leaves its guard: another terminal's keeps
+  // the lock taken for the wait; this terminal's own is taken back at once.
+  const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
+  struct Case {
+    const char* name;
+    const char* guard;
+    int32_t result;
+    int sleeps;
+    const char* lockAfter;  // null: no lock file
+  };
+  const Case kCases[] = {
+      {"another terminal's guard", "2\r\n", kLockTimedOut, 3, nullptr},
+      {"this terminal's own guard", "3\r\n", kLockHeld, 0, "3\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    (void)fs::DeleteFile(kMenuLock);
+    Hold(guard, c.guard);
+    Program p(u"bx41system", 2);
+    const int sleeps = clock_->Sleeps();
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 3, kLockAcquire), c.result);
+    EXPECT_EQ(clock_->Sleeps() - sleeps, c.sleeps);
+    EXPECT_EQ(drive_.Exists(kMenuLock), c.lockAfter != nullptr);
+    if (c.lockAfter) {
+      EXPECT_EQ(Lock(), c.lockAfter);
+      EXPECT_FALSE(drive_.Exists(guard));
+    } else {
+      EXPECT_EQ(drive_.ReadBytes(guard), c.guard);
+    }
+    (void)fs::DeleteFile(guard);
+  }
 }
 
 }  // namespace
