@@ -13,8 +13,9 @@ constexpr std::u16string_view kSystemMissing = u"システム設定ファイル�
 constexpr std::u16string_view kWebOff = u"QRV-WEB通信無効";
 constexpr std::u16string_view kWebOn = u"QRV-WEB通信許可";
 
-constexpr LogTexts StartRecord(std::u16string_view event, std::u16string_view detail = {}) {
-  return {0, event, u"002", kStart, detail};
+constexpr LogTexts StartRecord(std::u16string_view event, std::u16string_view detail = {},
+                               std::u16string_view code = u"002") {
+  return {0, event, code, kStart, detail};
 }
 constexpr LogTexts EndRecord(std::u16string_view event, std::u16string_view code,
                              std::u16string_view detail = kDash, std::u16string_view message = kEnd) {
@@ -167,7 +168,7 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .versionLine = u"Bld.034 2019/07/18 ", .versionFile = u"bx41mkindex.exe",
      .programFile = u"bx41mkindex.exe", .forms = {u"TMainForm"},
      .skeleton = true, .startDetail = StartDetail::kFixed,
-     .start = StartRecord(u"101", kDash), .end = EndRecord(u"104", u"002"),
+     .start = StartRecord(u"101", kDash, u"001"), .end = EndRecord(u"104", u"002"),
      .updateOffer = true, .update = {1, u"102", u"201", u"アップデート実行", kDash},
      .reads = {{{StartRead::kSystem, {}, {}}}},
      .startOrder = StartOrder::kRecordFirst,

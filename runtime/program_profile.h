@@ -41,7 +41,7 @@ enum class CloseOrder {
   kRegistryThenEnd,   // registry removal, end record
   kEndThenRegistry,   // end record, registry removal
   kBoardClose,        // activity log closed, registry, end record
-  kFinderClose,       // registry, end record, activity log closed
+  kFinderClose,       // registry, end record; the activity log hears only of starts
 };
 
 // How a program shows that its window state is remembered.
