@@ -9,15 +9,6 @@ namespace {
 constexpr SystemReaderRules kSystemStopping = {
     .present = true, .keys = KeySetOf(3, 7, 9, 10), .stopWhenAllSeen = true};
 
-// The terminal settings reader of the search and its copies.
-constexpr TerminalReaderRules kTerminalReference = {
-    .present = true,
-    .keys = KeySetOf(1, 4, 9),
-    .createFolder = true,
-    .presetKeys = KeySetOf(1, 4, 9),
-    .stopWhenPresetsRead = true,
-    .clampKeys = KeySetOf(1, 4, 9)};
-
 constexpr TerminalReaderRules WithoutFolder(TerminalReaderRules rules) {
   rules.createFolder = false;
   return rules;
@@ -52,7 +43,7 @@ const ServiceProfile kProfiles[] = {
     {.program = u"bx41skensaku",
      .menuId = 23,
      .menuTitle = u"書誌検索",
-     .terminal = kTerminalReference,
+     .terminal = kTerminalReferenceRules,
      .school = {.present = true,
                 .numberCaption = u"Lschlnum",
                 .nameCaption = u"Lusername",
@@ -89,14 +80,8 @@ const ServiceProfile kProfiles[] = {
      .menuId = 35,
      .menuTitle = u"相互貸借",
      .system = kSystemStopping,
-     .terminal = WithoutFolder(kTerminalReference),
-     .school = {.present = true,
-                .stopWhenBothSeen = true,
-                .numberCaption = u"Lschlnum",
-                .nameCaption = u"Lschlname",
-                .joinedLabel = u"Lschool",
-                .joinSeparator = u":",
-                .joinFromCaptions = true}},
+     .terminal = WithoutFolder(kTerminalReferenceRules),
+     .school = kSchoolReferenceRules},
     {.program = u"bx41school",
      .menuId = 14,
      .menuTitle = u"学校設定",
@@ -124,7 +109,7 @@ const ServiceProfile kProfiles[] = {
      .menuId = 59,
      .menuTitle = u"認証設定",
      .system = {.present = true, .keys = KeySetOf(3, 7, 9, 10)},
-     .terminal = WithTouchImages(kTerminalReference)},
+     .terminal = WithTouchImages(kTerminalReferenceRules)},
     {.program = u"bx41mkindex",
      .menuId = 28,
      .menuTitle = u"インデックス",
@@ -136,9 +121,7 @@ const ServiceProfile kProfiles[] = {
     {.program = u"bx41restore",
      .menuId = 41,
      .menuTitle = u"データ復帰",
-     .system = {.present = true,
-                .keys = KeySetOf(3, 4, 7, 9, 10),
-                .key4 = Key4Rule::kBarcodeFields},
+     .system = kSystemReferenceRules,
      .terminal = kTerminalNumberOnly},
     {.program = u"bx41message",
      .menuId = 13,

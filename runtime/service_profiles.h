@@ -77,6 +77,25 @@ struct SchoolReaderRules {
                                         // its tag the number converted
 };
 
+// The reference reader of each family (data restore, search, inter-library
+// loan); a program whose row has no reader of a family reads by these.
+inline constexpr SystemReaderRules kSystemReferenceRules = {
+    .present = true, .keys = KeySetOf(3, 4, 7, 9, 10), .key4 = Key4Rule::kBarcodeFields};
+inline constexpr TerminalReaderRules kTerminalReferenceRules = {
+    .present = true,
+    .keys = KeySetOf(1, 4, 9),
+    .createFolder = true,
+    .presetKeys = KeySetOf(1, 4, 9),
+    .stopWhenPresetsRead = true,
+    .clampKeys = KeySetOf(1, 4, 9)};
+inline constexpr SchoolReaderRules kSchoolReferenceRules = {.present = true,
+                                                            .stopWhenBothSeen = true,
+                                                            .numberCaption = u"Lschlnum",
+                                                            .nameCaption = u"Lschlname",
+                                                            .joinedLabel = u"Lschool",
+                                                            .joinSeparator = u":",
+                                                            .joinFromCaptions = true};
+
 enum class LockTimeoutRecord {
   kNone,
   kNameAndWait,  // detail "kidoumenu/5"

@@ -38,24 +38,6 @@ bool IsSet(const std::u16string& field) { return field == u"1"; }
 
 int32_t NotNegative(int32_t value) { return value < 0 ? 0 : value; }
 
-// The readers' rules for a program that has no reader of the family.
-constexpr SystemReaderRules kSystemReference = {
-    .present = true, .keys = KeySetOf(3, 4, 7, 9, 10), .key4 = Key4Rule::kBarcodeFields};
-constexpr TerminalReaderRules kTerminalReference = {
-    .present = true,
-    .keys = KeySetOf(1, 4, 9),
-    .createFolder = true,
-    .presetKeys = KeySetOf(1, 4, 9),
-    .stopWhenPresetsRead = true,
-    .clampKeys = KeySetOf(1, 4, 9)};
-constexpr SchoolReaderRules kSchoolReference = {.present = true,
-                                                .stopWhenBothSeen = true,
-                                                .numberCaption = u"Lschlnum",
-                                                .nameCaption = u"Lschlname",
-                                                .joinedLabel = u"Lschool",
-                                                .joinSeparator = u":",
-                                                .joinFromCaptions = true};
-
 // Zeros in front of the school number when the width asked for exceeds it
 // by one to three characters.
 void ApplyLeadingZeros(SettingsValues& v, int32_t width) {
@@ -129,7 +111,7 @@ void ForEachTerminalValue(SettingsValues& v, KeySet keys, void (*apply)(int32_t&
 
 int32_t ReadSystemSettings(ProgramServices& program) {
   const SystemReaderRules& own = program.Profile().system;
-  const SystemReaderRules& r = own.present ? own : kSystemReference;
+  const SystemReaderRules& r = own.present ? own : kSystemReferenceRules;
   SettingsValues& v = program.values;
   StartUpView& view = program.View();
 
@@ -211,7 +193,7 @@ int32_t ReadSystemSettings(ProgramServices& program) {
 
 int32_t ReadTerminalSettings(ProgramServices& program, bool* defaultWritten) {
   const TerminalReaderRules& own = program.Profile().terminal;
-  const TerminalReaderRules& r = own.present ? own : kTerminalReference;
+  const TerminalReaderRules& r = own.present ? own : kTerminalReferenceRules;
   SettingsValues& v = program.values;
   if (defaultWritten) *defaultWritten = false;
 
@@ -286,7 +268,7 @@ int32_t ReadTerminalNumber(ProgramServices& program) {
 
 int32_t ReadSchoolSettings(ProgramServices& program) {
   const SchoolReaderRules& own = program.Profile().school;
-  const SchoolReaderRules& r = own.present ? own : kSchoolReference;
+  const SchoolReaderRules& r = own.present ? own : kSchoolReferenceRules;
   SettingsValues& v = program.values;
   StartUpView& view = program.View();
 
