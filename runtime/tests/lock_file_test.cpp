@@ -55,6 +55,7 @@ TEST_F(LockTest, FreeLockIsTakenAtOnce) {
     const int sleeps = clock_->Sleeps();
     EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 3, kLockAcquire), kLockHeld);
     EXPECT_EQ(Lock(), "3\r\n");
+    EXPECT_EQ(fs::List(kLockFolder, u"*"), std::vector<std::u16string>{u"kidoumenu_H.txt"});
     EXPECT_EQ(clock_->Sleeps(), sleeps);
     // The wait mark is hidden also when nothing was waited for.
     ASSERT_EQ(p.board.changes.size(), 1u);
