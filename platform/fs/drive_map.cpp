@@ -18,18 +18,13 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-bool IsLetter(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
 
 // "d:", "D:\" -> "D:"; "//srv/share/" -> "\\srv\share"; empty when the text
 // names no root.
 std::u16string CanonicalRootName(std::u16string_view name) {
   while (name.size() > 2 && IsSep(name.back())) name.remove_suffix(1);
-  if (name.size() == 2 && IsLetter(name[0]) && name[1] == u':') {
+  if (name.size() == 2 && IsDriveLetter(name[0]) && name[1] == u':') {
     char16_t letter = name[0];
     if (letter >= u'a') letter = letter - 0x20;
     return std::u16string{letter, u':'};

@@ -30,15 +30,6 @@ Kind KindOf(const stdfs::path& p) {
   return Kind::kOther;
 }
 
-bool Present(const stdfs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
-int ErrnoCode(int err) {
-  return (err == ENOENT || err == ENOTDIR) ? kNotFound : kCannotOpen;
-}
-
 // `inner` is `outer` or lies below it, after links are followed.
 bool Within(const stdfs::path& outer, const stdfs::path& inner) {
   std::error_code ec;
@@ -141,7 +132,7 @@ int CreateDirectories(std::u16string_view path) {
     Kind here = KindOf(at);
     if (here == Kind::kFolder) continue;
     if (here != Kind::kNone) return kCannotOpen;
-    if (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) return ErrnoCode(errno);
+    if (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) return host::CodeOf(errno);
   }
   return KindOf(r->host) == Kind::kFolder ? kOk : kCannotOpen;
 }
@@ -150,7 +141,7 @@ int DeleteFile(std::u16string_view path) {
   std::optional<Resolved> r = Resolve(path);
   if (!r || !Present(r->host)) return kNotFound;
   if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
-  return ::unlink(r->host.c_str()) == 0 ? kOk : ErrnoCode(errno);
+  return ::unlink(r->host.c_str()) == 0 ? kOk : host::CodeOf(errno);
 }
 
 int RenameFile(std::u16string_view from, std::u16string_view to) {
@@ -160,7 +151,7 @@ int RenameFile(std::u16string_view from, std::u16string_view to) {
   if (a->AtRoot() || b->AtRoot()) return kCannotOpen;
   if (KindOf(b->host.parent_path()) != Kind::kFolder) return kNotFound;
   if (::rename(a->host.c_str(), b->host.c_str()) == 0) return kOk;
-  if (errno != EXDEV) return ErrnoCode(errno);
+  if (errno != EXDEV) return host::CodeOf(errno);
   // Drives on different file systems: copy, then remove the original.
   if (KindOf(a->host) != Kind::kFile) return kCannotOpen;
   int rc = host::Copy(a->host, b->host, false);

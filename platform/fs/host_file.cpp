@@ -37,10 +37,6 @@ class Fd {
   int fd_;
 };
 
-int OpenError(int err) {
-  return (err == ENOENT || err == ENOTDIR) ? kNotFound : kCannotOpen;
-}
-
 int OpenRetry(const char* path, int flags, mode_t mode = 0666) {
   int fd;
   do {
@@ -86,7 +82,7 @@ using Writer = std::function<bool(int fd)>;
 int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
              const struct stat* keep) {
   int fd = MakeTemp(target, tmp);
-  if (fd < 0) return OpenError(-fd);
+  if (fd < 0) return CodeOf(-fd);
   Fd file(fd);
   bool ok = write(file.get());
   if (ok && keep != nullptr) ok = ::fchmod(file.get(), keep->st_mode & 07777) == 0;
@@ -112,7 +108,7 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
   if (::rename(tmp.c_str(), file.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
-    return OpenError(err);
+    return CodeOf(err);
   }
   return kOk;
 }
@@ -131,11 +127,11 @@ int CreateWith(const stdfs::path& file, const Writer& write) {
   if (err == EEXIST) return kExists;
   if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK &&
       err != ENOSYS) {
-    return OpenError(err);
+    return CodeOf(err);
   }
   // No hard links here: still exclusive, but the bytes follow the name.
   Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_CREAT | O_EXCL));
-  if (!fd.ok()) return errno == EEXIST ? kExists : OpenError(errno);
+  if (!fd.ok()) return errno == EEXIST ? kExists : CodeOf(errno);
   bool ok = write(fd.get());
   ok = fd.Close() && ok;
   if (!ok) {
@@ -151,6 +147,8 @@ Writer BytesWriter(std::string_view bytes) {
 
 }  // namespace
 
+int CodeOf(int err) { return (err == ENOENT || err == ENOTDIR) ? kNotFound : kCannotOpen; }
+
 bool IsTempName(std::string_view name) {
   return name.size() > kTempSuffix.size() && name.front() == '.' &&
          name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
@@ -158,7 +156,7 @@ bool IsTempName(std::string_view name) {
 
 int Read(const stdfs::path& file, std::string& bytes) {
   Fd fd(OpenRetry(file.c_str(), O_RDONLY));
-  if (!fd.ok()) return OpenError(errno);
+  if (!fd.ok()) return CodeOf(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return kIoError;
   if (S_ISDIR(st.st_mode)) return kCannotOpen;
@@ -182,7 +180,7 @@ int WriteAtomic(const stdfs::path& file, std::string_view bytes) {
 
 int Append(const stdfs::path& file, std::string_view bytes) {
   Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_APPEND | O_CREAT));
-  if (!fd.ok()) return OpenError(errno);
+  if (!fd.ok()) return CodeOf(errno);
   // One write keeps a record whole among several terminals' appends; the
   // loop only continues a write the kernel cut short.
   if (!WriteAll(fd.get(), bytes)) return kIoError;
@@ -192,7 +190,7 @@ int Append(const stdfs::path& file, std::string_view bytes) {
 int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& bytes) {
   if (offset < 0 || size < 0 || size > INT32_MAX) return kIoError;
   Fd fd(OpenRetry(file.c_str(), O_RDONLY));
-  if (!fd.ok()) return OpenError(errno);
+  if (!fd.ok()) return CodeOf(errno);
   std::string out(static_cast<size_t>(size), '\0');
   size_t got = 0;
   while (got < out.size()) {
@@ -211,7 +209,7 @@ int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& b
 int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   if (offset < 0) return kIoError;
   Fd fd(OpenRetry(file.c_str(), O_WRONLY));
-  if (!fd.ok()) return OpenError(errno);
+  if (!fd.ok()) return CodeOf(errno);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
@@ -229,7 +227,7 @@ int CreateExclusive(const stdfs::path& file, std::string_view bytes) {
 
 int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {
   Fd in(OpenRetry(from.c_str(), O_RDONLY));
-  if (!in.ok()) return OpenError(errno);
+  if (!in.ok()) return CodeOf(errno);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return kIoError;
   if (S_ISDIR(st.st_mode)) return kCannotOpen;

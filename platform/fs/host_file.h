@@ -29,6 +29,10 @@ int CreateExclusive(const std::filesystem::path& file, std::string_view bytes);
 int Copy(const std::filesystem::path& from, const std::filesystem::path& to,
          bool failIfExists);
 
+// The code of a failed call's errno: kNotFound for a missing file or
+// folder, kCannotOpen for the rest.
+int CodeOf(int err);
+
 // Names of temporaries made here end so; listings leave them out.
 inline constexpr std::string_view kTempSuffix = ".bx41tmp";
 bool IsTempName(std::string_view name);

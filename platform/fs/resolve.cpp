@@ -13,17 +13,6 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
-
-bool IsLetter(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
-}
-
-bool Present(const stdfs::path& p) {
-  struct stat st;
-  return ::lstat(p.c_str(), &st) == 0;
-}
-
 std::vector<std::u16string_view> SplitRaw(std::u16string_view s) {
   std::vector<std::u16string_view> out;
   size_t start = 0;
@@ -73,6 +62,11 @@ Cwd CurrentOn(const DriveMap& map) {
 
 }  // namespace
 
+bool Present(const stdfs::path& p) {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
 bool Resolved::RootPresent() const {
   std::error_code ec;
   return root != nullptr && stdfs::is_directory(root->folder, ec);
@@ -111,7 +105,7 @@ std::optional<Resolved> Resolve(std::u16string_view win) {
     r.root = map.Find(name);
     size_t used = 2 + raw[0].size() + 1 + raw[1].size();
     rest = win.substr(std::min(used, win.size()));
-  } else if (win.size() >= 2 && IsLetter(win[0]) && win[1] == u':') {
+  } else if (win.size() >= 2 && IsDriveLetter(win[0]) && win[1] == u':') {
     r.root = map.Find(win.substr(0, 2));
     rest = win.substr(2);
     if (r.root != nullptr && (rest.empty() || !IsSep(rest[0]))) {

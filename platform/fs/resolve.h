@@ -13,6 +13,14 @@
 
 namespace fs {
 
+// "\" and "/" both separate; a drive is one ASCII letter and a colon.
+inline bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
+inline bool IsDriveLetter(char16_t c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+// Something is at the host path, a dangling link included.
+bool Present(const std::filesystem::path& p);
+
 // The live map, kept alive by the caller for as long as it uses the roots.
 std::shared_ptr<const DriveMap> DrivesSnapshot();
 
