@@ -73,7 +73,7 @@ struct ProgramProfile {
   bool updateOffer = false;             // step 9
   LogTexts update{};
   std::u16string_view downloadEvent{};  // event of DownloadLatestVersion's record
-  std::array<StartReadStep, 3> reads{};
+  std::array<StartReadStep, 4> reads{};
   StartOrder startOrder = StartOrder::kCommon;
   CloseOrder closeOrder = CloseOrder::kRegistryThenEnd;
   bool closeReturnsToStartDirectory = false;

@@ -151,6 +151,9 @@ bool ProgramSkeleton::FinishStartUp(SkeletonHost& host) {
 void ProgramSkeleton::ReadMainWindowState(SkeletonHost& host) {
   if (profile_->windowFile.empty()) return;
   WindowStateRead r = ReadWindowState(profile_->windowFile, host.MainBounds(), screen_, window_);
+  // A form without window commands (the message board) only reads its
+  // bounds: nothing turns remembering on, so nothing applies or saves them.
+  if (profile_->remember == RememberShown::kNone) return;
   if (r == WindowStateRead::kRead) {
     remember_ = true;
     host.ShowRemembered(true);
@@ -168,7 +171,7 @@ void ProgramSkeleton::Close(SkeletonHost& host) {
   if (closed_ || !profile_->skeleton) return;
   closed_ = true;
   if (profile_->closeReturnsToStartDirectory) fs::SetCurrentDirectory(startDirectory_);
-  if (!profile_->windowFile.empty())
+  if (!profile_->windowFile.empty() && (remember_ || profile_->remember != RememberShown::kNone))
     WriteWindowState(profile_->windowFile, remember_, profile_->writeMakesFolder, host.MainBounds(), screen_,
                      window_);
   const int32_t terminal = services_.values.TerminalNumber;
