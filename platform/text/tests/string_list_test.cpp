@@ -59,7 +59,9 @@ TEST(StringListSave, Cp932AndUtf16) {
   list.Add(u"－,1");
   list.Add(u"");
   list.Add(u"한");
-  EXPECT_EQ(Hex(list.SaveToBytes()), Hex("\x81\x7C,1\r\n\r\n?\r\n"));
+  list.Add(u"x\xD800");  // a cut-off pair costs one mark and keeps the line end
+  list.Add(u"\xDC00y");
+  EXPECT_EQ(Hex(list.SaveToBytes()), Hex("\x81\x7C,1\r\n\r\n?\r\nx?\r\n?y\r\n"));
   StringList one;
   one.Add(u"a");
   EXPECT_EQ(Hex(one.SaveToBytes(Encoding::kUtf16Le)),
