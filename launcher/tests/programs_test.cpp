@@ -84,12 +84,19 @@ class ProgramsTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << text::ToCp932(text);
   }
 
-  // Starts `program` from D:\BX41\Bin with the arguments and the script.
-  ProgramRun Start(const std::string& program, const std::vector<std::string>& args,
-            const std::vector<std::string>& script = {}) {
+  struct Running {
+    pid_t pid = -1;
+    sfs::path transcript;
+  };
+
+  // Starts `program` from D:\BX41\Bin with the arguments, the script and
+  // further environment entries ("NAME=value"), and returns at once.
+  Running Launch(const std::string& program, const std::vector<std::string>& args,
+                 const std::vector<std::string>& script = {}, const std::vector<std::string>& extraEnv = {}) {
     static int n = 0;
     std::string tag = std::to_string(++n);
-    sfs::path scriptFile = root / ("script" + tag + ".txt"), transcript = root / ("t" + tag + ".jsonl");
+    sfs::path scriptFile = root / ("script" + tag + ".txt");
+    Running running{-1, root / ("t" + tag + ".jsonl")};
     {
       std::ofstream s(scriptFile);
       for (const std::string& l : script) s << l << "\n";
@@ -97,12 +104,13 @@ class ProgramsTest : public ::testing::Test {
     std::vector<std::string> env = {
         "BX41_UI=headless",
         "BX41_UI_SCRIPT=" + scriptFile.string(),
-        "BX41_UI_TRANSCRIPT=" + transcript.string(),
+        "BX41_UI_TRANSCRIPT=" + running.transcript.string(),
         "BX41_DRIVES=" + (root / "drives").string(),
         "XDG_RUNTIME_DIR=" + (root / "run").string(),
         "BX41_WEB_HOST=http://127.0.0.1:9",
         "BX41_OPENER=/bin/true",
     };
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
       if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
@@ -122,12 +130,31 @@ class ProgramsTest : public ::testing::Test {
       execve(path.c_str(), argv.data(), envp.data());
       _exit(127);
     }
+    running.pid = pid;
+    return running;
+  }
+
+  // Waits for a launched program to end.
+  ProgramRun Finish(const Running& running) {
     ProgramRun r;
     int status = 0;
-    waitpid(pid, &status, 0);
+    waitpid(running.pid, &status, 0);
     if (WIFEXITED(status)) r.exitCode = static_cast<signed char>(WEXITSTATUS(status));
-    r.transcript = Lines(ReadAll(transcript));
+    r.transcript = Lines(ReadAll(running.transcript));
     return r;
+  }
+
+  ProgramRun Start(const std::string& program, const std::vector<std::string>& args,
+                   const std::vector<std::string>& script = {}, const std::vector<std::string>& extraEnv = {}) {
+    return Finish(Launch(program, args, script, extraEnv));
+  }
+
+  // Writes a script file of its own (for a program started by another).
+  std::string ScriptFile(const std::string& name, const std::vector<std::string>& lines) const {
+    sfs::path file = root / name;
+    std::ofstream s(file);
+    for (const std::string& l : lines) s << l << "\n";
+    return file.string();
   }
 
   std::vector<std::string> LogLines() const {
@@ -211,6 +238,55 @@ TEST_F(ProgramsTest, AStartAndACloseLeaveTheTwoRecordsAndAnEmptyRegistry) {
   ASSERT_EQ(LogLines().size(), 2u);
   EXPECT_NE(LogLines()[1].find(",\x81\x7C,"), std::string::npos) << "the detail as 81 7C";
   EXPECT_EQ(Registry(), "");
+}
+
+TEST_F(ProgramsTest, TheRegistryHoldsTheEntryWhileTheProgramRunsAndIsEmptyAfter) {
+  ASSERT_TRUE(installed);
+  // The scripted pause keeps the program open while the registry is looked at.
+  Running running = Launch("bx41siryou", {"24"}, {"sleep 800"});
+  bool seen = false;
+  for (int i = 0; i < 1000 && !seen; ++i) {  // bounded: ends with the program
+    seen = text::ToUtf8(text::FromCp932(Registry())) == "24,蔵書目録資料\r\n";
+    if (!seen && waitpid(running.pid, nullptr, WNOHANG) != 0) break;
+    if (!seen) usleep(10 * 1000);
+  }
+  ProgramRun r = Finish(running);
+  EXPECT_TRUE(seen) << "the entry while it ran";
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(Registry(), "");
+  EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24", "24,105,003,メニュー終了,－"}));
+}
+
+TEST_F(ProgramsTest, UnguardedProgramsRunSideBySide) {
+  ASSERT_TRUE(installed);
+  for (const char* program : {"bx41notice", "bx41syosiconvert32"}) {
+    SCOPED_TRACE(program);
+    Running first = Launch(program, {}, {"sleep 300"});
+    ProgramRun second = Start(program, {});
+    ProgramRun one = Finish(first);
+    for (const ProgramRun* r : {&one, &second}) {
+      EXPECT_EQ(r->exitCode, 0);
+      EXPECT_FALSE(r->Has("既に起動しています"));
+    }
+  }
+}
+
+TEST_F(ProgramsTest, AProgramStartedByAnotherRunsItsOwnScriptOrNone) {
+  ASSERT_TRUE(installed);
+  // No script of its own: the holdings catalogue closes at once instead of
+  // replaying the launcher's click.
+  ProgramRun r = Start("bx41kantan", {"9"}, {"click TMainForm.B24"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Has(R"({"event":"spawn","mode":"wait","program":"bx41siryou.exe","args":"24"})"));
+  EXPECT_FALSE(r.Has(R"("event":"error")"));
+  EXPECT_EQ(LogRecords().size(), 2u);
+  // With its own script, the child shows its version box.
+  std::string own = ScriptFile("siryou.txt", {"menu TMainForm.Nversion"});
+  r = Start("bx41kantan", {"9"}, {"click TMainForm.B24"}, {"BX41_UI_SCRIPT_bx41siryou=" + own});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Has(R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"));
+  EXPECT_FALSE(r.Has(R"("event":"error")"));
+  EXPECT_EQ(LogRecords().size(), 4u);
 }
 
 TEST_F(ProgramsTest, AutoUpdateOffSkipsTheBuildList) {

@@ -57,6 +57,15 @@ ViewChoice ViewFromEnvironment() {
   return c;
 }
 
+std::string TakeScriptFromEnvironment(std::u16string_view program) {
+  const std::string own = "BX41_UI_SCRIPT_" + text::ToUtf8(program);
+  std::string script = program.empty() ? std::string() : Env(own.c_str());
+  if (script.empty()) script = Env("BX41_UI_SCRIPT");
+  if (!program.empty()) ::unsetenv(own.c_str());
+  ::unsetenv("BX41_UI_SCRIPT");
+  return script;
+}
+
 int RunApplication(Application& app, const ViewChoice& choice, const FormsFactory& factory) {
   if (!choice.transcript.empty()) {
     auto t = std::make_unique<Transcript>(choice.transcript);
@@ -87,7 +96,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactor
   Application app(std::move(backend));
   app.SetTitle(info.title);
   app.SetMainFormOnTaskbar(true);
-  return RunApplication(app, ViewFromEnvironment(), factory);
+  ViewChoice choice = ViewFromEnvironment();
+  choice.script = TakeScriptFromEnvironment(info.title);
+  return RunApplication(app, choice, factory);
 }
 
 }  // namespace ui

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/ui/application.h"
 
@@ -28,7 +29,16 @@ struct ViewChoice {
 };
 ViewChoice ViewFromEnvironment();
 
-// Runs the program with `backend` (null: headless). Spawns and opens are
+// The script of the program named `program`: BX41_UI_SCRIPT_<program> when
+// set, otherwise BX41_UI_SCRIPT. Both are taken out of the environment, so
+// the programs it starts do not replay it: a child runs the script of its
+// own variable, or none (and closes when it has nothing left to do).
+// BX41_UI and BX41_UI_TRANSCRIPT stay, so children append to the same
+// transcript.
+std::string TakeScriptFromEnvironment(std::u16string_view program);
+
+// Runs the program with `backend` (null: headless), its script taken as
+// TakeScriptFromEnvironment(info.title) says. Spawns and opens are
 // recorded in the transcript; a waited child makes the window active again
 // when it ends. Returns the program's exit code.
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactory& factory,
