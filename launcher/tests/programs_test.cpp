@@ -345,4 +345,56 @@ TEST_F(ProgramsTest, TheLauncherStandInRecordsItsStartAndReachesAMenuProgram) {
   EXPECT_EQ(LogRecords().size(), 2u) << "the holdings catalogue ran and closed";
 }
 
+// scripts/run on the programs of this build, in a demo folder of the test.
+class RunScriptTest : public ::testing::Test {
+ protected:
+  RunScriptTest()
+      : root(sfs::temp_directory_path() / ("bx41_run_" + std::to_string(::getpid()))) {
+    sfs::remove_all(root);
+    sfs::create_directories(root / "run");
+    sfs::permissions(root / "run", sfs::perms::owner_all);
+  }
+  ~RunScriptTest() override {
+    std::error_code ec;
+    sfs::remove_all(root, ec);
+  }
+  // The exit code; `env` are "NAME=value" entries put before the command.
+  int Run(const std::string& env) const {
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u BX41_UI -u BX41_UI_SCRIPT"
+                      " -u BX41_UI_TRANSCRIPT BX41_SKIP_BUILD=1 BX41_DEMO='" + (root / "demo").string() +
+                      "' BX41_BUILD='" + sfs::path(BinDir()).parent_path().string() + "' XDG_RUNTIME_DIR='" +
+                      (root / "run").string() + "' " + env + " '" + SourceDir() + "/scripts/run' >'" +
+                      (root / "out.txt").string() + "' 2>'" + (root / "err.txt").string() + "'";
+    int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+  sfs::path root;
+};
+
+TEST_F(RunScriptTest, WithoutADisplayItSaysHowToRunHeadless) {
+  EXPECT_EQ(Run(""), 1);
+  std::string err = ReadAll(root / "err.txt");
+  EXPECT_NE(err.find("there is no display"), std::string::npos) << err;
+  EXPECT_NE(err.find("BX41_UI=headless"), std::string::npos);
+  EXPECT_TRUE(sfs::exists(root / "demo/D/BX41/Bin/bx41start")) << "the drive is laid out all the same";
+}
+
+TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused) {
+  sfs::path shot = root / "start.png", script = root / "script.txt", transcript = root / "t.jsonl";
+  std::ofstream(script) << "screenshot TMainForm " << shot.string() << "\n";
+  const std::string env = "QT_QPA_PLATFORM=offscreen BX41_UI_SCRIPT='" + script.string() +
+                          "' BX41_UI_TRANSCRIPT='" + transcript.string() + "'";
+  ASSERT_EQ(Run(env), 0) << ReadAll(root / "err.txt");
+  ASSERT_TRUE(sfs::exists(shot));
+  EXPECT_GT(sfs::file_size(shot), 2000u);
+  EXPECT_EQ(ReadAll(transcript).find(R"("event":"error")"), std::string::npos) << ReadAll(transcript);
+  // A second run keeps what the first left on the drive.
+  sfs::path school = root / "demo/D/BXGYO/BXI/school41.txt";
+  std::ofstream(school, std::ios::binary) << "1,9\r\n";
+  sfs::remove(shot);
+  ASSERT_EQ(Run(env), 0) << ReadAll(root / "err.txt");
+  EXPECT_EQ(ReadAll(school), "1,9\r\n");
+  EXPECT_TRUE(sfs::exists(shot));
+}
+
 }  // namespace
