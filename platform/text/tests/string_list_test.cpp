@@ -181,6 +181,13 @@ TEST(StringList, SortedAddsMatchOneByOneInsertion) {
 }
 
 TEST(StringList, EditsAfterWaitingAddsSeeThemPlaced) {
+  StringList saved;
+  saved.SetSorted(true);
+  for (const char16_t* line : {u"c", u"a", u"b"}) saved.Add(line);
+  EXPECT_EQ(saved.SaveToBytes(), "a\r\nb\r\nc\r\n");
+  saved.Add(u"0");
+  EXPECT_EQ(saved.Text(), u"0\r\na\r\nb\r\nc\r\n");
+
   StringList list;
   list.SetSorted(true);
   for (int i = 40; i > 0; --i) list.Add(ZeroPadded(i));
