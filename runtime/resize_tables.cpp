@@ -37,6 +37,39 @@ const GridBase& NinsyouLevelGridBase() {
   return base;
 }
 
+namespace {
+
+const GridBase* SiryouMain() { return &SiryouMainGridBase(); }
+const GridBase* NinsyouUser() { return &NinsyouUserGridBase(); }
+const GridBase* NinsyouLevel() { return &NinsyouLevelGridBase(); }
+
+constexpr GridRounding kUp = GridRounding::kHalfUp, kCut = GridRounding::kTruncate;
+constexpr GridFamilyRow kFamily[] = {
+    {u"bx41siryou", u"TMainForm", u"SGdata", 832, 391, 18, kUp, SiryouMain},
+    {u"bx41siryou", u"TSiryouDialog", u"SGdata", 419, 421, 18, kUp},
+    {u"bx41siryou", u"TNbookDialog", u"SGnbook", 509, 193, 18, kUp},
+    {u"bx41sougo", u"TMainForm", u"SGdata", 840, 230, 18, kUp},
+    {u"bx41sougo", u"TKasiDialog", u"SGdata", 845, 269, 18, kUp},
+    {u"bx41tanmatu", u"TMainForm", u"SGbkSKJL", 290, 45, 20, kUp},
+    {u"bx41ninsyou", u"TMainForm", u"SGuser", 367, 324, 18, kCut, NinsyouUser},
+    {u"bx41ninsyou", u"TMainForm", u"SGninsyou", 376, 324, 18, kCut, NinsyouLevel},
+};
+
+}  // namespace
+
+std::span<const GridFamilyRow> GridFamily() { return kFamily; }
+
+const GridFamilyRow* FindGridRow(std::u16string_view program, std::u16string_view form, std::u16string_view grid) {
+  for (const GridFamilyRow& r : kFamily)
+    if (r.program == program && r.form == form && r.grid == grid) return &r;
+  return nullptr;
+}
+
+GridBase GridBaseOf(const GridFamilyRow& row, std::span<const int32_t> designColumns) {
+  if (row.constants) return *row.constants();
+  return {row.width, row.height, row.rowHeight, std::vector<int32_t>(designColumns.begin(), designColumns.end())};
+}
+
 void PanelDrag::MouseDown(bool leftButton, int32_t x, int32_t y) {
   if (!leftButton) return;
   lastX_ = x;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <string_view>
 #include <vector>
 
 namespace runtime {
@@ -32,6 +33,21 @@ GridSizes ScaleGrid(const GridBase& base, double fx, double fy, GridRounding rou
 const GridBase& SiryouMainGridBase();
 const GridBase& NinsyouUserGridBase();
 const GridBase& NinsyouLevelGridBase();
+
+// One grid of the end-of-resize family: its form, base sizes and rounding.
+// A row without constants takes its column widths from the grid when the
+// form is created (the grid's design).
+struct GridFamilyRow {
+  std::u16string_view program, form, grid;
+  int32_t width = 0, height = 0, rowHeight = 0;
+  GridRounding rounding = GridRounding::kHalfUp;
+  const GridBase* (*constants)() = nullptr;
+};
+std::span<const GridFamilyRow> GridFamily();
+// The row of a form's grid, or null.
+const GridFamilyRow* FindGridRow(std::u16string_view program, std::u16string_view form, std::u16string_view grid);
+// The base sizes of a row: its constants, or its sizes with `designColumns`.
+GridBase GridBaseOf(const GridFamilyRow& row, std::span<const int32_t> designColumns = {});
 
 // One draggable panel (or several sharing one flag). Positions are screen
 // coordinates of the cursor.

@@ -53,6 +53,43 @@ TEST(GridScale, TheAccessSettingsGridsTruncate) {
   EXPECT_EQ(level.width, 564);
 }
 
+struct FamilyCase {
+  const char16_t* program;
+  const char16_t* form;
+  const char16_t* grid;
+  GridSizes at125;  // both factors 1.25, design columns {43, 100}
+};
+
+const FamilyCase kFamilyCases[] = {
+    {u"bx41siryou", u"TSiryouDialog", u"SGdata", {524, 526, 23, {54, 125}}},
+    {u"bx41siryou", u"TNbookDialog", u"SGnbook", {636, 241, 23, {54, 125}}},
+    {u"bx41sougo", u"TMainForm", u"SGdata", {1050, 288, 23, {54, 125}}},
+    {u"bx41sougo", u"TKasiDialog", u"SGdata", {1056, 336, 23, {54, 125}}},
+    {u"bx41tanmatu", u"TMainForm", u"SGbkSKJL", {363, 56, 25, {54, 125}}},
+};
+
+TEST(GridFamily, EachFormsGridScalesFromItsOwnBase) {
+  const int32_t design[] = {43, 100};
+  for (const FamilyCase& c : kFamilyCases) {
+    SCOPED_TRACE(testing::Message() << (c.form[1] == u'M' ? "main " : "dialog ") << c.at125.width);
+    const GridFamilyRow* row = FindGridRow(c.program, c.form, c.grid);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->rounding, GridRounding::kHalfUp);
+    EXPECT_EQ(ScaleGrid(GridBaseOf(*row, design), 1.25, 1.25, row->rounding), c.at125);
+  }
+  // The rows with constants keep them, whatever the grid holds.
+  const GridFamilyRow* siryou = FindGridRow(u"bx41siryou", u"TMainForm", u"SGdata");
+  ASSERT_NE(siryou, nullptr);
+  EXPECT_EQ(GridBaseOf(*siryou, design).columns.size(), 21u);
+  for (const char16_t* grid : {u"SGuser", u"SGninsyou"}) {
+    const GridFamilyRow* r = FindGridRow(u"bx41ninsyou", u"TMainForm", grid);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->rounding, GridRounding::kTruncate) << "only the access settings program truncates";
+    EXPECT_EQ(ScaleGrid(GridBaseOf(*r), 1.25, 1.0, r->rounding).columns.size(), 5u);
+  }
+  EXPECT_EQ(FindGridRow(u"bx41sougo", u"TMainForm", u"SGnone"), nullptr);
+}
+
 TEST(PanelDrag, OnlyALeftDragMovesThePanel) {
   int32_t left = 100, top = 50;
   PanelDrag d;
