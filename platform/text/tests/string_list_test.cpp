@@ -219,8 +219,10 @@ TEST(StringListLoad, VeryLargeInputs) {
   ASSERT_EQ(big.Count(), 1);
   EXPECT_EQ(big[0].size(), 5u * 1024 * 1024);
   EXPECT_EQ(big[0].substr(0, 2), u"ああ");
+  big.Add(big[0].substr(1));  // one あ shorter: sorts first
   big.SetSorted(true);
-  EXPECT_EQ(big.Add(big[0] + u"い"), 1);
+  EXPECT_EQ(big[0].size(), 5u * 1024 * 1024 - 1);
+  EXPECT_EQ(big.Add(big[1] + u"い"), 2);
 
   std::string many;
   for (int i = 0; i < 1000000; ++i) many += (i % 10 == 9) ? "9\n" : "1\r\n";
