@@ -95,6 +95,13 @@ const CommandLineRow* FindCommandLine(std::u16string_view caller, std::u16string
   return nullptr;
 }
 
+FinderStart FinderStartOf(int32_t menu) {
+  std::string n = std::to_string(menu);
+  FinderStart s{menu == 50 ? std::u16string(u"43 j") : std::u16string(n.begin(), n.end()), kWait};
+  if ((menu >= 1 && menu <= 5) || menu == 39) s.mode = kOverlay;
+  return s;
+}
+
 int LaunchProgram(const LaunchRequest& request) {
   if (!request.startDirectory.empty()) fs::SetCurrentDirectory(request.startDirectory);
   if (request.log && request.record) request.log->WriteLog(*request.record);

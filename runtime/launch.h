@@ -41,6 +41,15 @@ std::span<const CommandLineRow> CommandLines();
 // The row of a caller's occasion, or null.
 const CommandLineRow* FindCommandLine(std::u16string_view caller, std::u16string_view when);
 
+// The menu finder's start of menu n (its program comes from the menu
+// list): the decimal number, "43 j" for 50; Overlay for 1 to 5 and 39,
+// Wait for every other number.
+struct FinderStart {
+  std::u16string commandLine;
+  proc::LaunchMode mode;
+};
+FinderStart FinderStartOf(int32_t menu);
+
 // What a Wait start does to the caller's window: minimised before, then
 // set back to normal, restored and brought to the front.
 class LaunchWindow {

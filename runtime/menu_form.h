@@ -6,8 +6,10 @@
 // only program libraries (which link platform_ui and platform_shell)
 // include it.
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/proc/command_line.h"
 #include "platform/shell/open.h"
@@ -138,15 +140,18 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
     const ProgramProfile& p = skeleton_.Profile();
     Bremember.SetVisible(false);
     Breset.SetVisible(false);
-    ui::MenuItem& help = MainMenu1.Add(u"Nhelp", u"ヘルプ");
-    if (p.skeleton) Nmanual = &help.Add(u"Nmanual", std::u16string(kManualCommand));
-    if (!p.downloadEvent.empty()) {
-      Ndownload = &help.Add(u"Ndownload", u"このメニューの最新版をダウンロード");
-      Ndownload->OnClick = [this] { DownloadLatestVersion(); };
-    }
-    Nversion = &help.Add(u"Nversion", u"バージョン情報");
-    Nversion->OnClick = [this] { ShowBuildVersion(); };
     if (p.remember == RememberShown::kButtonStar) {
+      // The access settings program has buttons where the others have menus.
+      helpButtons_.push_back(std::make_unique<ui::Button>(this, u"Bwebman"));
+      helpButtons_.back()->SetCaption(std::u16string(kManualCommand));
+      helpButtons_.push_back(std::make_unique<ui::Button>(this, u"Bdownload"));
+      helpButtons_.back()->SetCaption(u"このメニューの最新版をダウンロードする");
+      helpButtons_.back()->OnClick = [this] { DownloadLatestVersion(); };
+      helpButtons_.push_back(std::make_unique<ui::Button>(this, u"Bversion"));
+      helpButtons_.back()->SetCaption(u"バージョン情報");
+      helpButtons_.back()->OnClick = [this] { ShowBuildVersion(); };
+      for (size_t i = 0; i < helpButtons_.size(); ++i) helpButtons_[i]->SetBounds(300, 8 + 28 * int(i), 250, 25);
+
       Bremember.SetCaption(u"終了時の状態を保存");
       Bremember.SetBounds(560, 8, 220, 25);
       Bremember.SetVisible(true);
@@ -157,6 +162,14 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
       Breset.OnClick = [this] { RestoreOriginalWindow(); };
       return;
     }
+    ui::MenuItem& help = MainMenu1.Add(u"Nhelp", u"ヘルプ");
+    if (p.skeleton) Nmanual = &help.Add(u"Nmanual", std::u16string(kManualCommand));
+    if (!p.downloadEvent.empty()) {
+      Ndownload = &help.Add(u"Ndownload", u"このメニューの最新版をダウンロード");
+      Ndownload->OnClick = [this] { DownloadLatestVersion(); };
+    }
+    Nversion = &help.Add(u"Nversion", u"バージョン情報");
+    Nversion->OnClick = [this] { ShowBuildVersion(); };
     if (p.remember == RememberShown::kNone) return;
     Nwindow = &MainMenu1.Add(u"Nwindow", u"起動時のウィンドウ表示");
     Nreset = &Nwindow->Add(u"Nreset", u"オリジナルに戻す");
@@ -170,6 +183,7 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
     Nremember->OnClick = [this] { RememberWindowState(); };
   }
 
+  std::vector<std::unique_ptr<ui::Button>> helpButtons_;
   ProgramSkeleton skeleton_;
 };
 

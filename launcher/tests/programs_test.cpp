@@ -289,6 +289,43 @@ TEST_F(ProgramsTest, AProgramStartedByAnotherRunsItsOwnScriptOrNone) {
   EXPECT_EQ(LogRecords().size(), 4u);
 }
 
+struct CommandCase {
+  const char* program;
+  std::vector<std::string> args, script;
+  std::string shown;                 // a fragment of the transcript
+  std::vector<std::string> records;  // the day's log after the run
+};
+
+TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
+  ASSERT_TRUE(installed);
+  const CommandCase cases[] = {
+      {"bx41ninsyou", {"59"}, {"click TMainForm.Bversion"},
+       R"("text":"Bld.018 2019/07/19\nBibriumV4.1 bx41ninsyou.exe\n)",
+       {"59,103,002,メニュー起動,59", "59,105,006,メニュー終了,－"}},
+      {"bx41restore", {"41"}, {"menu TMainForm.Nversion"}, R"("text":"Bld.016 2019/07/19\nBibriumV4.1 bx41restr.exe\n)",
+       {"41,103,002,メニュー起動,41", "41,105,002,メニュー終了,－"}},
+      {"bx41ninsyou", {"59"}, {"click TMainForm.Bdownload", "answer No"},
+       R"("caption":"更新の確認","text":"このメニューは最新版です。Webからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")",
+       {"59,103,002,メニュー起動,59", "59,105,006,メニュー終了,－"}},
+      // Yes: the record, the address, and the normal close.
+      {"bx41siryou", {"24"}, {"menu TMainForm.Ndownload", "answer Yes"},
+       R"({"event":"open","target":"http://127.0.0.1:9/UpdateMenu/bx41siryou.exe","verb":"Open"})",
+       {"24,103,002,メニュー起動,24", "24,106,215,メニューアップデート実行,bx41siryou.exe",
+        "24,105,003,メニュー終了,－"}},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(std::string(c.program) + " " + c.script[0]);
+    sfs::remove_all(D("BXGYO/BXLGS41"));
+    sfs::create_directories(D("BXGYO/BXLGS41"));
+    ProgramRun r = Start(c.program, c.args, c.script);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.Has(c.shown));
+    EXPECT_FALSE(r.Has(R"("event":"error")"));
+    EXPECT_EQ(LogRecords(), c.records);
+    EXPECT_EQ(Registry(), "");
+  }
+}
+
 TEST_F(ProgramsTest, AutoUpdateOffSkipsTheBuildList) {
   ASSERT_TRUE(installed);
   WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,99\r\n");

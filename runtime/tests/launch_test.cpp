@@ -49,6 +49,26 @@ TEST(CommandLineTable, EveryLineBeginsWithTheCalledProgramsNumber) {
   EXPECT_EQ(FindCommandLine(u"bx41nobody", u"close"), nullptr);
 }
 
+TEST(FinderStart, NumbersOneToFiveAndThirtyNineReplaceTheFinder) {
+  struct Case {
+    int32_t menu;
+    std::u16string_view line;
+    proc::LaunchMode mode;
+  } cases[] = {
+      {1, u"1", proc::LaunchMode::Overlay},  {3, u"3", proc::LaunchMode::Overlay},
+      {5, u"5", proc::LaunchMode::Overlay},  {39, u"39", proc::LaunchMode::Overlay},
+      {6, u"6", proc::LaunchMode::Wait},     {24, u"24", proc::LaunchMode::Wait},
+      {38, u"38", proc::LaunchMode::Wait},   {50, u"43 j", proc::LaunchMode::Wait},
+      {0, u"0", proc::LaunchMode::Wait},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    FinderStart s = FinderStartOf(c.menu);
+    EXPECT_EQ(s.commandLine, c.line);
+    EXPECT_EQ(s.mode, c.mode);
+  }
+}
+
 class RecordingWindow : public LaunchWindow {
  public:
   void MinimizeForWait() override { events.push_back("minimise"); }

@@ -9,7 +9,6 @@ namespace settings::school {
 class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
-  void OwnStartUp() override;
 };
 
 class TWebkanriDialog : public ui::Form {
