@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -30,9 +31,18 @@ std::string BinDir() { return Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41
 
 std::string ReadAll(const sfs::path& p) {
   std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  std::error_code ec;
+  auto size = sfs::file_size(p, ec);
+  if (!in || ec) return {};
+  std::string s(size, '\0');
+  in.read(s.data(), static_cast<std::streamsize>(size));
+  s.resize(static_cast<size_t>(in.gcount()));
+  return s;
+}
+
+// memmem: the program files are large and an instrumented find is slow.
+bool Contains(const std::string& hay, const std::string& needle) {
+  return ::memmem(hay.data(), hay.size(), needle.data(), needle.size()) != nullptr;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -364,12 +374,22 @@ TEST_F(ProgramsTest, ANewerBuildAnsweredYesOpensTheDownloadAndEndsWithoutTheClos
 TEST_F(ProgramsTest, TheStampsAreInTheProgramFiles) {
   ASSERT_TRUE(installed);
   std::string siryou = ReadAll(D("BX41/Bin/bx41siryou"));
-  EXPECT_NE(siryou.find("BBLD1042,2019/08/26$"), std::string::npos);
-  EXPECT_NE(siryou.find("BBLD2042,2019/08/26$"), std::string::npos);
-  EXPECT_EQ(siryou.find("BBLD1054"), std::string::npos) << "no other program's stamp";
-  std::string message = ReadAll(D("BX41/Bin/bx41message"));
-  EXPECT_EQ(message.find("BBLD1"), std::string::npos);
-  EXPECT_NE(message.find("Bld.016 2019/06/27"), std::string::npos);
+  EXPECT_TRUE(Contains(siryou, "BBLD1042,2019/08/26$"));
+  EXPECT_TRUE(Contains(siryou, "BBLD2042,2019/08/26$"));
+  EXPECT_FALSE(Contains(siryou, "BBLD1054")) << "no other program's stamp";
+  // Every program: its own first stamp (when it has one) and its version text.
+  for (const runtime::ProgramProfile& p : runtime::AllProfiles()) {
+    SCOPED_TRACE(text::ToUtf8(p.program));
+    std::string file = ReadAll(D("BX41/Bin/" + text::ToUtf8(p.program)));
+    ASSERT_FALSE(file.empty());
+    if (!p.stamp.empty()) {
+      EXPECT_TRUE(Contains(file, text::ToUtf8(p.stamp)));
+      EXPECT_TRUE(Contains(file, "BBLD2" + text::ToUtf8(p.stamp.substr(5, 3))));
+    } else {
+      EXPECT_FALSE(Contains(file, "BBLD")) << "the version text serves";
+    }
+    EXPECT_TRUE(Contains(file, text::ToUtf8(p.versionLine)));
+  }
 }
 
 TEST_F(ProgramsTest, TheLauncherStandInRecordsItsStartAndReachesAMenuProgram) {
