@@ -267,6 +267,25 @@ TEST_F(ProgramsTest, TheRegistryHoldsTheEntryWhileTheProgramRunsAndIsEmptyAfter)
   EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24", "24,105,003,メニュー終了,－"}));
 }
 
+TEST_F(ProgramsTest, ASecondStartWhileTheFirstRunsIsRefused) {
+  ASSERT_TRUE(installed);
+  // Its scripted pause outlasts the second start, even on a busy machine.
+  Running first = Launch("bx41siryou", {"24"}, {"sleep 1500"});
+  bool running = false;  // registered: past its guard and its start-up
+  for (int i = 0; i < 1000 && !running; ++i) {
+    running = !Registry().empty();
+    if (!running && waitpid(first.pid, nullptr, WNOHANG) != 0) break;
+    if (!running) usleep(10 * 1000);
+  }
+  ASSERT_TRUE(running);
+  ProgramRun second = Start("bx41siryou", {"24"});
+  ProgramRun one = Finish(first);
+  EXPECT_EQ(second.exitCode, -1);
+  EXPECT_TRUE(second.Has(R"("caption":"確認","text":"既に起動しています！\nタスクバーを確認して下さい。","buttons":"OK","icon":"stop")"));
+  EXPECT_EQ(one.exitCode, 0);
+  EXPECT_EQ(LogRecords().size(), 2u) << "only the first run's records";
+}
+
 TEST_F(ProgramsTest, UnguardedProgramsRunSideBySide) {
   ASSERT_TRUE(installed);
   for (const char* program : {"bx41notice", "bx41syosiconvert32"}) {
