@@ -213,6 +213,61 @@ TEST(ProgramProfiles, TheVersionTextOfEveryProgram) {
   }
 }
 
+// The window-state file of each main form, what its reset deletes, and how
+// the remember command shows.
+struct WindowRow {
+  const char16_t* program;
+  const char16_t* file;
+  std::array<std::u16string_view, 4> reset;
+  RememberShown shown;
+  const char16_t* remember;
+  bool makesFolder;
+};
+
+const WindowRow kWindowRows[] = {
+    {u"bx41siryou", u"bxz_siryou_1.txt",
+     {u"bxz_siryou_1.txt", u"bxz_siryou_2.txt", u"bxz_siryou_3.txt", u"bxz_siryou_4.txt"},
+     RememberShown::kCheckItem, u"終了状態を記憶", false},
+    {u"bx41system", u"bxz_system_1.txt", {u"bxz_system_1.txt"}, RememberShown::kRadioPair, u"終了時の状態を保存", true},
+    {u"bx41skensaku", u"bxz_skensaku_1.txt",
+     {u"bxz_skensaku_1.txt", u"bxz_skensaku_2.txt", u"bxz_skensaku_3.txt", u"bxz_skensaku_4.txt"},
+     RememberShown::kCheckItem, u"終了時の状態を保存", true},
+    {u"bx41menuindex", u"bxz_start1.txt", {u"bxz_start1.txt", u"bxz_start2.txt", u"bxz_start3.txt"},
+     RememberShown::kCheckItem, u"終了時の状態を保存", true},
+    {u"bx41sougo", u"bxz_sougo_1.txt", {u"bxz_sougo_1.txt", u"bxz_sougo_2.txt"}, RememberShown::kCheckItem,
+     u"終了時の状態を保存", false},
+    {u"bx41school", u"bxz_school_1.txt", {u"bxz_school_1.txt", u"bxz_school_2.txt", u"bxz_school_3.txt"},
+     RememberShown::kRadioPair, u"終了時の状態を保つ", true},
+    {u"bx41tanmatu", u"bxz_tanmatu_1.txt", {u"bxz_tanmatu_1.txt"}, RememberShown::kRadioPair, u"終了時の状態を保つ",
+     false},
+    {u"bx41menu", u"bxz_menu.txt", {u"bxz_menu.txt"}, RememberShown::kCheckItem, u"終了時の状態を保存", true},
+    {u"bx41ninsyou", u"bxz_ninsyou_1.txt", {u"bxz_ninsyou_1.txt"}, RememberShown::kButtonStar, u"終了時の状態を保存",
+     true},
+    {u"bx41mkindex", u"bxz_mkindex_1.txt", {u"bxz_mkindex_1.txt", u"bxz_mkindex_2.txt"}, RememberShown::kCheckItem,
+     u"終了時の状態を保存", true},
+    {u"bx41restore", u"bxz_restore_1.txt", {u"bxz_restore_1.txt", u"bxz_restore_2.txt"}, RememberShown::kCheckItem,
+     u"終了時の状態を保存", true},
+    // No commands: the board only reads its file.
+    {u"bx41message", u"bxz_start2.txt", {}, RememberShown::kNone, u"終了時の状態を保存", true},
+};
+
+TEST(ProgramProfiles, WindowStateFilesResetListsAndCommands) {
+  for (const WindowRow& row : kWindowRows) {
+    SCOPED_TRACE(text::ToUtf8(row.program));
+    const ProgramProfile& p = ProfileOf(row.program);
+    ASSERT_EQ(p.program, row.program);
+    EXPECT_EQ(p.windowFile, row.file);
+    EXPECT_EQ(p.resetDeletes, row.reset);
+    EXPECT_EQ(p.remember, row.shown);
+    EXPECT_EQ(p.rememberCaption, row.remember);
+    EXPECT_EQ(p.writeMakesFolder, row.makesFolder);
+    EXPECT_EQ(p.readNeverUnchecks, p.program == u"bx41tanmatu");
+    EXPECT_EQ(p.applyEdgesAboveZero, p.program == u"bx41tanmatu");
+  }
+  for (std::u16string_view other : {u"bx41syosiconvert", u"bx41syosiconvert32", u"bx41start", u"bx41notice"})
+    EXPECT_TRUE(ProfileOf(other).windowFile.empty());
+}
+
 TEST(ProgramProfiles, TheVersionBoxHasThreeLines) {
   std::u16string t = VersionText(ProfileOf(u"bx41mkindex"));
   EXPECT_EQ(t.substr(0, t.find(u'\n')), u"Bld.034 2019/07/18 ");
