@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "platform/fs/drive_map.h"
 #include "platform/proc/clock.h"
 #include "platform/text/unicode.h"
 #include "runtime/build_check.h"
@@ -163,6 +164,20 @@ TEST_F(SkeletonTest, TheMessageBoardOnlyReadsItsWindowState) {
   host.bounds = {5, 6, 700, 500};
   s.Close(host);
   EXPECT_EQ(drive.ReadBytes(u"C:\\BX41LENV\\BXZ\\bxz_start2.txt"), saved) << "nothing saved";
+}
+
+TEST_F(SkeletonTest, OnlyTheDataRestoreGoesBackToItsStartFolderWhenItCloses) {
+  std::filesystem::create_directories(drive.Host(u"D:\\Work"));
+  for (const char16_t* program : {u"bx41restore", u"bx41siryou"}) {
+    SCOPED_TRACE(text::ToUtf8(program));
+    ASSERT_EQ(fs::SetCurrentDirectory(u"D:\\BX41\\Bin"), 0);
+    ProgramSkeleton s(ProfileOf(program));
+    ASSERT_TRUE(Start(s, {text::FromUtf8(std::to_string(s.Profile().menuId))}));
+    EXPECT_EQ(host.startLabel, s.StartDirectory());
+    ASSERT_EQ(fs::SetCurrentDirectory(u"D:\\Work"), 0);
+    s.Close(host);
+    EXPECT_EQ(fs::CurrentDirectory() == s.StartDirectory(), program == std::u16string_view(u"bx41restore"));
+  }
 }
 
 struct RememberCase {
