@@ -62,6 +62,7 @@ TEST_F(HttpTextTest, BodiesComeBackWholeAndDecodedOnce) {
     std::u16string url = server.Url(std::u16string(c.path, c.path + std::strlen(c.path)));
     EXPECT_EQ(HttpGetText(url), c.want);
     EXPECT_EQ(HttpGetText(url, HttpTextVariant::kCommunicationTest), c.want);
+    EXPECT_EQ(HttpGetText(url, HttpTextVariant::kMemoryList), c.want);
   }
 }
 
@@ -85,7 +86,8 @@ TEST_F(HttpTextTest, AnAddressThatDoesNotOpenGivesTheEmptyText) {
     return std::u16string(p.begin(), p.end());
   }() + u"/x.txt";
   EXPECT_EQ(HttpGetText(url), u"");
-  EXPECT_EQ(HttpGetText(url, HttpTextVariant::kCommunicationTest), u"");
+  EXPECT_EQ(HttpGetText(url, HttpTextVariant::kCommunicationTest), u"") << "a session was had";
+  EXPECT_EQ(HttpGetText(url, HttpTextVariant::kMemoryList), u"");
   std::u16string page = u"old";
   EXPECT_EQ(HttpGetPage(url, page), -1);
   EXPECT_EQ(HttpGetText(u"not an address"), u"");
