@@ -1,6 +1,9 @@
 // Whole programs started as processes on a drive laid out by
 // scripts/install-drive, headless, with scripts and transcripts.
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -111,7 +114,9 @@ class ProgramsTest : public ::testing::Test {
       std::ofstream s(scriptFile);
       for (const std::string& l : script) s << l << "\n";
     }
-    std::vector<std::string> env = {
+    // The extra entries come first: the first of a name is the one a program sees.
+    std::vector<std::string> env = extraEnv;
+    std::vector<std::string> defaults = {
         "BX41_UI=headless",
         "BX41_UI_SCRIPT=" + scriptFile.string(),
         "BX41_UI_TRANSCRIPT=" + running.transcript.string(),
@@ -120,7 +125,7 @@ class ProgramsTest : public ::testing::Test {
         "BX41_WEB_HOST=http://127.0.0.1:9",
         "BX41_OPENER=/bin/true",
     };
-    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    env.insert(env.end(), defaults.begin(), defaults.end());
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
       if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
@@ -388,6 +393,26 @@ TEST_F(ProgramsTest, ANewerBuildAnsweredYesOpensTheDownloadAndEndsWithoutTheClos
                                                     "24,104,215,メニューアップデート実行,bx41siryou.exe"}));
   // The entry made at start stays: no close step ran.
   EXPECT_EQ(text::ToUtf8(text::FromCp932(Registry())), "24,蔵書目録資料\r\n");
+}
+
+TEST_F(ProgramsTest, AHeadlessProgramRecordsWhatItOpensAndStartsNoOpener) {
+  ASSERT_TRUE(installed);
+  // A desktop opener that would leave a mark, first on the PATH.
+  sfs::path fakeBin = root / "fakebin", mark = root / "opened";
+  sfs::create_directories(fakeBin);
+  {
+    std::ofstream opener(fakeBin / "xdg-open");
+    opener << "#!/bin/sh\necho \"$1\" > " << mark.string() << "\n";
+  }
+  sfs::permissions(fakeBin / "xdg-open", sfs::perms::owner_all);
+  const char* path = std::getenv("PATH");
+  WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,43\r\n");
+  ProgramRun r = Start("bx41siryou", {"24"}, {"answer Yes"},
+                       {"BX41_OPENER=", "PATH=" + fakeBin.string() + ":" + (path ? path : "/usr/bin:/bin")});
+  EXPECT_TRUE(r.Has(R"({"event":"open","target":"http://127.0.0.1:9/UpdateMenu/bx41siryou.exe","verb":"Open"})"));
+  // The opener would have been started without waiting: give it time to show.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(sfs::exists(mark));
 }
 
 TEST_F(ProgramsTest, TheStampsAreInTheProgramFiles) {

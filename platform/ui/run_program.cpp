@@ -98,6 +98,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactor
   app.SetMainFormOnTaskbar(true);
   ViewChoice choice = ViewFromEnvironment();
   choice.script = TakeScriptFromEnvironment(info.title);
+  // A headless program records what it opens and opens nothing, unless an
+  // opener is named for it.
+  if (choice.headless && Env("BX41_OPENER").empty()) ::setenv("BX41_OPENER", "true", 1);
   return RunApplication(app, choice, factory);
 }
 
