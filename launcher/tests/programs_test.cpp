@@ -274,8 +274,9 @@ TEST_F(ProgramsTest, TheRegistryHoldsTheEntryWhileTheProgramRunsAndIsEmptyAfter)
 
 TEST_F(ProgramsTest, ASecondStartWhileTheFirstRunsIsRefused) {
   ASSERT_TRUE(installed);
-  // Its scripted pause outlasts the second start, even on a busy machine.
-  Running first = Launch("bx41siryou", {"24"}, {"sleep 1500"});
+  // Its scripted pause outlasts the second start, even on a busy machine
+  // with two cores under the sanitizers.
+  Running first = Launch("bx41siryou", {"24"}, {"sleep 5000"});
   bool running = false;  // registered: past its guard and its start-up
   for (int i = 0; i < 1000 && !running; ++i) {
     running = !Registry().empty();
