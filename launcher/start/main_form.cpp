@@ -6,9 +6,6 @@
 namespace launcher::start {
 
 TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41start") {
-  Ltitle.SetCaption(Caption());
-  Ltitle.SetFontSize(16);
-  Ltitle.SetBounds(200, 120, 400, 30);
   Bstart.SetCaption(u"メニューへ");
   Bstart.SetBounds(300, 220, 200, 40);
   Bstart.OnClick = [this] { BstartClick(); };

@@ -13,7 +13,6 @@ class TMainForm : public runtime::MenuMainForm {
   // The hand-over to the launcher the terminal settings name.
   void BstartClick();
 
-  ui::Label Ltitle{this, u"Ltitle"};
   ui::Button Bstart{this, u"Bstart"};
 };
 
