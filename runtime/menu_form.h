@@ -70,7 +70,7 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
 
   // SkeletonHost
   FormBounds Desktop() override {
-    ui::Rect r = App().WorkArea();
+    ui::Rect r = App().DesktopRect();
     return {r.left, r.top, r.width, r.height};
   }
   FormBounds MainBounds() override { return {Left(), Top(), Width(), Height()}; }

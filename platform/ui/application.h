@@ -54,6 +54,9 @@ class Backend {
   virtual Answer AskMessage(const MessageRecord& message) = 0;
   virtual void CursorChanged(Cursor cursor) { (void)cursor; }
   virtual Rect WorkArea() const { return {0, 0, 1920, 1040}; }
+  // The whole desktop, task bar included: what saved window bounds are
+  // checked against.
+  virtual Rect DesktopRect() const { return {0, 0, 1920, 1080}; }
   virtual void TimerChanged(Timer& timer) { (void)timer; }
   virtual void TimerGone(Timer& timer) { (void)timer; }
   // True when the person chose a file (its name set in the dialog).
@@ -109,6 +112,7 @@ class Application {
   void ProcessMessages() { backend_->ProcessMessages(); }
 
   Rect WorkArea() const { return backend_->WorkArea(); }
+  Rect DesktopRect() const { return backend_->DesktopRect(); }
   Cursor ScreenCursor() const { return cursor_; }
   void SetScreenCursor(Cursor c);
 

@@ -20,6 +20,7 @@ class HeadlessBackend : public Backend {
   void RunModal(Form& form) override;
   Answer AskMessage(const MessageRecord& message) override;
   Rect WorkArea() const override { return workArea_; }
+  Rect DesktopRect() const override { return desktop_; }
   void TimerChanged(Timer& timer) override;
   void TimerGone(Timer& timer) override;
   bool RunFileDialog(FileDialog& dialog) override;
@@ -40,6 +41,7 @@ class HeadlessBackend : public Backend {
   void QueueColor(Color c) { colors_.push_back(c); }
   void QueueColorCancel() { colors_.push_back(std::nullopt); }
   void SetWorkArea(Rect r) { workArea_ = r; }
+  void SetDesktopRect(Rect r) { desktop_ = r; }
   // Moves time on: every enabled timer fires once per interval passed, in
   // order of time.
   void AdvanceMs(int ms);
@@ -58,6 +60,7 @@ class HeadlessBackend : public Backend {
   std::deque<std::optional<Color>> colors_;
   std::vector<PopupShown> popups_;
   Rect workArea_{0, 0, 1920, 1040};
+  Rect desktop_{0, 0, 1920, 1080};
   std::map<Timer*, int64_t> due_;
   int64_t now_ = 0;
 };

@@ -397,6 +397,12 @@ class QtBackend : public ui::Backend {
     QRect r = s->availableGeometry();
     return {r.x(), r.y(), r.width(), r.height()};
   }
+  ui::Rect DesktopRect() const override {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return Backend::DesktopRect();
+    QRect r = s->geometry();
+    return {r.x(), r.y(), r.width(), r.height()};
+  }
 
   void TimerChanged(ui::Timer& t) override {
     auto& q = timers_[&t];
