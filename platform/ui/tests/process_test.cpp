@@ -1,41 +1,18 @@
 // The sample program started headless as a process, driven by a script.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "testkit/child_program.h"
+
 namespace {
 
 namespace sfs = std::filesystem;
-extern "C" char** environ;
 
-// Starts ui_sample with the environment given and returns its exit status.
-int StartSample(const std::vector<std::string>& env) {
-  const char* bin = std::getenv("BX41_BIN");
-  std::string program = std::string(bin ? bin : ".") + "/ui_sample";
-  std::vector<std::string> all = env;
-  for (char** e = environ; *e; ++e)
-    if (std::string(*e).rfind("BX41_UI", 0) != 0) all.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& s : all) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1000;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1001;
-}
-
-std::vector<std::string> Lines(const sfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+int StartSample(const std::vector<std::string>& env) { return testkit::RunBuiltProgram("ui_sample", env); }
 
 class ProcessTest : public ::testing::Test {
  protected:
@@ -65,12 +42,12 @@ TEST_F(ProcessTest, HeadlessProgramRunsItsScriptAndWritesItsTranscript) {
       R"({"event":"message","caption":"状態","text":"名前=鈴木 記憶=0 種別=-1 行=1 起動=2 時計=0 結果=2","buttons":"OK","icon":"information","answer":"OK"})",
       R"({"event":"exit","code":0})",
   };
-  EXPECT_EQ(Lines(dir / "t.jsonl"), want);
+  EXPECT_EQ(testkit::FileLines(dir / "t.jsonl"), want);
 }
 
 TEST_F(ProcessTest, WithoutAScriptTheProgramClosesAtOnceAndAMissingScriptIsReported) {
   EXPECT_EQ(StartSample({"BX41_UI=headless", "BX41_UI_TRANSCRIPT=" + (dir / "a.jsonl").string()}), 0);
-  EXPECT_EQ(Lines(dir / "a.jsonl"), std::vector<std::string>{R"({"event":"exit","code":0})"});
+  EXPECT_EQ(testkit::FileLines(dir / "a.jsonl"), std::vector<std::string>{R"({"event":"exit","code":0})"});
   std::string missing = (dir / "none.txt").string();
   EXPECT_EQ(StartSample({"BX41_UI=headless", "BX41_UI_SCRIPT=" + missing,
                          "BX41_UI_TRANSCRIPT=" + (dir / "b.jsonl").string()}),
@@ -79,7 +56,7 @@ TEST_F(ProcessTest, WithoutAScriptTheProgramClosesAtOnceAndAMissingScriptIsRepor
       R"({"event":"error","text":"cannot read the script )" + missing + R"("})",
       R"({"event":"exit","code":0})",
   };
-  EXPECT_EQ(Lines(dir / "b.jsonl"), want);
+  EXPECT_EQ(testkit::FileLines(dir / "b.jsonl"), want);
 }
 
 TEST_F(ProcessTest, AStartUpThatEndsTheProgramShowsItsMessageFirst) {
@@ -90,7 +67,7 @@ TEST_F(ProcessTest, AStartUpThatEndsTheProgramShowsItsMessageFirst) {
       R"({"event":"message","caption":"ui_sample","text":"このメニューを単独で起動することはできません！","buttons":"OK","icon":"none","answer":"OK"})",
       R"({"event":"exit","code":0})",
   };
-  EXPECT_EQ(Lines(dir / "c.jsonl"), want);
+  EXPECT_EQ(testkit::FileLines(dir / "c.jsonl"), want);
 }
 
 }  // namespace

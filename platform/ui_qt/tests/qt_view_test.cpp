@@ -1,8 +1,7 @@
 // The sample program in the Qt view under the offscreen platform, driven by
 // the same kind of script as the headless tests, with screenshots.
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QColor>
 #include <QFont>
@@ -16,36 +15,15 @@
 #include <filesystem>
 #include <fstream>
 
+#include "testkit/child_program.h"
+
 namespace {
 
 namespace sfs = std::filesystem;
-extern "C" char** environ;
 
-int StartQtSample(const std::vector<std::string>& env) {
-  const char* bin = std::getenv("BX41_BIN");
-  std::string program = std::string(bin ? bin : ".") + "/ui_qt_sample";
-  std::vector<std::string> all = env;
-  all.emplace_back("QT_QPA_PLATFORM=offscreen");
-  for (char** e = environ; *e; ++e) {
-    std::string s(*e);
-    if (s.rfind("BX41_UI", 0) != 0 && s.rfind("QT_QPA_PLATFORM=", 0) != 0) all.push_back(s);
-  }
-  std::vector<char*> envp;
-  for (auto& s : all) envp.push_back(s.data());
-  envp.push_back(nullptr);
-  char* argv[] = {program.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1000;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1001;
-}
-
-std::vector<std::string> Lines(const sfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
+int StartQtSample(std::vector<std::string> env) {
+  env.emplace_back("QT_QPA_PLATFORM=offscreen");
+  return testkit::RunBuiltProgram("ui_qt_sample", env);
 }
 
 class QtViewTest : public ::testing::Test {
@@ -83,7 +61,7 @@ TEST_F(QtViewTest, TheScriptDrivesRealWidgetsAndTakesScreenshots) {
       R"({"event":"message","caption":"状態","text":"名前=山田太郎 記憶=1 種別=1 行=1 起動=2 時計=0 結果=1","buttons":"OK","icon":"information","answer":"OK"})",
       R"({"event":"exit","code":0})",
   };
-  EXPECT_EQ(Lines(dir / "t.jsonl"), want);
+  EXPECT_EQ(testkit::FileLines(dir / "t.jsonl"), want);
 
   QImage image(QString::fromStdString(shot));
   ASSERT_FALSE(image.isNull());
