@@ -37,7 +37,7 @@ std::filesystem::path ScriptPath(const char* name) {
     std::error_code ec;
     if (std::filesystem::exists(p, ec)) return p;
   }
-  return std::filesystem::path(__FILE__).parent_path() / "servers" / name;
+  return std::filesystem::path(BX41_TESTKIT_SERVERS) / name;
 }
 
 std::filesystem::path MakeScratch(const char* kind) {
