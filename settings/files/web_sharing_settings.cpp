@@ -188,16 +188,11 @@ int WebSharingSettingsLines(const WebSharingSettings& s, std::u16string_view sto
 }
 
 int SaveWebSharingSettings(const WebSharingSettings& settings) {
-  if (CheckReplaceable(kWebSharingSettingsPath) != fs::kOk) return kWebSharingUnreadable;
-  std::u16string stored;
-  if (!settings.newFtpPassword.empty()) {
-    stored = runtime::ScrambleSetting(settings.newFtpPassword, 1);
-  } else {
-    text::StringList current;
-    if (fs::LoadStringList(kWebSharingSettingsPath, current) == fs::kOk) {
-      stored = StoredPasswordIn(current);
-    }
-  }
+  text::StringList current;
+  if (LoadForReplace(kWebSharingSettingsPath, current) != fs::kOk) return kWebSharingUnreadable;
+  const std::u16string stored = settings.newFtpPassword.empty()
+                                    ? StoredPasswordIn(current)
+                                    : runtime::ScrambleSetting(settings.newFtpPassword, 1);
   text::StringList lines;
   const int rc = WebSharingSettingsLines(settings, stored, lines);
   if (rc < 0) return rc;

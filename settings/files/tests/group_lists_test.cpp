@@ -259,3 +259,54 @@ TEST(GroupListConversions, EarlierFormatLines) {
 
 }  // namespace
 }  // namespace settings
+
+namespace settings {
+namespace {
+
+TEST_F(GroupListsFiles, SaversNeverWriteOverWhatTheyCannotRead) {
+  struct Saver {
+    std::u16string_view path;
+    std::function<int()> save;
+    int refused;
+  };
+  const Saver savers[] = {
+      {u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
+       [] { return SaveWebSharingSettings(WebSharingSettings{}); }, kWebSharingUnreadable},
+      {u"D:\\BXGYO\\BXI\\sougotiiki.txt",
+       [] { return SaveLocalRegions(NewGroupList(GroupListKind::kRegions)); }, kListUnreadable},
+      {u"D:\\BXGYO\\BXI\\sougouser.txt",
+       [] { return SaveLocalSchools(ListOf({u"1,北小,1,北部"})); }, kListUnreadable},
+  };
+  struct Content {
+    const char* name;
+    std::string bytes;  // empty: a folder in the file's place
+  };
+  const Content contents[] = {
+      {"a folder", ""},
+      {"a NUL byte", std::string("1,1\r\n\0\x01\r\n", 9)},
+      {"a lead byte without its trail", "1,1\r\n\x82\r\n"},
+  };
+  for (const Saver& saver : savers) {
+    for (const Content& content : contents) {
+      SCOPED_TRACE(content.name);
+      const std::filesystem::path host = drive.Host(saver.path);
+      std::filesystem::remove_all(host);
+      if (content.bytes.empty()) {
+        std::filesystem::create_directories(host / "keep");
+      } else {
+        drive.WriteBytes(saver.path, content.bytes);
+      }
+      EXPECT_EQ(saver.save(), saver.refused);
+      if (content.bytes.empty()) {
+        EXPECT_TRUE(std::filesystem::is_directory(host / "keep"));
+      } else {
+        EXPECT_EQ(drive.ReadBytes(saver.path), content.bytes);
+      }
+    }
+    std::filesystem::remove_all(drive.Host(saver.path));
+    EXPECT_EQ(saver.save(), 0);  // and with nothing in the way it writes
+  }
+}
+
+}  // namespace
+}  // namespace settings
