@@ -257,12 +257,6 @@ TEST(GroupListConversions, EarlierFormatLines) {
   }
 }
 
-}  // namespace
-}  // namespace settings
-
-namespace settings {
-namespace {
-
 TEST_F(GroupListsFiles, SaversNeverWriteOverWhatTheyCannotRead) {
   struct Saver {
     std::u16string_view path;
