@@ -155,6 +155,9 @@ struct FtpSession::Impl {
     curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, options.connectTimeoutMs);
     curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options.receiveTimeoutMs + 999) / 1000);
     if (options.mode == FtpMode::kActive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    if (options.tls == FtpTls::kTry) {
+      curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+    }
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CountReply);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &activity);
     return h;

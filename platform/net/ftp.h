@@ -17,10 +17,16 @@ namespace net {
 
 enum class FtpMode { kActive, kPassive };
 
+// Explicit TLS (AUTH TLS): off, or tried (TLS when the server offers it,
+// plain otherwise). A server that offers TLS with a certificate that does
+// not check out is refused (kSecurity), never talked to in the clear.
+enum class FtpTls { kOff, kTry };
+
 struct FtpOptions {
   FtpMode mode = FtpMode::kActive;
   long connectTimeoutMs = 15000;   // also how long an active data connection may take to come
   long receiveTimeoutMs = 30000;   // longest silence of the server once connected
+  FtpTls tls = FtpTls::kOff;
 };
 
 struct FtpEntry {
