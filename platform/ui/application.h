@@ -43,6 +43,10 @@ class Backend {
   // The loop until the application terminates.
   virtual void Run() = 0;
   virtual void ProcessMessages() {}
+  // Runs what is already queued (deferred clicks, posted events) and what
+  // that queues in turn, so a script reads what the earlier actions caused.
+  // The headless view queues nothing.
+  virtual void RunPending() {}
   virtual void Quit() {}
   virtual void FormShown(Form& form) { (void)form; }
   virtual void FormHidden(Form& form) { (void)form; }

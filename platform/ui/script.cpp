@@ -8,6 +8,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/state_line.h"
 #include "platform/ui/transcript.h"
 
 namespace ui {
@@ -201,6 +202,22 @@ void ScriptRunner::Error(std::u16string text) {
   errors_.push_back(std::move(text));
 }
 
+void ScriptRunner::WriteState(const Form& form, std::u16string_view target, std::u16string_view name) {
+  app_.View().RunPending();
+  Transcript* t = app_.GetTranscript();
+  auto write = [t](const std::string& line) {
+    if (t) t->RecordState(line);
+  };
+  if (name.empty()) return write(FormStateLine(form));
+  if (name == u"*") {
+    for (const Control* c : form.AllControls()) write(ControlStateLine(*c));
+    return;
+  }
+  if (const Control* c = form.FindControl(name)) return write(ControlStateLine(*c));
+  if (const MenuItem* item = form.FindMenuItem(name)) return write(MenuItemStateLine(form, *item));
+  Error(Str(target) + u": no such control");
+}
+
 void ScriptRunner::Execute(std::u16string_view line) {
   std::u16string_view rest = line;
   while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
@@ -242,6 +259,9 @@ void ScriptRunner::Execute(std::u16string_view line) {
   std::u16string_view name = dot == std::u16string_view::npos ? std::u16string_view() : target.substr(dot + 1);
   Form* form = app_.FindForm(formName);
   if (!form) return Error(Str(target) + u": no such form");
+  // Reading is no action of a person's: hidden or disabled forms and
+  // controls, and forms below a modal one, can be read.
+  if (verb == u"state") return WriteState(*form, target, name);
   if (Form* modal = app_.ModalForm(); modal && modal != form)
     return Error(Str(target) + u": the modal form " + modal->ClassName() + u" is open");
   if (!form->Visible()) return Error(Str(target) + u": the form is not shown");

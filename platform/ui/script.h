@@ -14,6 +14,7 @@
 namespace ui {
 
 class Application;
+class Form;
 
 class ScriptRunner {
  public:
@@ -39,6 +40,8 @@ class ScriptRunner {
   void SkipBlank();
   void Error(std::u16string text);
   void Execute(std::u16string_view line);
+  // `state FORM`, `state FORM.NAME`, `state FORM.*`.
+  void WriteState(const Form& form, std::u16string_view target, std::u16string_view name);
   Application& app_;
   std::vector<std::u16string> lines_;
   size_t next_ = 0;

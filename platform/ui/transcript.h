@@ -26,6 +26,8 @@ class Transcript {
   void RecordModal(std::u16string_view form, int result);
   void RecordExit(int code);
   void RecordError(std::u16string_view text);
+  // A whole line made by state_line.h.
+  void RecordState(const std::string& line) { WriteLine(line); }
 
  private:
   void WriteLine(const std::string& json);

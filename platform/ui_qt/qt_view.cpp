@@ -323,6 +323,18 @@ class QtBackend : public ui::Backend {
     QCoreApplication::quit();
   }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
+  // Each round runs the loop until a marker queued behind everything so far
+  // has run; what those events queue in turn runs in the next round. The
+  // passes are bounded (none of them waits), so nothing can hang here.
+  void RunPending() override {
+    for (int round = 0; round < 4; ++round) {
+      QObject marker;
+      bool reached = false;
+      QTimer::singleShot(0, &marker, [&reached] { reached = true; });
+      for (int pass = 0; pass < 10000 && !reached && !app_->Terminated(); ++pass)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+  }
 
   void FormShown(ui::Form& form) override {
     FormView& v = ViewOf(form);
@@ -776,7 +788,9 @@ void FormView::resizeEvent(QResizeEvent* e) {
   int menuH = MenuHeight();
   if (menuBar) menuBar->setGeometry(0, 0, width(), menuH);
   content->setGeometry(0, menuH, width(), height() - menuH);
-  int w = width() + ui::kFrameWidth, h = height() - menuH + ui::kFrameHeight + menuH;
+  // The model's frame counts its own menu bar height, not Qt's taller one.
+  int w = width() + ui::kFrameWidth,
+      h = height() - menuH + ui::kFrameHeight + (menuBar ? ui::kMenuBarHeight : 0);
   if (w == form.Width() && h == form.Height()) return;
   // Sizes follow at once; the rescaling waits for the end of the drag.
   form.SetBounds(form.Left(), form.Top(), w, h);
