@@ -790,7 +790,7 @@ void FormView::resizeEvent(QResizeEvent* e) {
   content->setGeometry(0, menuH, width(), height() - menuH);
   // The model's frame counts its own menu bar height, not Qt's taller one.
   int w = width() + ui::kFrameWidth,
-      h = height() - menuH + ui::kFrameHeight + (menuBar ? ui::kMenuBarHeight : 0);
+      h = height() - menuH + ui::kFrameHeight + (form.Menu() ? ui::kMenuBarHeight : 0);
   if (w == form.Width() && h == form.Height()) return;
   // Sizes follow at once; the rescaling waits for the end of the drag.
   form.SetBounds(form.Left(), form.Top(), w, h);
