@@ -1,5 +1,6 @@
 #include "platform/fs/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -261,6 +262,72 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   if (!r) return kNotFound;
   if (r->AtRoot()) return kExists;
   return host::CreateExclusive(r->host, bytes);
+}
+
+int RemoveIfStale(std::u16string_view path, int64_t olderThanMs) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  return host::RemoveIfStale(r->host, olderThanMs);
+}
+
+RecordFile::~RecordFile() { (void)Close(); }
+
+int RecordFile::Open(std::u16string_view path, bool forWriting) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) {
+    (void)Close();
+    return kNotFound;
+  }
+  struct stat st;
+  if (::stat(r->host.c_str(), &st) != 0) {
+    (void)Close();
+    return host::CodeOf(errno);
+  }
+  if (S_ISDIR(st.st_mode)) {
+    (void)Close();
+    return kCannotOpen;
+  }
+  // Still the file under that name: a block replaced by a restore is
+  // opened afresh.
+  if (fd_ >= 0 && (writable_ || !forWriting) && host_ == r->host.native() &&
+      device_ == static_cast<uint64_t>(st.st_dev) && inode_ == static_cast<uint64_t>(st.st_ino)) {
+    return kOk;
+  }
+  (void)Close();
+  int fd;
+  do {
+    fd = ::open(r->host.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return host::CodeOf(errno);
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kCannotOpen;
+  }
+  fd_ = fd;
+  writable_ = forWriting;
+  host_ = r->host.native();
+  device_ = static_cast<uint64_t>(st.st_dev);
+  inode_ = static_cast<uint64_t>(st.st_ino);
+  return kOk;
+}
+
+int RecordFile::ReadAt(int64_t offset, int64_t size, std::string& bytes) const {
+  if (fd_ < 0) return kCannotOpen;
+  return host::ReadAtFd(fd_, offset, size, bytes);
+}
+
+int RecordFile::WriteAt(int64_t offset, std::string_view bytes) const {
+  if (fd_ < 0 || !writable_) return kCannotOpen;
+  return host::WriteAtFd(fd_, offset, bytes);
+}
+
+int RecordFile::Close() {
+  if (fd_ < 0) return kOk;
+  const int fd = fd_;
+  fd_ = -1;
+  host_.clear();
+  return ::close(fd) == 0 ? kOk : kIoError;
 }
 
 int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how) {

@@ -55,8 +55,39 @@ int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& 
 // Writes in place at `offset` of an existing file.
 int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes);
 // Creates a new file holding `bytes`; kExists when a file is there already.
-// The bytes are complete before the name appears (temporary file + link).
+// The bytes are complete before the name appears (temporary file + link, or
+// a rename that never replaces); kCannotOpen where the drive offers neither.
 int CreateExclusive(std::u16string_view path, std::string_view bytes);
+// Deletes a file left behind: when its last write lies more than
+// `olderThanMs` before the drive's own time now. 1 deleted, 0 young or
+// missing, or a negative code; a file put in its place meanwhile stays.
+int RemoveIfStale(std::u16string_view path, int64_t olderThanMs);
+
+// A file of fixed-size records opened once: the path is resolved at Open,
+// and the reads and writes go to offsets of the open file. Opening the same
+// path again keeps the file while it is still the one under that name.
+class RecordFile {
+ public:
+  RecordFile() = default;
+  ~RecordFile();
+  RecordFile(const RecordFile&) = delete;
+  RecordFile& operator=(const RecordFile&) = delete;
+
+  // 0, kNotFound (no file of that name), kCannotOpen (a folder, refused).
+  int Open(std::u16string_view path, bool forWriting = false);
+  // As fs::ReadAt and fs::WriteAt; kCannotOpen when not open.
+  int ReadAt(int64_t offset, int64_t size, std::string& bytes) const;
+  int WriteAt(int64_t offset, std::string_view bytes) const;
+  // kIoError when the drive reports a failed write only now.
+  int Close();
+
+ private:
+  int fd_ = -1;
+  bool writable_ = false;
+  std::string host_;
+  uint64_t device_ = 0;
+  uint64_t inode_ = 0;
+};
 
 // How a tree copy chooses what to copy, in xcopy's terms.
 struct TreeCopy {

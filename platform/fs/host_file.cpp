@@ -1,12 +1,15 @@
 #include "platform/fs/host_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <functional>
+#include <cctype>
 #include <cerrno>
+#include <functional>
 #include <system_error>
 
 #include "platform/fs/files.h"
@@ -60,12 +63,37 @@ bool IsFolder(const stdfs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+std::atomic<int> linkFault{0};
+std::atomic<int> noReplaceFault{0};
+
+// The start of every temporary's name for `target`: ".<name>." (long names
+// cut so that the temporary still fits NAME_MAX); "<pid>-<n>.bx41tmp" follows.
+std::string TempBase(const stdfs::path& target) {
+  return "." + target.filename().native().substr(0, 120) + ".";
+}
+
+// `name` is a temporary of a target whose names start with `base`.
+bool IsTempOf(std::string_view name, std::string_view base) {
+  if (!IsTempName(name) || name.substr(0, base.size()) != base) return false;
+  std::string_view mid = name.substr(base.size(), name.size() - base.size() - kTempSuffix.size());
+  const size_t dash = mid.find('-');
+  if (dash == 0 || dash == std::string_view::npos || dash + 1 == mid.size()) return false;
+  for (size_t i = 0; i < mid.size(); ++i) {
+    if (i != dash && !std::isdigit(static_cast<unsigned char>(mid[i]))) return false;
+  }
+  return true;
+}
+
+int64_t MsBetween(const struct timespec& from, const struct timespec& to) {
+  return (static_cast<int64_t>(to.tv_sec) - from.tv_sec) * 1000 +
+         (static_cast<int64_t>(to.tv_nsec) - from.tv_nsec) / 1000000;
+}
+
 // A new temporary file beside `target`, opened for writing; its name in `tmp`.
 int MakeTemp(const stdfs::path& target, stdfs::path& tmp) {
   static std::atomic<unsigned> counter{0};
   const stdfs::path dir = target.parent_path();
-  // Long names are cut so that the temporary still fits NAME_MAX.
-  const std::string base = "." + target.filename().native().substr(0, 120) + ".";
+  const std::string base = TempBase(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     tmp = dir / (base + std::to_string(::getpid()) + "-" +
                  std::to_string(counter.fetch_add(1)) + std::string(kTempSuffix));
@@ -95,6 +123,8 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
   return kOk;
 }
 
+void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own);
+
 int ReplaceWith(const stdfs::path& file, const Writer& write) {
   if (IsFolder(file)) return kCannotOpen;
   if (!IsFolder(file.parent_path())) return kNotFound;
@@ -105,6 +135,7 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
   stdfs::path tmp;
   int rc = FillTemp(file, write, tmp, existed ? &st : nullptr);
   if (rc != kOk) return rc;
+  RemoveAbandonedTemps(file, tmp);
   if (::rename(tmp.c_str(), file.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
@@ -113,32 +144,86 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
   return kOk;
 }
 
+bool NoHardLinks(int err) {
+  return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
+}
+
+bool NoNoReplaceRename(int err) {
+  return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
+}
+
+// Gives the complete temporary the name `file` unless a file has it. The
+// temporary is gone afterwards, whatever the result.
+int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
+  int err = linkFault.load();
+  if (err == 0) err = ::link(tmp.c_str(), file.c_str()) == 0 ? 0 : errno;
+  if (err == 0 || !NoHardLinks(err)) {
+    ::unlink(tmp.c_str());
+    if (err == 0) return kOk;
+    return err == EEXIST ? kExists : CodeOf(err);
+  }
+  // No hard links here (vfat, many SMB mounts): a rename that never
+  // replaces keeps both promises.
+  err = noReplaceFault.load();
+  if (err == 0) {
+    err = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0
+              ? 0 : errno;
+  }
+  if (err == 0) return kOk;
+  ::unlink(tmp.c_str());
+  if (err == EEXIST) return kExists;
+  // Neither way: refuse rather than show a part of the file under its name
+  // or replace a file a peer has just made.
+  return NoNoReplaceRename(err) ? kCannotOpen : CodeOf(err);
+}
+
+// Temporaries of `target` by earlier writers that were killed half-way:
+// older than kAbandonedTempMs by the drive's own clock (the mtime of `own`,
+// just written), so that no live writer can still be filling them.
+void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
+  struct stat ownSt;
+  if (::stat(own.c_str(), &ownSt) != 0) return;
+  const std::string base = TempBase(target);
+  const stdfs::path dir = target.parent_path();
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const struct dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (!IsTempOf(name, base) || name == own.filename().native()) continue;
+    const stdfs::path p = dir / std::string(name);
+    struct stat st;
+    if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (MsBetween(st.st_mtim, ownSt.st_mtim) > kAbandonedTempMs) ::unlink(p.c_str());
+  }
+  ::closedir(d);
+}
+
 int CreateWith(const stdfs::path& file, const Writer& write) {
   if (!IsFolder(file.parent_path())) return kNotFound;
   stdfs::path tmp;
   int rc = FillTemp(file, write, tmp, nullptr);
   if (rc != kOk) return rc;
-  if (::link(tmp.c_str(), file.c_str()) == 0) {
-    ::unlink(tmp.c_str());
-    return kOk;
-  }
-  const int err = errno;
-  ::unlink(tmp.c_str());
-  if (err == EEXIST) return kExists;
-  if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP && err != EMLINK &&
-      err != ENOSYS) {
-    return CodeOf(err);
-  }
-  // No hard links here: still exclusive, but the bytes follow the name.
-  Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_CREAT | O_EXCL));
-  if (!fd.ok()) return errno == EEXIST ? kExists : CodeOf(errno);
-  bool ok = write(fd.get());
-  ok = fd.Close() && ok;
-  if (!ok) {
-    ::unlink(file.c_str());
-    return kIoError;
-  }
+  RemoveAbandonedTemps(file, tmp);
+  return PublishNew(tmp, file);
+}
+
+// The drive's own time now: the mtime of a file just made in `dir`.
+int DriveNow(const stdfs::path& dir, struct timespec& now) {
+  stdfs::path probe;
+  int fd = MakeTemp(dir / "now", probe);
+  if (fd < 0) return CodeOf(-fd);
+  struct stat st;
+  const bool ok = ::fstat(fd, &st) == 0;
+  ::close(fd);
+  ::unlink(probe.c_str());
+  if (!ok) return kIoError;
+  now = st.st_mtim;
   return kOk;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+         a.st_mtim.tv_nsec == b.st_mtim.tv_nsec;
 }
 
 Writer BytesWriter(std::string_view bytes) {
@@ -146,6 +231,37 @@ Writer BytesWriter(std::string_view bytes) {
 }
 
 }  // namespace
+
+void SetLinkFault(int err) { linkFault = err; }
+void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
+
+int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
+  struct stat seen;
+  if (::lstat(file.c_str(), &seen) != 0) return errno == ENOENT ? 0 : CodeOf(errno);
+  if (!S_ISREG(seen.st_mode)) return kCannotOpen;
+  struct timespec now;
+  if (const int rc = DriveNow(file.parent_path(), now); rc != kOk) return rc;
+  if (MsBetween(seen.st_mtim, now) <= olderThanMs) return 0;
+  // Moved aside before it goes, so that only the file judged stale is
+  // removed: a peer may have replaced it since the look.
+  stdfs::path aside;
+  const int fd = MakeTemp(file, aside);
+  if (fd < 0) return CodeOf(-fd);
+  ::close(fd);
+  if (::rename(file.c_str(), aside.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(aside.c_str());
+    return err == ENOENT ? 0 : CodeOf(err);
+  }
+  struct stat moved;
+  if (::lstat(aside.c_str(), &moved) == 0 && SameFile(seen, moved)) {
+    ::unlink(aside.c_str());
+    return 1;
+  }
+  // A newer file was taken: it goes back unless its name is taken again.
+  (void)PublishNew(aside, file);
+  return 0;
+}
 
 int CodeOf(int err) { return (err == ENOENT || err == ENOTDIR) ? kNotFound : kCannotOpen; }
 
@@ -187,14 +303,12 @@ int Append(const stdfs::path& file, std::string_view bytes) {
   return fd.Close() ? kOk : kIoError;
 }
 
-int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& bytes) {
+int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes) {
   if (offset < 0 || size < 0 || size > INT32_MAX) return kIoError;
-  Fd fd(OpenRetry(file.c_str(), O_RDONLY));
-  if (!fd.ok()) return CodeOf(errno);
   std::string out(static_cast<size_t>(size), '\0');
   size_t got = 0;
   while (got < out.size()) {
-    ssize_t n = ::pread(fd.get(), out.data() + got, out.size() - got,
+    ssize_t n = ::pread(fd, out.data() + got, out.size() - got,
                         static_cast<off_t>(offset + static_cast<int64_t>(got)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kIoError;
@@ -206,18 +320,31 @@ int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& b
   return static_cast<int>(got);
 }
 
-int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
+int WriteAtFd(int fd, int64_t offset, std::string_view bytes) {
   if (offset < 0) return kIoError;
-  Fd fd(OpenRetry(file.c_str(), O_WRONLY));
-  if (!fd.ok()) return CodeOf(errno);
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+    ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                          static_cast<off_t>(offset + static_cast<int64_t>(done)));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return kIoError;
     done += static_cast<size_t>(n);
   }
+  return kOk;
+}
+
+int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& bytes) {
+  if (offset < 0 || size < 0 || size > INT32_MAX) return kIoError;
+  Fd fd(OpenRetry(file.c_str(), O_RDONLY));
+  if (!fd.ok()) return CodeOf(errno);
+  return ReadAtFd(fd.get(), offset, size, bytes);
+}
+
+int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
+  if (offset < 0) return kIoError;
+  Fd fd(OpenRetry(file.c_str(), O_WRONLY));
+  if (!fd.ok()) return CodeOf(errno);
+  if (const int rc = WriteAtFd(fd.get(), offset, bytes); rc != kOk) return rc;
   return fd.Close() ? kOk : kIoError;
 }
 

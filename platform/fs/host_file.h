@@ -13,21 +13,37 @@ namespace fs::host {
 int Read(const std::filesystem::path& file, std::string& bytes);
 // Temporary file beside the target (flushed to disk), then rename(2) over it;
 // the target's permission bits are kept. The temporary never outlives a
-// failure.
+// failure; those of writers killed half-way are removed by a later rewrite
+// or creation of the same file once older than kAbandonedTempMs.
 int WriteAtomic(const std::filesystem::path& file, std::string_view bytes);
 int Append(const std::filesystem::path& file, std::string_view bytes);
 // Count read (short at the end), or a negative code.
 int ReadAt(const std::filesystem::path& file, int64_t offset, int64_t size,
            std::string& bytes);
 int WriteAt(const std::filesystem::path& file, int64_t offset, std::string_view bytes);
+// The same on a file already open.
+int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes);
+int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // kExists when the name is taken. The contents are written to a temporary
 // file first and link(2)ed to the name, so nobody sees a partial file; where
-// the file system has no hard links, O_EXCL creation stands in.
+// the file system has no hard links, renameat2(RENAME_NOREPLACE) stands in.
+// Where it has neither, kCannotOpen: nothing is created.
 int CreateExclusive(const std::filesystem::path& file, std::string_view bytes);
 // Copies contents and last write time; the target is replaced atomically,
 // or created exclusively when failIfExists.
 int Copy(const std::filesystem::path& from, const std::filesystem::path& to,
          bool failIfExists);
+
+// Deletes the file when its last write lies more than `olderThanMs` before
+// the drive's own time now (the mtime of a file just made beside it, so a
+// terminal whose clock is wrong judges alike). 1 deleted, 0 young or gone,
+// or a negative code. A file put in its place meanwhile is left alone.
+int RemoveIfStale(const std::filesystem::path& file, int64_t olderThanMs);
+
+// Tests stand in for file systems without hard links or without a rename
+// that never replaces: the call fails with `err` (0: the real call again).
+void SetLinkFault(int err);
+void SetNoReplaceRenameFault(int err);
 
 // The code of a failed call's errno: kNotFound for a missing file or
 // folder, kCannotOpen for the rest.
@@ -35,6 +51,8 @@ int CodeOf(int err);
 
 // Names of temporaries made here end so; listings leave them out.
 inline constexpr std::string_view kTempSuffix = ".bx41tmp";
+// A temporary not written for this long has no live writer.
+inline constexpr int64_t kAbandonedTempMs = 10 * 60 * 1000;
 bool IsTempName(std::string_view name);
 
 }  // namespace fs::host

@@ -42,13 +42,11 @@ struct Cwd {
   std::vector<std::u16string> parts;
 };
 
-Cwd CurrentOn(const DriveMap& map) {
+Cwd FindCurrent(const DriveMap& map, const stdfs::path& here) {
   Cwd cwd;
-  std::error_code ec;
-  stdfs::path here = stdfs::current_path(ec);
-  if (ec) return cwd;
   cwd.root = map.Holding(here);
   if (cwd.root == nullptr) return cwd;
+  std::error_code ec;
   stdfs::path folder = stdfs::weakly_canonical(cwd.root->folder, ec);
   if (ec) folder = cwd.root->folder;
   stdfs::path rel = here.lexically_relative(folder);
@@ -58,6 +56,28 @@ Cwd CurrentOn(const DriveMap& map) {
     cwd.parts.push_back(text::FromUtf8(s));
   }
   return cwd;
+}
+
+// Finding the drive of the current directory walks every root through the
+// file system; the answer is kept until the directory or the map changes.
+// Maps are never freed (see drive_map.cpp), so the pointer names one.
+struct CwdCache {
+  const DriveMap* map = nullptr;
+  std::string here;
+  Cwd cwd;
+};
+
+Cwd CurrentOn(const DriveMap& map) {
+  std::error_code ec;
+  stdfs::path here = stdfs::current_path(ec);
+  if (ec) return Cwd{};
+  thread_local CwdCache cache;
+  if (cache.map != &map || cache.here != here.native()) {
+    cache.cwd = FindCurrent(map, here);
+    cache.map = &map;
+    cache.here = here.native();
+  }
+  return cache.cwd;
 }
 
 }  // namespace
@@ -123,6 +143,13 @@ std::optional<Resolved> Resolve(std::u16string_view win) {
   Apply(rest, r.parts);
 
   r.host = r.root->folder;
+  // Spelled as on the drive, the path needs no folder to be searched.
+  stdfs::path spelled = r.root->folder;
+  for (const std::u16string& part : r.parts) spelled /= text::ToUtf8(part);
+  if (!r.parts.empty() && Present(spelled)) {
+    r.host = std::move(spelled);
+    return r;
+  }
   bool found = true;
   for (const std::u16string& part : r.parts) {
     if (found) {

@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform/fs/host_file.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
@@ -200,39 +204,266 @@ TEST_F(Files, CreateExclusiveTakesAFreeNameOnly) {
   EXPECT_EQ(CreateExclusive(u"\\NoFolder\\x_H.txt", "3\r\n"), kNotFound);
 }
 
+// Drives without hard links, or also without a rename that never replaces,
+// for the life of one case (inherited by the processes it forks).
+class Faults {
+ public:
+  Faults(int link, int noReplace) {
+    host::SetLinkFault(link);
+    host::SetNoReplaceRenameFault(noReplace);
+  }
+  ~Faults() {
+    host::SetLinkFault(0);
+    host::SetNoReplaceRenameFault(0);
+  }
+};
+
+struct DriveKind {
+  const char* name;
+  int link;       // errno of link(2), 0 for the real call
+  int noReplace;  // errno of renameat2(RENAME_NOREPLACE)
+  bool creates;   // exclusive creation can be had at all
+};
+constexpr DriveKind kDriveKinds[] = {
+    {"hard links", 0, 0, true},
+    {"no hard links (vfat)", EPERM, 0, true},
+    {"no hard links, no no-replace rename", EPERM, EINVAL, false},
+};
+
+// Sizes of `host` seen while it is watched; each must be 0 (absent) or whole.
+class SizeWatch {
+ public:
+  explicit SizeWatch(stdfs::path host)
+      : thread_([this, host] {
+          while (!stop_) {
+            struct stat st;
+            if (::stat(host.c_str(), &st) == 0 && st.st_size != static_cast<off_t>(whole_)) {
+              partial_ = true;
+            }
+          }
+        }) {}
+  ~SizeWatch() { Stop(); }
+  bool SawPartial() {
+    Stop();
+    return partial_;
+  }
+  static constexpr size_t whole_ = 1 << 22;  // a bibliographic block
+
+ private:
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  std::atomic<bool> stop_{false};
+  std::atomic<bool> partial_{false};
+  std::thread thread_;
+};
+
 TEST_F(Files, CreateExclusiveHasOneWinnerAndAWholeFile) {
   const std::u16string name = u"\\BXDAT\\ZBDATA41\\BSYOSIn0";
   drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\other", "");
-  NameWatch watch(drive_.Host(u"\\BXDAT\\ZBDATA41"));
   constexpr int kRacers = 4;
-  constexpr size_t kSize = 1 << 18;
-  std::vector<pid_t> children;
-  for (int r = 0; r < kRacers; ++r) {
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-      int rc = CreateExclusive(name, std::string(kSize, static_cast<char>('A' + r)));
-      ::_exit(rc == kOk ? 0 : rc == kExists ? 1 : 2);
+  constexpr size_t kSize = SizeWatch::whole_;
+  for (const DriveKind& kind : kDriveKinds) {
+    SCOPED_TRACE(kind.name);
+    (void)DeleteFile(name);
+    Faults faults(kind.link, kind.noReplace);
+    NameWatch watch(drive_.Host(u"\\BXDAT\\ZBDATA41"));
+    SizeWatch sizes(drive_.Host(name));
+    std::vector<pid_t> children;
+    for (int r = 0; r < kRacers; ++r) {
+      pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        int rc = CreateExclusive(name, std::string(kSize, static_cast<char>('A' + r)));
+        ::_exit(rc == kOk ? 0 : rc == kExists ? 1 : 2);
+      }
+      children.push_back(pid);
     }
-    children.push_back(pid);
+    int winners = 0, losers = 0, refused = 0;
+    for (pid_t pid : children) {
+      int status = 0;
+      ::waitpid(pid, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status));
+      if (WEXITSTATUS(status) == 0) ++winners;
+      if (WEXITSTATUS(status) == 1) ++losers;
+      if (WEXITSTATUS(status) == 2) ++refused;
+    }
+    // No reader polling the name saw a part of the block.
+    EXPECT_FALSE(sizes.SawPartial());
+    if (!kind.creates) {
+      EXPECT_EQ(refused, kRacers);
+      EXPECT_EQ(HostNames(u"\\BXDAT\\ZBDATA41"), std::vector<std::string>{"other"});
+      continue;
+    }
+    // The name appeared once and was never written through.
+    EXPECT_EQ(watch.EventsOn("BSYOSIn0"), kind.link == 0 ? "create" : "moved");
+    EXPECT_EQ(winners, 1);
+    EXPECT_EQ(losers, kRacers - 1);
+    std::string bytes = drive_.ReadBytes(name);
+    ASSERT_EQ(bytes.size(), kSize);
+    EXPECT_EQ(bytes, std::string(kSize, bytes[0]));
+    EXPECT_EQ(HostNames(u"\\BXDAT\\ZBDATA41"), (std::vector<std::string>{"BSYOSIn0", "other"}));
   }
-  int winners = 0, losers = 0;
-  for (pid_t pid : children) {
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    if (WEXITSTATUS(status) == 0) ++winners;
-    if (WEXITSTATUS(status) == 1) ++losers;
+}
+
+TEST_F(Files, CopyThatMustNotReplaceGivesTheWholeSourceOrFails) {
+  const std::string source(300000, 'S');  // more than one read of the copy
+  drive_.WriteBytes(u"\\src.dat", source);
+  for (const DriveKind& kind : kDriveKinds) {
+    SCOPED_TRACE(kind.name);
+    (void)DeleteFile(u"C:\\copy.dat");
+    Faults faults(kind.link, kind.noReplace);
+    const int rc = CopyFile(u"\\src.dat", u"C:\\copy.dat", true);
+    if (kind.creates) {
+      EXPECT_EQ(rc, kOk);
+      EXPECT_EQ(drive_.ReadBytes(u"C:\\copy.dat"), source);
+      // A second copy finds the name taken and leaves the first alone.
+      drive_.WriteBytes(u"\\src.dat", "other");
+      EXPECT_EQ(CopyFile(u"\\src.dat", u"C:\\copy.dat", true), kExists);
+      EXPECT_EQ(drive_.ReadBytes(u"C:\\copy.dat"), source);
+      drive_.WriteBytes(u"\\src.dat", source);
+    } else {
+      EXPECT_EQ(rc, kCannotOpen);
+      EXPECT_FALSE(drive_.Exists(u"C:\\copy.dat"));
+    }
+    EXPECT_EQ(HostNames(u"C:\\"), kind.creates ? std::vector<std::string>{"copy.dat"}
+                                               : std::vector<std::string>{});
   }
-  // The name appeared once and was never written through: no reader could
-  // have seen a part of the block.
-  EXPECT_EQ(watch.EventsOn("BSYOSIn0"), "create");
-  EXPECT_EQ(winners, 1);
-  EXPECT_EQ(losers, kRacers - 1);
-  std::string bytes = drive_.ReadBytes(name);
-  ASSERT_EQ(bytes.size(), kSize);
-  EXPECT_EQ(bytes, std::string(kSize, bytes[0]));
-  EXPECT_EQ(HostNames(u"\\BXDAT\\ZBDATA41"), (std::vector<std::string>{"BSYOSIn0", "other"}));
+}
+
+// Sets the last write time of a host file `age` back from now.
+void Age(const stdfs::path& host, std::chrono::milliseconds age) {
+  stdfs::last_write_time(host, stdfs::file_time_type::clock::now() - age);
+}
+
+std::vector<std::string> TempsIn(const stdfs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : stdfs::directory_iterator(dir)) {
+    if (host::IsTempName(e.path().filename().native())) names.push_back(e.path().filename());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(Files, TemporaryOfAKilledWriterGoesWithALaterWriteOnceAbandoned) {
+  const std::u16string folder = u"\\BXDAT\\ZBDATA41";
+  const std::u16string name = u"\\BXDAT\\ZBDATA41\\BSYOSIn3";
+  const stdfs::path dir = drive_.Host(folder);
+  const std::string big(1 << 24, 'K');
+  struct Case {
+    const char* name;
+    int (*write)(std::u16string_view, std::string_view);
+  };
+  const Case kCases[] = {
+      {"rewrite", [](std::u16string_view p, std::string_view b) { return WriteFile(p, b); }},
+      {"exclusive creation",
+       [](std::u16string_view p, std::string_view b) {
+         const int rc = CreateExclusive(p, b);
+         (void)DeleteFile(p);
+         return rc;
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    drive_.WriteBytes(name, "old");
+    drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn30", "neighbour");
+    // Killed until one dies inside a write and leaves its temporary.
+    std::vector<std::string> left;
+    for (int tries = 0; tries < 20 && left.empty(); ++tries) {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        for (;;) (void)c.write(name, big);
+      }
+      for (int polls = 0; polls < 20000 && TempsIn(dir).empty(); ++polls) ::usleep(100);
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+      left = TempsIn(dir);
+    }
+    ASSERT_EQ(left.size(), 1u);
+    // Readers never see it.
+    EXPECT_EQ(List(folder, u"*"), (std::vector<std::u16string>{u"BSYOSIn3", u"BSYOSIn30"}));
+    // A temporary of the same name's neighbour is not this file's to clear.
+    const std::string other = ".BSYOSIn30.77-1" + std::string(host::kTempSuffix);
+    drive_.WriteBytes(folder + u"\\" + text::FromUtf8(other), "x");
+    Age(dir / other, std::chrono::hours(2));
+
+    // Young, it may belong to a writer still at work: it stays.
+    (void)DeleteFile(name);
+    ASSERT_EQ(c.write(name, "second"), kOk);
+    std::vector<std::string> both{left[0], other};
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(TempsIn(dir), both);
+
+    Age(dir / left[0], std::chrono::milliseconds(host::kAbandonedTempMs) + std::chrono::minutes(1));
+    ASSERT_EQ(c.write(name, "third"), kOk);
+    EXPECT_EQ(TempsIn(dir), std::vector<std::string>{other});
+    stdfs::remove(dir / other);
+  }
+}
+
+TEST_F(Files, RemoveIfStaleJudgesByTheDrivesTime) {
+  const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
+  struct Case {
+    const char* name;
+    std::chrono::milliseconds age;  // -1: a folder in its place; 0: missing
+    int result;
+    bool left;
+  };
+  const Case kCases[] = {
+      {"missing", std::chrono::milliseconds(0), 0, false},
+      {"just written", std::chrono::milliseconds(1), 0, true},
+      {"written 10 s ago", std::chrono::seconds(10), 1, false},
+      {"a folder", std::chrono::milliseconds(-1), kCannotOpen, true},
+  };
+  stdfs::create_directories(drive_.Host(u"\\BXGYO\\HAITA41"));
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    stdfs::remove_all(drive_.Host(guard));
+    if (c.age.count() < 0) {
+      stdfs::create_directories(drive_.Host(guard));
+    } else if (c.age.count() > 0) {
+      drive_.WriteBytes(guard, "5\r\n");
+      Age(drive_.Host(guard), c.age);
+    }
+    EXPECT_EQ(RemoveIfStale(guard, 3000), c.result);
+    EXPECT_EQ(drive_.Exists(guard), c.left);
+    EXPECT_TRUE(TempsIn(drive_.Host(u"\\BXGYO\\HAITA41")).empty());
+  }
+}
+
+TEST_F(Files, RecordFileReadsAndWritesAtOffsetsOfOneOpenFile) {
+  const std::u16string name = u"\\BXDAT\\ZLDATA41\\LSYOSIn0";
+  RecordFile file;
+  EXPECT_EQ(file.Open(name), kNotFound);
+  std::string bytes;
+  EXPECT_EQ(file.ReadAt(0, 4, bytes), kCannotOpen);
+  drive_.WriteBytes(name, "aaaabbbbcccc");
+
+  ASSERT_EQ(file.Open(u"\\bxdat\\zldata41\\lsyosin0"), kOk);
+  EXPECT_EQ(file.ReadAt(4, 4, bytes), 4);
+  EXPECT_EQ(bytes, "bbbb");
+  EXPECT_EQ(file.ReadAt(10, 4, bytes), 2);  // short at the end
+  EXPECT_EQ(bytes, "cc");
+  EXPECT_EQ(file.WriteAt(0, "x"), kCannotOpen);  // opened for reading
+
+  ASSERT_EQ(file.Open(name, true), kOk);
+  EXPECT_EQ(file.WriteAt(8, "CCCC"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(name), "aaaabbbbCCCC");
+
+  // A file put in its place (a restore) is opened afresh.
+  drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\new", "NEW!");
+  ASSERT_EQ(RenameFile(u"\\BXDAT\\ZLDATA41\\new", name), kOk);
+  ASSERT_EQ(file.Open(name), kOk);
+  EXPECT_EQ(file.ReadAt(0, 4, bytes), 4);
+  EXPECT_EQ(bytes, "NEW!");
+
+  ASSERT_EQ(DeleteFile(name), kOk);
+  EXPECT_EQ(file.Open(name), kNotFound);
+  EXPECT_EQ(file.Open(u"\\BXDAT\\ZLDATA41"), kCannotOpen);
+  EXPECT_EQ(file.Open(u"Q:\\x"), kNotFound);
+  EXPECT_EQ(file.Close(), kOk);
 }
 
 TEST_F(Files, ListMatchesWithoutCaseAndSorts) {

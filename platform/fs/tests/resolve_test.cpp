@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -98,6 +100,43 @@ TEST_F(Resolve, CurrentDirectoryIsAWindowsPath) {
   EXPECT_EQ(SetCurrentDirectory(u"D:\\NoSuchFolder"), -1);
   EXPECT_EQ(SetCurrentDirectory(u"E:\\"), -1);
   EXPECT_EQ(CurrentDirectory(), u"C:\\");
+}
+
+TEST_F(Resolve, TheCurrentDriveFollowsEveryChangeOfTheCurrentFolder) {
+  // The current drive is kept between resolutions; a change of folder by
+  // any means, or a new drive map, is seen at the next one.
+  const stdfs::path c = drive_.Root() / "C";
+  struct Step {
+    const char* name;
+    stdfs::path cwd;    // changed to with chdir(2), empty: a new drive map
+    const char* host;   // of "\x\y" below the temporary root, null: none
+  };
+  stdfs::create_directories(drive_.Root() / "off");
+  const Step kSteps[] = {
+      {"on D:", D("BXGYO"), "D/x/y"},
+      {"on C:", c, "C/x/y"},
+      {"off the drives", drive_.Root() / "off", nullptr},
+      {"back on D:", D("BX41/Bin"), "D/x/y"},
+      {"C: mapped where D: was", stdfs::path(), "C/x/y"},
+  };
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    if (step.cwd.empty()) {
+      DriveMap map;
+      map.Add(u"C:", D(""));
+      map.Add(u"D:", drive_.Root() / "elsewhere");
+      SetDrives(map);
+      EXPECT_EQ(ToHost(u"\\x\\y"), D("x/y"));
+      continue;
+    }
+    ASSERT_EQ(::chdir(step.cwd.c_str()), 0);
+    const std::optional<stdfs::path> host = ToHost(u"\\x\\y");
+    if (step.host == nullptr) {
+      EXPECT_FALSE(host.has_value());
+    } else {
+      EXPECT_EQ(host, drive_.Root() / step.host);
+    }
+  }
 }
 
 TEST_F(Resolve, OffTheDrivesOnlyFullPathsResolve) {
