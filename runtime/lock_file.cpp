@@ -13,6 +13,8 @@ namespace {
 constexpr int32_t kLongestWait = 30;
 constexpr int64_t kPollMs = 1000;
 constexpr std::u16string_view kWaitLabel = u"Lhaitawait";
+// A take holds its guard for an instant; one this old has no taker left.
+constexpr int64_t kGuardExpiryMs = 3000;
 
 enum class LockState {
   kNoFile,     // free: create it exclusively
@@ -58,36 +60,52 @@ void WriteTimeout(ProgramServices& program, std::u16string_view name) {
                         u"排他制御タイムオーバー", detail});
 }
 
-int32_t Release(ProgramServices& program, std::u16string_view path) {
-  if (SkipsLocks(program)) return kLockHeld;
-  ClampWait(program.values);
-  // Whoever holds it: the release is also how stale locks are cleared.
-  if (fs::FileExists(path)) (void)fs::DeleteFile(path);
-  return kLockReleased;
-}
-
 // Testing a lock and writing the owner are two steps. Takers on this
 // system hold a guard file beside the lock across both, so two terminals
 // that find the same free lock (no file, an empty one, or one naming them)
 // cannot both take it. The guard is created exclusively, names its taker
 // and is deleted at once; a guard left by a run of this terminal that
-// stopped inside is this terminal's again, as a lock is. The lock file, its
-// format and its free rules stay as they are for every other reader.
+// stopped inside is this terminal's again, as a lock is. One that has
+// stood longer than kGuardExpiryMs by the drive's own clock was left by a
+// taker that was killed inside: it is broken, and the take goes on. The
+// lock file, its format and its free rules stay as they are for every
+// other reader.
 std::u16string GuardPath(std::u16string_view name) {
   return std::u16string(kLockFolder) + u"\\" + std::u16string(name) + u"_H.take";
+}
+
+bool GuardIsOwn(std::u16string_view guard, int32_t owner) {
+  text::StringList lines;
+  return fs::LoadStringList(guard, lines) >= 0 && lines.Count() > 0 &&
+         text::ToIntC(lines[0]) == owner;
+}
+
+// A guard this terminal left (a take killed inside, a delete that failed).
+void RemoveOwnGuard(std::u16string_view name, int32_t owner) {
+  const std::u16string guard = GuardPath(name);
+  if (fs::FileExists(guard) && GuardIsOwn(guard, owner)) (void)fs::DeleteFile(guard);
+}
+
+int32_t Release(ProgramServices& program, std::u16string_view name, int32_t owner) {
+  if (SkipsLocks(program)) return kLockHeld;
+  ClampWait(program.values);
+  // Whoever holds it: the release is also how stale locks are cleared.
+  const std::u16string path = LockFilePath(name);
+  if (fs::FileExists(path)) (void)fs::DeleteFile(path);
+  RemoveOwnGuard(name, owner);
+  return kLockReleased;
 }
 
 enum class Attempt { kTaken, kBusy, kCannotWrite };
 
 // kTaken here: the guard is ours.
 Attempt EnterGuard(std::u16string_view guard, int32_t owner, const std::string& line) {
-  const int rc = fs::CreateExclusive(guard, line);
-  if (rc >= 0) return Attempt::kTaken;
-  if (rc != fs::kExists) return Attempt::kCannotWrite;
-  text::StringList lines;
-  if (fs::LoadStringList(guard, lines) >= 0 && lines.Count() > 0 &&
-      text::ToIntC(lines[0]) == owner) {
-    return Attempt::kTaken;
+  for (int tries = 0; tries < 2; ++tries) {
+    const int rc = fs::CreateExclusive(guard, line);
+    if (rc >= 0) return Attempt::kTaken;
+    if (rc != fs::kExists) return Attempt::kCannotWrite;
+    if (GuardIsOwn(guard, owner)) return Attempt::kTaken;
+    if (fs::RemoveIfStale(guard, kGuardExpiryMs) != 1) return Attempt::kBusy;
   }
   return Attempt::kBusy;
 }
@@ -143,13 +161,13 @@ std::u16string LockFilePath(std::u16string_view name) {
 
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode) {
-  const std::u16string path = LockFilePath(name);
-  if (mode == kLockRelease) return Release(program, path);
+  if (mode == kLockRelease) return Release(program, name, owner);
 
   if (SkipsLocks(program)) return kLockHeld;
   ClampWait(program.values);
   const Outcome outcome = WaitAndTake(program, name, owner);
   if (program.Profile().lock.waitLabel) program.View().SetVisible(kWaitLabel, false);
+  if (outcome != Outcome::kAcquired) RemoveOwnGuard(name, owner);
 
   switch (outcome) {
     case Outcome::kAcquired: return kLockHeld;
@@ -159,6 +177,11 @@ int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_
   // The shared drive refuses the lock file: the lock is not held, and the
   // caller must not write as if it were.
   return kLockTimedOut;
+}
+
+int DeleteAllLocks() {
+  const int rc = fs::DeleteFiles(kLockFolder, u"*.*");
+  return rc == fs::kNotFound ? 0 : rc;
 }
 
 int32_t LockThreshold(std::u16string_view name) {

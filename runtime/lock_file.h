@@ -28,15 +28,23 @@ inline constexpr int32_t kLockTimedOut = -1; // not obtained within the wait
 // \BXGYO\HAITA41\<name>_H.txt
 std::u16string LockFilePath(std::u16string_view name);
 
-// Mode 9 releases (deletes the file whoever holds it); any other mode waits
+// Mode 9 releases (deletes the file whoever holds it, and a guard of the
+// owner's left beside it); any other mode waits
 // up to LockWaitSeconds (above 30 lowered to 30 and kept) for the lock to be
 // free, then takes it. The test and the take are one step between takers of
 // this system (a guard <name>_H.take beside the lock, held for an instant),
 // and a lock with no file is created exclusively, so two terminals cannot
-// both win it. Time-out: the profile's record, -1. A lock file (or guard)
-// that cannot be written also gives -1, at once.
+// both win it. A guard older than a few seconds by the drive's clock was
+// left by a killed taker and is broken. Time-out: the profile's record, -1,
+// and the owner's own guard removed. A lock file (or guard) that cannot be
+// written also gives -1, at once.
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode);
+
+// Deletes every file of the lock folder, locks and guards of every terminal
+// alike (the system settings' command for locks left behind). The count
+// deleted (0 without the folder), or kIoError when one could not go.
+int DeleteAllLocks();
 
 // The ExclusiveMode from which the writers of `name` take it: 2 for the code
 // tables and the counter terminal settings, 1 for the others.

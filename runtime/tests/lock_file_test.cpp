@@ -1,10 +1,13 @@
 #include "runtime/lock_file.h"
 
 #include <sched.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -298,38 +301,160 @@ TEST_F(LockTest, TwoProcessesNeverHoldTheLockTogether) {
   }
 }
 
+// Sets a host file's last write time `age` back from now.
+void Age(const std::filesystem::path& host, std::chrono::milliseconds age) {
+  std::filesystem::last_write_time(host, std::filesystem::file_time_type::clock::now() - age);
+}
+
+// Each second slept passes on the shared drive too: the files of the lock
+// folder grow older by as much.
+class DriveAgingClock : public proc::FakeClock {
+ public:
+  explicit DriveAgingClock(std::filesystem::path folder)
+      : FakeClock(testing_support::At(9, 0, 0)), folder_(std::move(folder)) {}
+  void SleepMs(int64_t ms) override {
+    FakeClock::SleepMs(ms);
+    for (const auto& e : std::filesystem::directory_iterator(folder_)) {
+      const auto when = std::filesystem::last_write_time(e.path());
+      std::filesystem::last_write_time(e.path(), when - std::chrono::milliseconds(ms));
+    }
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
 TEST_F(LockTest, TakeGuardLeftBehind) {
-  // A take that stopped half-way leaves its guard: another terminal's keeps
-  // the lock taken for the wait; this terminal's own is taken back at once.
+  // A take that stopped half-way leaves its guard. This terminal's own is
+  // taken back at once; another terminal's holds the lock only until it is
+  // a few seconds old by the drive's clock, then it is broken.
   const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
   struct Case {
     const char* name;
     const char* guard;
+    std::chrono::milliseconds age;  // of the guard when the take starts
+    int32_t wait;
     int32_t result;
     int sleeps;
-    const char* lockAfter;  // null: no lock file
+    bool atMost;  // the drive's own clock runs on during the take too
   };
   const Case kCases[] = {
-      {"another terminal's guard", "2\r\n", kLockTimedOut, 3, nullptr},
-      {"this terminal's own guard", "3\r\n", kLockHeld, 0, "3\r\n"},
+      {"this terminal's own guard", "3\r\n", std::chrono::milliseconds(0), 2, kLockHeld, 0, false},
+      {"another terminal's old guard", "5\r\n", std::chrono::seconds(10), 2, kLockHeld, 0, false},
+      {"another terminal's fresh guard", "5\r\n", std::chrono::milliseconds(0), 5, kLockHeld, 3,
+       true},
+      {"a fresh guard outlasting the wait", "5\r\n", std::chrono::milliseconds(0), 2,
+       kLockTimedOut, 3, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
+    auto clock = std::make_shared<DriveAgingClock>(drive_.Host(kLockFolder));
+    proc::SetClock(clock);
     (void)fs::DeleteFile(kMenuLock);
     Hold(guard, c.guard);
-    Program p(u"bx41system", 2);
-    const int sleeps = clock_->Sleeps();
+    Age(drive_.Host(guard), c.age);
+    Program p(u"bx41system", c.wait);
     EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 3, kLockAcquire), c.result);
-    EXPECT_EQ(clock_->Sleeps() - sleeps, c.sleeps);
-    EXPECT_EQ(drive_.Exists(kMenuLock), c.lockAfter != nullptr);
-    if (c.lockAfter) {
-      EXPECT_EQ(Lock(), c.lockAfter);
+    if (c.atMost) {
+      EXPECT_GE(clock->Sleeps(), 1);
+      EXPECT_LE(clock->Sleeps(), c.sleeps);
+    } else {
+      EXPECT_EQ(clock->Sleeps(), c.sleeps);
+    }
+    if (c.result == kLockHeld) {
+      EXPECT_EQ(Lock(), "3\r\n");
       EXPECT_FALSE(drive_.Exists(guard));
     } else {
+      // Another terminal's guard is not this one's to remove on a time-out.
+      EXPECT_FALSE(drive_.Exists(kMenuLock));
       EXPECT_EQ(drive_.ReadBytes(guard), c.guard);
     }
     (void)fs::DeleteFile(guard);
   }
+}
+
+TEST_F(LockTest, ReleaseAndTimeOutRemoveTheCallersOwnGuard) {
+  const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
+  struct Case {
+    const char* name;
+    const char* guard;
+    const char* lock;  // null: none
+    int32_t mode;
+    int32_t result;
+    bool guardLeft;
+  };
+  const Case kCases[] = {
+      {"release, own guard", "3\r\n", "3\r\n", kLockRelease, kLockReleased, false},
+      {"release, another's guard", "5\r\n", "3\r\n", kLockRelease, kLockReleased, true},
+      // A guard of this terminal's beside another's lock: the take times out.
+      {"time-out, own guard", "3\r\n", "7\r\n", kLockAcquire, kLockTimedOut, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    Hold(guard, c.guard);
+    if (c.lock != nullptr) Hold(kMenuLock, c.lock);
+    Program p(u"bx41system", 1);
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 3, c.mode), c.result);
+    EXPECT_EQ(drive_.Exists(guard), c.guardLeft);
+    (void)fs::DeleteFile(guard);
+    (void)fs::DeleteFile(kMenuLock);
+  }
+}
+
+TEST_F(LockTest, GuardOfAKilledHolderLetsAnotherProcessTakeTheLock) {
+  // The holder is killed while its guard stands, as between the guard's
+  // creation and its deletion; another process takes the lock once the
+  // guard is past its expiry.
+  const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const bool made = fs::CreateExclusive(guard, "5\r\n") == fs::kOk;
+    const char answer = made ? 'y' : 'n';
+    (void)!::write(ready[1], &answer, 1);
+    for (;;) ::pause();
+  }
+  char answer = 0;
+  ASSERT_EQ(::read(ready[0], &answer, 1), 1);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  ::kill(holder, SIGKILL);
+  ASSERT_EQ(::waitpid(holder, nullptr, 0), holder);
+  ASSERT_EQ(answer, 'y');
+  ASSERT_TRUE(drive_.Exists(guard));
+
+  auto clock = std::make_shared<DriveAgingClock>(drive_.Host(kLockFolder));
+  proc::SetClock(clock);
+  const pid_t taker = ::fork();
+  ASSERT_GE(taker, 0);
+  if (taker == 0) {
+    Program p(u"bx41system", 5);
+    ::_exit(LockExclusive(p.services, u"kidoumenu", 3, kLockAcquire) == kLockHeld ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(taker, &status, 0), taker);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(Lock(), "3\r\n");
+  EXPECT_FALSE(drive_.Exists(guard));
+}
+
+TEST_F(LockTest, DeleteAllLocksRemovesGuardsToo) {
+  for (const char16_t* name : {u"\\BXGYO\\HAITA41\\kidoumenu_H.txt", u"\\BXGYO\\HAITA41\\kidoumenu_H.take",
+                               u"\\BXGYO\\HAITA41\\school_H.take", u"\\BXGYO\\HAITA41\\README"}) {
+    Hold(name, "5\r\n");
+  }
+  EXPECT_EQ(DeleteAllLocks(), 4);
+  EXPECT_TRUE(fs::List(kLockFolder, u"*", fs::ListKind::kBoth).empty());
+  EXPECT_EQ(DeleteAllLocks(), 0);
+  ASSERT_EQ(fs::RemoveTree(kLockFolder), 0);
+  EXPECT_EQ(DeleteAllLocks(), 0);
+  // Afterwards the lock is free for every terminal at once.
+  ASSERT_EQ(fs::CreateDirectories(kLockFolder), 0);
+  Program p(u"bx41system", 2);
+  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 4, kLockAcquire), kLockHeld);
 }
 
 }  // namespace
