@@ -42,15 +42,26 @@ std::u16string PathOf(int block) {
   return BlockPath(Record::kFolder, Record::kFilePrefix, block);
 }
 
+// The block file a thread read last stays open: the searches and the lists
+// read thousands of records one by one, mostly from a few blocks. Each read
+// still looks the name up, so a block replaced meanwhile is opened afresh.
+template <typename Record>
+fs::RecordFile& ReadHandle() {
+  thread_local fs::RecordFile file;
+  return file;
+}
+
 template <typename Record>
 int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
   if (form.clearsBufferFirst) memo.buffer.assign(Record::kUnits, u'\0');
   if (!IsRegistrationNumber(n)) return form.outOfRange;
-  const std::u16string path = PathOf<Record>(PlaceOf(n).block);
-  if (!fs::FileExists(path)) return form.blockMissing;
+  fs::RecordFile& file = ReadHandle<Record>();
+  const int opened = file.Open(PathOf<Record>(PlaceOf(n).block));
+  if (opened == fs::kNotFound) return form.blockMissing;
   memo.buffer.assign(Record::kUnits, u'\0');
+  if (opened < 0) return form.cannotOpen;
   std::string bytes;
-  const int got = fs::ReadAt(path, OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
+  const int got = file.ReadAt(OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
   // A read that fails part-way is a short read; only a failed open is not.
   if (got < 0 && got != fs::kIoError) return form.cannotOpen;
   if (got < Record::kBytes || bytes.size() < static_cast<size_t>(Record::kBytes)) return form.shortRead;
@@ -65,27 +76,30 @@ int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantP
   return form.read;
 }
 
-// Creates the block file whole unless it is there. Exclusive creation keeps
-// a block that another terminal created and wrote to in the meantime.
+// Opens the block file for writing, first creating it whole unless it is
+// there. Exclusive creation keeps a block that another terminal created and
+// wrote to in the meantime, and no one sees the new block before it is whole.
 template <typename Record>
-int EnsureBlock(int block) {
+int OpenBlockForWriting(int block, fs::RecordFile& file) {
   const std::u16string path = PathOf<Record>(block);
-  if (!fs::FileExists(path)) {
+  int opened = file.Open(path, true);
+  if (opened == fs::kNotFound) {
     const int rc = fs::CreateExclusive(path, BlankBlock<Record>(block));
     if (rc < 0 && rc != fs::kExists) return kBlockNotCreated;
+    opened = file.Open(path, true);
+    if (opened == fs::kNotFound) return kBlockStillMissing;
   }
-  return fs::FileExists(path) ? 0 : kBlockStillMissing;
+  return opened < 0 ? kBlockNotOpened : 0;
 }
 
 template <typename Record>
 int Write(int32_t n, const typename Record::Units& units) {
-  const int block = PlaceOf(n).block;
-  if (const int rc = EnsureBlock<Record>(block); rc < 0) return rc;
+  fs::RecordFile file;
+  if (const int rc = OpenBlockForWriting<Record>(PlaceOf(n).block, file); rc < 0) return rc;
   const std::string bytes = BytesOf<Record>(units);
-  const int rc = fs::WriteAt(PathOf<Record>(block), OffsetOf(n, Record::kBytes), bytes);
-  if (rc == fs::kIoError) return kRecordNotWritten;
-  if (rc < 0) return kBlockNotOpened;
-  return 0;
+  if (file.WriteAt(OffsetOf(n, Record::kBytes), bytes) != fs::kOk) return kRecordNotWritten;
+  // A network drive may report a failed write only at the close.
+  return file.Close() == fs::kOk ? 0 : kRecordNotWritten;
 }
 
 template <typename Record>

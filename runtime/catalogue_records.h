@@ -1,5 +1,6 @@
-// Reading and writing one catalogue record in its block file: one open,
-// seek, transfer and close per call, no lock. The program forms of the
+// Reading and writing one catalogue record in its block file at its offset,
+// no lock. A reader keeps the block it read last open (looked up again at
+// each call); a writer opens, writes and closes. The program forms of the
 // readers and writers are rows of one implementation. Shows nothing.
 #pragma once
 #include <cstdint>

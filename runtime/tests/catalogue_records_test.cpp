@@ -1,10 +1,19 @@
 #include "runtime/catalogue_records.h"
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cerrno>
 #include <string>
+#include <thread>
 
 #include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
+#include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "runtime/tagged_fields.h"
 #include "testkit/bytes.h"
@@ -135,6 +144,97 @@ TEST_F(CatalogueRecordFiles, AnExistingBlockKeepsItsOtherRecords) {
   ASSERT_EQ(ReadBibRecord(1, memo), 1);
   EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1一,$$\r\n");
   EXPECT_EQ(drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0").size(), 4096000u);
+}
+
+TEST_F(CatalogueRecordFiles, NewBlocksWithoutHardLinksAreNeverSeenPartAndLoseNoRecord) {
+  // Two terminals write the first records of the same new blocks at once,
+  // while a reader polls the block's name: the block appears whole, and
+  // the record written into it by the one that did not create it stays.
+  struct Case {
+    const char* name;
+    int link, noReplace;  // errno of link(2) and of the no-replace rename
+    int result;
+  };
+  const Case kCases[] = {
+      {"hard links", 0, 0, 0},
+      {"no hard links", EPERM, 0, 0},
+      {"neither", EPERM, EINVAL, kBlockNotCreated},
+  };
+  constexpr int kBlocks = 4;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(fs::RemoveTree(kBibFolder), 0);
+    ASSERT_EQ(fs::CreateDirectories(kBibFolder), 0);
+    fs::host::SetLinkFault(c.link);
+    fs::host::SetNoReplaceRenameFault(c.noReplace);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+      int failed = 0;
+      for (int b = 0; b < kBlocks; ++b) {
+        const int32_t n = b * 1000 + 2;
+        failed += WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1二,$$") != c.result;
+      }
+      ::_exit(failed);
+    }
+    std::atomic<bool> stop{false}, partial{false};
+    std::thread reader([&] {
+      while (!stop) {
+        for (int b = 0; b < kBlocks; ++b) {
+          struct stat st;
+          const auto host = drive_.Host(BlockFilePath(RecordKind::kBib, b));
+          if (::stat(host.c_str(), &st) == 0 && st.st_size != 4096000) partial = true;
+        }
+      }
+    });
+    int failed = 0;
+    for (int b = 0; b < kBlocks; ++b) {
+      const int32_t n = b * 1000 + 1;
+      failed += WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1一,$$") != c.result;
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    stop = true;
+    reader.join();
+    fs::host::SetLinkFault(0);
+    fs::host::SetNoReplaceRenameFault(0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(failed, 0);
+    EXPECT_FALSE(partial);
+    if (c.result != 0) {
+      EXPECT_TRUE(fs::List(kBibFolder, u"*").empty());
+      continue;
+    }
+    for (int b = 0; b < kBlocks; ++b) {
+      for (int32_t n : {b * 1000 + 1, b * 1000 + 2}) {
+        RecordMemo memo;
+        ASSERT_EQ(ReadBibRecord(n, memo), 1);
+        EXPECT_TRUE(IsRegisteredText(memo.memo)) << n;
+      }
+    }
+  }
+}
+
+TEST_F(CatalogueRecordFiles, ReadsFollowABlockReplacedMeanwhile) {
+  // A reader keeps its block open between reads; a restore that puts
+  // another block file under the name is read from the next call on.
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1古,$$"), 0);
+  RecordMemo memo;
+  ASSERT_EQ(ReadBibRecord(1, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1古,$$\r\n");
+  const std::string old = drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1新,$$"), 0);
+  const std::string fresh = drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  for (const std::string* bytes : {&old, &fresh}) {
+    ASSERT_EQ(fs::WriteFile(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", *bytes), 0);
+    ASSERT_EQ(ReadBibRecord(1, memo), 1);
+    EXPECT_EQ(memo.memo, bytes == &old ? u"00,000001,$v1,$T1古,$$\r\n" : u"00,000001,$v1,$T1新,$$\r\n");
+  }
+  ASSERT_EQ(fs::DeleteFile(u"\\BXDAT\\ZBDATA41\\BSYOSIn0"), 0);
+  memo.memo = u"kept";
+  EXPECT_EQ(ReadBibRecord(1, memo), 0);  // no block file: the memo stays
+  EXPECT_EQ(memo.memo, u"kept");
 }
 
 TEST_F(CatalogueRecordFiles, MissingFolderIsReportedAsBlockNotCreated) {
