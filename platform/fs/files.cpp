@@ -271,16 +271,19 @@ int RemoveIfStale(std::u16string_view path, int64_t olderThanMs) {
   return host::RemoveIfStale(r->host, olderThanMs);
 }
 
+RecordFile::RecordFile() : memo_(std::make_unique<ResolveMemo>()) {}
+
 RecordFile::~RecordFile() { (void)Close(); }
 
 int RecordFile::Open(std::u16string_view path, bool forWriting) {
-  std::optional<Resolved> r = Resolve(path);
-  if (!r) {
+  Looked looked;
+  std::optional<stdfs::path> host = ResolveFile(path, *memo_, looked);
+  if (!host) {
     (void)Close();
     return kNotFound;
   }
-  struct stat st;
-  if (::stat(r->host.c_str(), &st) != 0) {
+  struct stat& st = looked.st;
+  if (!looked.found && ::stat(host->c_str(), &st) != 0) {
     (void)Close();
     return host::CodeOf(errno);
   }
@@ -290,14 +293,14 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
   }
   // Still the file under that name: a block replaced by a restore is
   // opened afresh.
-  if (fd_ >= 0 && (writable_ || !forWriting) && host_ == r->host.native() &&
+  if (fd_ >= 0 && (writable_ || !forWriting) && host_ == host->native() &&
       device_ == static_cast<uint64_t>(st.st_dev) && inode_ == static_cast<uint64_t>(st.st_ino)) {
     return kOk;
   }
   (void)Close();
   int fd;
   do {
-    fd = ::open(r->host.c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd = ::open(host->c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return host::CodeOf(errno);
   if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -306,7 +309,7 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
   }
   fd_ = fd;
   writable_ = forWriting;
-  host_ = r->host.native();
+  host_ = host->native();
   device_ = static_cast<uint64_t>(st.st_dev);
   inode_ = static_cast<uint64_t>(st.st_ino);
   return kOk;

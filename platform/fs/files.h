@@ -5,6 +5,7 @@
 // Results: 0 or a count on success, a negative code below on failure.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,12 +64,14 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes);
 // missing, or a negative code; a file put in its place meanwhile stays.
 int RemoveIfStale(std::u16string_view path, int64_t olderThanMs);
 
+struct ResolveMemo;
+
 // A file of fixed-size records opened once: the path is resolved at Open,
 // and the reads and writes go to offsets of the open file. Opening the same
 // path again keeps the file while it is still the one under that name.
 class RecordFile {
  public:
-  RecordFile() = default;
+  RecordFile();
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
@@ -82,6 +85,7 @@ class RecordFile {
   int Close();
 
  private:
+  std::unique_ptr<ResolveMemo> memo_;
   int fd_ = -1;
   bool writable_ = false;
   std::string host_;

@@ -69,7 +69,10 @@ std::atomic<int> noReplaceFault{0};
 // The start of every temporary's name for `target`: ".<name>." (long names
 // cut so that the temporary still fits NAME_MAX); "<pid>-<n>.bx41tmp" follows.
 std::string TempBase(const stdfs::path& target) {
-  return "." + target.filename().native().substr(0, 120) + ".";
+  std::string base(1, '.');
+  base.append(target.filename().native(), 0, 120);
+  base += '.';
+  return base;
 }
 
 // `name` is a temporary of a target whose names start with `base`.
@@ -239,7 +242,7 @@ int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   struct stat seen;
   if (::lstat(file.c_str(), &seen) != 0) return errno == ENOENT ? 0 : CodeOf(errno);
   if (!S_ISREG(seen.st_mode)) return kCannotOpen;
-  struct timespec now;
+  struct timespec now {};
   if (const int rc = DriveNow(file.parent_path(), now); rc != kOk) return rc;
   if (MsBetween(seen.st_mtim, now) <= olderThanMs) return 0;
   // Moved aside before it goes, so that only the file judged stale is

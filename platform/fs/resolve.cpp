@@ -1,5 +1,6 @@
 #include "platform/fs/resolve.h"
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,12 @@ stdfs::path MatchChild(const stdfs::path& dir, std::u16string_view name) {
 }
 
 std::optional<Resolved> Resolve(std::u16string_view win) {
+  Looked looked;
+  return Resolve(win, looked);
+}
+
+std::optional<Resolved> Resolve(std::u16string_view win, Looked& looked) {
+  looked.found = false;
   // A NUL would cut the host path short at the system call.
   // An empty path names nothing, as on Windows.
   if (win.empty() || win.find(u'\0') != std::u16string_view::npos) return std::nullopt;
@@ -146,7 +153,12 @@ std::optional<Resolved> Resolve(std::u16string_view win) {
   // Spelled as on the drive, the path needs no folder to be searched.
   stdfs::path spelled = r.root->folder;
   for (const std::u16string& part : r.parts) spelled /= text::ToUtf8(part);
-  if (!r.parts.empty() && Present(spelled)) {
+  if (!r.parts.empty() && ::stat(spelled.c_str(), &looked.st) == 0) {
+    looked.found = true;
+    r.host = std::move(spelled);
+    return r;
+  }
+  if (!r.parts.empty() && Present(spelled)) {  // a dangling link
     r.host = std::move(spelled);
     return r;
   }
@@ -160,6 +172,31 @@ std::optional<Resolved> Resolve(std::u16string_view win) {
     }
   }
   return r;
+}
+
+std::optional<stdfs::path> ResolveFile(std::u16string_view win, ResolveMemo& memo,
+                                       Looked& looked) {
+  looked.found = false;
+  const std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  char buf[PATH_MAX];
+  const char* cwd = ::getcwd(buf, sizeof buf);
+  if (cwd != nullptr && !memo.host.empty() && memo.map == map.get() && memo.win == win &&
+      memo.cwd == cwd && ::stat(memo.host.c_str(), &looked.st) == 0) {
+    looked.found = true;
+    return memo.host;
+  }
+  std::optional<Resolved> r = Resolve(win, looked);
+  memo.host.clear();
+  if (!r) return std::nullopt;
+  // Only a path found as spelled is kept: a name matched without regard to
+  // case may be met by one spelled exactly later.
+  if (looked.found && cwd != nullptr) {
+    memo.win = win;
+    memo.map = r->map.get();
+    memo.cwd = cwd;
+    memo.host = r->host;
+  }
+  return r->host;
 }
 
 std::optional<std::filesystem::path> ToHost(std::u16string_view winPath) {

@@ -2,6 +2,8 @@
 // components after "." and ".." are applied. Shared by drive_map.cpp and
 // files.cpp; callers outside platform/fs use drive_map.h.
 #pragma once
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -37,6 +39,28 @@ struct Resolved {
 // Null when the path is empty or holds a NUL, names no mapped drive, or
 // needs the current directory and that lies on no drive.
 std::optional<Resolved> Resolve(std::u16string_view winPath);
+
+// What Resolve found at the host path on the way, when it looked there
+// following links; `found` false when it did not (a look is still due).
+struct Looked {
+  bool found = false;
+  struct stat st {};
+};
+std::optional<Resolved> Resolve(std::u16string_view winPath, Looked& looked);
+
+// The last answer for one path, kept by a caller that resolves the same
+// path again and again (a record file). It stands while the drive map and
+// the current folder are the same and the file is still there.
+struct ResolveMemo {
+  std::u16string win;
+  const DriveMap* map = nullptr;  // maps are never freed: the pointer names one
+  std::string cwd;
+  std::filesystem::path host;     // empty: nothing kept
+};
+// The host path of `winPath` as Resolve gives it, with the file looked at
+// once on the way when it is there (see Looked).
+std::optional<std::filesystem::path> ResolveFile(std::u16string_view winPath, ResolveMemo& memo,
+                                                 Looked& looked);
 
 // The host name of `name` inside the host folder `dir`: an existing entry
 // spelled the same regardless of case, or `name` as spelled.

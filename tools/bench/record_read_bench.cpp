@@ -1,0 +1,91 @@
+// One record at a time against whole blocks: ReadBibRecord over every
+// record of ten block files (10,000 records) against ReadRecordBlock over
+// the same blocks, the least a reader of those records can cost. The
+// blocks lie on a temporary drive in the system's folder layout.
+//
+//   bench_record_read [rounds, default 5]
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
+#include "platform/text/search.h"
+#include "runtime/catalogue_records.h"
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+constexpr int kBlocks = 10;
+constexpr int kRecords = kBlocks * 1000;
+
+template <typename F>
+double Seconds(F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+  char pattern[] = "/tmp/bx41-bench-XXXXXX";
+  if (::mkdtemp(pattern) == nullptr) return 2;
+  const stdfs::path root = pattern;
+  stdfs::create_directories(root / "D" / "BX41" / "Bin");
+  fs::DriveMap map;
+  map.Add(u"D:", root / "D");
+  fs::SetDrives(map);
+  if (fs::SetCurrentDirectory(u"D:\\BX41\\Bin") != 0 ||
+      fs::CreateDirectories(u"\\BXDAT\\ZBDATA41") != 0) {
+    return 2;
+  }
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    const std::u16string number = text::IntToText(n);
+    if (runtime::WriteBibRecord(n, u",$v" + number + u",$T1図書館の本 " + number + u",$$") != 0) {
+      return 2;
+    }
+  }
+
+  double single = 1e9, block = 1e9;
+  size_t units = 0;
+  bool same = true;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<std::u16string> texts;
+    block = std::min(block, Seconds([&] {
+      for (int b = 0; b < kBlocks; ++b) {
+        std::vector<std::u16string> part;
+        (void)runtime::ReadRecordBlock(runtime::RecordKind::kBib, b, part);
+        texts.insert(texts.end(), part.begin(), part.end());
+      }
+    }));
+    runtime::RecordMemo memo;
+    single = std::min(single, Seconds([&] {
+      for (int32_t n = 1; n <= kRecords; ++n) {
+        if (runtime::ReadBibRecord(n, memo) != 1) same = false;
+        units += memo.current.size();
+      }
+    }));
+    // The two ways read the same texts.
+    same = same && texts.size() == static_cast<size_t>(kRecords) &&
+           runtime::ReadBibRecord(kRecords, memo) == 1 && memo.memo == texts.back();
+  }
+  stdfs::remove_all(root);
+
+  const double perSingle = single / kRecords * 1e6;
+  const double perBlock = block / kRecords * 1e6;
+  std::printf("%d records in %d blocks, best of %d rounds\n", kRecords, kBlocks, rounds);
+  std::printf("  ReadRecordBlock: %.2f us a record\n", perBlock);
+  std::printf("  ReadBibRecord:   %.2f us a record, %.2f x the block read\n", perSingle,
+              perSingle / perBlock);
+  std::printf("  texts agree: %s (%zu units read)\n", same ? "yes" : "NO", units);
+  return same ? 0 : 1;
+}
