@@ -210,10 +210,12 @@ int CreateWith(const stdfs::path& file, const Writer& write) {
   return PublishNew(tmp, file);
 }
 
-// The drive's own time now: the mtime of a file just made in `dir`.
-int DriveNow(const stdfs::path& dir, struct timespec& now) {
+// The drive's own time now: the mtime of a file just made beside `file`
+// (one of its temporaries, so that a later write of `file` clears it should
+// this process die before it goes).
+int DriveNow(const stdfs::path& file, struct timespec& now) {
   stdfs::path probe;
-  int fd = MakeTemp(dir / "now", probe);
+  int fd = MakeTemp(file, probe);
   if (fd < 0) return CodeOf(-fd);
   struct stat st;
   const bool ok = ::fstat(fd, &st) == 0;
@@ -243,7 +245,7 @@ int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   if (::lstat(file.c_str(), &seen) != 0) return errno == ENOENT ? 0 : CodeOf(errno);
   if (!S_ISREG(seen.st_mode)) return kCannotOpen;
   struct timespec now {};
-  if (const int rc = DriveNow(file.parent_path(), now); rc != kOk) return rc;
+  if (const int rc = DriveNow(file, now); rc != kOk) return rc;
   if (MsBetween(seen.st_mtim, now) <= olderThanMs) return 0;
   // Moved aside before it goes, so that only the file judged stale is
   // removed: a peer may have replaced it since the look.
