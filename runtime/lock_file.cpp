@@ -130,7 +130,9 @@ Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line
     case LockState::kTaken:
       break;
   }
-  (void)fs::DeleteFile(guard);
+  // Only while it is still ours: a take stalled past the expiry may find
+  // its guard broken and another taker's in its place.
+  RemoveOwnGuard(name, owner);
   return result;
 }
 

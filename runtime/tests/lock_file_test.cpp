@@ -343,8 +343,8 @@ TEST_F(LockTest, TakeGuardLeftBehind) {
       {"another terminal's old guard", "5\r\n", std::chrono::seconds(10), 2, kLockHeld, 0, false},
       {"another terminal's fresh guard", "5\r\n", std::chrono::milliseconds(0), 5, kLockHeld, 3,
        true},
-      {"a fresh guard outlasting the wait", "5\r\n", std::chrono::milliseconds(0), 2,
-       kLockTimedOut, 3, false},
+      {"a fresh guard outlasting the wait", "5\r\n", std::chrono::milliseconds(0), 1,
+       kLockTimedOut, 2, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
