@@ -6,6 +6,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
 
@@ -17,14 +18,6 @@ constexpr std::u16string_view kActivityLock = u"kidoutanmatu";
 
 bool SkipsWrites(const ProgramServices& program) {
   return program.Profile().registryReadOnlyTest && program.values.ReadOnlyTerminal == 1;
-}
-
-// A missing file is an empty list; one that cannot be read is an error, so
-// that a rewrite never replaces lines it could not see.
-int LoadExisting(std::u16string_view path, text::StringList& lines) {
-  lines.Clear();
-  if (!fs::FileExists(path)) return kOk;
-  return fs::LoadStringList(path, lines) < 0 ? kCannotOpen : kOk;
 }
 
 std::u16string SixDigitTime(const text::DateTime& t) {
@@ -46,7 +39,7 @@ int32_t UpdateStartMenuRegistry(ProgramServices& program, int32_t terminal, int3
 
   return RunLockedFor(program, kRegistryLock, 1, terminal, [&] {
     text::StringList lines;
-    if (LoadExisting(path, lines) < 0) return kCannotOpen;
+    if (LoadForRewrite(path, lines) < 0) return kCannotOpen;
     // The leading number of a line is its menu ("abc,x" counts as menu 0).
     for (int i = lines.Count() - 1; i >= 0; --i) {
       if (text::ToIntC(lines[i]) == menu) lines.Delete(i);
@@ -63,7 +56,7 @@ int32_t LogTerminalActivity(ProgramServices& program, int32_t terminal, int32_t 
 
   return RunLockedFor(program, kActivityLock, 1, terminal, [&] {
     text::StringList lines;
-    if (LoadExisting(kActivityLogFile, lines) < 0) return kCannotOpen;
+    if (LoadForRewrite(kActivityLogFile, lines) < 0) return kCannotOpen;
     lines.SetSorted(true);
     if (event == kActivityBoardClosed) {
       // The board's close replaces its terminal's lines and drops broken ones.

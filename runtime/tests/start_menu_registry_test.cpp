@@ -134,6 +134,20 @@ TEST_F(RegistryTest, UnreadableRegistryIsNotOverwritten) {
   EXPECT_EQ(Registry(0), u"5,目的\r\n");
 }
 
+TEST_F(RegistryTest, BytesThatAreNoTextAreNotOverwritten) {
+  // A NUL and a lead byte with no second byte: not a file of this system.
+  const std::string bytes("5,\x96\xDA\x93\x49\0\x81\r\n", 10);
+  Program p(u"bx41siryou");
+  p.services.values.ExclusiveMode = 1;
+  drive_.WriteBytes(RegistryFilePath(0), bytes);
+  drive_.WriteBytes(kActivityLogFile, bytes);
+  EXPECT_EQ(UpdateStartMenuRegistry(p.services, 0, 24, 1), kCannotOpen);
+  EXPECT_EQ(LogTerminalActivity(p.services, 0, kActivityFinderStarted), kCannotOpen);
+  EXPECT_TRUE(testkit::BytesEqual(bytes, drive_.ReadBytes(RegistryFilePath(0))));
+  EXPECT_TRUE(testkit::BytesEqual(bytes, drive_.ReadBytes(kActivityLogFile)));
+  EXPECT_FALSE(drive_.Exists(LockFilePath(u"kidoumenu")));
+}
+
 TEST_F(RegistryTest, ActivityLog) {
   struct Case {
     const char* name;

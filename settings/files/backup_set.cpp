@@ -6,6 +6,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "runtime/file_rewrite.h"
 
 namespace settings {
 
@@ -35,7 +36,9 @@ int SaveBackupSet(int32_t set, const BackupSet& days) {
   for (size_t d = 0; d < days.size(); ++d) {
     lines.Add(text::IntToText(static_cast<int64_t>(d)) + u"," + days[d]);
   }
-  return fs::SaveStringList(BackupSetPath(set), lines) < 0 ? -2 : 0;
+  const std::u16string path = BackupSetPath(set);
+  if (runtime::CheckRewritable(path) < 0) return -2;
+  return fs::SaveStringList(path, lines) < 0 ? -2 : 0;
 }
 
 }  // namespace settings

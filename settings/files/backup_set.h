@@ -21,7 +21,8 @@ std::u16string BackupSetPath(int32_t set);
 int LoadBackupSet(int32_t set, BackupSet& days);
 
 // Writes the seven lines, replacing the file. 0 written; -1 a set number
-// outside 1..5 (nothing written); -2 the file could not be written.
+// outside 1..5 (nothing written); -2 the file could not be written, or is
+// there but cannot be read (left as it is).
 int SaveBackupSet(int32_t set, const BackupSet& days);
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
 
@@ -90,10 +91,13 @@ int InitCodeTable(runtime::ProgramServices& program, CodeTable table) {
   text::StringList lines;
   for (std::u16string_view line : row->lines) lines.Add(std::u16string(line));
   const int rc = runtime::RunLocked(program, row->lock, 2, [&] {
-    (void)fs::SaveStringList(path, lines);
-    return 0;
+    if (runtime::CheckRewritable(path) < 0) return kCodeTableUnreadable;
+    return fs::SaveStringList(path, lines) < 0 ? kCodeTableNotWritten : 0;
   });
   if (rc == runtime::kLockNotObtained) return kCodeTableLockNotObtained;
+  if (rc == kCodeTableUnreadable) return rc;
+  // A table that was there keeps its old lines when the write fails.
+  if (rc < 0 && fs::FileExists(path)) return kCodeTableNotWritten;
   return fs::FileExists(path) ? 0 : kCodeTableStillMissing;
 }
 

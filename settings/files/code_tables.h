@@ -40,10 +40,14 @@ int LoadDistributionRatios(std::vector<int32_t>& ratios);
 
 inline constexpr int kCodeTableLockNotObtained = -3;
 inline constexpr int kCodeTableStillMissing = -999;
+inline constexpr int kCodeTableNotWritten = -2;   // the old file stays as it was
+inline constexpr int kCodeTableUnreadable = -4;   // a file there that cannot be read
 
 // Overwrites one of SIRYOU, SYUBETU, HAIBUN, HANSIZE with its defaults under
-// its own lock (ExclusiveMode 2 or more). 0 the file exists afterwards, -999
-// it does not, -3 lock not obtained. Other tables are not ours to create: -999.
+// its own lock (ExclusiveMode 2 or more). 0 written, -999 the file does not
+// exist afterwards, -3 lock not obtained, -2 the write failed over an old
+// file, -4 a file is there that cannot be read (left as it is). Other tables
+// are not ours to create: -999.
 int InitCodeTable(runtime::ProgramServices& program, CodeTable table);
 inline int InitMaterialTypes(runtime::ProgramServices& p) {
   return InitCodeTable(p, CodeTable::kMaterialTypes);

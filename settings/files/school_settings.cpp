@@ -6,6 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
 #include "settings/files/free_text.h"
@@ -66,7 +67,9 @@ int LoadSchoolSettings(SchoolTable& table) {
                              SchoolDefaultLines(SchoolDefaultWriter::kSchoolProgram));
   }
   text::StringList lines;
-  if (fs::LoadStringList(kSchoolSettingsPath, lines) < 0) return -1;
+  if (runtime::LoadForRewrite(kSchoolSettingsPath, lines) < 0 || !fs::FileExists(kSchoolSettingsPath)) {
+    return -1;
+  }
   table = ParseSchoolSettings(lines);
   return 0;
 }
@@ -85,6 +88,7 @@ int SaveSchoolSettings(runtime::ProgramServices& program, const SchoolTable& tab
   const text::StringList lines = SchoolSettingsLines(table);
   const int rc = runtime::RunLocked(program, kSchoolSettingsLock, 1, [&] {
     if (lines.Count() == 0) return 0;
+    if (runtime::CheckRewritable(kSchoolSettingsPath) < 0) return -2;
     return fs::SaveStringList(kSchoolSettingsPath, lines) < 0 ? -2 : 0;
   });
   return rc == runtime::kLockNotObtained ? kSchoolLockNotObtained : rc;

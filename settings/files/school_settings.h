@@ -68,7 +68,8 @@ int WriteSchoolDefaultBySystem(runtime::ProgramServices& program);
 
 // Rewrites the file from the table under the lock "school" (ExclusiveMode
 // above 0; released in every mode). 0 written (nothing is written when no
-// row has a value), -3 lock not obtained (file untouched), -2 write failed.
+// row has a value), -3 lock not obtained (file untouched), -2 write failed
+// or a file there that cannot be read (left as it is).
 int SaveSchoolSettings(runtime::ProgramServices& program, const SchoolTable& table);
 
 // The school settings program's save: type 0 the school settings file

@@ -6,6 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
 
@@ -124,7 +125,7 @@ int LoadSystemSettings(runtime::ProgramServices& program, SystemSettings& settin
   const int written = WriteSystemDefaultFile(program, SystemDefaultWriter::kSystemProgram);
   if (defaultWritten) *defaultWritten = written == 1;
   text::StringList lines;
-  if (written < 0 || fs::LoadStringList(kSystemSettingsPath, lines) < 0) return -1;
+  if (written < 0 || runtime::LoadForRewrite(kSystemSettingsPath, lines) < 0) return -1;
   settings = ParseSystemSettings(lines);
   // The editor's own run works with what it loaded (its lock wait unbounded).
   runtime::SettingsValues& v = program.values;
@@ -139,6 +140,7 @@ int LoadSystemSettings(runtime::ProgramServices& program, SystemSettings& settin
 int SaveSystemSettings(runtime::ProgramServices& program, const SystemSettings& settings) {
   const text::StringList lines = SystemSettingsLines(settings);
   const int rc = runtime::RunLocked(program, kSystemSettingsLock, 1, [&] {
+    if (runtime::CheckRewritable(kSystemSettingsPath) < 0) return -2;
     return fs::SaveStringList(kSystemSettingsPath, lines) < 0 ? -2 : 0;
   });
   return rc == runtime::kLockNotObtained ? -1 : rc;

@@ -72,7 +72,8 @@ int LoadSystemSettings(runtime::ProgramServices& program, SystemSettings& settin
 
 // Rewrites the file from `settings` under the lock "bxsysenv" when the
 // ExclusiveMode read at start is above 0. 0 written; -1 lock not obtained
-// (file untouched); -2 the file could not be written.
+// (file untouched); -2 the file could not be written, or is there but
+// cannot be read (left as it is).
 int SaveSystemSettings(runtime::ProgramServices& program, const SystemSettings& settings);
 
 }  // namespace settings

@@ -6,6 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
 
@@ -43,12 +44,15 @@ int32_t* TerminalField(TerminalSettings& s, int32_t key) {
 int LoadOrCreate(std::u16string_view path, const text::StringList& defaults,
                  text::StringList& lines) {
   lines.Clear();
+  if (runtime::LoadForRewrite(path, lines) < 0) return -1;
   if (!fs::FileExists(path)) (void)fs::SaveStringList(path, defaults);
   if (!fs::FileExists(path)) return -1;
-  return fs::LoadStringList(path, lines) < 0 ? -1 : 0;
+  return runtime::LoadForRewrite(path, lines) < 0 ? -1 : 0;
 }
 
+// A file there that cannot be read is left as it is: -2 as a failed write.
 int Save(std::u16string_view path, const text::StringList& lines) {
+  if (runtime::CheckRewritable(path) < 0) return -2;
   return fs::SaveStringList(path, lines) < 0 ? -2 : 0;
 }
 
@@ -92,9 +96,9 @@ int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
   if (init) *init = TerminalInit::kNone;
   bool written = true;
   text::StringList lines;
-  if (fs::FileExists(kTerminalSettingsPath)) {
-    (void)fs::LoadStringList(kTerminalSettingsPath, lines);
-  } else {
+  // A file that is there but cannot be read is neither used nor replaced.
+  if (runtime::LoadForRewrite(kTerminalSettingsPath, lines) < 0) return kTerminalUnreadable;
+  if (!fs::FileExists(kTerminalSettingsPath)) {
     if (callMode != 110 && callMode != 111) {
       lines = TerminalDefaultLines(TerminalDefaultWriter::kTerminalProgram);
     }

@@ -32,6 +32,7 @@ inline constexpr std::u16string_view kCounterLockMessage =
     u"排他抑制により、ファイルを更新できませんでした！";
 
 inline constexpr int kTerminalLockNotObtained = -999;
+inline constexpr int kTerminalUnreadable = -1;
 
 // bxtanmatu.txt, keys 1..9 in order.
 struct TerminalSettings {
@@ -62,7 +63,10 @@ enum class TerminalInit { kNone, kMainTerminal, kSubTerminal };
 // nine default lines (empty for CallMode 110 and 111) and logged; `init`
 // tells the caller which message to show. Fills `settings` and the
 // program's terminal values. 0; -2 when the missing file could not be
-// written (nothing logged, the defaults are used for this run).
+// written (nothing logged, the defaults are used for this run); -1 when
+// the file is there but cannot be read (kTerminalUnreadable: nothing
+// written, `settings` and the program's values unchanged, and the caller
+// shows its failure message).
 int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
                          TerminalSettings& settings, TerminalInit* init = nullptr);
 // The weekday grid of the exit backup set after the load: the set of
@@ -70,7 +74,8 @@ int LoadTerminalSettings(runtime::ProgramServices& program, int32_t callMode,
 // stays empty for a missing or broken set), else seven empty cells and 0.
 int LoadExitBackupSet(const TerminalSettings& settings, BackupSet& days);
 // Writes the nine lines (no lock: the file is the terminal's own).
-// 0 written, -2 the file could not be written.
+// 0 written, -2 the file could not be written or is there but cannot be
+// read (left as it is).
 int SaveTerminalSettings(const TerminalSettings& settings);
 // The school settings program's default file when missing, with its record.
 // 1 written (show kTerminalInitBySchoolMessage), 0 already there, -1 failed.
@@ -92,7 +97,8 @@ text::StringList CounterSettingsLines(const CounterSettings& settings);
 // 0 read, -1 missing afterwards.
 int LoadCounterSettings(CounterSettings& settings);
 // Under the lock "kasitanmatu" from ExclusiveMode 2. 0 written; -999 lock
-// not obtained (show kCounterLockMessage; file untouched); -2 write failed.
+// not obtained (show kCounterLockMessage; file untouched); -2 write failed
+// or a file there that cannot be read (left as it is).
 int SaveCounterSettings(runtime::ProgramServices& program, const CounterSettings& settings);
 
 // bxtanmatu_zousyo.txt.
@@ -118,7 +124,8 @@ text::StringList CataloguingSettingsLines(const CataloguingSettings& settings);
 // As LoadCounterSettings. 0 or -1.
 int LoadCataloguingSettings(CataloguingSettings& settings);
 // Under the lock "bxztanmatu" from ExclusiveMode 1. 0 written; -999 lock not
-// obtained (nothing shown, file untouched); -2 write failed.
+// obtained (nothing shown, file untouched); -2 write failed or a file there
+// that cannot be read.
 int SaveCataloguingSettings(runtime::ProgramServices& program,
                             const CataloguingSettings& settings);
 

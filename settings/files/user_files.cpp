@@ -6,6 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
 #include "settings/files/free_text.h"
@@ -58,12 +59,6 @@ bool RowIsLine(const KeptUser& user, const std::u16string& line) {
          user.password == UnscramblePassword(Field(f, 2));
 }
 
-// The current file's lines; a missing file has none.
-text::StringList CurrentUserLines() {
-  text::StringList lines;
-  (void)fs::LoadStringList(kUserAccountsPath, lines);
-  return lines;
-}
 
 }  // namespace
 
@@ -109,7 +104,8 @@ int SaveUsers(runtime::ProgramServices& program, UserFile& file) {
   }
   const std::optional<int> loadedMaster = FirstAdministrator(file.loaded);
   const int rc = runtime::RunLocked(program, kUserAccountsLock, 1, [&] {
-    const text::StringList current = CurrentUserLines();
+    text::StringList current;
+    if (runtime::LoadForRewrite(kUserAccountsPath, current) < 0) return kLoginWriteFailed;
     const std::optional<int> currentMaster = FirstAdministrator(current);
     // The master line belongs to the school settings program: where it
     // changed on disk and these rows did not touch it, keep the new one.
@@ -146,7 +142,9 @@ int SaveMasterAccount(runtime::ProgramServices& program, const MasterAccountEdit
   if (!IsStorablePassword(UnscramblePassword(scrambled))) return kPasswordRefused;
   const std::u16string master = UserLineText(u"3", edit.name, scrambled);
   const int rc = runtime::RunLocked(program, kUserAccountsLock, 1, [&] {
-    text::StringList lines = CurrentUserLines();
+    text::StringList lines;
+    // Lines that could not be read are never replaced by the master line alone.
+    if (runtime::LoadForRewrite(kUserAccountsPath, lines) < 0) return kLoginWriteFailed;
     if (const std::optional<int> at = FirstAdministrator(lines)) {
       lines[*at] = master;
     } else {
@@ -197,6 +195,7 @@ int SaveMenuLevels(runtime::ProgramServices& program, const std::vector<MenuLeve
     lines.Add(row.menuId + u"," + StoreFreeText(row.name) + u"," + row.level);
   }
   const int rc = runtime::RunLocked(program, kMenuLevelsLock, 1, [&] {
+    if (runtime::CheckRewritable(kMenuLevelsPath) < 0) return kLoginWriteFailed;
     return fs::SaveStringList(kMenuLevelsPath, lines) < 0 ? kLoginWriteFailed : 0;
   });
   return rc == runtime::kLockNotObtained ? kLoginLockNotObtained : rc;

@@ -67,7 +67,8 @@ int LoadUserFile(std::vector<UserLine>& lines);
 // under the lock: a master line that the school settings program changed
 // meanwhile, and that these rows left as loaded, is kept as it now is. A
 // good write reloads `file`, so the cut passwords show. 0 written; -999 lock
-// not obtained, -4 password refused, -2 write failed: file and rows as they
+// not obtained, -4 password refused, -2 write failed or the file there
+// cannot be read: file and rows as they
 // were.
 int SaveUsers(runtime::ProgramServices& program, UserFile& file);
 
@@ -83,7 +84,8 @@ inline constexpr int kMasterIncomplete = 1;  // nothing written: show the messag
 // more) and replaces only the first administrator line, or puts the master
 // line first when there is none, so no other user is lost. 0 written;
 // 1 incomplete input; -3 lock not obtained; -4 password refused; -2 write
-// failed. Passwords longer than 20 are cut to their first 20.
+// failed or the file there cannot be read (then it is left as it is).
+// Passwords longer than 20 are cut to their first 20.
 int SaveMasterAccount(runtime::ProgramServices& program, const MasterAccountEdit& edit);
 
 // The first administrator line (three fields or more, field 0 "3") of the
@@ -105,7 +107,8 @@ struct MenuLevelRow {
 int LoadMenuLevels(std::vector<MenuLevelRow>& rows);
 
 // Writes the rows with a menu under the lock "ninsyou" from ExclusiveMode 1.
-// 0 written; -999 lock not obtained (file untouched); -2 write failed.
+// 0 written; -999 lock not obtained (file untouched); -2 write failed or a
+// file there that cannot be read (left as it is).
 int SaveMenuLevels(runtime::ProgramServices& program, const std::vector<MenuLevelRow>& rows);
 
 }  // namespace settings

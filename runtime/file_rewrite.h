@@ -1,0 +1,21 @@
+// The one rule for a read that a rewrite follows: a file that is there but
+// cannot be read, or is not text this system writes, is never written over.
+// Every saver of a whole file asks it before its write, under its lock.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/text/string_list.h"
+
+namespace runtime {
+
+// kOk with the file's lines (none when the file is missing); kCannotOpen
+// when something is there that cannot be read (a folder, no permission, a
+// read that failed) or whose bytes are not text (a NUL, bytes that decode
+// to no character): `lines` is left empty and the caller writes nothing.
+int LoadForRewrite(std::u16string_view path, text::StringList& lines);
+
+// The same check when the caller rewrites from values it holds.
+int CheckRewritable(std::u16string_view path);
+
+}  // namespace runtime
