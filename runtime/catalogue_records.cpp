@@ -5,6 +5,7 @@
 
 #include "platform/fs/files.h"
 #include "runtime/settings_readers.h"
+#include "runtime/tagged_fields.h"
 
 namespace runtime {
 
@@ -105,10 +106,7 @@ int Write(int32_t n, const typename Record::Units& units) {
 template <typename Record>
 int WriteText(int32_t n, std::u16string_view text) {
   if (!IsRegistrationNumber(n)) return kRecordNumberOutOfRange;
-  std::u16string stored(text);
-  for (char16_t& c : stored) {
-    if (c == u' ') c = u'\u3000';
-  }
+  const std::u16string stored = StoredRecordText(text);
   typename Record::Units units;
   if (const int rc = Record::Build(n, stored, units); rc < 0) return rc;
   return Write<Record>(n, units);

@@ -11,6 +11,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "runtime/tagged_fields.h"
 
 namespace runtime {
 namespace {
@@ -27,6 +28,16 @@ std::u16string LogDate(const text::DateTime& t) {
 
 std::u16string LogTime(const text::DateTime& t) {
   return TwoDigits(t.hour) + u":" + TwoDigits(t.minute) + u":" + TwoDigits(t.second);
+}
+
+// A field of a log line: no control character (a line break would forge a
+// record) and no comma (it would shift the fields after it).
+std::u16string LogField(std::u16string_view value) {
+  std::u16string field = WithoutControls(value);
+  for (char16_t& c : field) {
+    if (c == u',') c = u'\uFF0C';
+  }
+  return field;
 }
 
 }  // namespace
@@ -95,7 +106,7 @@ std::u16string OperationLog::FormatLine(const LogRecord& record,
   std::u16string line;
   for (size_t i = 0; i < 8; ++i) {
     if (i > 0) line += u',';
-    if (on(maskOf[i])) line += fields[i];
+    if (on(maskOf[i])) line += LogField(fields[i]);
   }
   line += u"\r\n";
   return line;

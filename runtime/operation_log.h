@@ -59,7 +59,9 @@ class OperationLog {
   void WriteLog(const LogRecord& record) const;
 
   // The line WriteLog would append for `record` at the given time
-  // ("hh:mm:ss"), CR LF included; exposed for the record's layout.
+  // ("hh:mm:ss"), CR LF included; exposed for the record's layout. Each
+  // field is stored without control characters (WithoutControls) and with
+  // "," as "，", so no value can end the line or shift a field.
   std::u16string FormatLine(const LogRecord& record, std::u16string_view time) const;
   // Whether the level lets a record of `severity` through.
   bool Passes(int32_t severity) const;

@@ -24,11 +24,35 @@ TaggedField ParseItem(std::u16string_view item) {
 
 bool TagTakesNumber(char16_t tag) { return tag == u'T' || tag == u't' || tag == u'A' || tag == u'a'; }
 
+std::u16string WithoutControls(std::u16string_view value) {
+  std::u16string out;
+  out.reserve(value.size());
+  for (size_t i = 0; i < value.size(); ++i) {
+    const char16_t c = value[i];
+    if (c >= 0x20) {
+      out += c;
+    } else if (c == u'\t' || c == u'\n') {
+      out += u'\u3000';
+    } else if (c == u'\r') {
+      out += u'\u3000';
+      if (i + 1 < value.size() && value[i + 1] == u'\n') ++i;  // one break, one blank
+    }
+  }
+  return out;
+}
+
+std::u16string StoredRecordText(std::u16string_view text) {
+  std::u16string out = WithoutControls(text);
+  for (char16_t& c : out) {
+    if (c == u' ') c = u'\u3000';
+  }
+  return out;
+}
+
 std::u16string RecordValue(std::u16string_view value) {
-  std::u16string out(value);
+  std::u16string out = StoredRecordText(value);
   for (char16_t& c : out) {
     if (c == u',') c = u'\uFF0C';
-    else if (c == u' ') c = u'\u3000';
   }
   return out;
 }

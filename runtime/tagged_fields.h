@@ -21,8 +21,18 @@ struct TaggedField {
 // digit there belongs to the value ("$p2019").
 bool TagTakesNumber(char16_t tag);
 
-// A value made safe for a record: "," becomes "，" and U+0020 becomes U+3000,
-// so neither way of splitting can cut it.
+// The control characters U+0000..U+001F of a stored value: a tab, a CR, a
+// LF and a CR LF pair each become one U+3000; every other one (NUL
+// included) is dropped. No stored value can then end a field, a line or a
+// record. Every writer of records, settings lines and log lines uses it.
+std::u16string WithoutControls(std::u16string_view value);
+
+// A whole record text as the record writer stores it: WithoutControls, and
+// U+0020 as U+3000 (its commas are the record's own separators).
+std::u16string StoredRecordText(std::u16string_view text);
+
+// A value made safe for a record: StoredRecordText, and "," as "，", so
+// neither way of splitting can cut it.
 std::u16string RecordValue(std::u16string_view value);
 // ",$" + tag (letter and optional digit, e.g. u"T1") + RecordValue(value).
 // Every writer of this system assembles its items through this.

@@ -24,7 +24,9 @@ std::u16string QuotedField(std::u16string_view line, size_t& i) {
       ++i;
       return field;
     }
-    field.push_back(c);
+    // A NUL is never handed on: a writer would store it and a later reader
+    // would end the text there.
+    if (c != u'\0') field.push_back(c);
     ++i;
   }
   return field;

@@ -9,7 +9,8 @@
 // - an unclosed quote runs to the end of the line ("abc gives abc);
 // - a quote inside an unquoted field is plain text (ab"c gives ab"c);
 // - a comma followed only by blanks adds no empty field ("a , " gives a);
-// - U+3000 is not a blank; U+0000 counts as a control character.
+// - U+3000 is not a blank; U+0000 counts as a control character, and one
+//   inside quotes is left out of the field, so no field holds a NUL.
 #pragma once
 #include <string>
 #include <string_view>

@@ -38,14 +38,15 @@ struct MaskCase {
 };
 
 TEST_F(OperationLogTest, MaskChoosesTheFieldsOfTheLine) {
-  // "－" is CP932 81 7C; a comma in the message splits it for a reader.
+  // "－" is CP932 81 7C; a comma in a field is stored as "，" (81 43), so it
+  // never shifts the fields after it.
   const MaskCase kCases[] = {
       {"111111111", u"メニュー起動", "09:05:07,24,103,002,\x83\x81\x83\x6a\x83\x85\x81\x5b"
                                       "\x8b\x4e\x93\xae,\x81\x7c,PC01,tanaka\r\n"},
       {"100000000", u"start", "09:05:07,,,,,,,\r\n"},
       {"000010000", u"start", ",,,,start,\x81\x7c,,\r\n"},
       {"010000000", u"start", ",24,,,,,,\r\n"},
-      {"000010000", u"a,b", ",,,,a,b,\x81\x7c,,\r\n"},
+      {"000010000", u"a,b", ",,,,a\x81\x43" "b,\x81\x7c,,\r\n"},
       {"0000111", u"x", ",,,,x,\x81\x7c,PC01,tanaka\r\n"},
       {"11", u"x", "09:05:07,24,,,,,,\r\n"},  // short mask: the rest off
   };

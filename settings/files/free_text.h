@@ -7,8 +7,10 @@
 namespace settings {
 
 // The value with each half-width blank as U+3000, each comma as "，" and each
-// double quote as "＂": the comma-text split would cut the value at any of
-// them, so a value stored this way reads back whole.
+// double quote as "＂", and its control characters as the records store
+// them (runtime::WithoutControls: tab, CR, LF, CR LF as U+3000, the others
+// dropped): the comma-text split or the line split would cut the value at
+// any of them, so a value stored this way reads back whole.
 std::u16string StoreFreeText(std::u16string_view value);
 
 }  // namespace settings

@@ -41,6 +41,8 @@ const SplitCase kSplit[] = {
     {u"ab\"c\",d", {u"ab\"c\"", u"d"}},          // a quote inside a field is just text
     {u"1,\u5B66\u6821\u540D,3", {u"1", u"\u5B66\u6821\u540D", u"3"}},
     {std::u16string(u"a\0b"sv), {u"a", u"b"}},                   // a stray NUL ends a field, no more
+    {std::u16string(u"\"a\0b\",c"sv), {u"ab", u"c"}},             // one inside quotes is left out
+    {std::u16string(u"\"\0\""sv), {u""}},
 };
 
 TEST(CommaText, Split) {
