@@ -79,7 +79,7 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
   bool AskYesNo(std::u16string_view text, std::u16string_view caption) override {
     return App().MessageBox(text, caption, ui::Buttons::kYesNo, ui::Icon::kQuestion) == ui::Answer::kYes;
   }
-  void OpenAddress(std::u16string_view url) override { shell::Open(url, u"Open"); }
+  int OpenAddress(std::u16string_view url) override { return shell::Open(url, u"Open"); }
   void EndProgram() override { App().Terminate(0); }
   void CloseMainForm() override { Close(); }
   void ShowRemembered(bool remembered) override {

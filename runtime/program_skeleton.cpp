@@ -75,6 +75,11 @@ void ProgramSkeleton::WriteStartRecord() {
   services_.log.WriteLog(RecordOf(profile_->start, StartDetailText()));
 }
 
+void ProgramSkeleton::OpenDownloadAddress(SkeletonHost& host) {
+  const std::u16string address = DownloadAddress(*profile_);
+  if (host.OpenAddress(address) != 0) host.ShowMessage(std::u16string(kAddressNotOpenedMessage) + address);
+}
+
 bool ProgramSkeleton::OfferUpdate(SkeletonHost& host) {
   if (!profile_->updateOffer) return true;
   const SettingsValues& v = services_.values;
@@ -83,7 +88,7 @@ bool ProgramSkeleton::OfferUpdate(SkeletonHost& host) {
   if (!newerBuild_ || !host.AskYesNo(kUpdateQuestion, kUpdateCaption)) return true;
   services_.log.WriteLog(RecordOf(profile_->update, profile_->update.detail));
   host.ShowMessage(kDownloadInstruction);
-  host.OpenAddress(DownloadAddress(*profile_));
+  OpenDownloadAddress(host);
   host.EndProgram();
   return false;
 }
@@ -202,7 +207,7 @@ void ProgramSkeleton::DownloadLatestVersion(SkeletonHost& host) {
   services_.log.WriteLog(RecordOf({2, t.event, u"215", u"メニューアップデート実行", profile_->programFile},
                                   profile_->programFile));
   host.ShowMessage(kDownloadInstruction);
-  host.OpenAddress(DownloadAddress(*profile_));
+  OpenDownloadAddress(host);
   host.CloseMainForm();
 }
 

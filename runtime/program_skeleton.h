@@ -27,8 +27,9 @@ class SkeletonHost : public LaunchWindow {
   virtual void ShowMessage(std::u16string_view text) = 0;
   // A Yes/No box with the question icon; true for Yes.
   virtual bool AskYesNo(std::u16string_view text, std::u16string_view caption) = 0;
-  // The address in the user's web browser.
-  virtual void OpenAddress(std::u16string_view url) = 0;
+  // The address in the user's web browser: 0, or the opener's refusal or
+  // failure (shell::Open's codes), which the skeleton shows.
+  virtual int OpenAddress(std::u16string_view url) = 0;
   // Ends the program when the current handler returns; no close step runs.
   virtual void EndProgram() = 0;
   // Closes the main form as its close box does (the normal close runs).
@@ -40,6 +41,10 @@ class SkeletonHost : public LaunchWindow {
   // Where the settings readers show their labels and messages.
   virtual StartUpView* View() = 0;
 };
+
+// Shown, followed by the address, when the browser could not be given it.
+inline constexpr std::u16string_view kAddressNotOpenedMessage =
+    u"次のアドレスを開けませんでした。\n";
 
 class ProgramSkeleton {
  public:
@@ -88,6 +93,7 @@ class ProgramSkeleton {
   void Register();
   void WriteStartRecord();
   bool OfferUpdate(SkeletonHost& host);
+  void OpenDownloadAddress(SkeletonHost& host);
   void ReadMainWindowState(SkeletonHost& host);
   std::u16string StartDetailText() const;
 

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <mutex>
 
 #include "platform/text/unicode.h"
@@ -25,6 +26,33 @@ struct ObserverSlot {
 ObserverSlot& TheObserver() {
   static ObserverSlot slot;
   return slot;
+}
+
+struct ChildEnvironment {
+  std::mutex mutex;
+  std::map<std::string, std::optional<std::string>> changes;
+};
+
+ChildEnvironment& TheChildEnvironment() {
+  static ChildEnvironment env;
+  return env;
+}
+
+// NAME=value lines for execve, built before fork: the child may call only
+// async-signal-safe functions.
+std::vector<std::string> ChildEnvironmentLines() {
+  ChildEnvironment& env = TheChildEnvironment();
+  std::lock_guard<std::mutex> guard(env.mutex);
+  std::vector<std::string> lines;
+  for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+    const std::string_view entry(*e);
+    const std::string name(entry.substr(0, entry.find('=')));
+    if (env.changes.count(name) == 0) lines.emplace_back(entry);
+  }
+  for (const auto& [name, value] : env.changes) {
+    if (value) lines.push_back(name + "=" + *value);
+  }
+  return lines;
 }
 
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -75,9 +103,17 @@ std::string FindOnPath(const std::string& name) {
 }
 
 struct Command {
-  std::string file;               // what execv runs
+  std::string file;               // what execve runs
   std::vector<std::string> args;  // argv, args[0] the program's name
+  std::vector<std::string> env;   // NAME=value
 };
+
+std::vector<char*> EnvpOf(Command& command) {
+  std::vector<char*> envp;
+  for (std::string& e : command.env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  return envp;
+}
 
 std::vector<char*> ArgvOf(Command& command) {
   std::vector<char*> argv;
@@ -88,13 +124,13 @@ std::vector<char*> ArgvOf(Command& command) {
 
 // Between fork and exec only async-signal-safe calls: the parent may have
 // other threads.
-[[noreturn]] void ExecChild(const char* file, char* const* argv, int reportFd) {
+[[noreturn]] void ExecChild(const char* file, char* const* argv, char* const* envp, int reportFd) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   signal(SIGPIPE, SIG_DFL);
   signal(SIGCHLD, SIG_DFL);
-  execv(file, argv);
+  execve(file, argv, envp);
   const int err = errno;
   [[maybe_unused]] ssize_t n = write(reportFd, &err, sizeof err);
   _exit(127);
@@ -125,12 +161,14 @@ int WaitFor(pid_t pid) {
 
 int Run(LaunchMode mode, Command command) {
   if (command.file.empty()) return kCannotStart;
+  command.env = ChildEnvironmentLines();
   std::vector<char*> argv = ArgvOf(command);
+  std::vector<char*> envp = EnvpOf(command);
   const char* file = command.file.c_str();
 
   if (mode == LaunchMode::Overlay) {
     std::fflush(nullptr);  // what the caller printed must not be lost
-    execv(file, argv.data());
+    execve(file, argv.data(), envp.data());
     return kCannotStart;
   }
 
@@ -144,11 +182,11 @@ int Run(LaunchMode mode, Command command) {
   }
   if (pid == 0) {
     close(report[0]);
-    if (mode == LaunchMode::Wait) ExecChild(file, argv.data(), report[1]);
+    if (mode == LaunchMode::Wait) ExecChild(file, argv.data(), envp.data(), report[1]);
     // No wait: the grandchild runs the program and is handed to init, so
     // no zombie stays with us and no SIGCHLD handling is needed.
     const pid_t grandchild = fork();
-    if (grandchild == 0) ExecChild(file, argv.data(), report[1]);
+    if (grandchild == 0) ExecChild(file, argv.data(), envp.data(), report[1]);
     if (grandchild < 0) {
       const int err = errno;
       [[maybe_unused]] ssize_t n = write(report[1], &err, sizeof err);
@@ -225,6 +263,22 @@ void SetSpawnObserver(SpawnObserver observer) {
   ObserverSlot& slot = TheObserver();
   std::lock_guard<std::mutex> guard(slot.mutex);
   slot.observer = std::move(observer);
+}
+
+void SetChildVariable(std::string name, std::optional<std::string> value) {
+  ChildEnvironment& env = TheChildEnvironment();
+  std::lock_guard<std::mutex> guard(env.mutex);
+  env.changes[std::move(name)] = std::move(value);
+}
+
+std::optional<std::string> ChildVariable(const std::string& name) {
+  {
+    ChildEnvironment& env = TheChildEnvironment();
+    std::lock_guard<std::mutex> guard(env.mutex);
+    if (auto it = env.changes.find(name); it != env.changes.end()) return it->second;
+  }
+  const char* value = std::getenv(name.c_str());
+  return value != nullptr ? std::optional<std::string>(value) : std::nullopt;
 }
 
 int StartCommand(LaunchMode mode, const std::vector<std::u16string>& argv) {

@@ -3,6 +3,7 @@
 // Knows nothing of the system's programs.
 #pragma once
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,16 @@ std::vector<std::u16string> SplitArguments(std::u16string_view args);
 // The file Spawn would run for `program`, relative to the current directory
 // ("./bx41school"), or empty when there is none.
 std::string FindProgramFile(std::u16string_view program);
+
+// The environment of every program started from here (Spawn and
+// StartCommand): the process's own, with `name` set to `value`, or left out
+// when `value` is empty (nullopt). The process's environment itself is never
+// changed, since other threads (the window library's) may read it at any
+// time. A later call for the same name replaces the earlier one.
+void SetChildVariable(std::string name, std::optional<std::string> value);
+// The value a started program gets for `name`: the one set above, else the
+// process's own; nullopt when it has none.
+std::optional<std::string> ChildVariable(const std::string& name);
 
 // Runs a configured command: argv[0] with a "/" is taken as is, otherwise
 // looked up on PATH (never in the current directory). Results as Spawn's.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -26,15 +27,29 @@ ObserverSlot& TheObserver() {
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 std::vector<std::u16string> OpenerCommand() {
-  const char* configured = std::getenv("BX41_OPENER");
-  if (configured != nullptr) {
-    std::vector<std::u16string> argv = proc::SplitArguments(text::FromUtf8(configured));
+  // As the programs started from here see it: a headless run names its own.
+  if (const std::optional<std::string> configured = proc::ChildVariable("BX41_OPENER")) {
+    std::vector<std::u16string> argv = proc::SplitArguments(text::FromUtf8(*configured));
     if (!argv.empty()) return argv;
   }
   return {u"xdg-open"};
 }
 
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
+
+bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i) {
+    if (AsciiLower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IsOpenableAddress(std::u16string_view target) {
+  return StartsWithIgnoringCase(target, u"http://") || StartsWithIgnoringCase(target, u"https://");
+}
 
 bool IsWebAddress(std::u16string_view target) {
   // "D:\x" has a one-letter "scheme": a drive, not an address.
@@ -60,6 +75,9 @@ int Open(std::u16string_view target, std::u16string_view verb) {
   if (target.empty()) return kNotFound;
   std::u16string argument;
   if (IsWebAddress(target)) {
+    // Another scheme would hand the opener whatever it does with it (a
+    // file:, a custom handler): only web pages are opened.
+    if (!IsOpenableAddress(target)) return kRefusedAddress;
     argument = target;
   } else {
     // A resolved path is absolute, so it can never pass for an option.

@@ -9,13 +9,15 @@ namespace shell {
 
 inline constexpr int kCannotOpen = -1;  // the opener could not be started
 inline constexpr int kNotFound = -2;    // a document that is not there
+inline constexpr int kRefusedAddress = -3;  // an address of another scheme
 
-// `target` is a web address ("https://...", "mailto:...": a scheme of two or
-// more letters and a colon) passed on as it is, or a Windows path
-// ("\BX41\マニュアル\x.pdf", "D:\BX41\Bin\list.ods") resolved through the
-// drive map, which must name an existing file. `verb` ("open", "Open") is
-// recorded only: the desktop's opener knows one action. 0 once the opener
-// runs.
+// `target` is a web address ("https://...", "http://...") passed on as it
+// is, or a Windows path ("\BX41\マニュアル\x.pdf", "D:\BX41\Bin\list.ods")
+// resolved through the drive map, which must name an existing file. An
+// address of any other scheme ("mailto:", "file:", a scheme of two or more
+// letters and a colon) is refused with kRefusedAddress and nothing runs.
+// `verb` ("open", "Open") is recorded only: the desktop's opener knows one
+// action. 0 once the opener runs.
 int Open(std::u16string_view target, std::u16string_view verb = u"open");
 
 // Called before every Open (also one that fails) with the caller's values,
@@ -23,7 +25,9 @@ int Open(std::u16string_view target, std::u16string_view verb = u"open");
 using OpenObserver = std::function<void(std::u16string_view target, std::u16string_view verb)>;
 void SetOpenObserver(OpenObserver observer);
 
-// True for a target Open passes on as a web address.
+// True for a target that names a scheme (an address, not a path).
 bool IsWebAddress(std::u16string_view target);
+// True for an address Open passes on: http or https, in any case.
+bool IsOpenableAddress(std::u16string_view target);
 
 }  // namespace shell

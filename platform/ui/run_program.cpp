@@ -61,8 +61,10 @@ std::string TakeScriptFromEnvironment(std::u16string_view program) {
   const std::string own = "BX41_UI_SCRIPT_" + text::ToUtf8(program);
   std::string script = program.empty() ? std::string() : Env(own.c_str());
   if (script.empty()) script = Env("BX41_UI_SCRIPT");
-  if (!program.empty()) ::unsetenv(own.c_str());
-  ::unsetenv("BX41_UI_SCRIPT");
+  // Left out of what children get, never unset here: the window library's
+  // threads may be reading the environment already.
+  if (!program.empty()) proc::SetChildVariable(own, std::nullopt);
+  proc::SetChildVariable("BX41_UI_SCRIPT", std::nullopt);
   return script;
 }
 
@@ -100,7 +102,9 @@ int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactor
   choice.script = TakeScriptFromEnvironment(info.title);
   // A headless program records what it opens and opens nothing, unless an
   // opener is named for it.
-  if (choice.headless && Env("BX41_OPENER").empty()) ::setenv("BX41_OPENER", "true", 1);
+  if (choice.headless && proc::ChildVariable("BX41_OPENER").value_or("").empty()) {
+    proc::SetChildVariable("BX41_OPENER", "true");
+  }
   return RunApplication(app, choice, factory);
 }
 

@@ -30,9 +30,11 @@ struct ViewChoice {
 ViewChoice ViewFromEnvironment();
 
 // The script of the program named `program`: BX41_UI_SCRIPT_<program> when
-// set, otherwise BX41_UI_SCRIPT. Both are taken out of the environment, so
-// the programs it starts do not replay it: a child runs the script of its
-// own variable, or none (and closes when it has nothing left to do).
+// set, otherwise BX41_UI_SCRIPT. Both are left out of the environment of
+// the programs it starts (proc::SetChildVariable; the process's own
+// environment is not changed), so they do not replay it: a child runs the
+// script of its own variable, or none (and closes when it has nothing left
+// to do).
 // BX41_UI and BX41_UI_TRANSCRIPT stay, so children append to the same
 // transcript.
 std::string TakeScriptFromEnvironment(std::u16string_view program);

@@ -31,7 +31,8 @@ std::string JsonString(std::u16string_view text) {
   return out;
 }
 
-Transcript::Transcript(const std::string& hostPath) : file_(std::fopen(hostPath.c_str(), "ab")) {}
+// "e": close-on-exec, so no program started from here inherits the file.
+Transcript::Transcript(const std::string& hostPath) : file_(std::fopen(hostPath.c_str(), "abe")) {}
 
 Transcript::~Transcript() {
   if (file_) std::fclose(file_);

@@ -26,7 +26,10 @@ class FakeHost : public SkeletonHost {
     shown.emplace_back(text);
     return yes;
   }
-  void OpenAddress(std::u16string_view url) override { opened.emplace_back(url); }
+  int OpenAddress(std::u16string_view url) override {
+    opened.emplace_back(url);
+    return openResult;
+  }
   void EndProgram() override { ended = true; }
   void CloseMainForm() override { closedByCommand = true; }
   void ShowRemembered(bool r) override { marks.push_back(r); }
@@ -39,6 +42,7 @@ class FakeHost : public SkeletonHost {
   bool yes = true;
   bool ended = false, closedByCommand = false;
   std::vector<std::u16string> shown, opened;
+  int openResult = 0;
   std::vector<bool> marks;
   std::u16string startLabel;
   StartUpView view;
@@ -285,6 +289,21 @@ TEST_F(SkeletonTest, TheDownloadCommandLogsItsOwnEventAndCloses) {
     EXPECT_TRUE(host.closedByCommand);
     s.Close(host);
   }
+  unsetenv("BX41_WEB_HOST");
+}
+
+TEST_F(SkeletonTest, AnAddressTheBrowserIsNotGivenIsShown) {
+  setenv("BX41_WEB_HOST", "https://maker.example", 1);
+  ProgramSkeleton s(ProfileOf(u"bx41siryou"));
+  ASSERT_TRUE(Start(s, {u"24"}));
+  host.shown.clear();
+  host.yes = true;
+  host.openResult = -3;  // the opener refused the address
+  s.DownloadLatestVersion(host);
+  ASSERT_GE(host.shown.size(), 2u);
+  EXPECT_EQ(host.shown[host.shown.size() - 2], kDownloadInstruction);
+  EXPECT_EQ(host.shown.back(), std::u16string(kAddressNotOpenedMessage) + host.opened.at(0));
+  s.Close(host);
   unsetenv("BX41_WEB_HOST");
 }
 

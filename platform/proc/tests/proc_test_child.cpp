@@ -9,6 +9,7 @@
 //                       the result when that fails
 //   exit=N              the exit code (0 when absent)
 //   kill=N              end at once by signal N
+//   env=NAME            reports "env NAME=value", or "env NAME unset"
 // The report has "arg0 NAME", one line "arg X" per argument, then one line
 // per action result.
 #include <unistd.h>
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
     } else if (std::string v = Value(a, "kill="); !v.empty()) {
       std::signal(std::atoi(v.c_str()), SIG_DFL);
       std::raise(std::atoi(v.c_str()));
+    } else if (std::string v = Value(a, "env="); !v.empty()) {
+      const char* value = std::getenv(v.c_str());
+      lines.push_back("env " + v + (value != nullptr ? "=" + std::string(value) : " unset"));
     } else if (std::string v = Value(a, "exit="); !v.empty()) {
       code = std::atoi(v.c_str());
     }

@@ -186,6 +186,40 @@ TEST_F(SpawnTest, AStartedProgramDoesNotInheritTheGuard) {
   EXPECT_TRUE(AwaitFile(report));
 }
 
+TEST_F(SpawnTest, AStartedProgramGetsTheChildEnvironmentAndOursStaysAsItWas) {
+  testing::ScopedEnv kept("BX41_TEST_KEPT", "kept");
+  testing::ScopedEnv dropped("BX41_TEST_DROPPED", "ours");
+  testing::ScopedEnv changed("BX41_TEST_CHANGED", "ours");
+  SetChildVariable("BX41_TEST_DROPPED", std::nullopt);
+  SetChildVariable("BX41_TEST_CHANGED", "theirs");
+  SetChildVariable("BX41_TEST_ADDED", "new");
+  const std::string report = Path("report");
+  const std::u16string args = text::FromUtf8(
+      "record=" + report +
+      " env=BX41_TEST_KEPT env=BX41_TEST_DROPPED env=BX41_TEST_CHANGED env=BX41_TEST_ADDED");
+  for (LaunchMode mode : {LaunchMode::Wait, LaunchMode::NoWait}) {
+    SCOPED_TRACE(std::string(LaunchModeName(mode)));
+    std::filesystem::remove(report);
+    ASSERT_EQ(0, Spawn(mode, u"proc_test_child", args));
+    ASSERT_TRUE(AwaitFile(report));
+    Lines lines = ReadLines(report);
+    lines.erase(lines.begin(), lines.end() - 4);
+    EXPECT_EQ((Lines{"env BX41_TEST_KEPT=kept", "env BX41_TEST_DROPPED unset",
+                     "env BX41_TEST_CHANGED=theirs", "env BX41_TEST_ADDED=new"}),
+              lines);
+  }
+  // Our own environment is never touched; the child's view is asked apart.
+  EXPECT_STREQ(std::getenv("BX41_TEST_DROPPED"), "ours");
+  EXPECT_STREQ(std::getenv("BX41_TEST_CHANGED"), "ours");
+  EXPECT_EQ(std::getenv("BX41_TEST_ADDED"), nullptr);
+  EXPECT_EQ(ChildVariable("BX41_TEST_DROPPED"), std::nullopt);
+  EXPECT_EQ(ChildVariable("BX41_TEST_CHANGED"), "theirs");
+  EXPECT_EQ(ChildVariable("BX41_TEST_KEPT"), "kept");
+  for (const char* name : {"BX41_TEST_DROPPED", "BX41_TEST_CHANGED", "BX41_TEST_ADDED"}) {
+    SetChildVariable(name, std::nullopt);
+  }
+}
+
 TEST_F(SpawnTest, TheObserverSeesEveryStartAsTheCallerGaveIt) {
   struct Seen {
     LaunchMode mode;

@@ -56,7 +56,7 @@ TEST_F(OpenTest, TheTargetReachesTheOpenerAsOneArgument) {
   } kCases[] = {
       {u"https://example.jp/Manual41/bx41system.pdf", "https://example.jp/Manual41/bx41system.pdf"},
       {u"http://example.jp/a b?q=$(id);x", "http://example.jp/a b?q=$(id);x"},
-      {u"mailto:staff@example.jp", "mailto:staff@example.jp"},
+      {u"HTTPS://example.jp/", "HTTPS://example.jp/"},
       {u"D:\\BX41\\マニュアル\\BibriumV41・システム設定.pdf", ""},
       {u"d:\\bx41\\マニュアル\\BibriumV41・システム設定.PDF", ""},  // found regardless of case
   };
@@ -79,6 +79,12 @@ TEST_F(OpenTest, WhatCannotBeOpenedIsReportedAndNothingRuns) {
       {u"D:\\BX41\\マニュアル\\missing.pdf", kNotFound},
       {u"D:\\BX41\\マニュアル", kNotFound},  // a folder is no document
       {u"Q:\\BX41\\x.pdf", kNotFound},     // a drive that is not there
+      {u"mailto:staff@example.jp", kRefusedAddress},  // only web pages are opened
+      {u"file:///etc/passwd", kRefusedAddress},
+      {u"ms-settings:display", kRefusedAddress},
+      {u"javascript:alert(1)", kRefusedAddress},
+      {u"httpx://example.jp/", kRefusedAddress},
+      {u"http:example.jp", kRefusedAddress},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(text::ToUtf8(c.target));

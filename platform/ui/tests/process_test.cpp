@@ -1,11 +1,15 @@
 // The sample program started headless as a process, driven by a script.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/proc/spawn.h"
+#include "platform/ui/run_program.h"
+#include "platform/ui/transcript.h"
 #include "testkit/child_program.h"
 
 namespace {
@@ -68,6 +72,36 @@ TEST_F(ProcessTest, AStartUpThatEndsTheProgramShowsItsMessageFirst) {
       R"({"event":"exit","code":0})",
   };
   EXPECT_EQ(testkit::FileLines(dir / "c.jsonl"), want);
+}
+
+// The script variables are kept from the programs started from here by
+// their environment, never by changing this process's (other threads may
+// read it at the same moment).
+TEST_F(ProcessTest, TakingTheScriptLeavesThisProcesssEnvironmentAsItWas) {
+  ::setenv("BX41_UI_SCRIPT", "/shared/script.txt", 1);
+  ::setenv("BX41_UI_SCRIPT_bx41envtest", "/own/script.txt", 1);
+  EXPECT_EQ(ui::TakeScriptFromEnvironment(u"bx41envtest"), "/own/script.txt");
+  EXPECT_STREQ(std::getenv("BX41_UI_SCRIPT"), "/shared/script.txt");
+  EXPECT_STREQ(std::getenv("BX41_UI_SCRIPT_bx41envtest"), "/own/script.txt");
+  EXPECT_EQ(proc::ChildVariable("BX41_UI_SCRIPT"), std::nullopt);
+  EXPECT_EQ(proc::ChildVariable("BX41_UI_SCRIPT_bx41envtest"), std::nullopt);
+  ::unsetenv("BX41_UI_SCRIPT");
+  ::unsetenv("BX41_UI_SCRIPT_bx41envtest");
+}
+
+TEST_F(ProcessTest, TheTranscriptIsClosedWhenAnotherProgramStarts) {
+  const sfs::path file = dir / "cloexec.jsonl";
+  ui::Transcript transcript(file.string());
+  ASSERT_TRUE(transcript.Ok());
+  int found = 0;
+  for (const sfs::directory_entry& fd : sfs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    if (sfs::read_symlink(fd.path(), ec) != file) continue;
+    ++found;
+    const int flags = ::fcntl(std::stoi(fd.path().filename().string()), F_GETFD);
+    EXPECT_NE(flags & FD_CLOEXEC, 0);
+  }
+  EXPECT_EQ(found, 1);
 }
 
 }  // namespace
