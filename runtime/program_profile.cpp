@@ -1,5 +1,9 @@
 #include "runtime/program_profile.h"
 
+#include <stdexcept>
+
+#include "platform/text/unicode.h"
+
 namespace runtime {
 namespace {
 
@@ -235,9 +239,15 @@ const ProgramProfile* FindProfile(std::u16string_view program) {
   return nullptr;
 }
 
+std::string UnknownProgramMessage(std::u16string_view program) {
+  return "unknown program name \"" + text::ToUtf8(program) +
+         "\": the program table has no row of it";
+}
+
 const ProgramProfile& ProfileOf(std::u16string_view program) {
   const ProgramProfile* p = FindProfile(program);
-  return p ? *p : kProfiles.back();
+  if (p == nullptr) throw std::invalid_argument(UnknownProgramMessage(program));
+  return *p;
 }
 
 std::u16string VersionText(const ProgramProfile& profile) {

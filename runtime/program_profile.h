@@ -99,9 +99,13 @@ inline constexpr std::u16string_view kStandAloneMessage =
 const std::array<ProgramProfile, 16>& AllProfiles();
 // The row of a program by name ("bx41siryou"); null when unknown.
 const ProgramProfile* FindProfile(std::u16string_view program);
-// The row of a program of the suite; an unknown name is a programming
-// error and gives the notices viewer's row, which guards and logs nothing.
+// The row of a program of the suite. An unknown name is a programming
+// error: std::invalid_argument naming it (RunSuiteProgram refuses such a
+// name at start, before anything else runs).
 const ProgramProfile& ProfileOf(std::u16string_view program);
+
+// The message of a start under a name the program table does not hold.
+std::string UnknownProgramMessage(std::u16string_view program);
 
 // "BibriumV4.1 " lines of the version box (three lines, "\n" between).
 std::u16string VersionText(const ProgramProfile& profile);

@@ -1,6 +1,9 @@
 #include "runtime/service_profiles.h"
 
 #include <iterator>
+#include <vector>
+
+#include "runtime/program_profile.h"
 
 namespace runtime {
 namespace {
@@ -24,8 +27,6 @@ constexpr TerminalReaderRules kTerminalNumberOnly = {
 
 const ServiceProfile kProfiles[] = {
     {.program = u"bx41siryou",
-     .menuId = 24,
-     .menuTitle = u"蔵書目録資料",
      .system = kSystemStopping,
      .terminal = {.present = true,
                   .keys = KeySetOf(1, 4, 9),
@@ -37,12 +38,8 @@ const ServiceProfile kProfiles[] = {
                 .numberCaption = u"Lschoolnum",
                 .nameCaption = u"Lschoolname"}},
     {.program = u"bx41system",
-     .menuId = 15,
-     .menuTitle = u"システム管理",
      .lock = {.timeoutRecord = LockTimeoutRecord::kWaitAlone, .timeoutEvent = u"004"}},
     {.program = u"bx41skensaku",
-     .menuId = 23,
-     .menuTitle = u"書誌検索",
      .terminal = kTerminalReferenceRules,
      .school = {.present = true,
                 .numberCaption = u"Lschlnum",
@@ -51,8 +48,6 @@ const ServiceProfile kProfiles[] = {
                 .numberValue = true},
      .lock = {.readOnlyTest = true}},
     {.program = u"bx41menuindex",
-     .menuId = 5,
-     .menuTitle = u"目的からメニューを開く",
      .system = {.present = true,
                 .keys = KeySetOf(1, 2, 7, 10),
                 .result = SystemResult::kKeys12MinusOne,
@@ -77,27 +72,19 @@ const ServiceProfile kProfiles[] = {
               .timeoutEvent = u"001"},
      .registryReadOnlyTest = true},
     {.program = u"bx41sougo",
-     .menuId = 35,
-     .menuTitle = u"相互貸借",
      .system = kSystemStopping,
      .terminal = WithoutFolder(kTerminalReferenceRules),
      .school = kSchoolReferenceRules},
     {.program = u"bx41school",
-     .menuId = 14,
-     .menuTitle = u"学校設定",
      .lock = {.timeoutRecord = LockTimeoutRecord::kWaitAlone,
               .timeoutEvent = u"003",
               .waitLabel = true}},
     {.program = u"bx41tanmatu",
-     .menuId = 16,
-     .menuTitle = u"端末設定",
      .lock = {.readOnlyTest = true,
               .timeoutRecord = LockTimeoutRecord::kNameAndWait,
               .timeoutEvent = u"003",
               .waitLabel = true}},
     {.program = u"bx41menu",
-     .menuId = 39,
-     .menuTitle = u"メニュー管理",
      .system = kSystemStopping,
      .terminal = {.present = true,
                   .keys = KeySetOf(1),
@@ -106,26 +93,18 @@ const ServiceProfile kProfiles[] = {
                   .stopWhenPresetsRead = true,
                   .clampKeys = KeySetOf(1)}},
     {.program = u"bx41ninsyou",
-     .menuId = 59,
-     .menuTitle = u"認証設定",
      .system = {.present = true, .keys = KeySetOf(3, 7, 9, 10)},
      .terminal = WithTouchImages(kTerminalReferenceRules)},
     {.program = u"bx41mkindex",
-     .menuId = 28,
-     .menuTitle = u"インデックス",
      .system = {.present = true,
                 .keys = KeySetOf(3, 7, 9, 10),
                 .stopWhenAllSeen = true,
                 .exclusiveWarning = true,
                 .idhttpWhenDisabled = true}},
     {.program = u"bx41restore",
-     .menuId = 41,
-     .menuTitle = u"データ復帰",
      .system = kSystemReferenceRules,
      .terminal = kTerminalNumberOnly},
     {.program = u"bx41message",
-     .menuId = 13,
-     .menuTitle = u"メッセージ",
      .system = {.present = true,
                 .keys = KeySetOf(3, 4),
                 .key4 = Key4Rule::kLeadingZero,
@@ -138,7 +117,6 @@ const ServiceProfile kProfiles[] = {
      .lock = {.readOnlyTest = true},
      .registryReadOnlyTest = true},
     {.program = u"bx41start",
-     .menuId = 0,
      .system = {.present = true,
                 .keys = KeySetOf(1, 2, 3, 4, 7),
                 .key4 = Key4Rule::kLeadingZero,
@@ -160,10 +138,27 @@ const ServiceProfile kProfiles[] = {
 
 const ServiceProfile kNoProfile = {};
 
+// The rows above with their menu number and title from the program table,
+// the one place that holds them.
+const std::vector<ServiceProfile>& Rows() {
+  static const std::vector<ServiceProfile> rows = [] {
+    std::vector<ServiceProfile> out;
+    for (ServiceProfile row : kProfiles) {
+      if (const ProgramProfile* program = FindProfile(row.program)) {
+        row.menuId = program->menuId;
+        row.menuTitle = program->menuTitle;
+      }
+      out.push_back(row);
+    }
+    return out;
+  }();
+  return rows;
+}
+
 }  // namespace
 
 const ServiceProfile* FindServiceProfile(std::u16string_view program) {
-  for (const ServiceProfile& profile : kProfiles) {
+  for (const ServiceProfile& profile : Rows()) {
     if (profile.program == program) return &profile;
   }
   return nullptr;

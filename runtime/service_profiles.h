@@ -111,6 +111,8 @@ struct LockRules {
 
 struct ServiceProfile {
   std::u16string_view program{};          // u"bx41siryou"
+  // Taken from the program's row of the program table (program_profile.h),
+  // never written in a row here.
   int32_t menuId = 0;
   std::u16string_view menuTitle{};        // the registry's second field
   SystemReaderRules system{};

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <stdexcept>
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "runtime/launch.h"
+#include "runtime/program_entry.h"
 #include "runtime/service_profiles.h"
 
 namespace runtime {
@@ -45,6 +47,42 @@ TEST(ProgramProfiles, EveryProgramHasOneRowWhoseBuildsAgree) {
     }
   }
   EXPECT_EQ(names.size(), 16u);
+}
+
+TEST(ProgramProfiles, ServiceRowsTakeTheirNumberAndTitleFromTheProgramTable) {
+  int rows = 0;
+  for (const ProgramProfile& p : AllProfiles()) {
+    SCOPED_TRACE(text::ToUtf8(p.program));
+    const ServiceProfile* s = FindServiceProfile(p.program);
+    if (s == nullptr) continue;
+    ++rows;
+    EXPECT_EQ(&ServiceProfileOf(p.program), s);
+    EXPECT_EQ(s->menuId, p.menuId);
+    EXPECT_EQ(s->menuTitle, p.menuTitle);
+  }
+  EXPECT_EQ(rows, 13);
+}
+
+TEST(ProgramProfiles, AnUnknownNameIsAnErrorAtStartNotAnotherProgramsRow) {
+  EXPECT_EQ(FindProfile(u"bx41nosuch"), nullptr);
+  EXPECT_THROW(ProfileOf(u"bx41nosuch"), std::invalid_argument);
+  EXPECT_EQ(FindServiceProfile(u"bx41nosuch"), nullptr);
+
+  static bool viewRan = false;
+  char name[] = "bx41nosuch";
+  char* argv[] = {name, nullptr};
+  ::testing::internal::CaptureStderr();
+  const int rc = RunSuiteProgram(
+      1, argv, u"bx41nosuch", [](ui::Application&) {},
+      [](int, char**, const ui::ProgramInfo&, const ui::FormsFactory&) {
+        viewRan = true;
+        return 0;
+      });
+  const std::string message = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(rc, kUnknownProgramExit);
+  EXPECT_NE(rc, 0);
+  EXPECT_NE(message.find("unknown program name \"bx41nosuch\""), std::string::npos) << message;
+  EXPECT_FALSE(viewRan) << "nothing of any program runs";
 }
 
 TEST(ProgramProfiles, GuardsAndRecordsDifferAsEachProgramNeeds) {
