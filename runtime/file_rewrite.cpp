@@ -1,5 +1,11 @@
 #include "runtime/file_rewrite.h"
 
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "runtime/result.h"
 
@@ -18,14 +24,22 @@ bool IsOurText(const text::StringList& lines) {
   return true;
 }
 
+// Nothing at all in the file's place: no folder, pipe or dangling link.
+bool NothingAt(std::u16string_view path) {
+  const std::optional<std::filesystem::path> host = fs::ToHost(path);
+  if (!host) return true;
+  std::error_code ec;
+  const std::filesystem::file_type type = std::filesystem::symlink_status(*host, ec).type();
+  return type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none;
+}
+
 }  // namespace
 
 int LoadForRewrite(std::u16string_view path, text::StringList& lines) {
   lines.Clear();
+  if (!fs::FileExists(path)) return NothingAt(path) ? kOk : kCannotOpen;
   std::string bytes;
-  const int rc = fs::ReadFile(path, bytes);
-  if (rc == fs::kNotFound) return fs::DirectoryExists(path) ? kCannotOpen : kOk;
-  if (rc < 0) return kCannotOpen;
+  if (fs::ReadFile(path, bytes) != fs::kOk) return kCannotOpen;
   lines.LoadFromBytes(bytes);
   if (!IsOurText(lines)) {
     lines.Clear();

@@ -9,10 +9,11 @@
 
 namespace runtime {
 
-// kOk with the file's lines (none when the file is missing); kCannotOpen
-// when something is there that cannot be read (a folder, no permission, a
-// read that failed) or whose bytes are not text (a NUL, bytes that decode
-// to no character): `lines` is left empty and the caller writes nothing.
+// kOk with the file's lines (none when nothing is there); kCannotOpen when
+// something is there that cannot be read (a folder, a pipe, a dangling
+// link, no permission, a read that failed) or whose bytes are not text (a
+// NUL, bytes that decode to no character): `lines` is left empty and the
+// caller writes nothing.
 int LoadForRewrite(std::u16string_view path, text::StringList& lines);
 
 // The same check when the caller rewrites from values it holds.

@@ -1,55 +1,15 @@
 #include "settings/files/replaceable_file.h"
 
-#include <filesystem>
-#include <optional>
-#include <string>
-#include <system_error>
-
-#include "platform/fs/drive_map.h"
-#include "platform/fs/files.h"
+#include "runtime/file_rewrite.h"
 
 namespace settings {
 
-namespace {
-
-// Bad bytes decode to U+FFFD and no text of ours holds U+0000: either means
-// the file is something else, and its bytes must stay.
-bool IsOurText(const text::StringList& lines) {
-  for (const std::u16string& line : lines.Lines()) {
-    if (line.find_first_of(std::u16string_view(u"\u0000\uFFFD", 2)) != std::u16string::npos) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// Nothing at all in the file's place (no folder, pipe or dangling link).
-bool NothingAt(std::u16string_view path) {
-  const std::optional<std::filesystem::path> host = fs::ToHost(path);
-  if (!host) return true;
-  std::error_code ec;
-  const std::filesystem::file_type type = std::filesystem::symlink_status(*host, ec).type();
-  return type == std::filesystem::file_type::not_found || type == std::filesystem::file_type::none;
-}
-
-}  // namespace
-
+// The one rule of every saver lives in the runtime, which the registry
+// shares; these are the sharing savers' names for it.
 int LoadForReplace(std::u16string_view path, text::StringList& lines) {
-  lines.Clear();
-  if (!fs::FileExists(path)) return NothingAt(path) ? fs::kOk : fs::kCannotOpen;
-  std::string bytes;
-  if (fs::ReadFile(path, bytes) != fs::kOk) return fs::kCannotOpen;
-  lines.LoadFromBytes(bytes);
-  if (!IsOurText(lines)) {
-    lines.Clear();
-    return fs::kCannotOpen;
-  }
-  return fs::kOk;
+  return runtime::LoadForRewrite(path, lines);
 }
 
-int CheckReplaceable(std::u16string_view path) {
-  text::StringList lines;
-  return LoadForReplace(path, lines);
-}
+int CheckReplaceable(std::u16string_view path) { return runtime::CheckRewritable(path); }
 
 }  // namespace settings

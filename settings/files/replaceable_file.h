@@ -1,6 +1,7 @@
 // The check every saver of these files makes before it writes: a file that
 // is there but cannot be read, or is not text this system writes, is never
-// written over.
+// written over. The same rule as runtime::LoadForRewrite (file_rewrite.h),
+// which it calls.
 #pragma once
 #include <string_view>
 
