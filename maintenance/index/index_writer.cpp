@@ -12,7 +12,7 @@
 namespace maintenance::index {
 namespace {
 
-constexpr size_t kLineOverhead = 64;  // what a gathered line costs beside its units
+constexpr size_t kBucketOverhead = 160;  // what a bucket costs beside its lines
 
 bool Storable(std::u16string_view key) {
   if (key.size() < 2) return false;
@@ -72,10 +72,12 @@ void IndexWriter::WriteRecordKeys(int32_t regno, const std::vector<std::u16strin
 int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   if (!Storable(key)) return -1;
   // The bucket comes from the key's own units, the line from its stored form.
-  Pending& pending = buckets_[runtime::BucketPath(key)];
-  std::u16string line = runtime::IndexLine(regno, runtime::StoredKey(key));
-  bytes_ += line.size() * sizeof(char16_t) + kLineOverhead;
-  pending.lines.push_back(std::move(line));
+  auto [it, added] = buckets_.try_emplace(runtime::BucketPath(key));
+  Pending& pending = it->second;
+  const size_t before = pending.lines.capacity();
+  pending.lines += runtime::IndexLine(regno, runtime::StoredKey(key));
+  pending.lines += u'\n';
+  bytes_ += (pending.lines.capacity() - before) * sizeof(char16_t) + (added ? kBucketOverhead : 0);
   pending.smallestRegno = std::min(pending.smallestRegno, regno);
   if (bytes_ > budget_) Flush();
   return 0;
@@ -96,31 +98,37 @@ int IndexWriter::Flush() {
 }
 
 int IndexWriter::SaveBucket(const std::u16string& path, const Pending& pending) {
+  const bool exists = fs::FileExists(path);
   std::vector<std::u16string> lines;
-  if (fs::FileExists(path)) {
+  if (exists) {
     // A bucket that cannot be read is never written over.
     text::StringList existing;
     const int rc = fs::LoadStringList(path, existing);
     if (rc < 0) return rc;
     lines = existing.Lines();
   }
-  std::unordered_map<std::u16string, size_t> firstOf;
-  firstOf.reserve(lines.size() + pending.lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::u16string_view probe = ProbeOf(lines[i]);
-    if (!probe.empty()) firstOf.emplace(std::u16string(probe), i);
+  std::unordered_map<std::u16string_view, size_t> firstOf;
+  std::vector<std::u16string_view> order;  // the bucket's lines, old and new
+  order.reserve(lines.size());
+  for (const std::u16string& line : lines) order.push_back(line);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::u16string_view probe = ProbeOf(order[i]);
+    if (!probe.empty()) firstOf.emplace(probe, i);
   }
-  for (const std::u16string& line : pending.lines) {
-    std::u16string probe(ProbeOf(line));
-    auto [it, added] = firstOf.emplace(std::move(probe), lines.size());
+  const std::u16string_view gathered = pending.lines;
+  for (size_t from = 0; from < gathered.size();) {
+    const size_t end = gathered.find(u'\n', from);
+    const std::u16string_view line = gathered.substr(from, end - from);
+    from = end + 1;
+    auto [it, added] = firstOf.emplace(ProbeOf(line), order.size());
     if (added) {
-      lines.push_back(line);
+      order.push_back(line);
     } else {
-      lines[it->second] = line;
+      order[it->second] = line;
     }
   }
   std::u16string whole;
-  for (const std::u16string& line : lines) {
+  for (const std::u16string_view line : order) {
     whole += line;
     whole += u"\r\n";
   }
@@ -135,7 +143,9 @@ int IndexWriter::SaveBucket(const std::u16string& path, const Pending& pending) 
     folders_.erase(known);  // tried again at the next flush
     return fs::kNotFound;
   }
-  const int rc = fs::WriteFile(path, text::ToCp932(whole));
+  // A new bucket is made by one write; an old one is replaced whole.
+  const std::string bytes = text::ToCp932(whole);
+  const int rc = exists ? fs::WriteFile(path, bytes) : fs::AppendFile(path, bytes);
   if (rc < 0) return rc;
   ++bucketsSaved_;
   return 0;

@@ -25,7 +25,7 @@ int EnsureIndexRoot();
 // It never creates \BXIDX itself, so a missing root fails the buckets.
 class IndexWriter {
  public:
-  static constexpr size_t kDefaultBudget = size_t{48} << 20;
+  static constexpr size_t kDefaultBudget = size_t{128} << 20;
   explicit IndexWriter(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
 
   // Every key of one record for n = regno mod 1000000, in list order: empty
@@ -48,8 +48,9 @@ class IndexWriter {
   int64_t BucketsSaved() const { return bucketsSaved_; }
 
  private:
+  // A bucket's gathered lines, each ended by "\n" (a line never holds one).
   struct Pending {
-    std::vector<std::u16string> lines;
+    std::u16string lines;
     int32_t smallestRegno = INT32_MAX;
   };
   int SaveBucket(const std::u16string& path, const Pending& pending);
