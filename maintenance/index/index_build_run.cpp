@@ -259,7 +259,11 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
       RecordKeys keys = MakeRecordKeys(fields, items_, options_, dictionaries_);
       writer.WriteRecordKeys(n, keys.keys);
       keyCount_ += static_cast<int64_t>(keys.keys.size());
-      for (std::u16string& kanji : keys.rejected) rejected_.push_back(std::move(kanji));
+      for (std::u16string& kanji : keys.rejected) {
+        if (std::find(rejected_.begin(), rejected_.end(), kanji) == rejected_.end()) {
+          rejected_.push_back(std::move(kanji));
+        }
+      }
       if (!quiet) showCounts();
     }
   }
