@@ -1,6 +1,8 @@
 #include "runtime/search_key.h"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
@@ -197,31 +199,99 @@ void SearchKey::SegmentPhrase(std::u16string_view text, int wordMode) {
   Segmenter(*this, text, classes_).Run(wordMode);
 }
 
+// Masking only writes "*", so a word without "*" that is not in the
+// original text cannot turn up later: walking the finder's candidates in
+// list order gives what walking the whole list gives.
 std::u16string SearchKey::AddKanaWordKeys(std::u16string_view text) {
   std::u16string copy(text);
-  for (int w = 0; w < kanaWords_.Count(); ++w) {
+  auto apply = [&](int w) {
     const std::u16string word = kanaWords_[w];
     const int at = text::Pos(word, copy);
-    if (at == 0) continue;
+    if (at == 0) return;
     keys_.Add(word);
     Mask(copy, at, word.size());
+  };
+  if (kanaFinder_) {
+    std::vector<int> found;
+    kanaFinder_->Find(text, found);
+    for (int w : found) apply(w);
+  } else {
+    for (int w = 0; w < kanaWords_.Count(); ++w) apply(w);
   }
   return copy;
 }
 
 std::u16string SearchKey::MaskDropWords(std::u16string_view text) const {
   std::u16string out(text);
-  for (int w = 0; w < dropWords_.Count(); ++w) {
+  auto apply = [&](int w) {
     const std::u16string& word = dropWords_[w];
     // A word of masks would be found again in its own mask for ever.
-    if (word.empty() || OnlyMasks(word)) continue;
+    if (word.empty() || OnlyMasks(word)) return;
     for (int at = text::Pos(word, out); at > 0; at = text::Pos(word, out)) Mask(out, at, word.size());
+  };
+  if (dropFinder_) {
+    std::vector<int> found;
+    dropFinder_->Find(text, found);
+    for (int w : found) apply(w);
+  } else {
+    for (int w = 0; w < dropWords_.Count(); ++w) apply(w);
   }
   return out;
 }
 
+// The pairs by the first unit of their variant, chained in list order. A
+// pair can only act on a text that holds that unit, and the only unit a pair
+// brings in is the first of its standard.
+struct SearchKey::VariantIndex {
+  std::vector<int32_t> first;  // by unit: the first pair, -1 none
+  std::vector<int32_t> next;   // by pair: the next pair with the same unit
+};
+
 std::u16string SearchKey::NormaliseVariants(std::u16string_view text) const {
-  return runtime::NormaliseVariants(variants_, text);
+  if (!variantIndex_) return runtime::NormaliseVariants(variants_, text);
+  const VariantIndex& index = *variantIndex_;
+  std::priority_queue<int32_t, std::vector<int32_t>, std::greater<>> due;
+  for (char16_t unit : text) {
+    for (int32_t p = index.first[unit]; p >= 0; p = index.next[p]) due.push(p);
+  }
+  std::u16string out(text);
+  int32_t last = -1;
+  while (!due.empty()) {
+    const int32_t p = due.top();
+    due.pop();
+    if (p == last) continue;
+    last = p;
+    const std::u16string& variant = variants_.variants[p];
+    const char16_t standard = variants_.standards[p][0];
+    bool replaced = false;
+    for (int at = text::Pos(variant, out); at > 0; at = text::Pos(variant, out)) {
+      out[at - 1] = standard;
+      replaced = true;
+    }
+    if (!replaced) continue;
+    for (int32_t q = index.first[standard]; q >= 0; q = index.next[q]) {
+      if (q > p) due.push(q);
+    }
+  }
+  return out;
+}
+
+void SearchKey::IndexWordLists() {
+  kanaFinder_ = std::make_shared<const WordFinder>(kanaWords_.Lines());
+  dropFinder_ = std::make_shared<const WordFinder>(dropWords_.Lines());
+  auto index = std::make_shared<VariantIndex>();
+  index->first.assign(0x10000, -1);
+  const int count = std::min(variants_.variants.Count(), variants_.standards.Count());
+  index->next.assign(static_cast<size_t>(count), -1);
+  // Chained from the back so that each chain runs in list order.
+  for (int i = count - 1; i >= 0; --i) {
+    const std::u16string& variant = variants_.variants[i];
+    const std::u16string& standard = variants_.standards[i];
+    if (variant.empty() || standard.empty() || standard[0] == variant[0]) continue;
+    index->next[i] = index->first[variant[0]];
+    index->first[variant[0]] = i;
+  }
+  variantIndex_ = std::move(index);
 }
 
 bool SearchKey::IsSingleKanjiAdmitted(std::u16string_view kanji) const {
@@ -229,6 +299,7 @@ bool SearchKey::IsSingleKanjiAdmitted(std::u16string_view kanji) const {
 }
 
 int SearchKey::LoadDropWordDictionary() {
+  dropFinder_.reset();
   dropWords_.SetTag(kDictionaryLoaded);
   dropWords_.Clear();
   text::StringList lines;

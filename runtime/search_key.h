@@ -6,10 +6,13 @@
 // search; they fill and read the lists through the accessors below.
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/string_list.h"
+#include "runtime/word_finder.h"
 
 namespace runtime {
 
@@ -76,15 +79,31 @@ class SearchKey {
   int LoadDropWordDictionary();
   int LoadSingleKanjiDictionary();
 
+  // Builds finders over the kana-word, drop-word and variant lists as they
+  // stand, so that the three rules above look only at the words and pairs
+  // that can occur in a text; the results stay those of the plain walk.
+  // Taking one of those lists for change drops its finder (call again).
+  void IndexWordLists();
+
   // The lists the rules walk, for the pipelines, loaders and pruning of the
   // index builder and the search.
   text::StringList& Keys() { return keys_; }                 // sorted
-  text::StringList& KanaWords() { return kanaWords_; }       // list order
-  text::StringList& DropWords() { return dropWords_; }       // descending
+  text::StringList& KanaWords() {  // list order
+    kanaFinder_.reset();
+    return kanaWords_;
+  }
+  text::StringList& DropWords() {  // descending
+    dropFinder_.reset();
+    return dropWords_;
+  }
   text::StringList& SingleKanji() { return singleKanji_; }   // sorted
   const std::u16string& SingleKanjiText() const { return singleKanjiText_; }
-  VariantPairs& Variants() { return variants_; }
+  VariantPairs& Variants() {
+    variantIndex_.reset();
+    return variants_;
+  }
   const text::StringList& Keys() const { return keys_; }
+  const text::StringList& KanaWords() const { return kanaWords_; }
   const text::StringList& DropWords() const { return dropWords_; }
   const VariantPairs& Variants() const { return variants_; }
 
@@ -97,6 +116,10 @@ class SearchKey {
   text::StringList singleKanji_;
   std::u16string singleKanjiText_;
   VariantPairs variants_;
+  struct VariantIndex;
+  std::shared_ptr<const WordFinder> kanaFinder_;
+  std::shared_ptr<const WordFinder> dropFinder_;
+  std::shared_ptr<const VariantIndex> variantIndex_;
 };
 
 // The order in which the index builder and the search apply the rules to

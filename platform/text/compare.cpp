@@ -102,6 +102,11 @@ int CompareText(std::u16string_view a, std::u16string_view b) {
 
 bool SameText(std::u16string_view a, std::u16string_view b) { return CollateText(a, b) == 0; }
 
+std::string CollationKey(std::u16string_view s) {
+  const icu::Collator* collator = JapaneseCollator();
+  return collator == nullptr ? std::string() : SortKey(*collator, s);
+}
+
 void SortTexts(std::vector<std::u16string>& texts) {
   const icu::Collator* collator = JapaneseCollator();
   if (texts.size() < 2 || collator == nullptr) {

@@ -22,6 +22,12 @@ int CollateText(std::u16string_view a, std::u16string_view b);
 // for duplicates sees it.
 bool SameText(std::u16string_view a, std::u16string_view b);
 
+// A text's collation key: two texts compare as CompareText compares them
+// when their keys are compared byte for byte and equal keys are decided by
+// the texts' code units. Meant for callers that sort the same texts again
+// and again and keep each key. Empty when no collation is available.
+std::string CollationKey(std::u16string_view s);
+
 // Puts texts in CompareText order. Each text's collation key is made once,
 // so a long list costs one collation per text rather than one per compare.
 void SortTexts(std::vector<std::u16string>& texts);

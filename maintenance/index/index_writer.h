@@ -1,0 +1,95 @@
+// The writing side of the index tree \BXIDX: the buffered bucket writer of
+// a build run, the deletion of registration numbers, and the clearing of the
+// tree and of the national-number tree. No window code; progress goes to
+// the caller's sinks, records to the operation log.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "runtime/operation_log.h"
+
+namespace maintenance::index {
+
+inline constexpr std::u16string_view kNationalIndexRoot = u"\\BXZSX";
+
+// Creates \BXIDX when it is missing (once, when the program starts).
+int EnsureIndexRoot();
+
+// Gathers the lines of a run per bucket and saves each bucket once per
+// flush: the bytes are those of adding each line on its own (load the
+// bucket, replace the first line that begins with "n,key," or append, save).
+// It never creates \BXIDX itself, so a missing root fails the buckets.
+class IndexWriter {
+ public:
+  static constexpr size_t kDefaultBudget = size_t{128} << 20;
+  explicit IndexWriter(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
+
+  // Every key of one record for n = regno mod 1000000, in list order: empty
+  // and one-unit keys skipped, longer keys cut to 50 units.
+  void WriteRecordKeys(int32_t regno, const std::vector<std::u16string>& keys);
+  // -1 for a key that one line cannot hold (fewer than 2 units, a comma, a
+  // half-width blank or a unit below U+0020); otherwise 0. The line is kept
+  // with the key as CP932 stores it.
+  int AddIndexLine(int32_t regno, std::u16string_view key);
+  // Saves every bucket with gathered lines. 0, or the code of the first
+  // bucket that could not be read or saved (the others are saved still).
+  int Flush();
+
+  struct BucketFailure {
+    std::u16string bucket;
+    int32_t smallestRegno;  // the smallest number whose line it lost
+    int code;
+  };
+  const std::vector<BucketFailure>& Failures() const { return failures_; }
+  int64_t BucketsSaved() const { return bucketsSaved_; }
+
+ private:
+  // A bucket's gathered lines, each ended by "\n" (a line never holds one).
+  struct Pending {
+    std::u16string lines;
+    int32_t smallestRegno = INT32_MAX;
+  };
+  int SaveBucket(const std::u16string& path, const Pending& pending);
+
+  size_t budget_;
+  size_t bytes_ = 0;
+  std::unordered_map<std::u16string, Pending> buckets_;
+  std::unordered_map<std::u16string, bool> folders_;  // made or found this run
+  std::vector<BucketFailure> failures_;
+  int64_t bucketsSaved_ = 0;
+};
+
+struct DeletionSink {
+  std::function<void(std::u16string_view folder)> folder;       // \BXIDX\a\b in work
+  std::function<void(int32_t number, int count)> removed;       // per line removed
+};
+// Removes every line of the numbers from the tree in one walk over the
+// buckets that exist. Each visited bucket ends up in text::CompareText order
+// without lines of fewer than 2 or more than 3 fields (a bucket whose bytes
+// stay the same is not rewritten; one emptied stays as a 0-byte file).
+// Writes {2,"301","008","インデックス個別削除",r} per number. `counts`
+// receives the lines removed per number. 0, or the first failure's code
+// (a bucket that cannot be read is left as it is).
+int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::OperationLog& log,
+                          const DeletionSink& sink, std::vector<int>* counts = nullptr);
+void DeleteRegnoFromIndex(int32_t number, const runtime::OperationLog& log, const DeletionSink& sink);
+
+// Removes \BXIDX with all below it and makes it again, then writes
+// {0,"002","008","インデックス初期化","-"}. Nothing happens when it is
+// missing (0). When the removal or the new root fails: the record
+// {7,"002","008","インデックス初期化失敗",code} and that code.
+using RemoveTreeFunction = std::function<int(std::u16string_view)>;
+int ClearIndexTree(const runtime::OperationLog& log, const RemoveTreeFunction& removeTree = {});
+
+// Writes {0,"003","008","全国書誌インデックス初期化","-"}, makes \BXZSX and
+// \BXZSX\00..99 where missing and deletes the files \BXZSX\ii\jj\k, keeping
+// the folders. `folder` is told each \BXZSX\ii in turn. 0, or the first
+// failure's code.
+int ClearNationalIndex(const runtime::OperationLog& log,
+                       const std::function<void(std::u16string_view folder)>& folder = {});
+
+}  // namespace maintenance::index

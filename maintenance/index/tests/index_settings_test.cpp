@@ -1,0 +1,154 @@
+#include "maintenance/index/index_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "maintenance/index/index_dictionaries.h"
+#include "platform/text/compare.h"
+#include "platform/text/unicode.h"
+#include "runtime/key_dictionaries.h"
+#include "testkit/temp_drive.h"
+
+namespace maintenance::index {
+namespace {
+
+std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
+
+class IndexFiles : public ::testing::Test {
+ protected:
+  testkit::TempDrive drive_;
+};
+
+std::vector<int> Checked(const IndexItems& items) {
+  std::vector<int> out;
+  for (int n = 0; n < kIndexItemCount; ++n) {
+    if (items[n]) out.push_back(n);
+  }
+  return out;
+}
+
+TEST_F(IndexFiles, ItemSettingsRead) {
+  struct Case {
+    const char* file;  // nullptr: no file
+    std::vector<int> checked;
+  };
+  const Case kCases[] = {
+      {nullptr, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"3,1\r\n12,1\r\n5,1,x\r\n25,1\r\n", {3, 12}},
+      {"19,1\r\n", {19}},
+      {"0,0\r\n1,x\r\n2,1\r\n", {2}},
+      {"", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file == nullptr ? "none" : c.file);
+    drive_.WriteBytes(u"D:\\BXGYO\\BXI\\keep.txt", "");
+    std::filesystem::remove(drive_.Host(kIndexItemSettingsFile));
+    if (c.file != nullptr) drive_.WriteBytes(kIndexItemSettingsFile, c.file);
+    IndexItems items;
+    EXPECT_EQ(LoadIndexItemSettings(items), 0);
+    EXPECT_EQ(Checked(items), c.checked);
+  }
+}
+
+TEST_F(IndexFiles, ItemSettingsSavedAsTwentyLines) {
+  drive_.WriteBytes(kIndexItemSettingsFile, "garbage");
+  ASSERT_EQ(SaveIndexItemSettings(IndexItems{}), 0);
+  std::string expected;
+  for (int n = 0; n < 20; ++n) expected += std::to_string(n) + (n < 12 ? ",1\r\n" : ",0\r\n");
+  EXPECT_EQ(drive_.ReadBytes(kIndexItemSettingsFile), expected);
+  IndexItems read;
+  read.on.fill(false);
+  ASSERT_EQ(LoadIndexItemSettings(read), 0);
+  EXPECT_EQ(read.on, IndexItems{}.on);
+}
+
+TEST_F(IndexFiles, BuildFlags) {
+  struct Case {
+    const char* file;
+    bool tankanzi, izitai, minimum;
+  };
+  const Case kCases[] = {
+      {"0,1,0\r\n", false, true, false},
+      {"1\r\n", true, false, false},
+      {"1,1,0\r\n", true, true, false},
+      {"1,0,1\r\n", true, false, true},
+      {"\r\n1,1,1\r\n", false, false, false},  // an empty first line
+      {nullptr, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file == nullptr ? "none" : c.file);
+    std::filesystem::remove(drive_.Host(kIndexBuildFlagsFile));
+    if (c.file != nullptr) drive_.WriteBytes(kIndexBuildFlagsFile, c.file);
+    const IndexBuildFlags flags = ReadIndexBuildFlags();
+    EXPECT_EQ(flags.tankanzi, c.tankanzi);
+    EXPECT_EQ(flags.izitai, c.izitai);
+    EXPECT_EQ(flags.minimum, c.minimum);
+  }
+  ASSERT_EQ(WriteIndexBuildFlags(true, false, true), 0);
+  EXPECT_EQ(drive_.ReadBytes(kIndexBuildFlagsFile), "1,0,1\r\n");
+}
+
+void ExpectDescending(const text::StringList& list) {
+  for (int i = 1; i < list.Count(); ++i) EXPECT_GT(text::CompareText(list[i - 1], list[i]), 0) << i;
+}
+
+TEST_F(IndexFiles, KanaWordsKeepTheLongestOfASharedBeginning) {
+  struct Case {
+    std::u16string file;
+    std::vector<std::u16string> words;
+  };
+  const Case kCases[] = {
+      {u"ほん ほんや\r\nえほん,ほん\r\n", {u"ほんや", u"えほん"}},
+      {u"あい,あいう,か\r\n", {u"か", u"あいう"}},
+      {u"ねこ\r\nねこ\r\n,,\r\n", {u"ねこ"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf8(c.file));
+    drive_.WriteCp932(runtime::kKanaWordFile, c.file);
+    IndexDictionaries d;
+    EXPECT_EQ(d.LoadKanaWordDictionary(), 0);
+    EXPECT_EQ(d.Keys().KanaWords().Lines(), c.words);
+  }
+}
+
+TEST_F(IndexFiles, CompoundEntriesInDescendingOrder) {
+  drive_.WriteCp932(runtime::kCompoundWordFile,
+                    u"図書館員/図書/館員,本\r\n日本語/日本/語\r\n日本/日/本\r\n図書館員/図書/館員\r\n");
+  IndexDictionaries d;
+  ASSERT_EQ(d.LoadCompoundWordDictionary(), 0);
+  EXPECT_EQ(d.CompoundWords().Lines(),
+            (std::vector<std::u16string>{u"日本語,日本,語", u"日本,日,本", u"図書館員,図書,館員"}));
+  ExpectDescending(d.CompoundWords());
+}
+
+TEST_F(IndexFiles, VariantPairsInFileOrder) {
+  drive_.WriteCp932(runtime::kVariantFile, u"国,國,圀\r\n竜,竜\r\n辺\r\n高,髙,高\r\n");
+  IndexDictionaries d;
+  ASSERT_EQ(d.LoadVariantDictionary(), 0);
+  EXPECT_EQ(d.Keys().Variants().variants.Lines(), (std::vector<std::u16string>{u"國", u"圀", u"髙"}));
+  EXPECT_EQ(d.Keys().Variants().standards.Lines(), (std::vector<std::u16string>{u"国", u"国", u"高"}));
+}
+
+TEST_F(IndexFiles, MissingDictionariesGiveEmptyLists) {
+  IndexDictionaries d;
+  d.Keys().KanaWords().Add(u"古い");
+  d.CompoundWords().Add(u"古い,古");
+  d.Keys().Variants().variants.Add(u"國");
+  d.Keys().Variants().standards.Add(u"国");
+  EXPECT_EQ(d.LoadVariantDictionary(), -1);
+  EXPECT_EQ(d.LoadKanaWordDictionary(), -1);
+  EXPECT_EQ(d.LoadCompoundWordDictionary(), -1);
+  EXPECT_EQ(d.LoadDropWordDictionary(), -1);
+  EXPECT_EQ(d.LoadSingleKanjiDictionary(), -1);
+  EXPECT_EQ(d.Keys().KanaWords().Count(), 0);
+  EXPECT_EQ(d.CompoundWords().Count(), 0);
+  EXPECT_EQ(d.Keys().Variants().variants.Count(), 0);
+  EXPECT_EQ(d.Keys().Variants().standards.Count(), 0);
+  EXPECT_EQ(d.Keys().DropWords().Count(), 0);
+  EXPECT_FALSE(d.Keys().IsSingleKanjiAdmitted(u"川"));
+  // An empty file counts as missing.
+  drive_.WriteBytes(runtime::kKanaWordFile, "");
+  EXPECT_EQ(d.LoadKanaWordDictionary(), -1);
+}
+
+}  // namespace
+}  // namespace maintenance::index

@@ -1,0 +1,271 @@
+#include "maintenance/index/index_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+
+#include "platform/fs/files.h"
+#include "platform/text/codec.h"
+#include "platform/text/search.h"
+#include "platform/text/unicode.h"
+#include "platform/text/string_list.h"
+#include "runtime/index_tree.h"
+#include "testkit/bytes.h"
+#include "testkit/temp_drive.h"
+
+namespace maintenance::index {
+namespace {
+
+using Keys = std::vector<std::u16string>;
+
+std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
+
+std::string FromHex(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 3) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return out;
+}
+
+class IndexTreeTest : public ::testing::Test {
+ protected:
+  IndexTreeTest() {
+    runtime::LogEnvironment env;
+    env.LogLevel = 3;
+    env.LogFieldMask = u"0111100";
+    env.menuText = u"28";
+    env.logDate = u"20200229";
+    log_.SetEnvironment(env);
+    drive_.WriteBytes(u"D:\\BXGYO\\BXLGS41\\keep", "");
+    EXPECT_EQ(EnsureIndexRoot(), 0);
+  }
+  // The log's lines without their time.
+  std::vector<std::u16string> LogLines() const {
+    text::StringList lines;
+    lines.LoadFromBytes(drive_.ReadBytes(u"D:\\BXGYO\\BXLGS41\\20200229.log"));
+    std::vector<std::u16string> out;
+    for (const std::u16string& line : lines.Lines()) out.push_back(line.substr(line.find(u',') + 1));
+    return out;
+  }
+  std::string Bucket(std::u16string_view path) const { return drive_.ReadBytes(path); }
+
+  testkit::TempDrive drive_;
+  runtime::OperationLog log_;
+};
+
+TEST(IndexTreeLayout, BucketPathsAndLines) {
+  struct Case {
+    std::u16string key, path;
+  };
+  const Case kCases[] = {
+      {u"日本語", u"\\BXIDX\\101\\78\\44"},
+      {u"ab", u"\\BXIDX\\97\\0\\98"},
+      {u"山＊", u"\\BXIDX\\113\\126\\10"},
+      {u"本棚", u"\\BXIDX\\44\\81\\90"},
+      {u"a", u""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf8(c.key));
+    EXPECT_EQ(runtime::BucketPath(c.key), c.path);
+  }
+  EXPECT_EQ(runtime::IndexLine(1000042, u"ab"), u"42,ab,1");
+  EXPECT_EQ(runtime::StoredKey(u"㐀山"), u"?山");
+}
+
+TEST_F(IndexTreeTest, BucketBytes) {
+  {
+    IndexWriter writer;
+    writer.WriteRecordKeys(42, {u"本棚"});
+    ASSERT_EQ(writer.Flush(), 0);
+  }
+  const std::string shelf = FromHex("34 32 2C 96 7B 92 49 2C 31 0D 0A");
+  EXPECT_EQ(Bucket(u"\\BXIDX\\44\\81\\90"), shelf);
+  {
+    IndexWriter writer;
+    writer.WriteRecordKeys(1000042, {u"本棚"});
+    ASSERT_EQ(writer.Flush(), 0);
+  }
+  EXPECT_EQ(Bucket(u"\\BXIDX\\44\\81\\90"), shelf);
+
+  IndexWriter writer;
+  writer.WriteRecordKeys(9, {u"zy" + std::u16string(53, u'a'), u"", u"x"});
+  EXPECT_EQ(writer.AddIndexLine(9, u"a,b"), -1);
+  EXPECT_EQ(writer.AddIndexLine(9, u"a b"), -1);
+  EXPECT_EQ(writer.AddIndexLine(9, u"a\tb"), -1);
+  EXPECT_EQ(writer.AddIndexLine(9, u"a"), -1);
+  ASSERT_EQ(writer.Flush(), 0);
+  EXPECT_EQ(Bucket(u"\\BXIDX\\122\\0\\121"), "9,zy" + std::string(48, 'a') + ",1\r\n");
+  EXPECT_FALSE(drive_.Exists(u"\\BXIDX\\97\\0\\44"));  // "a,b" was refused
+
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "1,ab,1\r\n7,ab,0\r\n8,ab,1\r\n7,abc,1\r\n");
+  writer.WriteRecordKeys(7, {u"ab"});
+  ASSERT_EQ(writer.Flush(), 0);
+  EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "1,ab,1\r\n7,ab,1\r\n8,ab,1\r\n7,abc,1\r\n");
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "7,abc,1\r\n");
+  writer.WriteRecordKeys(7, {u"ab"});
+  ASSERT_EQ(writer.Flush(), 0);
+  EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "7,abc,1\r\n7,ab,1\r\n");
+
+  // A unit outside CP932 is stored as "?", and writing it again replaces.
+  for (int run = 0; run < 2; ++run) {
+    writer.WriteRecordKeys(3, {u"㐀山"});
+    ASSERT_EQ(writer.Flush(), 0);
+  }
+  EXPECT_EQ(Bucket(u"\\BXIDX\\0\\56\\113"), FromHex("33 2C 3F 8E 52 2C 31 0D 0A"));
+}
+
+TEST_F(IndexTreeTest, NoImplicitRootAndFailuresNameTheSmallestNumber) {
+  std::filesystem::remove_all(drive_.Host(runtime::kIndexRoot));
+  IndexWriter writer;
+  writer.WriteRecordKeys(30, {u"ab"});
+  writer.WriteRecordKeys(12, {u"ab"});
+  EXPECT_LT(writer.Flush(), 0);
+  ASSERT_EQ(writer.Failures().size(), 1u);
+  EXPECT_EQ(writer.Failures()[0].bucket, u"\\BXIDX\\97\\0\\98");
+  EXPECT_EQ(writer.Failures()[0].smallestRegno, 12);
+  EXPECT_FALSE(drive_.Exists(runtime::kIndexRoot));
+}
+
+TEST_F(IndexTreeTest, LookUpReadsWhatTheWriterWrote) {
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "5,abc,1\r\n6,ab\r\n7,xabx,1\r\n8,ab,1,9\r\n9,zz,1\r\n");
+  std::vector<runtime::IndexHit> hits;
+  ASSERT_EQ(runtime::LookUpIndex(u"ab", hits), 0);
+  ASSERT_EQ(hits.size(), 2u);
+  EXPECT_EQ(hits[0].number, 5);
+  EXPECT_EQ(hits[0].key, u"abc");
+  EXPECT_EQ(hits[1].number, 7);
+  EXPECT_EQ(runtime::LookUpIndex(u"zq", hits), -1);
+  EXPECT_TRUE(hits.empty());
+}
+
+// Adding one line at a time, as the tree was first written.
+void AddOneLine(int32_t regno, std::u16string key) {
+  if (key.size() < 2) return;
+  if (key.size() > 50) key.resize(50);
+  const std::u16string path = runtime::BucketPath(key);
+  const std::u16string line = runtime::IndexLine(regno, runtime::StoredKey(key));
+  const std::u16string probe = line.substr(0, line.size() - 1);
+  fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
+  text::StringList lines;
+  fs::LoadStringList(path, lines);
+  bool replaced = false;
+  for (int i = 0; i < lines.Count() && !replaced; ++i) {
+    if (lines[i].rfind(probe, 0) == 0) {
+      lines[i] = line;
+      replaced = true;
+    }
+  }
+  if (!replaced) lines.Add(line);
+  fs::SaveStringList(path, lines);
+}
+
+std::map<std::string, std::string> Tree(const std::filesystem::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (!entry.is_regular_file()) continue;
+    std::ifstream in(entry.path(), std::ios::binary);
+    files[std::filesystem::relative(entry.path(), root).string()] =
+        std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return files;
+}
+
+TEST_F(IndexTreeTest, BufferedWritesEqualOneLineAtATime) {
+  std::mt19937 random(4101);
+  const std::u16string alphabet = u"abア本日㐀〜";
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<std::pair<int32_t, Keys>> records;
+  for (int r = 0; r < 40; ++r) {
+    Keys keys;
+    for (int k = pick(0, 6); k > 0; --k) {
+      std::u16string key;
+      for (int n = pick(0, 4); n > 0; --n) key += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+      keys.push_back(key);
+    }
+    records.emplace_back(pick(1, 20) + (pick(0, 1) ? 1000000 : 0), keys);
+  }
+  const std::filesystem::path root = drive_.Host(runtime::kIndexRoot);
+  for (int pass = 0; pass < 2; ++pass) {  // an empty tree, then one holding the same numbers
+    const auto before = Tree(root);
+    for (const auto& [regno, keys] : records) {
+      for (const std::u16string& key : keys) AddOneLine(regno, key);
+    }
+    const auto expected = Tree(root);
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    for (const auto& [name, bytes] : before) drive_.WriteBytes(u"\\BXIDX\\" + text::FromUtf8(name), bytes);
+    IndexWriter writer(4096);  // a small budget: several flushes
+    for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
+    ASSERT_EQ(writer.Flush(), 0);
+    EXPECT_EQ(Tree(root), expected) << pass;
+  }
+}
+
+TEST_F(IndexTreeTest, DeletingNumbers) {
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "12,ab,1\r\n3,ab,1\r\n6\r\n");
+  drive_.WriteBytes(u"\\BXIDX\\99\\0\\100", "8,cd,1\r\n15,cd,1\r\n");
+  drive_.WriteBytes(u"\\BXIDX\\mkindexlog_2020229.txt", "x");
+  std::vector<std::pair<int32_t, int>> shown;
+  std::vector<std::u16string> folders;
+  DeletionSink sink;
+  sink.folder = [&](std::u16string_view f) { folders.emplace_back(f); };
+  sink.removed = [&](int32_t n, int count) { shown.emplace_back(n, count); };
+  DeleteRegnoFromIndex(12, log_, sink);
+  EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "3,ab,1\r\n");
+  EXPECT_EQ(Bucket(u"\\BXIDX\\99\\0\\100"), "15,cd,1\r\n8,cd,1\r\n");  // sorted, nothing removed
+  EXPECT_EQ(shown, (std::vector<std::pair<int32_t, int>>{{12, 1}}));
+  EXPECT_EQ(folders, (std::vector<std::u16string>{u"\\BXIDX\\97\\0", u"\\BXIDX\\99\\0"}));
+  EXPECT_EQ(LogLines(), (std::vector<std::u16string>{u"28,301,008,インデックス個別削除,12,,"}));
+
+  std::vector<int> counts;
+  EXPECT_EQ(DeleteRegnosFromIndex({3, 15, 8}, log_, {}, &counts), 0);
+  EXPECT_EQ(counts, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "");
+  EXPECT_EQ(Bucket(u"\\BXIDX\\99\\0\\100"), "");
+  EXPECT_TRUE(drive_.Exists(u"\\BXIDX\\99\\0\\100"));
+  EXPECT_EQ(LogLines().size(), 4u);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\mkindexlog_2020229.txt"), "x");
+}
+
+TEST_F(IndexTreeTest, ClearingTheTree) {
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "1,ab,1\r\n");
+  drive_.WriteBytes(u"\\BXIDX\\mkindexlog_2020229.txt", "x");
+  EXPECT_EQ(ClearIndexTree(log_), 0);
+  EXPECT_TRUE(drive_.Exists(runtime::kIndexRoot));
+  EXPECT_TRUE(std::filesystem::is_empty(drive_.Host(runtime::kIndexRoot)));
+  EXPECT_EQ(LogLines(), (std::vector<std::u16string>{u"28,002,008,インデックス初期化,-,,"}));
+
+  // A removal that fails: the record of the failure, and its code.
+  EXPECT_EQ(ClearIndexTree(log_, [](std::u16string_view) { return fs::kCannotOpen; }), fs::kCannotOpen);
+  EXPECT_EQ(LogLines().back(), u"28,002,008,インデックス初期化失敗,-2,,");
+
+  std::filesystem::remove_all(drive_.Host(runtime::kIndexRoot));
+  const size_t records = LogLines().size();
+  EXPECT_EQ(ClearIndexTree(log_), 0);
+  EXPECT_FALSE(drive_.Exists(runtime::kIndexRoot));
+  EXPECT_EQ(LogLines().size(), records);
+}
+
+TEST_F(IndexTreeTest, ClearingTheNationalTree) {
+  for (const char16_t* file : {u"\\BXZSX\\12\\34\\5", u"\\BXZSX\\12\\34\\77", u"\\BXZSX\\00\\99\\0"}) {
+    drive_.WriteBytes(file, "x");
+  }
+  std::vector<std::u16string> shown;
+  EXPECT_EQ(ClearNationalIndex(log_, [&](std::u16string_view f) { shown.emplace_back(f); }), 0);
+  for (const char16_t* file : {u"\\BXZSX\\12\\34\\5", u"\\BXZSX\\12\\34\\77", u"\\BXZSX\\00\\99\\0"}) {
+    EXPECT_FALSE(drive_.Exists(file)) << Utf8(file);
+  }
+  EXPECT_TRUE(drive_.Exists(u"\\BXZSX\\12\\34"));
+  EXPECT_TRUE(drive_.Exists(u"\\BXZSX\\00\\99"));
+  for (int i = 0; i < 100; ++i) {
+    EXPECT_TRUE(drive_.Exists(u"\\BXZSX\\" + text::ZeroPad(i, 2))) << i;
+  }
+  ASSERT_EQ(shown.size(), 100u);
+  EXPECT_EQ(shown.front(), u"\\BXZSX\\00");
+  EXPECT_EQ(LogLines(), (std::vector<std::u16string>{u"28,003,008,全国書誌インデックス初期化,-,,"}));
+}
+
+}  // namespace
+}  // namespace maintenance::index

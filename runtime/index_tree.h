@@ -1,0 +1,36 @@
+// The keyword index tree \BXIDX as every reader and its one writer see it:
+// where a key's bucket lies, the line of a number and a key, and the plain
+// look-up of a key. The index builder writes it; the search and the
+// holdings catalogue read it.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace runtime {
+
+inline constexpr std::u16string_view kIndexRoot = u"\\BXIDX";
+inline constexpr size_t kMaxIndexKeyUnits = 50;  // a longer key is cut
+
+// \BXIDX\a\b\c with a = u1 mod 128, b = (u2 div 128) mod 128, c = u2 mod 128
+// of the key's first two units; "" for a key of fewer than 2 units.
+std::u16string BucketPath(std::u16string_view key);
+
+// "n,key,1" (no line ending); n is the registration number mod 1000000.
+std::u16string IndexLine(int32_t regno, std::u16string_view key);
+
+// The key as a CP932 bucket stores it and reads back: a unit the code page
+// cannot hold becomes "?".
+std::u16string StoredKey(std::u16string_view key);
+
+struct IndexHit {
+  int32_t number = 0;
+  std::u16string key;
+};
+// The lines of the key's bucket with exactly three comma-text fields whose
+// key field contains `key`, in bucket order. 0, or -1 when the bucket does
+// not exist (or the key is shorter than 2 units).
+int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits);
+
+}  // namespace runtime

@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/text/unicode.h"
+#include "runtime/key_dictionaries.h"
+#include "runtime/key_text.h"
+#include "runtime/search_key.h"
+#include "runtime/word_finder.h"
+
+namespace runtime {
+namespace {
+
+std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
+
+TEST(NormaliseKeyText, FullWidthThenDigitsAndLettersBack) {
+  struct Case {
+    std::u16string text;
+    std::u16string normalised;
+  };
+  const Case kCases[] = {
+      {u"Ｘｙ-1", u"xy－1"},
+      {u"ｶﾞｯｺｳ", u"ガッコウ"},          // voiced marks combined
+      {u"C++", u"c＋＋"},
+      {u"[a]~", u"[a]～"},               // "[" to "`" come back, "～" stays
+      {u"ＡＢＣ１２３", u"abc123"},
+      {u"a b,c", u"a　b，c"},            // the blank and the comma stay full width
+      {u"!/:@{|}", u"！／:@｛｜｝"},
+      {u"\"'\\`", u"＂＇\\`"},           // as the width fold maps them
+      {u"漢字かな", u"漢字かな"},
+      {u"", u""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf8(c.text));
+    EXPECT_EQ(NormaliseKeyText(c.text), c.normalised);
+  }
+}
+
+TEST(CompoundEntries, EachItemWithPartsIsOneCommaEntry) {
+  struct Case {
+    std::u16string line;
+    std::vector<std::u16string> entries;
+  };
+  const Case kCases[] = {
+      {u"図書館員/図書/館員", {u"図書館員,図書,館員"}},
+      {u"日本語/日本/語,学校図書館/学校/図書館", {u"日本語,日本,語", u"学校図書館,学校,図書館"}},
+      {u"本", {}},                          // no part
+      {u"日本語,日本,語", {}},              // the other layout gives nothing
+      {u"本棚/本 本", {u"本棚,本"}},        // blanks separate items too
+      {u"", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf8(c.line));
+    EXPECT_EQ(CompoundEntries(c.line), c.entries);
+  }
+}
+
+TEST(WordFinder, ReportsEveryWordThatOccurs) {
+  struct Case {
+    std::vector<std::u16string> words;
+    std::u16string text;
+    std::vector<int> found;
+  };
+  const Case kCases[] = {
+      {{u"he", u"she", u"his", u"hers"}, u"ushers", {0, 1, 3}},
+      {{u"ab", u"b", u"abc", u""}, u"xabx", {0, 1}},  // an empty word is never found
+      {{u"a*", u"zz", u"a"}, u"b", {0}},              // a word with "*" always is
+      {{u"図書館", u"図書", u"書館"}, u"図書館", {0, 1, 2}},
+      {{u"aa", u"aa"}, u"aaa", {0, 1}},
+      {{}, u"abc", {}},
+      {{u"abc"}, u"", {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf8(c.text));
+    std::vector<int> found;
+    WordFinder(c.words).Find(c.text, found);
+    EXPECT_EQ(found, c.found);
+  }
+}
+
+// The finders must give exactly what the plain walk over every list gives:
+// random texts and lists over a small alphabet, so that words overlap, masks
+// meet words holding "*", and variants chain into one another.
+TEST(WordFinder, IndexedRulesEqualThePlainWalk) {
+  std::mt19937 random(20201105);
+  const std::u16string alphabet = u"あいう*漢字アaー";
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto word = [&](int lo, int hi) {
+    std::u16string w;
+    for (int n = pick(lo, hi); n > 0; --n) w += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+    return w;
+  };
+  // 400 dictionaries, eight texts each.
+  for (int round = 0; round < 400; ++round) {
+    SearchKey plain, indexed;
+    for (int n = pick(0, 8); n > 0; --n) {
+      const std::u16string w = word(0, 3);
+      plain.KanaWords().Add(w);
+      indexed.KanaWords().Add(w);
+    }
+    for (int n = pick(0, 6); n > 0; --n) {
+      const std::u16string w = word(0, 3);
+      plain.DropWords().Add(w);
+      indexed.DropWords().Add(w);
+    }
+    for (int n = pick(0, 8); n > 0; --n) {
+      const std::u16string variant = word(0, 2), standard = word(0, 2);
+      for (SearchKey* k : {&plain, &indexed}) {
+        k->Variants().variants.Add(variant);
+        k->Variants().standards.Add(standard);
+      }
+    }
+    indexed.IndexWordLists();
+    for (int n = 0; n < 8; ++n) {
+      const std::u16string t = word(0, 14);
+      SCOPED_TRACE(Utf8(t));
+      EXPECT_EQ(indexed.AddKanaWordKeys(t), plain.AddKanaWordKeys(t));
+      EXPECT_EQ(indexed.Keys().Lines(), plain.Keys().Lines());
+      EXPECT_EQ(indexed.MaskDropWords(t), plain.MaskDropWords(t));
+      EXPECT_EQ(indexed.NormaliseVariants(t), plain.NormaliseVariants(t));
+    }
+    if (HasFailure()) break;
+  }
+}
+
+TEST(WordFinder, ChangingAListDropsItsFinder) {
+  SearchKey keys;
+  keys.KanaWords().Add(u"えほん");
+  keys.IndexWordLists();
+  keys.KanaWords().Add(u"ほん");  // not in the finder: it must not be missed
+  EXPECT_EQ(keys.AddKanaWordKeys(u"ほん"), u"**");
+  keys.Variants().variants.Add(u"國");
+  keys.Variants().standards.Add(u"国");
+  EXPECT_EQ(keys.NormaliseVariants(u"國"), u"国");
+}
+
+}  // namespace
+}  // namespace runtime

@@ -1,0 +1,44 @@
+// Which words of a fixed list occur in a text, found in one pass over the
+// text (an Aho-Corasick automaton built once for the list), so the key rules
+// need not search every dictionary word in every text.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace runtime {
+
+class WordFinder {
+ public:
+  WordFinder() = default;
+  // Word i of the list is reported as i. An empty word is never found.
+  explicit WordFinder(const std::vector<std::u16string>& words);
+
+  // The ascending indices of the words that occur in the text, and of every
+  // word that holds "*": a masking rule writes "*" into the text, so such a
+  // word may occur in a text that the earlier words have masked.
+  void Find(std::u16string_view text, std::vector<int>& found) const;
+
+ private:
+  struct Node {
+    uint32_t firstEdge = 0;  // children: edges_[firstEdge, firstEdge + edgeCount)
+    uint32_t edgeCount = 0;
+    int32_t fail = 0;
+    int32_t output = -1;     // nearest node on the fail chain (or this) that ends a word
+    std::vector<int32_t> words;  // words ending exactly here
+  };
+  struct Edge {
+    char16_t unit;
+    int32_t node;
+  };
+  int32_t Child(int32_t node, char16_t unit) const;
+  int32_t Next(int32_t node, char16_t unit) const;
+
+  std::vector<Node> nodes_;
+  std::vector<Edge> edges_;       // sorted by unit within each node
+  std::vector<int32_t> rootNext_;  // the root's children by unit, 0 for none
+  std::vector<int> alwaysFound_;  // words holding "*"
+};
+
+}  // namespace runtime

@@ -1,0 +1,360 @@
+// The index build on a synthetic catalogue, against SQLite FTS5 (trigram
+// tokenizer) over the same values, the raw read of the record files and the
+// bare cost of creating the tree's folders and files. Times are printed as
+// ratios to those peers; the exit code is 1 when a query word finds no
+// record in either index (the smoke run of the tests relies on it).
+//
+//   bench_index_build [records, default 100000]
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "maintenance/index/index_build_run.h"
+#include "maintenance/index/index_dictionaries.h"
+#include "maintenance/index/index_writer.h"
+#include "maintenance/index/key_makers.h"
+#include "maintenance/index/record_fields.h"
+#include "platform/fs/files.h"
+#include "platform/text/codec.h"
+#include "platform/text/search.h"
+#include "platform/text/unicode.h"
+#include "platform/text/width.h"
+#include "runtime/catalogue_record.h"
+#include "runtime/catalogue_records.h"
+#include "runtime/index_tree.h"
+#include "runtime/key_dictionaries.h"
+#include "runtime/key_text.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+namespace mi = maintenance::index;
+using Clock = std::chrono::steady_clock;
+using Texts = std::vector<std::u16string>;
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+struct Word {
+  std::u16string text, reading;
+};
+
+class Catalogue {
+ public:
+  explicit Catalogue(int records) : records_(records), random_(20191105) { MakeVocabulary(); }
+
+  int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+  const Word& AnyWord() { return words_[static_cast<size_t>(Pick(0, static_cast<int>(words_.size()) - 1))]; }
+
+  // Kanji that CP932 holds (its first level), so every key can be stored.
+  void MakeKanjiPool() {
+    for (int lead = 0x89; lead <= 0x97; ++lead) {
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        const std::string bytes{static_cast<char>(lead), static_cast<char>(trail)};
+        const std::u16string unit = text::FromCp932(bytes);
+        if (unit.size() == 1 && unit[0] >= 0x4E00 && unit[0] <= 0x9FFF) kanji_.push_back(unit[0]);
+      }
+    }
+  }
+  char16_t AnyKanji() { return kanji_[static_cast<size_t>(Pick(0, static_cast<int>(kanji_.size()) - 1))]; }
+
+  void MakeVocabulary() {
+    MakeKanjiPool();
+    // Kanji words of two or three units and katakana words, each with a reading.
+    for (int i = 0; words_.size() < 1500; ++i) {
+      Word w;
+      if (i % 3 != 2) {
+        for (int n = Pick(2, 3); n > 0; --n) w.text += AnyKanji();
+        for (int n = Pick(3, 5); n > 0; --n) w.reading += static_cast<char16_t>(0x30A2 + Pick(0, 80));
+      } else {
+        for (int n = Pick(3, 5); n > 0; --n) w.text += static_cast<char16_t>(0x30A2 + Pick(0, 80));
+        w.reading = w.text;
+      }
+      words_.push_back(w);
+    }
+    for (int i = 0; i < 300; ++i) {
+      Word f, g;
+      for (int n = Pick(1, 2); n > 0; --n) f.text += AnyKanji();
+      for (int n = Pick(1, 2); n > 0; --n) g.text += AnyKanji();
+      for (int n = Pick(2, 4); n > 0; --n) f.reading += static_cast<char16_t>(0x30A2 + Pick(0, 80));
+      for (int n = Pick(2, 4); n > 0; --n) g.reading += static_cast<char16_t>(0x30A2 + Pick(0, 80));
+      families_.push_back(f);
+      givens_.push_back(g);
+    }
+  }
+
+  // Writes the block files and the dictionaries; keeps each record's values
+  // for the FTS rows and the query words.
+  void Write() {
+    const std::u16string particles = u"のとをにはがで";
+    for (int n = 1; n <= records_; ++n) {
+      if (n % 97 == 0) continue;  // a blank slot
+      std::u16string title, reading;
+      for (int k = Pick(2, 3); k > 0; --k) {
+        const Word& w = AnyWord();
+        title += w.text;
+        reading += w.reading;
+      }
+      if (n % 500 == 0) title = u"未登録資料";
+      const std::u16string shownReading = n % 10 == 0 ? text::ToHalfWidth(reading) : reading;
+      const Word& family = families_[static_cast<size_t>(Pick(0, 299))];
+      const Word& given = givens_[static_cast<size_t>(Pick(0, 299))];
+      const Word& subject = AnyWord();
+      std::u16string record = u",$v" + text::IntToText(n) + u",$T1" + title + u",$t1" + shownReading + u",$A1" +
+                              family.text + u"／" + given.text + u",$a1" + family.reading + u"　" + given.reading;
+      std::u16string values = title + u" " + shownReading + u" " + family.text + given.text + u" " +
+                              family.reading + given.reading + u" " + subject.text + u" " + subject.reading;
+      if (n % 5 == 0) {
+        const Word& series = AnyWord();
+        record += u",$S" + series.text + u",$s" + series.reading;
+        values += u" " + series.text + u" " + series.reading;
+      }
+      record += u",$K" + subject.text + u",$k" + subject.reading;
+      std::u16string cls = text::IntToText(Pick(0, 9)) + text::IntToText(Pick(0, 9)) + text::IntToText(Pick(0, 9));
+      if (n % 10 == 0) cls = u"K" + cls;
+      const std::u16string isbnDigits = u"9784" + text::ZeroPad(Pick(0, 99999999), 8) + text::IntToText(Pick(0, 9));
+      const std::u16string isbn = isbnDigits.substr(0, 3) + u"-" + isbnDigits.substr(3, 1) + u"-" +
+                                  isbnDigits.substr(4, 4) + u"-" + isbnDigits.substr(8, 4) + u"-" + isbnDigits.substr(12);
+      std::u16string note;
+      while (note.size() < 80) note += AnyWord().text + particles[static_cast<size_t>(Pick(0, 6))];
+      record += u",$b" + cls + u",$i" + isbn + u",$N" + note + u",$$";
+      values += u" " + cls + u" " + isbnDigits + u" " + note;
+      runtime::WriteBibRecord(n, record);
+      std::u16string local = u",$v" + text::IntToText(n) + u",$G" + text::ZeroPad(n, 7) + u",$u" +
+                             text::IntToText(Pick(2000, 2020)) + u"/" + text::IntToText(Pick(1, 12)) + u"/" +
+                             text::IntToText(Pick(1, 28));
+      if (n % 10 == 3) local += u",$b" + cls;
+      runtime::WriteHoldingRecord(n, local + u",$$");
+      rows_.push_back(values);
+      // Query words spread over the catalogue: titles, and ISBNs as digits.
+      if (n % 500 != 0 && title.size() >= 3 && queries_.size() < 200 && n % std::max(1, records_ / 220) == 0) {
+        queries_.push_back(n % 3 == 0 ? isbnDigits : title);
+      }
+    }
+    WriteDictionaries();
+  }
+
+  void WriteDictionaries() const {
+    auto save = [](std::u16string_view path, const Texts& lines) {
+      std::u16string all;
+      for (const std::u16string& l : lines) all += l + u"\r\n";
+      fs::WriteFile(path, text::ToCp932(all));
+    };
+    Texts kana, drop, compounds, variants, kanji;
+    for (size_t i = 2; kana.size() < 1000; i += 3) kana.push_back(words_[i % words_.size()].reading);
+    for (char16_t p : std::u16string(u"のとをにはがで")) drop.push_back(std::u16string(1, p));
+    for (size_t i = 0; drop.size() < 200; ++i) drop.push_back(words_[(i * 7) % words_.size()].text);
+    for (size_t i = 0; compounds.size() < 300; ++i) {
+      const Word& a = words_[(i * 5) % words_.size()];
+      const Word& b = words_[(i * 5 + 1) % words_.size()];
+      compounds.push_back(a.text + b.text + u"/" + a.text + u"/" + b.text);
+    }
+    for (int i = 0; i < 200; ++i) {
+      variants.push_back(std::u16string(1, static_cast<char16_t>(0x4E00 + i * 3)) + u"," +
+                         std::u16string(1, static_cast<char16_t>(0x8C00 + i)));
+    }
+    for (size_t i = 0; i < 500; ++i) kanji.push_back(std::u16string(1, kanji_[(i * 5) % kanji_.size()]));
+    save(runtime::kKanaWordFile, kana);
+    save(runtime::kIndexDropWordFile, drop);
+    save(runtime::kCompoundWordFile, compounds);
+    save(runtime::kVariantFile, variants);
+    save(runtime::kSingleKanjiFile, kanji);
+  }
+
+  int records_;
+  std::mt19937 random_;
+  std::u16string kanji_;
+  std::vector<Word> words_, families_, givens_;
+  Texts rows_;
+  Texts queries_;
+};
+
+struct TreeShape {
+  int64_t files = 0, folders = 0, lines = 0, bytes = 0, largest = 0;
+  std::vector<std::pair<std::filesystem::path, std::string>> contents;
+};
+
+TreeShape ReadTree(const std::filesystem::path& root) {
+  TreeShape shape;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    if (entry.is_directory()) {
+      ++shape.folders;
+      continue;
+    }
+    if (entry.path().filename().string().find('.') != std::string::npos) continue;
+    std::string bytes;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    char buffer[65536];
+    for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+    ::close(fd);
+    ++shape.files;
+    shape.bytes += static_cast<int64_t>(bytes.size());
+    shape.lines += std::count(bytes.begin(), bytes.end(), '\n');
+    shape.largest = std::max<int64_t>(shape.largest, static_cast<int64_t>(bytes.size()));
+    shape.contents.emplace_back(std::filesystem::relative(entry.path(), root), std::move(bytes));
+  }
+  return shape;
+}
+
+// Creating the same folders and files with their bytes, one write each.
+double FileFloor(const TreeShape& shape, const std::filesystem::path& to) {
+  const auto start = Clock::now();
+  std::filesystem::path lastFolder;
+  for (const auto& [relative, bytes] : shape.contents) {
+    const std::filesystem::path path = to / relative;
+    if (path.parent_path() != lastFolder) {
+      std::filesystem::create_directories(path.parent_path());
+      lastFolder = path.parent_path();
+    }
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0) continue;
+    if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+    ::close(fd);
+  }
+  return Seconds(start);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  testkit::TempDrive drive;
+  for (const char16_t* folder : {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41", u"\\BXGYO\\BXI", u"\\BXGYO\\BXLGS41"}) {
+    fs::CreateDirectories(folder);
+  }
+  Catalogue catalogue(records);
+  catalogue.Write();
+  mi::EnsureIndexRoot();
+  const int lastBlock = (records - 1) / 1000;
+
+  // 1. The raw read.
+  auto start = Clock::now();
+  Texts basic, local;
+  for (int k = 0; k <= lastBlock; ++k) {
+    runtime::ReadRecordBlock(runtime::RecordKind::kBib, k, basic);
+    runtime::ReadRecordBlock(runtime::RecordKind::kHolding, k, local);
+  }
+  const double rawRead = Seconds(start);
+
+  // 2. Our build: the block loop, keys and writer, defaults, no window.
+  mi::IndexDictionaries dictionaries;
+  dictionaries.Load();
+  runtime::OperationLog log;
+  mi::IndexRunSink sink;
+  mi::IndexBuildRun run(dictionaries, log, sink);
+  start = Clock::now();
+  run.BuildKeywordIndex(1, records, true);
+  const double build = Seconds(start);
+
+  // The key-making share: the same records parsed and keyed, nothing written.
+  start = Clock::now();
+  mi::IndexItems items;
+  mi::IndexRecordFields fields;
+  for (int k = 0; k <= lastBlock; ++k) {
+    runtime::ReadRecordBlock(runtime::RecordKind::kBib, k, basic);
+    runtime::ReadRecordBlock(runtime::RecordKind::kHolding, k, local);
+    for (size_t s = 0; s < basic.size(); ++s) {
+      mi::ClearRecordFields(fields);
+      if (mi::ParseIndexBasicRecord(basic[s], items, fields) < 0) continue;
+      if (s < local.size()) mi::ParseIndexLocalRecord(local[s], items, fields);
+      if (!fields.title1.empty()) mi::MakeRecordKeys(fields, items, {}, dictionaries);
+    }
+  }
+  const double keying = Seconds(start);
+
+  // 3. The file floor.
+  const TreeShape shape = ReadTree(drive.Host(runtime::kIndexRoot));
+  const double floor = FileFloor(shape, drive.Root() / "floor");
+
+  // 4. FTS5 over the same values.
+  const std::string dbPath = (drive.Root() / "fts.db").string();
+  sqlite3* db = nullptr;
+  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
+    std::fprintf(stderr, "cannot open %s\n", dbPath.c_str());
+    return 2;
+  }
+  start = Clock::now();
+  sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO books(body) VALUES(?)", -1, &insert, nullptr);
+  for (const std::u16string& row : catalogue.rows_) {
+    const std::string utf8 = text::ToUtf8(row);
+    sqlite3_bind_text(insert, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  const double fts = Seconds(start);
+
+  // 5. Lookups.
+  std::vector<double> ours, theirs;
+  int missingOurs = 0, missingTheirs = 0;
+  sqlite3_stmt* match = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rowid FROM books WHERE books MATCH ?", -1, &match, nullptr);
+  for (const std::u16string& query : catalogue.queries_) {
+    start = Clock::now();
+    std::vector<runtime::IndexHit> hits;
+    runtime::LookUpIndex(runtime::NormaliseKeyText(query), hits);
+    ours.push_back(Seconds(start));
+    if (hits.empty()) ++missingOurs;
+    const std::string phrase = "\"" + text::ToUtf8(query) + "\"";
+    start = Clock::now();
+    sqlite3_bind_text(match, 1, phrase.data(), static_cast<int>(phrase.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(match) == SQLITE_ROW) ++rows;
+    sqlite3_reset(match);
+    theirs.push_back(Seconds(start));
+    if (rows == 0) ++missingTheirs;
+  }
+  sqlite3_finalize(match);
+  sqlite3_close(db);
+
+  // Deleting 100 numbers in one walk.
+  std::vector<int32_t> numbers;
+  for (int i = 0; i < 100; ++i) numbers.push_back(1 + (i * 7919) % records);
+  start = Clock::now();
+  mi::DeleteRegnosFromIndex(numbers, log, {});
+  const double deletion = Seconds(start);
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double oursMax = *std::max_element(ours.begin(), ours.end());
+  const double theirsMax = *std::max_element(theirs.begin(), theirs.end());
+  std::printf("records %d: %d indexed, %lld keys\n", records, run.RecordCount(),
+              static_cast<long long>(run.KeyCount()));
+  std::printf("build %.3f s: ours/FTS5 %.2f, ours/raw read %.2f, ours/file floor %.2f, key making %.0f%%\n", build,
+              build / fts, build / rawRead, build / floor, 100.0 * keying / build);
+  std::printf("peers: FTS5 build %.3f s, raw read %.3f s, file floor %.3f s\n", fts, rawRead, floor);
+  std::printf("tree: %lld bucket files, %lld folders, %lld lines, %lld bytes, largest bucket %lld bytes\n",
+              static_cast<long long>(shape.files), static_cast<long long>(shape.folders),
+              static_cast<long long>(shape.lines), static_cast<long long>(shape.bytes),
+              static_cast<long long>(shape.largest));
+  std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms; FTS5 max %.2f ms, median %.3f ms; slowest ours/FTS5 %.2f\n",
+              catalogue.queries_.size(), oursMax * 1e3, Median(ours) * 1e3, theirsMax * 1e3, Median(theirs) * 1e3,
+              oursMax / theirsMax);
+  std::printf("deleting 100 numbers: %.3f s\n", deletion);
+  std::printf("peak memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  if (missingOurs > 0 || missingTheirs > 0) {
+    std::printf("query words without a record: ours %d, FTS5 %d\n", missingOurs, missingTheirs);
+    return 1;
+  }
+  return 0;
+}
