@@ -26,7 +26,11 @@ inline constexpr std::u16string_view kManualCommand = u"このメニューのマ
 
 class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
  public:
-  MenuMainForm(ui::Application& app, std::u16string_view program)
+  // kProgram: the program lays out its own menu bar and points Nmanual,
+  // Ndownload, Nversion, Nwindow, Nremember and Nreset at its items.
+  enum class Menus { kCommon, kProgram };
+
+  MenuMainForm(ui::Application& app, std::u16string_view program, Menus menus = Menus::kCommon)
       : ui::Form(app, u"TMainForm"), skeleton_(ProfileOf(program)) {
     const ProgramProfile& p = skeleton_.Profile();
     SetCaption(std::u16string(p.caption));
@@ -39,7 +43,12 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
     };
     Lidhttp.OnMouseLeave = [this] { SBhelp.SetSimpleText(u""); };
     SBhelp.SetBounds(0, 506, 784, 20);
-    BuildCommands();
+    if (menus == Menus::kCommon) {
+      BuildCommands();
+    } else {
+      Bremember.SetVisible(false);
+      Breset.SetVisible(false);
+    }
   }
 
   ProgramSkeleton& Skeleton() { return skeleton_; }
