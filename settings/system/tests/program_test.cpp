@@ -1,0 +1,339 @@
+// bx41system as a whole process on a drive laid out by scripts/install-drive,
+// headless, driven by a script; what it shows, opens and logs is read from
+// its transcript, its files and the operation log.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/text/codec.h"
+#include "platform/text/unicode.h"
+#include "testkit/bytes.h"
+#include "testkit/local_server.h"
+
+extern "C" char** environ;
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string ReadAll(const sfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+std::string Cp932Lines(const std::vector<std::string>& utf8) {
+  std::string bytes;
+  for (const std::string& l : utf8) bytes += text::ToCp932(text::FromUtf8(l)) + "\r\n";
+  return bytes;
+}
+
+struct ProgramRun {
+  int exitCode = -1000;
+  std::vector<std::string> transcript;
+  // Lines of the transcript holding every fragment.
+  int Count(std::initializer_list<std::string> fragments) const {
+    int n = 0;
+    for (const std::string& l : transcript) {
+      bool all = true;
+      for (const std::string& f : fragments) all = all && l.find(f) != std::string::npos;
+      n += all;
+    }
+    return n;
+  }
+  bool Has(std::initializer_list<std::string> fragments) const { return Count(fragments) > 0; }
+  // A message box with this text (as the transcript writes it).
+  bool Shown(const std::string& text) const { return Has({"\"event\":\"message\"", "\"text\":\"" + text + "\""}); }
+  bool Errors() const { return Has({"\"event\":\"error\""}); }
+};
+
+class SystemProgramTest : public ::testing::Test {
+ protected:
+  SystemProgramTest()
+      : root(sfs::temp_directory_path() /
+             ("bx41_system_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    sfs::remove_all(root);
+    sfs::create_directories(root / "run");
+    sfs::permissions(root / "run", sfs::perms::owner_all);
+    const std::string source = Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE");
+    const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
+    const std::string cmd = "/usr/bin/python3 '" + source + "/scripts/install-drive' '" + root.string() + "' '" +
+                            bin + "' >/dev/null 2>&1";
+    // Only this program is needed; the others may not be built yet.
+    installed = std::system(cmd.c_str()) >= 0 && sfs::exists(D("BX41/Bin/bx41system"));
+    setenv("BX41_SOURCE", source.c_str(), 0);  // the local servers' scripts
+  }
+  ~SystemProgramTest() override {
+    std::error_code ec;
+    sfs::remove_all(root, ec);
+  }
+
+  sfs::path D(const std::string& rel) const { return root / "D" / rel; }
+  sfs::path SystemFile() const { return D("BXGYO/BXI/bxsysenv41.txt"); }
+  void WriteSystem(const std::vector<std::string>& lines) const {
+    std::ofstream(SystemFile(), std::ios::binary) << Cp932Lines(lines);
+  }
+
+  // Runs bx41system "15" from D:\BX41\Bin with the script; waits (bounded)
+  // for its end.
+  ProgramRun Start(const std::vector<std::string>& script, const std::vector<std::string>& extraEnv = {}) {
+    static int n = 0;
+    const std::string tag = std::to_string(++n);
+    const sfs::path scriptFile = root / ("script" + tag + ".txt");
+    const sfs::path transcript = root / ("t" + tag + ".jsonl");
+    {
+      std::ofstream s(scriptFile);
+      for (const std::string& l : script) s << l << "\n";
+    }
+    std::vector<std::string> env = extraEnv;
+    for (const std::string& e : std::initializer_list<std::string>{"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(),
+                                 "BX41_UI_TRANSCRIPT=" + transcript.string(),
+                                 "BX41_DRIVES=" + (root / "drives").string(),
+                                 "XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                 "BX41_WEB_HOST=http://127.0.0.1:9", std::string("BX41_OPENER=/bin/true")}) {
+      env.push_back(e);
+    }
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string program = "./bx41system", arg = "15";
+    char* argv[] = {program.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, D("BX41/Bin").c_str());
+    pid_t pid = 0;
+    ProgramRun r;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return r;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "bx41system did not end";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    r.transcript = Lines(ReadAll(transcript));
+    return r;
+  }
+
+  // "15,event,code,message,detail" of every record so far.
+  std::vector<std::string> Records() const {
+    std::vector<std::string> out;
+    if (!sfs::exists(D("BXGYO/BXLGS41"))) return out;
+    for (const auto& e : sfs::directory_iterator(D("BXGYO/BXLGS41"))) {
+      for (const std::string& l : Lines(ReadAll(e.path()))) {
+        const std::string utf8 = text::ToUtf8(text::FromCp932(l));
+        const size_t first = utf8.find(','), lastTwo = utf8.rfind(',', utf8.rfind(',') - 1);
+        out.push_back(utf8.substr(first + 1, lastTwo - first - 1));
+      }
+    }
+    return out;
+  }
+  bool HasRecord(const std::string& record) const {
+    for (const std::string& r : Records())
+      if (r == record) return true;
+    return false;
+  }
+  int CountRecords(const std::string& prefix) const {
+    int n = 0;
+    for (const std::string& r : Records()) n += r.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  sfs::path root;
+  bool installed = false;
+};
+
+const std::vector<std::string> kDefaultSystem = {
+    "1,1,", "2,0,", "3,0,5,", "4,0,10,1,1,2,3,5,6,0,0,0,0,0", "5,0,10,1,1,1,1,2,3,5,2,7,4,0,",
+    "6,3,", "7,0,", "8,6,", "9,0,", "10,0,"};
+
+TEST_F(SystemProgramTest, WithoutASchoolFileTheDefaultIsWrittenLoggedAndShown) {
+  ASSERT_TRUE(installed);
+  sfs::remove(D("BXGYO/BXI/school41.txt"));
+  const ProgramRun r = Start({});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(testkit::Hex(ReadAll(D("BXGYO/BXI/school41.txt"))),
+            testkit::Hex(Cp932Lines({"1,1", "2,学校名未入力", "3,3", "4,10", "5,50", "8,0"})));
+  EXPECT_TRUE(HasRecord("15,001,507,学校設定ファイルを初期化,－"));
+  EXPECT_TRUE(r.Shown("学校設定ファイルを初期化しました。｛学校設定｝メニューを起動して正しい設定に変更して下さい。"));
+  EXPECT_FALSE(r.Errors());
+}
+
+TEST_F(SystemProgramTest, AKeyNineLineBeforeKeySevenLeavesTheCheckPairUsableButNotTheTest) {
+  ASSERT_TRUE(installed);
+  WriteSystem({"9,0,", "7,1,"});
+  const ProgramRun r = Start({"click TMainForm.Btest", "click TMainForm.RBautomenuN", "close TMainForm", "answer Cancel"});
+  EXPECT_EQ(r.Count({"\"event\":\"error\"", "Btest", "refused"}), 1) << "the test button is disabled";
+  EXPECT_EQ(r.Count({"\"event\":\"error\""}), 1) << "the check pair takes the click";
+  EXPECT_TRUE(r.Shown("設定が変更されています。\\n変更を保存します、よろしいか？"));
+}
+
+TEST_F(SystemProgramTest, AnEditAcrossTheDialogIsAskedForAtTheCloseOkSavesCancelDoesNot) {
+  ASSERT_TRUE(installed);
+  WriteSystem(kDefaultSystem);
+  const std::vector<std::string> steps = {"click TMainForm.RBmanLocal", "menu TMainForm.N4",
+                                          "click TTourokuDialog.BBclose", "close TMainForm"};
+  std::vector<std::string> ok = steps, cancel = steps;
+  ok.push_back("answer OK");
+  cancel.push_back("answer Cancel");
+
+  const ProgramRun saved = Start(ok);
+  EXPECT_FALSE(saved.Errors());
+  EXPECT_TRUE(saved.Has({"\"event\":\"message\"", "\"caption\":\"保存の確認\"", "\"answer\":\"OK\""}));
+  const std::vector<std::string> lines = Lines(ReadAll(SystemFile()));
+  ASSERT_EQ(lines.size(), 10u);
+  EXPECT_EQ(lines[9], "10,1,");
+
+  WriteSystem(kDefaultSystem);
+  const std::string before = ReadAll(SystemFile());
+  const ProgramRun kept = Start(cancel);
+  EXPECT_FALSE(kept.Errors());
+  EXPECT_TRUE(kept.Has({"\"event\":\"message\"", "\"caption\":\"保存の確認\"", "\"answer\":\"Cancel\""}));
+  EXPECT_TRUE(testkit::BytesEqual(ReadAll(SystemFile()), before));
+  EXPECT_EQ(CountRecords("15,105,"), 0);
+  EXPECT_EQ(CountRecords("15,106,"), 2) << "both runs closed";
+}
+
+TEST_F(SystemProgramTest, ALockHeldByAnotherTerminalRefusesBothSavesUntilTheLocksAreReleased) {
+  ASSERT_TRUE(installed);
+  WriteSystem({"3,2,2,", "7,0,", "9,0,"});
+  std::ofstream(D("BXGYO/HAITA41/bxsysenv_H.txt"), std::ios::binary) << "5\r\n";
+  const std::string before = ReadAll(SystemFile());
+  const ProgramRun r = Start({"click TMainForm.RBmanLocal", "click TMainForm.Bsave", "answer OK",
+                       "close TMainForm", "answer OK", "answer OK",
+                       "click TMainForm.Bhaita", "answer Yes", "click TMainForm.Bsave", "answer OK"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_EQ(r.Count({"\"event\":\"message\"", "他の端末により排他抑制されました！"}), 2);
+  EXPECT_EQ(r.Count({"\"event\":\"message\"", "\"caption\":\"保存の確認\""}), 1);
+  EXPECT_TRUE(HasRecord("15,107,703,システム設定ファイル保存失敗,-1"));
+  EXPECT_TRUE(HasRecord("15,105,703,システム設定ファイル保存失敗,-1"));
+  EXPECT_TRUE(HasRecord("15,109,508,排他制御ファイル削除,全て削除"));
+  EXPECT_TRUE(r.Shown("更新しました。"));
+  EXPECT_TRUE(sfs::is_empty(D("BXGYO/HAITA41")));
+  EXPECT_FALSE(testkit::BytesEqual(ReadAll(SystemFile()), before));
+  EXPECT_NE(ReadAll(SystemFile()).find("\r\n10,1,\r\n"), std::string::npos);
+  // The records in order: both refusals before the release, the close after.
+  const std::vector<std::string> records = Records();
+  auto at = [&](const std::string& prefix) {
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].rfind(prefix, 0) == 0) return i;
+    return records.size();
+  };
+  EXPECT_LT(at("15,107,"), at("15,105,"));
+  EXPECT_LT(at("15,105,"), at("15,109,"));
+  EXPECT_LT(at("15,109,"), at("15,106,"));
+}
+
+TEST_F(SystemProgramTest, TheLockReleaseAnsweredNoKeepsTheLocksAndYesLogsEvenAnEmptyFolder) {
+  ASSERT_TRUE(installed);
+  WriteSystem(kDefaultSystem);
+  std::ofstream(D("BXGYO/HAITA41/school_H.txt"), std::ios::binary) << "3\r\n";
+  const ProgramRun no = Start({"click TMainForm.Bhaita", "answer No"});
+  EXPECT_TRUE(no.Has({"\"caption\":\"排他制御ファイル初期化の確認\"", "\"buttons\":\"YesNo\"", "\"icon\":\"question\""}));
+  EXPECT_TRUE(sfs::exists(D("BXGYO/HAITA41/school_H.txt")));
+  EXPECT_EQ(CountRecords("15,109,"), 0);
+
+  sfs::remove(D("BXGYO/HAITA41/school_H.txt"));
+  Start({"click TMainForm.Bhaita", "answer Yes"});
+  EXPECT_EQ(CountRecords("15,109,"), 1);
+}
+
+TEST_F(SystemProgramTest, TheCommunicationTestAgainstTheLocalServer) {
+  ASSERT_TRUE(installed);
+  WriteSystem(kDefaultSystem);
+  testkit::LocalHttpServer server(root / "web");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  testkit::RefusingPort refused;
+  struct Case {
+    const char* name;
+    std::string body;
+    bool refuse, ok;
+  };
+  const Case cases[] = {
+      {"a body", "OK", false, true},
+      {"an empty body", "", false, false},
+      {"a refused port", "OK", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::LocalHttpServer::Response response;
+    response.body = c.body;
+    server.SetResponse("/Webdata/qrvwebtest.txt", response);
+    const int port = c.refuse ? refused.Port() : server.Port();
+    const int before = CountRecords("15,108,");
+    const ProgramRun r = Start({"click TMainForm.Btest"}, {"BX41_WEB_HOST=http://127.0.0.1:" + std::to_string(port)});
+    EXPECT_FALSE(r.Errors());
+    EXPECT_EQ(r.Shown("受信できませんでした!"), !c.ok);
+    EXPECT_EQ(CountRecords("15,108,807,QRVサーバーとの通信テストに失敗しました。,初期化実行"), before + (c.ok ? 0 : 1));
+  }
+}
+
+TEST_F(SystemProgramTest, InitialisingDeletesTheFileAndACleanCloseWritesNone) {
+  ASSERT_TRUE(installed);
+  WriteSystem(kDefaultSystem);
+  const ProgramRun r = Start({"click TMainForm.Binitial"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.Shown("システム設定ファイルを削除しました。再設定して下さい。"));
+  EXPECT_TRUE(HasRecord("15,111,509,システム設定ファイル削除,－"));
+  EXPECT_FALSE(sfs::exists(SystemFile()));
+  EXPECT_FALSE(r.Has({"保存の確認"}));
+}
+
+TEST_F(SystemProgramTest, TheManualOpensLocallyOrFromTheWebServerAsTheFileSays) {
+  ASSERT_TRUE(installed);
+  struct Case {
+    const char* line;
+    std::string target, verb;
+  };
+  const Case cases[] = {
+      {"10,1,", "\\\\BX41\\\\マニュアル\\\\BibriumV41・システム設定.pdf", "open"},
+      {"10,0,", "http://127.0.0.1:9/Manual41/bx41system.pdf", "Open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    WriteSystem({c.line});
+    const ProgramRun r = Start({"menu TMainForm.WEB1"});
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.Has({"\"event\":\"open\"", "\"target\":\"" + c.target + "\"", "\"verb\":\"" + c.verb + "\""}));
+  }
+}
+
+}  // namespace
