@@ -372,8 +372,6 @@ void TMainForm::Wire() {
   N11->OnClick = [this] { ShowBuildVersion(); };
 }
 
-void TMainForm::ShowRemembered(bool remembered) { (remembered ? N9 : N8)->SetChecked(true); }
-
 void TMainForm::Edited() {
   if (!loading_) settingsChanged_ = true;
 }

@@ -38,7 +38,6 @@ class TMainForm : public runtime::MenuMainForm {
 
   void OwnStartUp() override;
   void OwnCloseQuery(bool& canClose) override;
-  void ShowRemembered(bool remembered) override;
 
   // Handlers.
   void BsaveClick();

@@ -197,6 +197,31 @@ TEST_F(SystemProgramTest, WithoutASchoolFileTheDefaultIsWrittenLoggedAndShown) {
   EXPECT_FALSE(r.Errors());
 }
 
+TEST_F(SystemProgramTest, TheUpdateOfferFollowsTheProgramsOwnLoadersAndTheirFlags) {
+  ASSERT_TRUE(installed);
+  std::ofstream(D("BX41/Menu/bx41bldlist.txt"), std::ios::binary) << "15,99\r\n";
+  struct Case {
+    std::vector<std::string> system;
+    bool asked;
+  };
+  const Case cases[] = {{{"7,0,", "9,0,"}, true}, {{"7,1,", "9,0,"}, false}, {{"7,0,", "9,1,"}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system[0] + c.system[1]);
+    sfs::remove(D("BXGYO/BXI/school41.txt"));
+    WriteSystem(c.system);
+    const ProgramRun r = Start({"answer No"});
+    EXPECT_EQ(r.Has({"最新版ではありません"}), c.asked);
+    if (!c.asked) continue;
+    // The school default's message comes first: the offer follows the loaders.
+    size_t school = r.transcript.size(), offer = r.transcript.size();
+    for (size_t i = 0; i < r.transcript.size(); ++i) {
+      if (r.transcript[i].find("学校設定ファイルを初期化しました") != std::string::npos) school = i;
+      if (r.transcript[i].find("最新版ではありません") != std::string::npos) offer = i;
+    }
+    EXPECT_LT(school, offer);
+  }
+}
+
 TEST_F(SystemProgramTest, AKeyNineLineBeforeKeySevenLeavesTheCheckPairUsableButNotTheTest) {
   ASSERT_TRUE(installed);
   WriteSystem({"9,0,", "7,1,"});
