@@ -121,5 +121,14 @@ TEST(BarcodeChoice, TheSaveWritesTheCheckedKindAndTheLayout) {
   EXPECT_EQ(text::ToUtf8(lines[4]), "5,3,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,");
 }
 
+TEST(LockWait, AChoiceOfTheWaitBoxIsBoundedToOneToThirty) {
+  const std::pair<const char16_t*, int32_t> cases[] = {
+      {u"5", 5}, {u"30", 30}, {u"45", 30}, {u"0", 1}, {u"-3", 1}, {u"", 1}, {u"12秒", 12}};
+  for (const auto& [typed, wait] : cases) {
+    SCOPED_TRACE(text::ToUtf8(typed));
+    EXPECT_EQ(BoundedLockWait(typed), wait);
+  }
+}
+
 }  // namespace
 }  // namespace settings::system

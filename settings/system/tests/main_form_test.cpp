@@ -299,6 +299,28 @@ TEST_F(MainFormTest, ALockHeldElsewhereRefusesTheSaveUntilTheLocksAreReleased) {
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\HAITA41\\bxsysenv_H.txt")) << "released after the write";
 }
 
+TEST_F(MainFormTest, AFailedWriteSaysSoKeepsTheEditsAndTheWindow) {
+  WriteSystem(kDefaultSystem);
+  TMainForm* f = Start();
+  ASSERT_NE(f, nullptr);
+  f->RByesninsyou.UserClick();
+  f->RBnoninsyou.UserClick();
+  // Something that is no file now stands where the file was.
+  std::filesystem::remove(drive.Host(kSystemFile));
+  std::filesystem::create_directories(drive.Host(kSystemFile));
+  f->Bsave.UserClick();
+  EXPECT_EQ(U8(app->Messages().back().text), U8(kSaveFailedMessage));
+  EXPECT_FALSE(Shown(kSystemSavedMessage));
+  EXPECT_EQ(Records().back().event, u"107");
+  EXPECT_NE(Records().back().detail, u"-1");
+  EXPECT_TRUE(f->SettingsChanged());
+  view->QueueAnswer(Answer::kOk);
+  f->Close();
+  EXPECT_FALSE(app->Terminated());
+  EXPECT_EQ(Records().back().event, u"105");
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(kSystemFile)));
+}
+
 TEST_F(MainFormTest, TheLockReleaseAsksAndLogsAlsoOnAnEmptyFolder) {
   WriteSystem(kDefaultSystem);
   WriteLines(u"D:\\BXGYO\\HAITA41\\school_H.txt", {u"3"});
@@ -324,7 +346,6 @@ TEST_F(MainFormTest, TheLockReleaseAsksAndLogsAlsoOnAnEmptyFolder) {
 // ---- communication ----
 
 TEST_F(MainFormTest, TheCommunicationTestShowsWhatCameBack) {
-  setenv("BX41_SOURCE", BX41_SOURCE_DIR, 0);  // the server scripts, whatever the current folder
   testkit::LocalHttpServer server(drive.Root());
   ASSERT_TRUE(server.Running()) << server.Error();
   testkit::RefusingPort refused;

@@ -88,7 +88,6 @@ class SystemProgramTest : public ::testing::Test {
                             bin + "' >/dev/null 2>&1";
     // Only this program is needed; the others may not be built yet.
     installed = std::system(cmd.c_str()) >= 0 && sfs::exists(D("BX41/Bin/bx41system"));
-    setenv("BX41_SOURCE", source.c_str(), 0);  // the local servers' scripts
   }
   ~SystemProgramTest() override {
     std::error_code ec;
