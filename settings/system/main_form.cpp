@@ -44,6 +44,8 @@ TTourokuDialog::TTourokuDialog(ui::Application& app) : ui::Form(app, u"TTourokuD
   SetCaption(u"システム設定・このメニューの説明");
   SetBounds(0, 0, 700, 600);
   SetPosition(ui::FormPosition::kScreenCenter);
+  Ptouroku.SetBounds(0, 0, 700, 510);
+  Ptouroku.SetBevelOuter(ui::Bevel::kNone);
   int y = 10;
   for (std::u16string_view line : {
            u"登録番号について：",
@@ -64,7 +66,7 @@ TTourokuDialog::TTourokuDialog(ui::Application& app) : ui::Form(app, u"TTourokuD
            u"児童・生徒が自分の利用者カードで他校でも借りる場合は、学校番号付きの形式を使用して下さい。",
            u"以前の６桁のバーコードは、そのまま使用できます。",
        }) {
-    Text(texts_, this, line, 16, y, 660);
+    Text(texts_, &Ptouroku, line, 16, y, 660);
     y += 26;
   }
   Phaita.SetBounds(0, 0, 700, 510);
@@ -86,7 +88,9 @@ TTourokuDialog::TTourokuDialog(ui::Application& app) : ui::Form(app, u"TTourokuD
            u"複数の端末で「書誌登録」や「貸出返却」を頻繁に同時に行う場合に設定します。",
            u"タイムオーバーが繰り返し起こる場合は、待ち時間を長くして下さい。",
        }) {
-    Text(texts_, &Phaita, line, 16, y, 660, 30).SetWordWrap(true);
+    ui::Label& l = Text(texts_, &Phaita, line, 16, y, 660, 32);
+    l.SetAutoSize(false);
+    l.SetWordWrap(true);
     y += 34;
   }
   Place(BBclose, u"閉じる", 580, 520, 100, 30);
@@ -143,25 +147,25 @@ void TMainForm::LayOut() {
   Lhaitanote.SetWordWrap(true);
   Lhaitanote.SetAutoSize(false);
 
-  ItemLabel(Litem6, u"６．書誌データWeb検索", 500, 270);
-  CBsyozou.SetBounds(516, 288, 250, 22);
+  ItemLabel(Litem6, u"６．書誌データWeb検索", 500, 276);
+  CBsyozou.SetBounds(516, 294, 250, 22);
   CBsyozou.SetStyle(ui::ComboStyle::kDropDownList);
   CBsyozou.SetItems({u"０,NDLサーチ（軽データ）", u"１,WebCat（内容データ）", u"２,NDL-OPAC(詳細データ）",
                      u"３,可能な全てのデータ"});
   CBsyozou.SetItemIndex(3);
   CBsyozou.SetEnabled(false);
-  Place(Lsyozounote, u"Web で検索できなかった資料は、キーボード入力になります。", 516, 314, 420, 18);
+  Place(Lsyozounote, u"Web で検索できなかった資料は、キーボード入力になります。", 516, 318, 420, 18);
 
-  ItemLabel(Litem7, u"７．QRV-WEBとの通信", 500, 338);
-  Panel4.SetBounds(512, 356, 240, 26);
+  ItemLabel(Litem7, u"７．QRV-WEBとの通信", 500, 340);
+  Panel4.SetBounds(512, 358, 240, 26);
   Panel4.SetBevelOuter(ui::Bevel::kNone);
   Place(RBqrvwebok, u"通信する", 4, 3, 100, 20);
   RBqrvwebok.SetChecked(true);
   Place(RBqrvwebno, u"通信しない", 120, 3, 110, 20);
-  Place(Btest, u"通信テスト", 760, 356, 100, 25);
+  Place(Btest, u"通信テスト", 760, 358, 100, 25);
   Hinted(Btest, u"QRV-WEBとの通信テストを実行します。");
-  Place(Lwebtest, u"", 870, 360, 80, 18);
-  Place(Lqrvnote, u"できる限り、通信を許可して運用して下さい。", 516, 384, 420, 18);
+  Place(Lwebtest, u"", 870, 362, 80, 18);
+  Place(Lqrvnote, u"できる限り、通信を許可して運用して下さい。", 516, 386, 420, 18);
 
   ItemLabel(Litem9, u"９．メニュー更新の自動確認", 500, 408);
   Panel5.SetBounds(512, 426, 240, 26);
@@ -210,16 +214,16 @@ void TMainForm::LayOutBarcodes() {
   ItemLabel(Litem4, u"４．蔵書登録番号の設定", 12, 248);
   Panel2.SetBounds(24, 266, 450, 196);
   Hinted(Panel2, u"既にバーコードを使用しており、標準以外の形式の場合は、カスタム設定して下さい。");
-  Place(RBbkstd10, u"標準１０桁", 6, 6, 90, 20);
+  Place(RBbkstd10, u"標準１０桁", 4, 6, 86, 20);
   RBbkstd10.SetChecked(true);
   Hinted(RBbkstd10, u"館番号付きの標準バーコードです。");
-  Place(RBbkstd7, u"標準７桁", 98, 6, 80, 20);
+  Place(RBbkstd7, u"標準７桁", 90, 6, 76, 20);
   Hinted(RBbkstd7, u"館番号無しの標準バーコードです。");
-  Place(RBbkv310, u"V3互換１０桁", 180, 6, 96, 20);
+  Place(RBbkv310, u"V3互換１０桁", 166, 6, 100, 20);
   Hinted(RBbkv310, u"BibriumV3.2以前の学校番号付きバーコードです。");
-  Place(RBbkv36, u"V3互換６桁", 278, 6, 88, 20);
+  Place(RBbkv36, u"V3互換６桁", 266, 6, 90, 20);
   Hinted(RBbkv36, u"BibriumV3.2以前の学校番号無しバーコードです。");
-  Place(RBbkcustom, u"カスタム設定", 366, 6, 82, 20);
+  Place(RBbkcustom, u"カスタム設定", 356, 6, 92, 20);
   Place(Lbktotal, u"合計桁数：", 8, 36, 70, 18);
   Place(Lbktotalunit, u"合計　　　　　　桁", 80, 36, 120, 18);
   Ebktotal.SetBounds(110, 33, 40, 22);
@@ -249,7 +253,7 @@ void TMainForm::LayOutBarcodes() {
   Place(Lbkbanlen, u"", 140, 108, 40, 18);
 
   ItemLabel(Litem5, u"５．利用者登録番号の設定", 500, 38);
-  Panel3.SetBounds(512, 56, 440, 206);
+  Panel3.SetBounds(512, 56, 440, 214);
   Place(RBusstd10, u"標準１０桁", 6, 6, 96, 20);
   RBusstd10.SetChecked(true);
   Place(RBusstd7, u"標準７桁", 110, 6, 90, 20);
@@ -262,31 +266,33 @@ void TMainForm::LayOutBarcodes() {
   Place(Lusexample, u"利用者番号例：", 8, 64, 100, 18);
   Place(Lbarexp2, u"", 110, 64, 120, 18);
   Place(Lbaru, u"", 110, 84, 120, 18);
-  Place(Lusnote1, u"A=識別番号　　y=入学年度　　u=利用者番号", 8, 108, 240, 18);
-  Place(Lusnote2, u"s=学校番号", 8, 126, 240, 18);
-  Place(Lusnote3, u"*=未使用", 8, 144, 240, 18);
-  Place(Lusnote4, u"標準では先頭に識別番号１桁が付加されます。", 8, 162, 240, 18);
-  Place(Lusnote5, u"※識別番号は、利用者種別", 8, 180, 150, 18);
-  Place(Lusnote6, u"1=生徒，2=職員，3=一般", 150, 180, 100, 18);
-  Puscustom.SetBounds(250, 30, 186, 170);
+  Place(Lusnote1, u"A=識別番号　　y=入学年度　　u=利用者番号", 8, 106, 230, 34);
+  Lusnote1.SetWordWrap(true);
+  Lusnote1.SetAutoSize(false);
+  Place(Lusnote2, u"s=学校番号", 8, 140, 230, 17);
+  Place(Lusnote3, u"*=未使用", 8, 157, 230, 17);
+  Place(Lusnote4, u"標準では先頭に識別番号１桁が付加されます。", 8, 174, 240, 17);
+  Place(Lusnote5, u"※識別番号は、利用者種別", 8, 191, 150, 17);
+  Place(Lusnote6, u"1=生徒，2=職員，3=一般", 162, 191, 130, 17);
+  Puscustom.SetBounds(250, 30, 186, 158);
   Puscustom.SetVisible(false);
   Text(captions_, &Puscustom, u"利用者バーコードカスタム設定", 4, 4, 178);
-  Text(captions_, &Puscustom, u"合計桁数", 4, 26, 70);
-  Text(captions_, &Puscustom, u"開始", 90, 44, 40);
-  Text(captions_, &Puscustom, u"桁数", 136, 44, 40);
-  Text(captions_, &Puscustom, u"識別番号", 4, 62, 70);
-  Text(captions_, &Puscustom, u"識別", 4, 80, 70);
-  Text(captions_, &Puscustom, u"学校番号", 4, 98, 70);
-  Text(captions_, &Puscustom, u"入学年度", 4, 116, 70);
-  Text(captions_, &Puscustom, u"利用者番号", 4, 134, 80);
-  Place(Luszenketa, u"", 90, 26, 40, 18);
+  Text(captions_, &Puscustom, u"合計桁数", 4, 24, 70);
+  Text(captions_, &Puscustom, u"開始", 90, 42, 40);
+  Text(captions_, &Puscustom, u"桁数", 136, 42, 40);
+  Text(captions_, &Puscustom, u"識別番号", 4, 59, 70);
+  Text(captions_, &Puscustom, u"識別", 4, 76, 70);
+  Text(captions_, &Puscustom, u"学校番号", 4, 93, 70);
+  Text(captions_, &Puscustom, u"入学年度", 4, 110, 70);
+  Text(captions_, &Puscustom, u"利用者番号", 4, 127, 80);
+  Place(Luszenketa, u"", 90, 24, 40, 18);
   ui::Label* rows[][2] = {{&Lussyust, &Lussyulen}, {&Lussikist, &Lussikilen}, {&Luskanst, &Luskanlen},
                           {&Lusnenst, &Lusnenlen}, {&Lusbanst, &Lusbanlen}};
-  int y = 62;
+  int y = 59;
   for (auto& row : rows) {
-    Place(*row[0], u"", 90, y, 40, 18);
-    Place(*row[1], u"", 136, y, 40, 18);
-    y += 18;
+    Place(*row[0], u"", 90, y, 40, 17);
+    Place(*row[1], u"", 136, y, 40, 17);
+    y += 17;
   }
   for (ui::Label* hidden : {&Lussyubetu, &Lusseito, &Lussyoku, &Lusippan}) {
     Place(*hidden, u"", 0, 0, 10, 10);

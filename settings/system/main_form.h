@@ -25,6 +25,8 @@ class TTourokuDialog : public ui::Form {
   // registration-number explanation.
   bool ShowExclusiveControl = false;
 
+  // The registration-number explanation; Phaita, made after it, lies on top.
+  ui::Panel Ptouroku{this, u"Ptouroku"};
   ui::Panel Phaita{this, u"Phaita"};
   ui::BitButton BBclose{this, u"BBclose"};
 
