@@ -71,6 +71,17 @@ struct ProgramRun {
   // A message box with this text (as the transcript writes it).
   bool Shown(const std::string& text) const { return Has({"\"event\":\"message\"", "\"text\":\"" + text + "\""}); }
   bool Errors() const { return Has({"\"event\":\"error\""}); }
+  // A `state` line of the main form's control showing every fragment.
+  bool State(const std::string& control, std::initializer_list<std::string> fragments) const {
+    for (const std::string& l : transcript) {
+      if (l.find("\"event\":\"state\"") == std::string::npos) continue;
+      if (l.find("\"control\":\"" + control + "\"") == std::string::npos) continue;
+      bool all = true;
+      for (const std::string& f : fragments) all = all && l.find(f) != std::string::npos;
+      if (all) return true;
+    }
+    return false;
+  }
 };
 
 class SystemProgramTest : public ::testing::Test {
@@ -187,12 +198,13 @@ const std::vector<std::string> kDefaultSystem = {
 TEST_F(SystemProgramTest, WithoutASchoolFileTheDefaultIsWrittenLoggedAndShown) {
   ASSERT_TRUE(installed);
   sfs::remove(D("BXGYO/BXI/school41.txt"));
-  const ProgramRun r = Start({});
+  const ProgramRun r = Start({"state TMainForm.Lschool"});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(testkit::Hex(ReadAll(D("BXGYO/BXI/school41.txt"))),
             testkit::Hex(Cp932Lines({"1,1", "2,学校名未入力", "3,3", "4,10", "5,50", "8,0"})));
   EXPECT_TRUE(HasRecord("15,001,507,学校設定ファイルを初期化,－"));
   EXPECT_TRUE(r.Shown("学校設定ファイルを初期化しました。｛学校設定｝メニューを起動して正しい設定に変更して下さい。"));
+  EXPECT_TRUE(r.State("Lschool", {"\"text\":\"001：学校名未入力\""}));
   EXPECT_FALSE(r.Errors());
 }
 
@@ -224,7 +236,12 @@ TEST_F(SystemProgramTest, TheUpdateOfferFollowsTheProgramsOwnLoadersAndTheirFlag
 TEST_F(SystemProgramTest, AKeyNineLineBeforeKeySevenLeavesTheCheckPairUsableButNotTheTest) {
   ASSERT_TRUE(installed);
   WriteSystem({"9,0,", "7,1,"});
-  const ProgramRun r = Start({"click TMainForm.Btest", "click TMainForm.RBautomenuN", "close TMainForm", "answer Cancel"});
+  const ProgramRun r = Start({"state TMainForm.Lidhttp", "state TMainForm.Btest", "state TMainForm.RBautomenuY",
+                              "click TMainForm.Btest", "click TMainForm.RBautomenuN", "close TMainForm",
+                              "answer Cancel"});
+  EXPECT_TRUE(r.State("Lidhttp", {"\"text\":\"◆\""}));
+  EXPECT_TRUE(r.State("Btest", {"\"enabled\":false"}));
+  EXPECT_TRUE(r.State("RBautomenuY", {"\"enabled\":true", "\"checked\":true"}));
   EXPECT_EQ(r.Count({"\"event\":\"error\"", "Btest", "refused"}), 1) << "the test button is disabled";
   EXPECT_EQ(r.Count({"\"event\":\"error\""}), 1) << "the check pair takes the click";
   EXPECT_TRUE(r.Shown("設定が変更されています。\\n変更を保存します、よろしいか？"));
@@ -323,8 +340,10 @@ TEST_F(SystemProgramTest, TheCommunicationTestAgainstTheLocalServer) {
     server.SetResponse("/Webdata/qrvwebtest.txt", response);
     const int port = c.refuse ? refused.Port() : server.Port();
     const int before = CountRecords("15,108,");
-    const ProgramRun r = Start({"click TMainForm.Btest"}, {"BX41_WEB_HOST=http://127.0.0.1:" + std::to_string(port)});
+    const ProgramRun r = Start({"click TMainForm.Btest", "state TMainForm.Lwebtest"},
+                               {"BX41_WEB_HOST=http://127.0.0.1:" + std::to_string(port)});
     EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.State("Lwebtest", {c.ok ? "\"text\":\"通信OK\"" : "\"text\":\"通信失敗\""}));
     EXPECT_EQ(r.Shown("受信できませんでした!"), !c.ok);
     EXPECT_EQ(CountRecords("15,108,807,QRVサーバーとの通信テストに失敗しました。,初期化実行"), before + (c.ok ? 0 : 1));
   }
@@ -345,17 +364,18 @@ TEST_F(SystemProgramTest, TheManualOpensLocallyOrFromTheWebServerAsTheFileSays) 
   ASSERT_TRUE(installed);
   struct Case {
     const char* line;
-    std::string target, verb;
+    std::string target, verb, caption;
   };
   const Case cases[] = {
-      {"10,1,", "\\\\BX41\\\\マニュアル\\\\BibriumV41・システム設定.pdf", "open"},
-      {"10,0,", "http://127.0.0.1:9/Manual41/bx41system.pdf", "Open"},
+      {"10,1,", "\\\\BX41\\\\マニュアル\\\\BibriumV41・システム設定.pdf", "open", "*このメニューのマニュアルを参照"},
+      {"10,0,", "http://127.0.0.1:9/Manual41/bx41system.pdf", "Open", "このメニューのマニュアルを参照"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     WriteSystem({c.line});
-    const ProgramRun r = Start({"menu TMainForm.WEB1"});
+    const ProgramRun r = Start({"state TMainForm.WEB1", "menu TMainForm.WEB1"});
     EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.State("WEB1", {"\"text\":\"" + c.caption + "\""}));
     EXPECT_TRUE(r.Has({"\"event\":\"open\"", "\"target\":\"" + c.target + "\"", "\"verb\":\"" + c.verb + "\""}));
   }
 }
