@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -60,6 +61,7 @@ class QtSystemFormTest : public ::testing::Test {
   }
   ~QtSystemFormTest() override {
     answerer.reset();
+    later.reset();
     app.reset();
   }
 
@@ -89,6 +91,16 @@ class QtSystemFormTest : public ::testing::Test {
     });
     answerer->start();
   }
+  // Runs `step` from the loop every 10 ms until it says it is done (a
+  // modal dialog's own loop runs it too).
+  void WhenReady(const std::function<bool()>& step) {
+    later = std::make_unique<QTimer>();
+    later->setInterval(10);
+    QObject::connect(later.get(), &QTimer::timeout, [this, step] {
+      if (step()) later->stop();
+    });
+    later->start();
+  }
   void Click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); }
   std::string SystemBytes() const { return drive.ReadBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt"); }
 
@@ -100,7 +112,7 @@ class QtSystemFormTest : public ::testing::Test {
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
   std::vector<std::string> shown;
-  std::unique_ptr<QTimer> answerer;
+  std::unique_ptr<QTimer> answerer, later;
 };
 
 TEST_F(QtSystemFormTest, ClicksKeysAndTypingReachTheSettingsAndTheSave) {
@@ -151,6 +163,42 @@ TEST_F(QtSystemFormTest, ClosingTheWindowWithAnEditAsksAndCancelKeepsTheFile) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "設定が変更されています。\n変更を保存します、よろしいか？");
   EXPECT_EQ(SystemBytes(), before);
+}
+
+TEST_F(QtSystemFormTest, TheMenuBarsDialogTheLockReleaseAndTheCommunicationPair) {
+  ASSERT_NE(top, nullptr);
+  auto* bar = top->findChild<QMenuBar*>();
+  ASSERT_NE(bar, nullptr);
+  QAction* explain = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->text() == QString::fromUtf8("登録番号について")) explain = a;
+  ASSERT_NE(explain, nullptr);
+  bool dialogSeen = false, panelShown = true;
+  WhenReady([&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "TTourokuDialog" || !w->isVisible()) continue;
+      dialogSeen = true;
+      panelShown = w->findChild<QWidget*>("Phaita")->isVisible();
+      QTest::mouseClick(w->findChild<QPushButton*>("BBclose"), Qt::LeftButton);
+      return true;
+    }
+    return false;
+  });
+  QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(explain).center());
+  ASSERT_TRUE(Settle([&] { return dialogSeen && !app->FindForm(u"TTourokuDialog")->Visible(); }));
+  EXPECT_FALSE(panelShown) << "the exclusive-control panel belongs to the other item";
+
+  drive.WriteBytes(u"D:\\BXGYO\\HAITA41\\bxsysenv_H.txt", "5\r\n");
+  AnswerNextBox(QString::fromUtf8("はい"));
+  QTest::mouseClick(Widget<QPushButton>("Bhaita"), Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return std::filesystem::is_empty(drive.Host(u"D:\\BXGYO\\HAITA41")); }));
+  EXPECT_EQ(shown.at(0), "全ての排他制御ファイルを削除します?");
+
+  Click(Widget<QRadioButton>("RBqrvwebno"));
+  ASSERT_TRUE(Settle([&] { return !Widget<QPushButton>("Btest")->isEnabled(); }));
+  EXPECT_FALSE(Widget<QRadioButton>("RBautomenuY")->isEnabled());
+  Click(Widget<QRadioButton>("RBqrvwebok"));
+  ASSERT_TRUE(Settle([&] { return Widget<QPushButton>("Btest")->isEnabled(); }));
 }
 
 }  // namespace
