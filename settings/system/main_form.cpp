@@ -122,7 +122,7 @@ void TMainForm::LayOut() {
   Panel1.SetBevelOuter(ui::Bevel::kNone);
   Place(RBnoninsyou, u"認証無効", 4, 3, 120, 20);
   RBnoninsyou.SetChecked(true);
-  Hinted(RBnoninsyou, u"全てのメニュー認証を無効にします。|システムの安全性が低下しますので、運用に注意が必要です。");
+  Hinted(RBnoninsyou, u"全てのメニュー認証を無効にします。\nシステムの安全性が低下しますので、運用に注意が必要です。");
   Place(RByesninsyou, u"認証有効", 140, 3, 120, 20);
 
   ItemLabel(Litem2, u"２．メニューの重複起動", 12, 88);
