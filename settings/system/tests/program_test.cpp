@@ -360,6 +360,37 @@ TEST_F(SystemProgramTest, InitialisingDeletesTheFileAndACleanCloseWritesNone) {
   EXPECT_FALSE(r.Has({"保存の確認"}));
 }
 
+TEST_F(SystemProgramTest, OneScriptMeansTheSameUnderBothViews) {
+  ASSERT_TRUE(installed);
+  const std::vector<std::string> script = {
+      "click TMainForm.RByesninsyou", "select TMainForm.CBzyuuhuku 2", "select TMainForm.CBhaita 3",
+      "set TMainForm.CBmatizikan 12",  "click TMainForm.RBbkcustom",   "click TMainForm.RBusv36",
+      "click TMainForm.RBqrvwebno",    "click TMainForm.RBmanLocal",   "state TMainForm.*",
+      "click TMainForm.Bsave",         "answer OK"};
+  std::vector<std::string> files, states[2];
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    WriteSystem(kDefaultSystem);
+    const ProgramRun r = Start(script, {ui, "QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.Shown("更新しました。"));
+    for (const std::string& l : r.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos) states[view].push_back(l);
+    files.push_back(ReadAll(SystemFile()));
+    ++view;
+  }
+  EXPECT_GT(states[0].size(), 50u);
+  EXPECT_EQ(states[0], states[1]);
+  ASSERT_EQ(files.size(), 2u);
+  EXPECT_TRUE(testkit::BytesEqual(files[0], files[1]));
+  EXPECT_EQ(testkit::Hex(files[0]),
+            testkit::Hex(Cp932Lines({"1,1,", "2,2,", "3,3,12,", "4,4,10,0,0,0,0,0,0,0,",
+                                     "5,2,6,1,1,2,2,0,0,2,2,4,3,0,0,", "6,3,", "7,1,", "8,6,", "9,0,",
+                                     "10,1,"})));
+}
+
 TEST_F(SystemProgramTest, TheManualOpensLocallyOrFromTheWebServerAsTheFileSays) {
   ASSERT_TRUE(installed);
   struct Case {
