@@ -147,6 +147,10 @@ class CheckBox : public Control {
   void SetChecked(bool v);
   bool UserClick() override;
   bool UserSetChecked(bool v) override;
+  // Space clicks it.
+  void TypeChar(char16_t ch) override {
+    if (ch == u' ') UserClick();
+  }
   bool AcceptsFocus() const override { return true; }
 
  private:
@@ -162,6 +166,10 @@ class RadioButton : public Control {
   void SetChecked(bool v);
   bool UserClick() override;
   bool UserSetChecked(bool v) override;
+  // Space clicks it.
+  void TypeChar(char16_t ch) override {
+    if (ch == u' ') UserClick();
+  }
   bool AcceptsFocus() const override { return true; }
 
  private:

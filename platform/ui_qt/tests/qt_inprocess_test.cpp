@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 
 #include <cstdlib>
 #include <functional>
@@ -148,12 +149,17 @@ TEST_F(QtInProcessTest, TheFileControlsWidgetsFollowThePersonsChoices) {
   EXPECT_EQ(folders->item(3)->text(), "      Sub");
   ASSERT_EQ(files->count(), 1);
   EXPECT_EQ(files->item(0)->text(), "a.txt");
-  emit folders->itemClicked(folders->item(3));
-  emit folders->itemDoubleClicked(folders->item(3));
+  // A person's double click on the sub-folder.
+  QPoint sub = folders->visualItemRect(folders->item(3)).center();
+  QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, sub);
+  QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, sub);
   EXPECT_EQ(form->DLBfolder.Directory(), u"D:\\BX41\\Bin\\Sub");
   ASSERT_EQ(files->count(), 1);
   EXPECT_EQ(files->item(0)->text(), "b.txt");
-  emit drives->activated(0);
+  // The first drive chosen from the open list.
+  drives->showPopup();
+  QTest::keyClick(drives->view(), Qt::Key_Home);
+  QTest::keyClick(drives->view(), Qt::Key_Return);
   EXPECT_EQ(form->DLBfolder.Directory(), u"C:\\");
   EXPECT_EQ(folders->item(0)->text(), "C:\\");
 }
