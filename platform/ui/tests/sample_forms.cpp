@@ -138,6 +138,7 @@ void TMainForm::FormCreate() {
   Log(u"create");
   LBnames.AddItem(u"さとう");
   LBnames.AddItem(u"あおき");
+  if (std::getenv("UI_SAMPLE_HIDE_PANEL")) Pbox.Hide();
   if (std::getenv("UI_SAMPLE_TERMINATE")) {
     App().ShowMessage(u"このメニューを単独で起動することはできません！");
     App().Terminate();

@@ -4,6 +4,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
@@ -147,13 +148,16 @@ class GridView : public ControlView {
     bool editing = grid_.Editing();
     grid_.SetEditing(true);
     table_->edit(at);
-    QWidget* editor = table_->indexWidget(at);
-    if (!editor) editor = QApplication::focusWidget();
-    if (editor && editor != table_) {
+    // The cell's editor is the line edit the view opened over it.
+    QWidget* editor = nullptr;
+    for (QLineEdit* e : table_->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    if (editor) {
       SendCommitAll(editor, Q(a.text));
       SendKey(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     }
-    grid_.SetEditing(editing);
+    // The editor hands its text over from the loop; the option goes back after.
+    QTimer::singleShot(0, this, [this, editing] { grid_.SetEditing(editing); });
     return true;
   }
 
