@@ -25,7 +25,16 @@ void Form::SetBounds(int left, int top, int width, int height) {
   bool resized = r.width != bounds_.width || r.height != bounds_.height;
   bounds_ = r;
   Notify(Aspect::kBounds);
+  if (resized) AlignStatusBars();
   if (resized && shownOnce_) FireForm(&bounds_, [this] { FormResize(); });
+}
+
+void Form::AlignStatusBars() {
+  for (Control* c : Children()) {
+    if (c->GetKind() != Control::Kind::kStatusBar) continue;
+    int h = c->Height() > 0 ? c->Height() : 19;
+    c->SetBounds(0, std::max(0, ClientHeight() - h), ClientWidth(), h);
+  }
 }
 
 int Form::ClientWidth() const { return std::max(0, bounds_.width - kFrameWidth); }
@@ -73,6 +82,7 @@ void Form::Show() {
   if (!shownOnce_) {
     TakeDesignSize();
     if (position_ != FormPosition::kDesigned) CenterOnDesktop();
+    AlignStatusBars();
     if (resizeKit_) resizeKit_->TakeDesign();
     shownOnce_ = true;
   }
@@ -210,8 +220,10 @@ void Form::UserResize(int width, int height) {
   bounds_.width = width;
   bounds_.height = height;
   Notify(Aspect::kBounds);
+  AlignStatusBars();
   FireForm(&bounds_, [this] { FormResize(); });
   if (resizeKit_ && resizeKit_->Enabled()) resizeKit_->Rescale();
+  AlignStatusBars();
 }
 
 bool Form::UserKey(Control* target, int virtualKey, char16_t ch, int shift) {

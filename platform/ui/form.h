@@ -186,6 +186,9 @@ class Form : public Container {
 
  private:
   void TakeDesignSize();
+  // A status bar lies at the bottom of the client area, across its width,
+  // at its own height.
+  void AlignStatusBars();
   Application& app_;
   std::u16string className_, caption_;
   Rect bounds_{0, 0, 640, 480};

@@ -16,9 +16,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
+#include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_controls.h"
 #include "platform/ui/menu.h"
@@ -197,6 +201,71 @@ TEST_F(QtInProcessTest, RightButtonStrokesBecomeGesturesOfTheFormByTheModelsRule
   Settle([&] { return form->seen.size() >= 2; });
   EXPECT_EQ(form->seen, (std::vector<std::string>{"form 2", "form 3"}));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // a stroke pops nothing up
+}
+
+}  // namespace
+
+namespace {
+
+class TBarForm : public ui::Form {
+ public:
+  explicit TBarForm(ui::Application& app) : ui::Form(app, u"TBarForm") {
+    SetBounds(0, 0, 800, 560);
+    N1.SetCaption(u"ヘルプ");
+    Lmark.SetCaption(u"◆");
+    Lmark.SetBounds(8, 462, 16, 16);
+    SBhelp.SetBounds(0, 506, 784, 20);  // laid out below the client area
+    SBhelp.SetSimpleText(u"ウェブ通信可能");
+  }
+  ui::MainMenu MainMenu1{this, u"MainMenu1"};
+  ui::MenuItem& N1{MainMenu1.Add(u"N1", u"ヘルプ")};
+  ui::Label Lmark{this, u"Lmark"};
+  ui::StatusBar SBhelp{this, u"SBhelp"};
+};
+
+// In the picture of the window the status bar fills the bottom rows of the
+// client area across its width, and the mark above it is drawn whole.
+TEST(QtStatusBarTest, TheStatusBarIsAtTheBottomOfTheClientAreaInTheScreenshot) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "qt_status_test";
+  static char* argv[] = {name, nullptr};
+  ui::Application app(ui_qt::MakeQtBackend(argc, argv));
+  auto& form = app.CreateForm<TBarForm>();
+  form.Show();
+  QWidget* top = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TBarForm") top = w;
+  ASSERT_NE(top, nullptr);
+  auto* bar = top->findChild<QLabel*>("SBhelp");
+  auto* mark = top->findChild<QLabel*>("Lmark");
+  ASSERT_TRUE(bar && mark);
+  QWidget* client = bar->parentWidget();
+  EXPECT_EQ(bar->geometry().bottom() + 1, client->height());
+  EXPECT_EQ(bar->width(), client->width());
+  EXPECT_EQ(client->geometry().bottom() + 1, top->height());
+  EXPECT_LE(mark->geometry().bottom(), bar->geometry().top());
+
+  std::string file = (std::filesystem::temp_directory_path() / ("bar_" + std::to_string(::getpid()) + ".png")).string();
+  ASSERT_EQ(app.View().Screenshot(form, text::FromUtf8(file)), 0);
+  QImage shot(QString::fromStdString(file));
+  std::filesystem::remove(file);
+  ASSERT_FALSE(shot.isNull());
+  // The bar's text is drawn in its rows (dark ink), the mark's ink lies in
+  // its own rectangle, fully above the bar.
+  int offset = shot.height() - top->height();  // the drawn title bar
+  auto inkIn = [&](QRect r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(shot.pixel(x, y + offset)) < 100) ++ink;
+    return ink;
+  };
+  QRect barRect(bar->mapTo(top, QPoint(0, 0)), bar->size());
+  QRect markRect(mark->mapTo(top, QPoint(0, 0)), mark->size());
+  EXPECT_GT(inkIn(barRect), 20);
+  EXPECT_GT(inkIn(markRect), 5);
+  EXPECT_EQ(barRect.bottom() + offset, shot.height() - 1);
 }
 
 }  // namespace
