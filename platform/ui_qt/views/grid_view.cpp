@@ -120,10 +120,13 @@ class GridView : public ControlView {
   }
 
   void CellChanged(ui::Control&, int col, int row) override { model_.Cell(col, row); }
-  void GridResized(ui::Control&, int, int) override {
+  void GridResized(ui::Control&, int oldCols, int oldRows) override {
     syncing = true;
     model_.Resized();
-    SyncSizes();
+    // Only the new columns and rows take their sizes.
+    for (int c = std::max(0, oldCols); c < grid_.ColCount(); ++c) table_->setColumnWidth(c, grid_.ColWidth(c));
+    for (int r = std::max(0, oldRows); r < grid_.RowCount(); ++r)
+      if (grid_.RowHeight(r) != grid_.DefaultRowHeight()) table_->setRowHeight(r, grid_.RowHeight(r));
     SyncSelection();
     syncing = false;
   }
