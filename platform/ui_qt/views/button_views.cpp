@@ -11,6 +11,9 @@
 namespace ui_qt {
 namespace {
 
+// A check or radio mark takes clicks on itself and its text only.
+QPoint OnMark(QWidget* b) { return QPoint(std::min(6, b->width() / 2), b->height() / 2); }
+
 class ButtonView : public ControlView {
  public:
   ButtonView(ui::Control& c, QWidget* parent) : ControlView(c, new QPushButton(parent)) {
@@ -39,7 +42,7 @@ class CheckView : public ControlView {
     if (a.verb != ui::ControlAction::Verb::kCheck) return ControlView::Perform(a);
     if (Checked() == a.checked) return true;
     if (!a.checked && control.GetKind() == ui::Control::Kind::kRadioButton) return false;
-    SendClick(button_, button_->rect().center());
+    SendClick(button_, OnMark(button_));
     return true;
   }
 
@@ -69,7 +72,7 @@ class RadioGroupView : public ControlView {
   std::optional<bool> Perform(const ui::ControlAction& a) override {
     if (a.verb != ui::ControlAction::Verb::kSelect) return ControlView::Perform(a);
     if (a.index < 0 || a.index >= static_cast<int>(buttons_.size())) return false;
-    SendClick(buttons_[a.index], buttons_[a.index]->rect().center());
+    SendClick(buttons_[a.index], OnMark(buttons_[a.index]));
     return true;
   }
 

@@ -168,7 +168,13 @@ void ControlView::TypeKey(int vk, char16_t ch, int shift) {
 std::optional<bool> ControlView::Perform(const ui::ControlAction& a) {
   using V = ui::ControlAction::Verb;
   switch (a.verb) {
-    case V::kClick: SendClick(widget, widget->rect().center()); return true;
+    case V::kClick: {
+      // Check and radio marks take clicks on the mark and its text only.
+      auto k = control.GetKind();
+      bool mark = k == ui::Control::Kind::kCheckBox || k == ui::Control::Kind::kRadioButton;
+      SendClick(widget, mark ? QPoint(std::min(6, widget->width() / 2), widget->height() / 2) : widget->rect().center());
+      return true;
+    }
     case V::kDblClick: SendDoubleClick(widget, widget->rect().center()); return true;
     case V::kKey:
       if (control.AcceptsFocus()) Focus(widget);
