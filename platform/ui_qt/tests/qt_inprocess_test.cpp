@@ -10,7 +10,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -141,35 +141,36 @@ TEST_F(QtInProcessTest, WidgetsShowModelChangesWhileTheHandlerStillRuns) {
 }
 
 TEST_F(QtInProcessTest, TheFileControlsWidgetsFollowThePersonsChoices) {
-  auto* folders = top->findChild<QListWidget*>("DLBfolder");
-  auto* files = top->findChild<QListWidget*>("FLBfile");
+  auto* folders = top->findChild<QListView*>("DLBfolder");
+  auto* files = top->findChild<QListView*>("FLBfile");
   auto* drives = top->findChild<QComboBox*>("DCBdrive");
   ASSERT_TRUE(folders && files && drives);
+  auto text = [](QListView* l, int row) { return l->model()->index(row, 0).data().toString(); };
   EXPECT_EQ(drives->count(), 2);
   EXPECT_EQ(drives->currentText(), "d:");
-  ASSERT_EQ(folders->count(), 4);
-  EXPECT_EQ(folders->item(0)->text(), "D:\\");
-  EXPECT_EQ(folders->item(2)->text(), "    Bin");  // the way down is indented
-  EXPECT_EQ(folders->item(3)->text(), "      Sub");
-  ASSERT_EQ(files->count(), 1);
-  EXPECT_EQ(files->item(0)->text(), "a.txt");
+  ASSERT_EQ(folders->model()->rowCount(), 4);
+  EXPECT_EQ(text(folders, 0), "D:\\");
+  EXPECT_EQ(text(folders, 2), "    Bin");  // the way down is indented
+  EXPECT_EQ(text(folders, 3), "      Sub");
+  ASSERT_EQ(files->model()->rowCount(), 1);
+  EXPECT_EQ(text(files, 0), "a.txt");
   // A person's double click on the sub-folder.
-  QPoint sub = folders->visualItemRect(folders->item(3)).center();
+  QPoint sub = folders->visualRect(folders->model()->index(3, 0)).center();
   QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, sub);
   QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, sub);
   EXPECT_EQ(form->DLBfolder.Directory(), u"D:\\BX41\\Bin\\Sub");
-  ASSERT_EQ(files->count(), 1);
-  EXPECT_EQ(files->item(0)->text(), "b.txt");
+  ASSERT_EQ(files->model()->rowCount(), 1);
+  EXPECT_EQ(text(files, 0), "b.txt");
   // The first drive chosen from the open list.
   drives->showPopup();
   QTest::keyClick(drives->view(), Qt::Key_Home);
   QTest::keyClick(drives->view(), Qt::Key_Return);
   EXPECT_EQ(form->DLBfolder.Directory(), u"C:\\");
-  EXPECT_EQ(folders->item(0)->text(), "C:\\");
+  EXPECT_EQ(text(folders, 0), "C:\\");
 }
 
 TEST_F(QtInProcessTest, ARightClickPopsUpTheModelsMenuAndItsItemsClick) {
-  auto* list = top->findChild<QListWidget*>("LBitems");
+  auto* list = top->findChild<QListView*>("LBitems");
   ASSERT_NE(list, nullptr);
   Stroke(list->viewport(), {{20, 20}, {22, 21}});
   Settle([] { return QApplication::activePopupWidget() != nullptr; });
@@ -191,7 +192,7 @@ TEST_F(QtInProcessTest, ARightClickPopsUpTheModelsMenuAndItsItemsClick) {
 }
 
 TEST_F(QtInProcessTest, RightButtonStrokesBecomeGesturesOfTheFormByTheModelsRule) {
-  auto* list = top->findChild<QListWidget*>("LBitems");
+  auto* list = top->findChild<QListView*>("LBitems");
   auto* edit = top->findChild<QLineEdit*>("Ename");
   std::vector<QPoint> right, up;
   for (int i = 0; i <= 30; ++i) right.push_back({20 + 5 * i, 100});

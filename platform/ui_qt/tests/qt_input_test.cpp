@@ -8,7 +8,7 @@
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTabBar>
@@ -243,8 +243,8 @@ TEST_F(QtInputTest, ListsMoveByKeysAndTickByClickAndSpace) {
        "Ename= Mtext= CLB=000/-1 LB=1 SG=1,1: CB=-1 PC=0 CBflag=0"},
       {"a click on an item's check mark",
        [](QtInputTest& t) {
-         auto* l = t.W<QListWidget>("CLBitems");
-         QRect r = l->visualItemRect(l->item(1));
+         auto* l = t.W<QListView>("CLBitems");
+         QRect r = l->visualRect(l->model()->index(1, 0));
          int box = l->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, l);
          int margin = l->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, l) + 1;
          QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, QPoint(r.left() + margin + box / 2, r.center().y()));

@@ -3,7 +3,10 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QAbstractListModel>
+#include <QListView>
+
+#include <functional>
 #include <QStyle>
 
 #include "platform/ui/controls.h"
@@ -13,46 +16,95 @@
 namespace ui_qt {
 namespace {
 
+// The items as Qt sees them, read from the model's list (nothing copied),
+// so a whole new list is one reset however long it is.
+class ItemsModel : public QAbstractListModel {
+ public:
+  ItemsModel(ui::ListBox& list, std::function<QString(int)> text)
+      : list_(list), text_(std::move(text)), checks_(list.GetKind() == ui::Control::Kind::kCheckListBox),
+        rows_(list.Count()) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractListModel::flags(index);
+    return checks_ ? f | Qt::ItemIsUserCheckable : f;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || index.row() >= list_.Count()) return QVariant();
+    if (role == Qt::DisplayRole) return text_(index.row());
+    if (role == Qt::CheckStateRole && checks_)
+      return static_cast<ui::CheckListBox&>(list_).Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    return QVariant();
+  }
+  // A person ticks an item's box (a click on the mark, Space).
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::CheckStateRole || !checks_) return false;
+    auto& m = static_cast<ui::CheckListBox&>(list_);
+    bool now = value.toInt() == Qt::Checked;
+    if (now != m.Checked(index.row())) m.UserSetItemChecked(index.row(), now);
+    emit dataChanged(index, index, {Qt::CheckStateRole});
+    return true;
+  }
+  void Reset() {
+    beginResetModel();
+    rows_ = list_.Count();
+    endResetModel();
+  }
+  void Inserted(int at) {
+    beginInsertRows({}, at, at);
+    ++rows_;
+    endInsertRows();
+  }
+  void Deleted(int at) {
+    beginRemoveRows({}, at, at);
+    --rows_;
+    endRemoveRows();
+  }
+  void Refresh(int from, int to) {
+    if (rows_ > 0) emit dataChanged(index(std::max(0, from)), index(std::min(rows_ - 1, to)));
+  }
+
+ private:
+  ui::ListBox& list_;
+  std::function<QString(int)> text_;
+  bool checks_;
+  int rows_;
+};
+
 class ListView : public ControlView {
  public:
   ListView(ui::Control& c, QWidget* parent)
-      : ControlView(c, new QListWidget(parent)), list_(static_cast<QListWidget*>(widget)),
-        model_(static_cast<ui::ListBox&>(c)), checks_(c.GetKind() == ui::Control::Kind::kCheckListBox) {
+      : ControlView(c, new QListView(parent)), list_(static_cast<QListView*>(widget)),
+        model_(static_cast<ui::ListBox&>(c)), checks_(c.GetKind() == ui::Control::Kind::kCheckListBox),
+        items_(model_, [this](int i) { return TextOf(i); }) {
     list_->setUniformItemSizes(true);
-    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
-      if (syncing || model_.MultiSelect() || row < 0 || row == model_.ItemIndex()) return;
-      model_.UserSelect(row);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list_->setModel(&items_);
+    QItemSelectionModel* sel = list_->selectionModel();
+    connect(sel, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now, const QModelIndex&) {
+      if (syncing || model_.MultiSelect() || !now.isValid() || now.row() == model_.ItemIndex()) return;
+      model_.UserSelect(now.row());
       SyncSelection();
     });
-    connect(list_, &QListWidget::itemSelectionChanged, this, [this] {
+    connect(sel, &QItemSelectionModel::selectionChanged, this, [this] {
       if (syncing || !model_.MultiSelect()) return;
       std::vector<int> rows;
-      for (QListWidgetItem* it : list_->selectedItems()) rows.push_back(list_->row(it));
+      for (const QModelIndex& i : list_->selectionModel()->selectedIndexes()) rows.push_back(i.row());
       std::sort(rows.begin(), rows.end());
-      model_.UserSetSelection(rows, list_->currentRow());
+      model_.UserSetSelection(rows, list_->currentIndex().isValid() ? list_->currentIndex().row() : -1);
     });
-    connect(list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* it) {
-      if (syncing || !checks_) return;
-      auto& m = static_cast<ui::CheckListBox&>(model_);
-      int row = list_->row(it);
-      bool now = it->checkState() == Qt::Checked;
-      if (now != m.Checked(row)) m.UserSetItemChecked(row, now);
-      SyncSelection();
-    });
-    connect(list_, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem*) { model_.UserDblClick(); });
+    connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex&) { model_.UserDblClick(); });
   }
 
   void ItemChanged(ui::Control&, ui::ItemChange change, int index, int other) override {
     syncing = true;
     switch (change) {
-      case ui::ItemChange::kInserted: list_->insertItem(index, MakeItem(index)); break;
-      case ui::ItemChange::kDeleted: delete list_->takeItem(index); break;
-      case ui::ItemChange::kText: if (auto* it = list_->item(index)) it->setText(TextOf(index)); break;
-      case ui::ItemChange::kMoved: {
-        delete list_->takeItem(index);
-        list_->insertItem(other, MakeItem(other));
+      case ui::ItemChange::kInserted: items_.Inserted(index); break;
+      case ui::ItemChange::kDeleted: items_.Deleted(index); break;
+      case ui::ItemChange::kText: items_.Refresh(index, index); break;
+      case ui::ItemChange::kMoved:
+        items_.Deleted(index);
+        items_.Inserted(other);
         break;
-      }
     }
     SyncSelection(false);
     syncing = false;
@@ -61,16 +113,16 @@ class ListView : public ControlView {
   std::optional<bool> Perform(const ui::ControlAction& a) override {
     using V = ui::ControlAction::Verb;
     if (a.verb != V::kSelect && a.verb != V::kCheckItem) return ControlView::Perform(a);
-    QListWidgetItem* it = list_->item(a.index);
-    if (!it) return false;
-    list_->scrollToItem(it);
-    QRect r = list_->visualItemRect(it);
+    if (a.index < 0 || a.index >= items_.rowCount({})) return false;
+    QModelIndex at = items_.index(a.index);
+    list_->scrollTo(at);
+    QRect r = list_->visualRect(at);
     Focus(list_);
     if (a.verb == V::kSelect) {
       SendClick(list_->viewport(), r.center());
       return true;
     }
-    if ((it->checkState() == Qt::Checked) == a.checked) return true;
+    if (static_cast<ui::CheckListBox&>(model_).Checked(a.index) == a.checked) return true;
     // On the item's check mark.
     int box = list_->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, list_);
     int margin = list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1;
@@ -82,30 +134,11 @@ class ListView : public ControlView {
   QString TextOf(int i) const {
     // A folder list indents its way down, then the sub-folders below it.
     int path = control.GetKind() == ui::Control::Kind::kFolderList ? static_cast<ui::FolderList&>(control).PathItems() : 0;
-    return QString(2 * std::min(i, path), ' ') + Q(model_.Item(i));
-  }
-  QListWidgetItem* MakeItem(int i) const {
-    auto* it = new QListWidgetItem(TextOf(i));
-    if (checks_) {
-      it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
-      it->setCheckState(static_cast<ui::CheckListBox&>(model_).Checked(i) ? Qt::Checked : Qt::Unchecked);
-    }
-    return it;
+    return path ? QString(2 * std::min(i, path), ' ') + Q(model_.Item(i)) : Q(model_.Item(i));
   }
   void Sync(ui::Aspect aspect) override {
-    if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || list_->count() != model_.Count()) {
-      list_->setUpdatesEnabled(false);
-      list_->clear();
-      if (checks_) {
-        for (int i = 0; i < model_.Count(); ++i) list_->addItem(MakeItem(i));
-      } else {
-        QStringList texts;
-        texts.reserve(model_.Count());
-        for (int i = 0; i < model_.Count(); ++i) texts << TextOf(i);
-        list_->addItems(texts);
-      }
-      list_->setUpdatesEnabled(true);
-    }
+    if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || items_.rowCount({}) != model_.Count())
+      items_.Reset();
     list_->setSelectionMode(model_.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
     SyncSelection();
@@ -115,34 +148,27 @@ class ListView : public ControlView {
   void SyncSelection(bool all = true) {
     bool was = syncing;
     syncing = true;
-    if (model_.MultiSelect() && all) {
-      for (int i = 0; i < list_->count(); ++i) {
-        QListWidgetItem* it = list_->item(i);
-        if (it->isSelected() != model_.Selected(i)) it->setSelected(model_.Selected(i));
+    QItemSelectionModel* sel = list_->selectionModel();
+    QModelIndex current = model_.ItemIndex() >= 0 ? items_.index(model_.ItemIndex()) : QModelIndex();
+    if (model_.MultiSelect()) {
+      if (all) {
+        QItemSelection selection;
+        for (int i : model_.SelectedIndexes()) selection.select(items_.index(i), items_.index(i));
+        sel->select(selection, QItemSelectionModel::ClearAndSelect);
       }
-      if (list_->currentRow() != model_.ItemIndex())
-        list_->setCurrentRow(model_.ItemIndex(), QItemSelectionModel::NoUpdate);
-    } else if (model_.MultiSelect()) {
-      if (list_->currentRow() != model_.ItemIndex())
-        list_->setCurrentRow(model_.ItemIndex(), QItemSelectionModel::NoUpdate);
-    } else if (list_->currentRow() != model_.ItemIndex() ||
-               (model_.ItemIndex() >= 0 && !list_->item(model_.ItemIndex())->isSelected())) {
-      list_->setCurrentRow(model_.ItemIndex(), QItemSelectionModel::ClearAndSelect);
+      if (sel->currentIndex() != current) sel->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    } else if (sel->currentIndex() != current || (current.isValid() && !sel->isSelected(current))) {
+      sel->setCurrentIndex(current, QItemSelectionModel::ClearAndSelect);
     }
-    if (checks_ && all) {
-      auto& m = static_cast<ui::CheckListBox&>(model_);
-      for (int i = 0; i < list_->count(); ++i) {
-        Qt::CheckState want = m.Checked(i) ? Qt::Checked : Qt::Unchecked;
-        if (list_->item(i)->checkState() != want) list_->item(i)->setCheckState(want);
-      }
-    }
+    if (checks_ && all) items_.Refresh(0, model_.Count() - 1);
     syncing = was;
   }
 
  private:
-  QListWidget* list_;
+  QListView* list_;
   ui::ListBox& model_;
   bool checks_;
+  ItemsModel items_;
 };
 
 // A person's choice from the list (mouse or keys) runs the model's choice;
