@@ -37,12 +37,13 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
     SetBounds(200, 120, 800, 560);
     Lsyspath.SetVisible(false);
     Lidhttp.SetCaption(u"◇");
-    Lidhttp.SetBounds(8, 490, 14, 14);
+    // Above the status bar, whole inside the client area.
+    Lidhttp.SetBounds(8, 462, 16, 16);
     Lidhttp.OnMouseMove = [this](int, int) {
       SBhelp.SetSimpleText(std::u16string(skeleton_.WebStatusText()));
     };
     Lidhttp.OnMouseLeave = [this] { SBhelp.SetSimpleText(u""); };
-    SBhelp.SetBounds(0, 506, 784, 20);
+    SBhelp.SetBounds(0, 481, 784, 20);  // the bottom of the client area
     if (menus == Menus::kCommon) {
       BuildCommands();
     } else {

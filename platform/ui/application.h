@@ -5,6 +5,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,19 @@ struct MessageRecord {
 
 // The kinds of the message dialog; each brings its caption and icon.
 enum class DialogKind { kWarning, kError, kInformation, kConfirmation, kCustom };
+
+// One action of a script on a control, for a view that does it through its
+// widgets as a person would (script.h parses it).
+struct ControlAction {
+  enum class Verb { kClick, kDblClick, kSet, kCheck, kCheckItem, kSelect, kCell, kRow, kKey };
+  Verb verb = Verb::kClick;
+  Control* control = nullptr;
+  std::u16string text;
+  int index = 0, col = 0, row = 0;
+  bool checked = false;
+  int virtualKey = 0, shift = 0;
+  char16_t ch = 0;
+};
 
 // A view of the model: the headless one (headless.h) or the Qt one. The
 // application calls it; it calls the model's User... actions.
@@ -73,6 +87,10 @@ class Backend {
   virtual void ShowPopup(PopupMenu& menu, int x, int y) { (void)menu, (void)x, (void)y; }
   // A script's pause.
   virtual void Sleep(int ms) { (void)ms; }
+  // Does a script's action through the view's widgets: true done, false
+  // impossible (as a refused User... call); empty when the view leaves it
+  // to the model's User... calls (the headless view).
+  virtual std::optional<bool> Perform(const ControlAction& action) { (void)action; return std::nullopt; }
 
  protected:
   Application* app_ = nullptr;

@@ -76,6 +76,10 @@ void Control::NotifyCell(int col, int row) {
   if (observer_) observer_->CellChanged(*this, col, row);
 }
 
+void Control::NotifyItem(ItemChange change, int index, int other) {
+  if (observer_) observer_->ItemChanged(*this, change, index, other);
+}
+
 bool Control::Fire(const Handler& h) {
   if (!h) return true;
   return App().Invoke(&h, h);
@@ -118,10 +122,10 @@ bool Control::UserMouseUp(MouseButton b, int x, int y) {
   return App().Invoke(&OnMouseUp, [&] { OnMouseUp(b, x, y); });
 }
 
-bool Control::UserKey(int virtualKey, char16_t ch) {
+bool Control::UserKey(int virtualKey, char16_t ch, int shift) {
   if (!CanAct()) return false;
   if (AcceptsFocus()) form_->SetActiveControl(this);
-  return form_->UserKey(this, virtualKey, ch);
+  return form_->UserKey(this, virtualKey, ch, shift);
 }
 
 bool Control::UserGesture(int id) {

@@ -20,12 +20,31 @@ class PopupMenu;
 // What changed, so a view can refresh only that part.
 enum class Aspect { kAll, kBounds, kText, kItems, kCells, kSelection, kRepaint };
 
+// One item of a list changed: inserted at `index`, deleted from it, its
+// text replaced, or moved from `index` to `other`.
+enum class ItemChange { kInserted, kDeleted, kText, kMoved };
+
 class ControlObserver {
  public:
   virtual ~ControlObserver() = default;
   virtual void Changed(Control& control, Aspect aspect) = 0;
   // Cell (col, row) of a grid changed; col -1 means the whole row.
   virtual void CellChanged(Control& control, int col, int row) { (void)col, (void)row; Changed(control, Aspect::kCells); }
+  // One item of a list box or combo changed; a bulk change comes as kItems.
+  virtual void ItemChanged(Control& control, ItemChange change, int index, int other) {
+    (void)change, (void)index, (void)other;
+    Changed(control, Aspect::kItems);
+  }
+  // A grid's column count or row count changed (cells kept).
+  virtual void GridResized(Control& control, int oldCols, int oldRows) {
+    (void)oldCols, (void)oldRows;
+    Changed(control, Aspect::kAll);
+  }
+  // One column's width (isColumn) or one row's height changed; -1: all.
+  virtual void SizeChanged(Control& control, bool isColumn, int index) {
+    (void)isColumn, (void)index;
+    Changed(control, Aspect::kAll);
+  }
 };
 
 using Handler = std::function<void()>;
@@ -107,7 +126,7 @@ class Control {
   MouseHandler OnMouseDown, OnMouseUp;
   MouseMoveHandler OnMouseMove;
   KeyPressHandler OnKeyPress;
-  KeyDownHandler OnKeyDown;
+  KeyDownHandler OnKeyDown, OnKeyUp;
   GestureHandler OnGesture;
 
   // A person's actions, as a view or a script delivers them. Each fires the
@@ -120,11 +139,17 @@ class Control {
   bool UserMouseMove(int x, int y);
   bool UserMouseDown(MouseButton b, int x, int y);
   bool UserMouseUp(MouseButton b, int x, int y);
-  // Enter, Escape, F1..F12 or one character; see Form::UserKey.
-  bool UserKey(int virtualKey, char16_t ch);
+  // A whole key stroke (down, the typed character, up); see Form::UserKey.
+  bool UserKey(int virtualKey, char16_t ch, int shift = 0);
   // A typed character reaching the control after the key events (an edit
-  // appends it).
+  // inserts it at the caret).
   virtual void TypeChar(char16_t ch) { (void)ch; }
+  // What the control itself does with a key nobody swallowed (a list moves
+  // its choice, an edit its caret). A window view leaves this to its widget.
+  virtual void KeyDefault(int virtualKey, int shift) { (void)virtualKey, (void)shift; }
+  // True when Enter goes to the control (a memo that wants returns), not to
+  // the form's default button.
+  virtual bool WantsReturn() const { return false; }
   bool UserGesture(int id);
   // A person's right click at the screen point (x, y): the pop-up menu of
   // the control, else of the nearest parent or the form that has one, pops
@@ -144,6 +169,7 @@ class Control {
  protected:
   void Notify(Aspect aspect);
   void NotifyCell(int col, int row);
+  void NotifyItem(ItemChange change, int index, int other = -1);
   // Runs a handler through the application: exceptions become its display,
   // and a handler still running is not entered again. False when refused.
   bool Fire(const Handler& h);

@@ -11,11 +11,22 @@ namespace ui {
 
 void Edit::SetFocus() { OwnerForm().SetActiveControl(this); }
 
+void Edit::SetSelStart(int at) {
+  selStart_ = std::clamp(at, 0, static_cast<int>(caption_.size()));
+  if (selStart_ == static_cast<int>(caption_.size())) selStart_ = -1;
+}
+
+void Edit::Changed() {
+  Notify(Aspect::kText);
+  Fire(OnChange);
+}
+
 bool Edit::UserSetText(std::u16string_view text) {
   if (!CanAct() || readOnly_) return false;
   OwnerForm().SetActiveControl(this);
   std::u16string typed(text);
   if (maxLength_ > 0 && static_cast<int>(typed.size()) > maxLength_) typed.resize(maxLength_);
+  selStart_ = -1;
   if (typed == caption_) return true;
   caption_ = std::move(typed);
   Notify(Aspect::kText);
@@ -23,11 +34,37 @@ bool Edit::UserSetText(std::u16string_view text) {
 }
 
 void Edit::TypeChar(char16_t ch) {
-  if (readOnly_ || ch < 0x20) return;
+  if (readOnly_) return;
+  int at = SelStart();
+  if (ch == kKeyBack) {
+    if (at == 0) return;
+    caption_.erase(at - 1, 1);
+    SetSelStart(at - 1);
+    return Changed();
+  }
+  if (ch < 0x20) return;
   if (maxLength_ > 0 && static_cast<int>(caption_.size()) >= maxLength_) return;
-  caption_.push_back(ch);
-  Notify(Aspect::kText);
-  Fire(OnChange);
+  caption_.insert(caption_.begin() + at, ch);
+  SetSelStart(at + 1);
+  Changed();
+}
+
+void Edit::KeyDefault(int virtualKey, int shift) {
+  (void)shift;
+  int at = SelStart(), end = static_cast<int>(caption_.size());
+  switch (virtualKey) {
+    case kKeyLeft: SetSelStart(at - 1); break;
+    case kKeyRight: SetSelStart(at + 1); break;
+    case kKeyHome: SetSelStart(0); break;
+    case kKeyEnd: SetSelStart(end); break;
+    case kKeyDelete:
+      if (readOnly_ || at >= end) return;
+      caption_.erase(at, 1);
+      SetSelStart(at);
+      Changed();
+      break;
+    default: break;
+  }
 }
 
 // Memo
@@ -38,6 +75,29 @@ bool Memo::UserSetText(std::u16string_view text) {
   lines_.SetText(text);
   Notify(Aspect::kText);
   return Fire(OnChange);
+}
+
+void Memo::TypeChar(char16_t ch) {
+  if (readOnly_) return;
+  std::u16string all = lines_.Text();
+  // The list's text ends with a line break after its last line.
+  if (all.size() >= 2 && all.compare(all.size() - 2, 2, u"\r\n") == 0) all.resize(all.size() - 2);
+  if (ch == u'\r') {
+    all += u"\r\n";
+  } else if (ch == kKeyBack) {
+    if (all.empty()) return;
+    size_t cut = all.size() >= 2 && all.compare(all.size() - 2, 2, u"\r\n") == 0 ? 2 : 1;
+    all.resize(all.size() - cut);
+  } else if (ch >= 0x20) {
+    all.push_back(ch);
+  } else {
+    return;
+  }
+  bool emptyLast = all.size() >= 2 && all.compare(all.size() - 2, 2, u"\r\n") == 0;
+  lines_.SetText(all);
+  if (emptyLast) lines_.Add(u"");
+  Notify(Aspect::kText);
+  Fire(OnChange);
 }
 
 // Button
@@ -131,28 +191,46 @@ bool RadioGroup::UserSelect(int index) {
 
 // ItemsControl
 
+void ItemsControl::ItemsNotify(ItemChange change, int index, int other) {
+  if (updating_ > 0) {
+    changedWhileUpdating_ = true;
+    return;
+  }
+  NotifyItem(change, index, other);
+}
+
+void ItemsControl::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0) return;
+  if (changedWhileUpdating_) {
+    changedWhileUpdating_ = false;
+    Notify(Aspect::kItems);
+  }
+}
+
 void ItemsControl::SetItems(const text::StringList& items) {
   bool sorted = items_.Sorted();
   items_ = items;
   if (sorted) items_.SetSorted(true);
   index_ = -1;
-  ItemsChanged();
-  Notify(Aspect::kItems);
+  ItemsReset();
+  if (updating_ > 0) changedWhileUpdating_ = true;
+  else Notify(Aspect::kItems);
 }
 
 void ItemsControl::SetItems(std::vector<std::u16string> items) {
   items_.Clear();
   for (auto& i : items) items_.Add(std::move(i));
   index_ = -1;
-  ItemsChanged();
-  Notify(Aspect::kItems);
+  ItemsReset();
+  if (updating_ > 0) changedWhileUpdating_ = true;
+  else Notify(Aspect::kItems);
 }
 
 int ItemsControl::AddItem(std::u16string item) {
   int at = items_.Add(std::move(item));
   if (index_ >= at && items_.Sorted()) ++index_;
-  ItemsChanged();
-  Notify(Aspect::kItems);
+  ItemInserted(at);
+  ItemsNotify(ItemChange::kInserted, at);
   return at;
 }
 
@@ -160,8 +238,8 @@ void ItemsControl::InsertItem(int index, std::u16string item) {
   if (index < 0 || index > items_.Count()) return;
   items_.Insert(index, std::move(item));
   if (index_ >= index) ++index_;
-  ItemsChanged();
-  Notify(Aspect::kItems);
+  ItemInserted(index);
+  ItemsNotify(ItemChange::kInserted, index);
 }
 
 void ItemsControl::DeleteItem(int index) {
@@ -169,15 +247,39 @@ void ItemsControl::DeleteItem(int index) {
   items_.Delete(index);
   if (index_ == index) index_ = -1;
   else if (index_ > index) --index_;
-  ItemsChanged();
-  Notify(Aspect::kItems);
+  ItemDeleted(index);
+  ItemsNotify(ItemChange::kDeleted, index);
 }
 
 void ItemsControl::ClearItems() {
   items_.Clear();
   index_ = -1;
-  ItemsChanged();
-  Notify(Aspect::kItems);
+  ItemsReset();
+  if (updating_ > 0) changedWhileUpdating_ = true;
+  else Notify(Aspect::kItems);
+}
+
+void ItemsControl::Move(int from, int to) {
+  int n = items_.Count();
+  if (items_.Sorted() || from < 0 || to < 0 || from >= n || to >= n || from == to) return;
+  std::u16string item = items_[from];
+  items_.Delete(from);
+  items_.Insert(to, std::move(item));
+  if (index_ == from) index_ = to;
+  else if (from < to && index_ > from && index_ <= to) --index_;
+  else if (from > to && index_ >= to && index_ < from) ++index_;
+  ItemMoved(from, to);
+  ItemsNotify(ItemChange::kMoved, from, to);
+}
+
+void ItemsControl::Exchange(int a, int b) {
+  int n = items_.Count();
+  if (items_.Sorted() || a < 0 || b < 0 || a >= n || b >= n || a == b) return;
+  if (a > b) std::swap(a, b);
+  int index = index_;
+  Move(b, a);      // b's item now at a, a's at a + 1
+  Move(a + 1, b);  // a's item now at b
+  index_ = index == a ? b : index == b ? a : index;
 }
 
 void ItemsControl::SetItemIndex(int i) {
@@ -218,6 +320,12 @@ bool ComboBox::UserSelect(int index) {
   return Fire(OnClick);
 }
 
+void ComboBox::KeyDefault(int virtualKey, int shift) {
+  (void)shift;
+  if (virtualKey == kKeyDown && index_ + 1 < Count()) UserSelect(index_ + 1);
+  else if (virtualKey == kKeyUp && index_ > 0) UserSelect(index_ - 1);
+}
+
 bool ComboBox::UserSetText(std::u16string_view text) {
   if (!CanAct()) return false;
   if (style_ == ComboStyle::kDropDownList) {
@@ -234,7 +342,24 @@ bool ComboBox::UserSetText(std::u16string_view text) {
 
 // ListBox
 
-void ListBox::ItemsChanged() { selected_.assign(items_.Count(), false); }
+void ListBox::ItemsReset() { selected_.assign(items_.Count(), false); }
+
+void ListBox::ItemInserted(int at) {
+  selected_.resize(items_.Count() - 1, false);
+  selected_.insert(selected_.begin() + at, false);
+}
+
+void ListBox::ItemDeleted(int at) {
+  selected_.resize(items_.Count() + 1, false);
+  selected_.erase(selected_.begin() + at);
+}
+
+void ListBox::ItemMoved(int from, int to) {
+  selected_.resize(items_.Count(), false);
+  bool v = selected_[from];
+  selected_.erase(selected_.begin() + from);
+  selected_.insert(selected_.begin() + to, v);
+}
 
 bool ListBox::Selected(int i) const {
   if (i < 0 || i >= items_.Count()) return false;
@@ -287,11 +412,66 @@ bool ListBox::UserSelect(int index) {
   return Fire(OnClick);
 }
 
+bool ListBox::UserSetSelection(const std::vector<int>& selected, int current) {
+  if (!multi_) return UserSelect(current);
+  if (!CanAct() || current < -1 || current >= items_.Count()) return false;
+  OwnerForm().SetActiveControl(this);
+  selected_.assign(items_.Count(), false);
+  for (int i : selected)
+    if (i >= 0 && i < items_.Count()) selected_[i] = true;
+  index_ = current;
+  Notify(Aspect::kSelection);
+  return Fire(OnClick);
+}
+
+void ListBox::KeyDefault(int virtualKey, int shift) {
+  (void)shift;
+  int n = items_.Count();
+  if (n == 0) return;
+  // A page is what the box shows; rows of about 16 pixels.
+  int page = std::max(1, Height() / 16 - 1);
+  int at = index_;
+  switch (virtualKey) {
+    case kKeyUp: at = std::max(0, index_ - 1); break;
+    case kKeyDown: at = std::min(n - 1, index_ + 1); break;
+    case kKeyHome: at = 0; break;
+    case kKeyEnd: at = n - 1; break;
+    case kKeyPageUp: at = std::max(0, index_ - page); break;
+    case kKeyPageDown: at = std::min(n - 1, std::max(0, index_) + page); break;
+    default: return;
+  }
+  if (at != index_) UserSelect(at);
+}
+
 // CheckListBox
 
-void CheckListBox::ItemsChanged() {
-  ListBox::ItemsChanged();
+void CheckListBox::ItemsReset() {
+  ListBox::ItemsReset();
+  checked_.assign(items_.Count(), false);
+}
+
+void CheckListBox::ItemInserted(int at) {
+  ListBox::ItemInserted(at);
+  checked_.resize(items_.Count() - 1, false);
+  checked_.insert(checked_.begin() + at, false);
+}
+
+void CheckListBox::ItemDeleted(int at) {
+  ListBox::ItemDeleted(at);
+  checked_.resize(items_.Count() + 1, false);
+  checked_.erase(checked_.begin() + at);
+}
+
+void CheckListBox::ItemMoved(int from, int to) {
+  ListBox::ItemMoved(from, to);
   checked_.resize(items_.Count(), false);
+  bool v = checked_[from];
+  checked_.erase(checked_.begin() + from);
+  checked_.insert(checked_.begin() + to, v);
+}
+
+void CheckListBox::TypeChar(char16_t ch) {
+  if (ch == u' ' && ItemIndex() >= 0) UserToggleCheck(ItemIndex());
 }
 
 void CheckListBox::SetChecked(int i, bool v) {
@@ -303,7 +483,7 @@ void CheckListBox::SetChecked(int i, bool v) {
 
 bool CheckListBox::UserToggleCheck(int index) {
   if (!CanAct() || index < 0 || index >= items_.Count()) return false;
-  SetItemIndex(index);
+  if (index != ItemIndex() && !UserSelect(index)) return false;
   SetChecked(index, !Checked(index));
   return Fire(OnClickCheck);
 }

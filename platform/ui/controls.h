@@ -47,15 +47,20 @@ class Edit : public Control {
   void SetImeMode(ImeMode m) { ime_ = m; }
   // Gives the field the focus (OnEnter of it, OnExit of the one before).
   void SetFocus();
+  // The caret, in UTF-16 units from the start; typing inserts there.
+  int SelStart() const { return selStart_ < 0 ? static_cast<int>(caption_.size()) : selStart_; }
+  void SetSelStart(int at);
 
   Handler OnChange;
 
   bool UserSetText(std::u16string_view text) override;
   void TypeChar(char16_t ch) override;
+  void KeyDefault(int virtualKey, int shift) override;
   bool AcceptsFocus() const override { return true; }
 
  private:
-  int maxLength_ = 0;
+  void Changed();
+  int maxLength_ = 0, selStart_ = -1;  // -1: at the end
   char16_t passwordChar_ = 0;
   bool readOnly_ = false;
   ImeMode ime_ = ImeMode::kDontCare;
@@ -82,15 +87,22 @@ class Memo : public Control {
   void SetReadOnly(bool v) { readOnly_ = v; Notify(Aspect::kAll); }
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool v) { wordWrap_ = v; Notify(Aspect::kAll); }
+  // Enter starts a new line (true, the platform's default) or goes to the
+  // form's default button.
+  bool WantReturns() const { return wantReturns_; }
+  void SetWantReturns(bool v) { wantReturns_ = v; }
 
   Handler OnChange;
   bool UserSetText(std::u16string_view text) override;
+  // Typing goes to the end of the last line; Enter starts a new one.
+  void TypeChar(char16_t ch) override;
+  bool WantsReturn() const override { return wantReturns_ && !readOnly_; }
   bool AcceptsFocus() const override { return true; }
 
  private:
   text::StringList lines_;
   ScrollBars scroll_ = ScrollBars::kNone;
-  bool readOnly_ = false, wordWrap_ = true;
+  bool readOnly_ = false, wordWrap_ = true, wantReturns_ = true;
 };
 
 // Push buttons. A click with a modal result sets it on the form (which ends
@@ -135,6 +147,10 @@ class CheckBox : public Control {
   void SetChecked(bool v);
   bool UserClick() override;
   bool UserSetChecked(bool v) override;
+  // Space clicks it.
+  void TypeChar(char16_t ch) override {
+    if (ch == u' ') UserClick();
+  }
   bool AcceptsFocus() const override { return true; }
 
  private:
@@ -150,6 +166,10 @@ class RadioButton : public Control {
   void SetChecked(bool v);
   bool UserClick() override;
   bool UserSetChecked(bool v) override;
+  // Space clicks it.
+  void TypeChar(char16_t ch) override {
+    if (ch == u' ') UserClick();
+  }
   bool AcceptsFocus() const override { return true; }
 
  private:
@@ -175,6 +195,7 @@ class RadioGroup : public Control {
 };
 
 // Items and an optional multi-selection shared by list boxes and combos.
+// Per-item state (selection, checks) moves with its item.
 class ItemsControl : public Control {
  public:
   const text::StringList& Items() const { return items_; }
@@ -184,6 +205,15 @@ class ItemsControl : public Control {
   void InsertItem(int index, std::u16string item);
   void DeleteItem(int index);
   void ClearItems();
+  // Swaps two items, or moves one to another place, with their state.
+  // Sorted lists refuse both, as the platform does.
+  void Exchange(int a, int b);
+  void Move(int from, int to);
+  // Bulk changes: between the calls the view is not told of each item;
+  // the last EndUpdate shows the whole list once.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
+  bool Updating() const { return updating_ > 0; }
   int Count() const { return items_.Count(); }
   std::u16string Item(int i) const { return i >= 0 && i < items_.Count() ? items_[i] : std::u16string(); }
   // Sorted lists keep the platform's ascending, case-insensitive order.
@@ -195,9 +225,19 @@ class ItemsControl : public Control {
 
  protected:
   using Control::Control;
-  virtual void ItemsChanged() {}
+  // The derived lists' per-item state follows: a new item at `at`, the
+  // item at `at` gone, the item at `from` now at `to`, or a new list.
+  virtual void ItemInserted(int at) { (void)at; }
+  virtual void ItemDeleted(int at) { (void)at; }
+  virtual void ItemMoved(int from, int to) { (void)from, (void)to; }
+  virtual void ItemsReset() {}
+  void ItemsNotify(ItemChange change, int index, int other = -1);
   text::StringList items_;
   int index_ = -1;
+
+ private:
+  int updating_ = 0;
+  bool changedWhileUpdating_ = false;
 };
 
 enum class ComboStyle { kDropDown, kDropDownList };
@@ -221,6 +261,8 @@ class ComboBox : public ItemsControl {
   Handler OnChange, OnSelect;
   bool UserSelect(int index) override;
   bool UserSetText(std::u16string_view text) override;
+  // Up and Down choose the item before or after, as a person's choice.
+  void KeyDefault(int virtualKey, int shift) override;
   bool AcceptsFocus() const override { return true; }
 
  private:
@@ -244,11 +286,19 @@ class ListBox : public ItemsControl {
 
   // A person's choice of one item: OnClick.
   bool UserSelect(int index) override;
+  // A person's multi-selection (a click with Ctrl or Shift, a keyboard
+  // move): the selected items and the current one, then OnClick.
+  bool UserSetSelection(const std::vector<int>& selected, int current);
+  // Arrow keys, Home, End and the page keys move the choice: OnClick.
+  void KeyDefault(int virtualKey, int shift) override;
   bool AcceptsFocus() const override { return true; }
 
  protected:
   ListBox(Container* parent, std::u16string name, Kind kind) : ItemsControl(parent, std::move(name), kind) {}
-  void ItemsChanged() override;
+  void ItemInserted(int at) override;
+  void ItemDeleted(int at) override;
+  void ItemMoved(int from, int to) override;
+  void ItemsReset() override;
 
  private:
   bool multi_ = false;
@@ -261,15 +311,21 @@ class CheckListBox : public ListBox {
   CheckListBox(Container* parent, std::u16string name) : ListBox(parent, std::move(name), Kind::kCheckListBox) {}
   bool Checked(int i) const { return i >= 0 && i < static_cast<int>(checked_.size()) && checked_[i]; }
   void SetChecked(int i, bool v);
-  // A person toggles the item's box: OnClickCheck.
+  // A person toggles the item's box: a click there first chooses an item
+  // that is not the current one (OnClick), then OnClickCheck.
   bool UserToggleCheck(int index);
+  // Space toggles the current item's box.
+  void TypeChar(char16_t ch) override;
   // A person sets the item's box to `checked`: a toggle when it differs
   // (OnClickCheck), nothing when it is so already. False out of range.
   bool UserSetItemChecked(int index, bool checked);
   Handler OnClickCheck;
 
  protected:
-  void ItemsChanged() override;
+  void ItemInserted(int at) override;
+  void ItemDeleted(int at) override;
+  void ItemMoved(int from, int to) override;
+  void ItemsReset() override;
 
  private:
   std::vector<bool> checked_;

@@ -25,7 +25,16 @@ void Form::SetBounds(int left, int top, int width, int height) {
   bool resized = r.width != bounds_.width || r.height != bounds_.height;
   bounds_ = r;
   Notify(Aspect::kBounds);
+  if (resized) AlignStatusBars();
   if (resized && shownOnce_) FireForm(&bounds_, [this] { FormResize(); });
+}
+
+void Form::AlignStatusBars() {
+  for (Control* c : Children()) {
+    if (c->GetKind() != Control::Kind::kStatusBar) continue;
+    int h = c->Height() > 0 ? c->Height() : 19;
+    c->SetBounds(0, std::max(0, ClientHeight() - h), ClientWidth(), h);
+  }
 }
 
 int Form::ClientWidth() const { return std::max(0, bounds_.width - kFrameWidth); }
@@ -46,6 +55,7 @@ void Form::CenterOnDesktop() {
 }
 
 void Form::Minimize() {
+  if (state_ == WindowState::kMinimized) return;
   state_ = WindowState::kMinimized;
   Notify(Aspect::kAll);
 }
@@ -72,6 +82,7 @@ void Form::Show() {
   if (!shownOnce_) {
     TakeDesignSize();
     if (position_ != FormPosition::kDesigned) CenterOnDesktop();
+    AlignStatusBars();
     if (resizeKit_) resizeKit_->TakeDesign();
     shownOnce_ = true;
   }
@@ -209,34 +220,79 @@ void Form::UserResize(int width, int height) {
   bounds_.width = width;
   bounds_.height = height;
   Notify(Aspect::kBounds);
+  AlignStatusBars();
   FireForm(&bounds_, [this] { FormResize(); });
   if (resizeKit_ && resizeKit_->Enabled()) resizeKit_->Rescale();
+  AlignStatusBars();
 }
 
-bool Form::UserKey(Control* target, int virtualKey, char16_t ch) {
+bool Form::UserKey(Control* target, int virtualKey, char16_t ch, int shift) {
   int key = virtualKey;
+  bool shortcut = false;
   if (key != 0) {
-    if (keyPreview_ && !FireForm(&keyPreview_, [&] { FormKeyDown(key); })) return false;
-    if (key != 0 && target && target->OnKeyDown &&
-        !app_.Invoke(&target->OnKeyDown, [&] { target->OnKeyDown(key); }))
-      return false;
+    if (!UserKeyDown(target, key, shift)) return false;
+    shortcut = key == 0 && FindShortCut(virtualKey | shift) != nullptr;
+    if (key != 0 && target) target->KeyDefault(key, shift);
   }
+  if (ch != 0 && !shortcut) {
+    if (!UserKeyPress(target, ch)) return false;
+    if (ch != 0 && !((ch == u'\r' || ch == 27) && PressDialogButton(target, ch)) && target) {
+      if (ch != 27 && (ch != u'\r' || target->WantsReturn())) target->TypeChar(ch);
+    }
+  }
+  if (virtualKey != 0) {
+    int up = virtualKey;
+    return UserKeyUp(target, up, shift);
+  }
+  return true;
+}
+
+MenuItem* Form::FindShortCut(int shortCut) const {
+  if (shortCut == 0) return nullptr;
+  for (ui::Menu* m : menus_)
+    if (MenuItem* i = m->Root().FindShortCut(shortCut)) return i;
+  return nullptr;
+}
+
+bool Form::UserKeyDown(Control* target, int& key, int shift) {
+  if (key == 0) return true;
+  if (MenuItem* item = FindShortCut(key | shift)) {
+    key = 0;
+    return item->UserClick();
+  }
+  if (keyPreview_ && !FireForm(&keyPreview_, [&] { FormKeyDown(key); })) return false;
+  if (key != 0 && target && target->OnKeyDown && !app_.Invoke(&target->OnKeyDown, [&] { target->OnKeyDown(key); }))
+    return false;
+  return true;
+}
+
+bool Form::UserKeyPress(Control* target, char16_t& ch) {
   if (ch == 0) return true;
   if (keyPreview_ && !FireForm(&taskbar_, [&] { FormKeyPress(ch); })) return false;
-  if (ch != 0 && target && target->OnKeyPress &&
-      !app_.Invoke(&target->OnKeyPress, [&] { target->OnKeyPress(ch); }))
+  if (ch != 0 && target && target->OnKeyPress && !app_.Invoke(&target->OnKeyPress, [&] { target->OnKeyPress(ch); }))
     return false;
-  if (ch == 0) return true;
-  if (ch == u'\r' || ch == 27) {
-    for (Control* c : controls_) {
-      if (c->GetKind() != Control::Kind::kButton && c->GetKind() != Control::Kind::kBitButton) continue;
-      auto* b = static_cast<Button*>(c);
-      if ((ch == u'\r' ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled())
-        return b->UserClick();
+  return true;
+}
+
+bool Form::PressDialogButton(Control* target, char16_t ch) {
+  if (ch == u'\r' && target && target->WantsReturn()) return false;
+  for (Control* c : controls_) {
+    if (c->GetKind() != Control::Kind::kButton && c->GetKind() != Control::Kind::kBitButton) continue;
+    auto* b = static_cast<Button*>(c);
+    if ((ch == u'\r' ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled()) {
+      b->UserClick();
+      return true;
     }
-    return true;
   }
-  if (target) target->TypeChar(ch);
+  return false;
+}
+
+bool Form::UserKeyUp(Control* target, int& key, int shift) {
+  (void)shift;
+  if (key == 0) return true;
+  if (keyPreview_ && !FireForm(&designWidth_, [&] { FormKeyUp(key); })) return false;
+  if (key != 0 && target && target->OnKeyUp && !app_.Invoke(&target->OnKeyUp, [&] { target->OnKeyUp(key); }))
+    return false;
   return true;
 }
 

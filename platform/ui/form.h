@@ -113,6 +113,8 @@ class Form : public Container {
   // Controls, menu items and timers by name (scripts and views).
   Control* FindControl(std::u16string_view name) const;
   MenuItem* FindMenuItem(std::u16string_view name) const;
+  // The item of the form's menus whose shortcut that is, or null.
+  MenuItem* FindShortCut(int shortCut) const;
   Timer* FindTimer(std::u16string_view name) const;
   const std::vector<Control*>& AllControls() const { return controls_; }
   const std::vector<Timer*>& Timers() const { return timers_; }
@@ -133,10 +135,24 @@ class Form : public Container {
   // A resize by dragging the frame: the new outer size, FormResize, then at
   // the end of the resize the rescaling component.
   void UserResize(int width, int height);
-  // A key reaching `target` (or the form): key preview first, then the
-  // control; an unswallowed Enter presses the default button and Escape
-  // the cancel button.
-  bool UserKey(Control* target, int virtualKey, char16_t ch);
+  // A whole key stroke reaching `target` (or the form), as the headless
+  // view and scripts deliver it: UserKeyDown, the control's own handling
+  // of the key (KeyDefault), UserKeyPress with the typed character (then
+  // an unswallowed Enter presses the default button, Escape the cancel
+  // button, any other character is typed into the control), UserKeyUp.
+  bool UserKey(Control* target, int virtualKey, char16_t ch, int shift = 0);
+  // The steps one by one, as a window view delivers them. A key going
+  // down: a menu shortcut of the form takes it first (key set to 0), then
+  // the key preview and the control's OnKeyDown, which may swallow it (0).
+  // False when a handler refused to re-enter.
+  bool UserKeyDown(Control* target, int& key, int shift = 0);
+  // A typed character: the key preview and the control's OnKeyPress, which
+  // may change it or swallow it (0).
+  bool UserKeyPress(Control* target, char16_t& ch);
+  // Enter or Escape nobody swallowed: true when a default or cancel button
+  // took it (and was clicked).
+  bool PressDialogButton(Control* target, char16_t ch);
+  bool UserKeyUp(Control* target, int& key, int shift = 0);
 
   // Handlers; the program overrides the ones it uses.
   virtual void FormCreate() {}
@@ -148,6 +164,7 @@ class Form : public Container {
   virtual void FormGesture(int id, bool& handled) { (void)id, (void)handled; }
   virtual void FormKeyPress(char16_t& key) { (void)key; }
   virtual void FormKeyDown(int& key) { (void)key; }
+  virtual void FormKeyUp(int& key) { (void)key; }
   virtual void FormDestroy() {}
 
   void SetObserver(FormObserver* o) { observer_ = o; }
@@ -169,6 +186,9 @@ class Form : public Container {
 
  private:
   void TakeDesignSize();
+  // A status bar lies at the bottom of the client area, across its width,
+  // at its own height.
+  void AlignStatusBars();
   Application& app_;
   std::u16string className_, caption_;
   Rect bounds_{0, 0, 640, 480};

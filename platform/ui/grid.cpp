@@ -19,23 +19,25 @@ StringGrid::StringGrid(Container* parent, std::u16string name) : Control(parent,
 void StringGrid::SetColCount(int n) {
   n = std::max(n, 0);
   if (n == cols_) return;
+  int before = cols_;
   cols_ = n;
   for (auto& r : cells_) r.resize(n);
   colWidths_.resize(n, defaultColWidth_);
   col_ = std::min(col_, std::max(n - 1, 0));
   leftCol_ = std::min(leftCol_, std::max(n - 1, 0));
-  Notify(Aspect::kAll);
+  if (!Quiet() && Observer()) Observer()->GridResized(*this, before, rows_);
 }
 
 void StringGrid::SetRowCount(int n) {
   n = std::max(n, 0);
   if (n == rows_) return;
+  int before = rows_;
   rows_ = n;
   cells_.resize(n, std::vector<std::u16string>(cols_));
   rowHeights_.resize(n, defaultRowHeight_);
   row_ = std::min(row_, std::max(n - 1, 0));
   topRow_ = std::min(topRow_, std::max(n - 1, 0));
-  Notify(Aspect::kAll);
+  if (!Quiet() && Observer()) Observer()->GridResized(*this, cols_, before);
 }
 
 const std::u16string& StringGrid::Cell(int col, int row) const {
@@ -45,7 +47,7 @@ const std::u16string& StringGrid::Cell(int col, int row) const {
 void StringGrid::SetCell(int col, int row, std::u16string text) {
   if (!InRange(col, row) || cells_[row][col] == text) return;
   cells_[row][col] = std::move(text);
-  NotifyCell(col, row);
+  if (!Quiet()) NotifyCell(col, row);
 }
 
 std::vector<std::u16string> StringGrid::RowCells(int row) const {
@@ -56,19 +58,19 @@ std::vector<std::u16string> StringGrid::RowCells(int row) const {
 void StringGrid::SetRowCells(int row, const std::vector<std::u16string>& cells) {
   if (row < 0 || row >= rows_) return;
   for (int c = 0; c < cols_; ++c) cells_[row][c] = c < static_cast<int>(cells.size()) ? cells[c] : std::u16string();
-  NotifyCell(-1, row);
+  if (!Quiet()) NotifyCell(-1, row);
 }
 
 void StringGrid::SetDefaultColWidth(int w) {
   defaultColWidth_ = w;
   colWidths_.assign(cols_, w);
-  Notify(Aspect::kAll);
+  if (!Quiet() && Observer()) Observer()->SizeChanged(*this, true, -1);
 }
 
 void StringGrid::SetDefaultRowHeight(int h) {
   defaultRowHeight_ = h;
   rowHeights_.assign(rows_, h);
-  Notify(Aspect::kAll);
+  if (!Quiet() && Observer()) Observer()->SizeChanged(*this, false, -1);
 }
 
 int StringGrid::ColWidth(int col) const {
@@ -77,8 +79,9 @@ int StringGrid::ColWidth(int col) const {
 
 void StringGrid::SetColWidth(int col, int w) {
   if (col < 0 || col >= cols_) return;
+  if (colWidths_[col] == w) return;
   colWidths_[col] = w;
-  Notify(Aspect::kAll);
+  if (!Quiet() && Observer()) Observer()->SizeChanged(*this, true, col);
 }
 
 int StringGrid::RowHeight(int row) const {
@@ -87,8 +90,9 @@ int StringGrid::RowHeight(int row) const {
 
 void StringGrid::SetRowHeight(int row, int h) {
   if (row < 0 || row >= rows_) return;
+  if (rowHeights_[row] == h) return;
   rowHeights_[row] = h;
-  Notify(Aspect::kAll);
+  if (!Quiet() && Observer()) Observer()->SizeChanged(*this, false, row);
 }
 
 void StringGrid::SetRow(int r) {
@@ -134,6 +138,32 @@ bool StringGrid::UserEditCell(int col, int row, std::u16string_view text) {
   if (!OnSetEditText) return true;
   const std::u16string& now = cells_[row][col];
   return App().Invoke(&OnSetEditText, [&] { OnSetEditText(col, row, now); });
+}
+
+void StringGrid::EndUpdate() {
+  if (updating_ == 0 || --updating_ > 0) return;
+  if (changedWhileUpdating_) {
+    changedWhileUpdating_ = false;
+    Notify(Aspect::kAll);
+  }
+}
+
+void StringGrid::KeyDefault(int virtualKey, int shift) {
+  (void)shift;
+  int page = std::max(1, Height() / std::max(1, defaultRowHeight_) - 1);
+  int col = col_, row = row_;
+  switch (virtualKey) {
+    case kKeyUp: row = std::max(fixedRows_, row_ - 1); break;
+    case kKeyDown: row = std::min(rows_ - 1, row_ + 1); break;
+    case kKeyLeft: if (!rowSelect_) col = std::max(fixedCols_, col_ - 1); break;
+    case kKeyRight: if (!rowSelect_) col = std::min(cols_ - 1, col_ + 1); break;
+    case kKeyPageUp: row = std::max(fixedRows_, row_ - page); break;
+    case kKeyPageDown: row = std::min(rows_ - 1, row_ + page); break;
+    case kKeyHome: if (!rowSelect_) col = fixedCols_; break;
+    case kKeyEnd: if (!rowSelect_) col = cols_ - 1; break;
+    default: return;
+  }
+  if (col != col_ || row != row_) UserSelectCell(col, row);
 }
 
 CellStyle StringGrid::StyleOf(int col, int row) const {

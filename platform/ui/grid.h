@@ -70,7 +70,13 @@ class StringGrid : public Control {
   bool UserSelectRow(int row) { return UserSelectCell(col_ < fixedCols_ ? fixedCols_ : col_, row); }
   // A person types into a cell: it is selected first, then OnSetEditText.
   bool UserEditCell(int col, int row, std::u16string_view text);
+  // The arrow keys, Home, End and the page keys move the current cell
+  // as a person's selection.
+  void KeyDefault(int virtualKey, int shift) override;
   bool AcceptsFocus() const override { return true; }
+  // Bulk changes: the view is told once, at the last EndUpdate.
+  void BeginUpdate() { ++updating_; }
+  void EndUpdate();
   // The style of a cell for drawing (the default when no OnCellStyle).
   CellStyle StyleOf(int col, int row) const;
 
@@ -86,6 +92,14 @@ class StringGrid : public Control {
   std::vector<int> colWidths_, rowHeights_;
   int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;
   bool rowSelect_ = false, editing_ = false;
+  int updating_ = 0;
+  bool changedWhileUpdating_ = false;
+  // Tells the view unless a bulk change is running.
+  bool Quiet() {
+    if (updating_ == 0) return false;
+    changedWhileUpdating_ = true;
+    return true;
+  }
 };
 
 }  // namespace ui

@@ -36,6 +36,15 @@ MenuItem* MenuItem::Find(std::u16string_view name) {
   return nullptr;
 }
 
+MenuItem* MenuItem::FindShortCut(int shortCut) {
+  for (auto& i : items_) {
+    if (!i->visible_) continue;
+    if (i->shortCut_ == shortCut && i->items_.empty()) return i.get();
+    if (MenuItem* deeper = i->FindShortCut(shortCut)) return deeper;
+  }
+  return nullptr;
+}
+
 bool MenuItem::UserClick() {
   for (MenuItem* up = this; up && up->parent_; up = up->parent_)
     if (!up->enabled_ || !up->visible_) return false;

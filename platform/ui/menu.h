@@ -35,6 +35,12 @@ class MenuItem {
   void SetVisible(bool v) { visible_ = v; Changed(); }
   bool AutoCheck() const { return autoCheck_; }
   void SetAutoCheck(bool v) { autoCheck_ = v; }
+  // The key that chooses the item from anywhere in the form: a virtual key
+  // with kCtrlKey / kShiftKey / kAltKey added; 0 for none.
+  int ShortCut() const { return shortCut_; }
+  void SetShortCut(int s) { shortCut_ = s; Changed(); }
+  // The visible item below this one with that shortcut, or null.
+  MenuItem* FindShortCut(int shortCut);
 
   // Adds a sub-item, owned by this item; returns it.
   MenuItem& Add(std::u16string name, std::u16string caption);
@@ -56,7 +62,7 @@ class MenuItem {
   void Changed();
   std::u16string name_, caption_;
   bool checked_ = false, radio_ = false, enabled_ = true, visible_ = true, autoCheck_ = false;
-  int group_ = 0;
+  int group_ = 0, shortCut_ = 0;
   std::vector<std::unique_ptr<MenuItem>> items_;
   MenuItem* parent_ = nullptr;
   Form* form_ = nullptr;

@@ -52,33 +52,54 @@ std::u16string Str(std::u16string_view s) { return std::u16string(s); }
 
 }  // namespace
 
-bool ParseKey(std::u16string_view word, int& virtualKey, char16_t& ch) {
+bool ParseKey(std::u16string_view word, int& virtualKey, char16_t& ch, int* shift) {
   virtualKey = 0;
   ch = 0;
-  if (word == u"Enter") {
-    virtualKey = kKeyEnter;
-    ch = u'\r';
-    return true;
+  int held = 0;
+  for (;;) {
+    if (word.size() > 5 && word.substr(0, 5) == u"Ctrl+") held |= kCtrlKey, word.remove_prefix(5);
+    else if (word.size() > 6 && word.substr(0, 6) == u"Shift+") held |= kShiftKey, word.remove_prefix(6);
+    else if (word.size() > 4 && word.substr(0, 4) == u"Alt+") held |= kAltKey, word.remove_prefix(4);
+    else break;
   }
-  if (word == u"Escape") {
-    virtualKey = kKeyEscape;
-    ch = 27;
-    return true;
-  }
-  if (word.size() >= 2 && word[0] == u'F') {
-    int n = 0;
-    if (ParseInt(word.substr(1), n) && n >= 1 && n <= 12) {
-      virtualKey = kKeyF1 + n - 1;
-      return true;
+  if (held && !shift) return false;
+  if (shift) *shift = held;
+  struct Named {
+    std::u16string_view name;
+    int vk;
+    char16_t ch;
+  };
+  static constexpr Named kNamed[] = {
+      {u"Enter", kKeyEnter, u'\r'}, {u"Escape", kKeyEscape, 27},   {u"Up", kKeyUp, 0},
+      {u"Down", kKeyDown, 0},        {u"Left", kKeyLeft, 0},        {u"Right", kKeyRight, 0},
+      {u"Home", kKeyHome, 0},        {u"End", kKeyEnd, 0},          {u"PageUp", kKeyPageUp, 0},
+      {u"PageDown", kKeyPageDown, 0}, {u"Space", kKeySpace, u' '},  {u"Tab", kKeyTab, 0},
+      {u"Backspace", kKeyBack, 8},   {u"Delete", kKeyDelete, 0},    {u"Insert", kKeyInsert, 0},
+  };
+  bool found = false;
+  for (const Named& n : kNamed) {
+    if (word == n.name) {
+      virtualKey = n.vk;
+      ch = n.ch;
+      found = true;
     }
   }
-  if (word.size() == 1) {
+  if (!found && word.size() >= 2 && word[0] == u'F') {
+    int n = 0;
+    if (!ParseInt(word.substr(1), n) || n < 1 || n > 12) return false;
+    virtualKey = kKeyF1 + n - 1;
+    found = true;
+  }
+  if (!found && word.size() == 1) {
     ch = word[0];
     if (ch >= u'a' && ch <= u'z') virtualKey = ch - u'a' + u'A';
     else if ((ch >= u'A' && ch <= u'Z') || (ch >= u'0' && ch <= u'9')) virtualKey = ch;
-    return true;
+    else if (ch == u' ') virtualKey = kKeySpace;
+    found = true;
   }
-  return false;
+  if (!found) return false;
+  if (held & (kCtrlKey | kAltKey)) ch = 0;
+  return true;
 }
 
 ScriptRunner::ScriptRunner(Application& app, std::vector<std::u16string> lines) : app_(app), lines_(std::move(lines)) {}
@@ -218,6 +239,30 @@ void ScriptRunner::WriteState(const Form& form, std::u16string_view target, std:
   Error(Str(target) + u": no such control");
 }
 
+bool PerformOnModel(const ControlAction& a) {
+  using V = ControlAction::Verb;
+  Control* c = a.control;
+  switch (a.verb) {
+    case V::kClick: return c->UserClick();
+    case V::kDblClick: return c->UserDblClick();
+    case V::kSet: return c->UserSetText(a.text);
+    case V::kCheckItem: return static_cast<CheckListBox*>(c)->UserSetItemChecked(a.index, a.checked);
+    case V::kCheck: return c->UserSetChecked(a.checked);
+    case V::kSelect: return c->UserSelect(a.index);
+    case V::kRow: return static_cast<StringGrid*>(c)->UserSelectRow(a.row);
+    case V::kCell: {
+      auto* grid = static_cast<StringGrid*>(c);
+      bool editing = grid->Editing();
+      grid->SetEditing(true);  // the script types into the cell as into its editor
+      bool ok = grid->UserEditCell(a.col, a.row, a.text);
+      grid->SetEditing(editing);
+      return ok;
+    }
+    case V::kKey: return c->UserKey(a.virtualKey, a.ch, a.shift);
+  }
+  return false;
+}
+
 void ScriptRunner::Execute(std::u16string_view line) {
   std::u16string_view rest = line;
   while (!rest.empty() && IsBlank(rest.front())) rest.remove_prefix(1);
@@ -294,52 +339,51 @@ void ScriptRunner::Execute(std::u16string_view line) {
 
   Control* c = form->FindControl(name);
   if (!c) return Error(Str(target) + u": no such control");
-  bool ok = true;
+  ControlAction a;
+  a.control = c;
+  using V = ControlAction::Verb;
   if (verb == u"click") {
-    ok = c->UserClick();
+    a.verb = V::kClick;
   } else if (verb == u"dblclick") {
-    ok = c->UserDblClick();
+    a.verb = V::kDblClick;
   } else if (verb == u"set") {
-    ok = c->UserSetText(rest);
+    a.verb = V::kSet;
+    a.text = Str(rest);
   } else if (verb == u"check" && c->GetKind() == Control::Kind::kCheckListBox) {
     // check FORM.LIST INDEX 0|1: one item's box.
-    int index = 0;
     std::u16string_view v = rest;
-    if (!ParseInt(NextWord(v), index)) return Error(Str(line) + u": an item index expected");
+    if (!ParseInt(NextWord(v), a.index)) return Error(Str(line) + u": an item index expected");
     v = Trim(v);
     if (v != u"0" && v != u"1") return Error(Str(line) + u": 0 or 1 expected");
-    ok = static_cast<CheckListBox*>(c)->UserSetItemChecked(index, v == u"1");
+    a.verb = V::kCheckItem;
+    a.checked = v == u"1";
   } else if (verb == u"check") {
     std::u16string_view v = Trim(rest);
     if (v != u"0" && v != u"1") return Error(Str(line) + u": 0 or 1 expected");
-    ok = c->UserSetChecked(v == u"1");
+    a.verb = V::kCheck;
+    a.checked = v == u"1";
   } else if (verb == u"select") {
-    int index = 0;
-    if (!ParseInt(Trim(rest), index)) return Error(Str(line) + u": not an index");
-    ok = c->UserSelect(index);
+    if (!ParseInt(Trim(rest), a.index)) return Error(Str(line) + u": not an index");
+    a.verb = V::kSelect;
   } else if (verb == u"cell" || verb == u"row") {
     if (c->GetKind() != Control::Kind::kStringGrid) return Error(Str(target) + u": not a grid");
-    auto* grid = static_cast<StringGrid*>(c);
-    int col = 0, row = 0;
     if (verb == u"row") {
-      if (!ParseInt(Trim(rest), row)) return Error(Str(line) + u": not a row");
-      ok = grid->UserSelectRow(row);
+      if (!ParseInt(Trim(rest), a.row)) return Error(Str(line) + u": not a row");
+      a.verb = V::kRow;
     } else {
-      if (!ParseInt(NextWord(rest), col) || !ParseInt(NextWord(rest), row))
+      if (!ParseInt(NextWord(rest), a.col) || !ParseInt(NextWord(rest), a.row))
         return Error(Str(line) + u": column and row expected");
-      bool editing = grid->Editing();
-      grid->SetEditing(true);  // the script types into the cell as into its editor
-      ok = grid->UserEditCell(col, row, rest);
-      grid->SetEditing(editing);
+      a.verb = V::kCell;
+      a.text = Str(rest);
     }
   } else if (verb == u"key") {
-    int vk = 0;
-    char16_t ch = 0;
-    if (!ParseKey(Trim(rest), vk, ch)) return Error(Str(line) + u": unknown key");
-    ok = c->UserKey(vk, ch);
+    if (!ParseKey(Trim(rest), a.virtualKey, a.ch, &a.shift)) return Error(Str(line) + u": unknown key");
+    a.verb = V::kKey;
   } else {
     return Error(Str(line) + u": unknown action");
   }
+  std::optional<bool> done = app_.View().Perform(a);
+  bool ok = done ? *done : PerformOnModel(a);
   if (!ok) Error(Str(line) + u": refused (hidden, disabled or not that kind of control)");
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/ui/application.h"
 #include "platform/ui/types.h"
 
 namespace ui {
@@ -54,8 +55,15 @@ class ScriptRunner {
   std::vector<std::u16string> errors_;
 };
 
-// Key names of the `key` action: "Enter", "Escape", "F1".."F12" or one
-// character. False for anything else.
-bool ParseKey(std::u16string_view word, int& virtualKey, char16_t& ch);
+// Key names of the `key` action: "Enter", "Escape", "F1".."F12", "Up",
+// "Down", "Left", "Right", "Home", "End", "PageUp", "PageDown", "Space",
+// "Tab", "Backspace", "Delete", "Insert" or one character, after any of
+// "Ctrl+", "Shift+", "Alt+" (held keys go to `shift`; a key with Ctrl or
+// Alt types no character). False for anything else.
+bool ParseKey(std::u16string_view word, int& virtualKey, char16_t& ch, int* shift = nullptr);
+
+// A script's action done by the model's User... calls, as the headless view
+// does it; false when a person could not do it.
+bool PerformOnModel(const ControlAction& action);
 
 }  // namespace ui

@@ -55,7 +55,13 @@ int ButtonCount(Buttons b);
 enum class Cursor { kDefault, kHourGlass };
 
 // Key codes of key-down events: the platform's virtual-key numbers.
-inline constexpr int kKeyEnter = 13, kKeyEscape = 27, kKeyF1 = 0x70;
+inline constexpr int kKeyBack = 8, kKeyTab = 9, kKeyEnter = 13, kKeyShift = 16, kKeyControl = 17,
+                     kKeyMenu = 18, kKeyEscape = 27, kKeySpace = 32, kKeyPageUp = 33, kKeyPageDown = 34,
+                     kKeyEnd = 35, kKeyHome = 36, kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40,
+                     kKeyInsert = 45, kKeyDelete = 46, kKeyF1 = 0x70;
+// The keys held with a key, as the platform adds them to a menu shortcut
+// (shortcut = virtual key | shift state).
+inline constexpr int kShiftKey = 0x2000, kCtrlKey = 0x4000, kAltKey = 0x8000;
 
 // The platform's standard gesture identifiers.
 enum GestureId : int {

@@ -56,105 +56,14 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
 #include "platform/ui/script.h"
+#include "platform/ui_qt/views/control_view.h"
 
 namespace ui_qt {
 namespace {
 
-QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size())); }
-std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
-// Each control's widget carries its model control, so events on inner
-// widgets (a list's viewport) find the control they belong to.
-constexpr const char* kControlProperty = "bx41control";
-
-QColor ColorOf(ui::Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
-
-QFont FontOf(const ui::Font& f) {
-  QFont font(Q(f.name));
-  font.setFamilies({Q(f.name), QStringLiteral("Noto Sans CJK JP")});
-  font.setPointSize(f.size > 0 ? f.size : 9);
-  font.setBold(f.bold);
-  font.setUnderline(f.underline);
-  return font;
-}
-
-int VirtualKeyOf(int qtKey) {
-  if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) return ui::kKeyEnter;
-  if (qtKey == Qt::Key_Escape) return ui::kKeyEscape;
-  if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F12) return ui::kKeyF1 + (qtKey - Qt::Key_F1);
-  if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z) || (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)) return qtKey;
-  return 0;
-}
-
-// The grid's cells as Qt sees them; nothing is copied.
-class GridModel : public QAbstractTableModel {
- public:
-  explicit GridModel(ui::StringGrid& grid) : grid_(grid) {}
-  int rowCount(const QModelIndex&) const override { return grid_.RowCount(); }
-  int columnCount(const QModelIndex&) const override { return grid_.ColCount(); }
-  QVariant data(const QModelIndex& index, int role) const override {
-    int c = index.column(), r = index.row();
-    bool fixed = c < grid_.FixedCols() || r < grid_.FixedRows();
-    switch (role) {
-      case Qt::DisplayRole: return Q(grid_.Cell(c, r));
-      case Qt::BackgroundRole: {
-        ui::CellStyle s = grid_.StyleOf(c, r);
-        if (s.fill != ui::kDefaultColor) return QBrush(ColorOf(s.fill));
-        return fixed ? QVariant(QBrush(QColor(0xF0, 0xF0, 0xF0))) : QVariant();
-      }
-      case Qt::ForegroundRole: {
-        ui::CellStyle s = grid_.StyleOf(c, r);
-        return s.text != ui::kDefaultColor ? QVariant(QBrush(ColorOf(s.text))) : QVariant();
-      }
-      case Qt::FontRole: {
-        ui::CellStyle s = grid_.StyleOf(c, r);
-        if (!s.bold) return QVariant();
-        QFont f = FontOf(grid_.GetFont());
-        f.setBold(true);
-        return f;
-      }
-      default: return QVariant();
-    }
-  }
-  void Reset() {
-    beginResetModel();
-    endResetModel();
-  }
-  void Cell(int col, int row) {
-    if (row < 0 || row >= grid_.RowCount()) return;
-    int c0 = col < 0 ? 0 : col, c1 = col < 0 ? grid_.ColCount() - 1 : col;
-    emit dataChanged(index(row, c0), index(row, c1));
-  }
-
- private:
-  ui::StringGrid& grid_;
-};
-
 class QtBackend;
 
-// One control's widget.
-class ControlView : public QObject, public ui::ControlObserver {
- public:
-  ControlView(ui::Control& c, QWidget* widget) : control(c), widget(widget) {
-    c.SetObserver(this);
-    widget->installEventFilter(this);
-    widget->setAttribute(Qt::WA_Hover);
-  }
-  ~ControlView() override { control.SetObserver(nullptr); }
-
-  void Changed(ui::Control&, ui::Aspect aspect) override { Sync(aspect); }
-  void CellChanged(ui::Control&, int col, int row) override {
-    if (grid) grid->Cell(col, row);
-  }
-
-  void Sync(ui::Aspect aspect);
-  bool eventFilter(QObject* obj, QEvent* e) override;
-
-  ui::Control& control;
-  QWidget* widget;
-  QWidget* inner = nullptr;  // where children go (tab bar offset)
-  std::unique_ptr<GridModel> grid;
-  bool syncing = false;
-};
+class QtBackend;
 
 class FormView : public QWidget, public ui::FormObserver {
  public:
@@ -172,6 +81,14 @@ class FormView : public QWidget, public ui::FormObserver {
   void closeEvent(QCloseEvent* e) override;
   bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
+  // Keys while no control of the form has the focus go to the form.
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  ControlView* ViewOf(ui::Control* c) {
+    auto it = views.find(c);
+    return it == views.end() ? nullptr : it->second.get();
+  }
 
   QtBackend& backend;
   ui::Form& form;
@@ -495,6 +412,17 @@ class QtBackend : public ui::Backend {
     return shot.save(Q(file), "PNG") ? 0 : -1;
   }
 
+  // A script's action through the widgets; a control a person could not
+  // reach is the model's refusal.
+  std::optional<bool> Perform(const ui::ControlAction& a) override {
+    ui::Control& c = *a.control;
+    if (!c.Showing() || !c.EffectivelyEnabled()) return false;
+    auto it = forms_.find(&c.OwnerForm());
+    if (it == forms_.end() || !it->second->isVisible()) return std::nullopt;
+    ControlView* v = it->second->ViewOf(&c);
+    return v ? v->Perform(a) : std::nullopt;
+  }
+
   void Sleep(int ms) override {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -510,7 +438,10 @@ class QtBackend : public ui::Backend {
   void StepScript() {
     stepPending_ = false;
     if (app_->Terminated()) return;
-    if (!app_->Idle()) {
+    // A modal form whose result is set closes first (its loop ends after
+    // this round); so does a click the widgets still deliver.
+    ui::Form* closing = app_->ModalForm();
+    if (!app_->Idle() || (closing && closing->GetModalResult() != ui::kMrNone)) {
       stepPending_ = true;
       QTimer::singleShot(10, [this] { StepScript(); });
       return;
@@ -602,147 +533,13 @@ void FormView::AddMenuItems(QMenu* menu, ui::MenuItem& parent) {
 }
 
 QWidget* FormView::Build(ui::Control& c, QWidget* parent) {
-  using K = ui::Control::Kind;
-  QWidget* w = nullptr;
-  ui::Control* cp = &c;
-  switch (c.GetKind()) {
-    case K::kLabel: w = new QLabel(parent); break;
-    case K::kEdit: {
-      auto* e = new QLineEdit(parent);
-      connect(e, &QLineEdit::textEdited, this, [cp](const QString& t) { cp->UserSetText(U(t)); });
-      w = e;
-      break;
-    }
-    case K::kMemo: {
-      auto* e = new QPlainTextEdit(parent);
-      w = e;
-      break;
-    }
-    case K::kButton:
-    case K::kBitButton: {
-      auto* b = new QPushButton(parent);
-      connect(b, &QPushButton::clicked, this, [cp] { QTimer::singleShot(0, [cp] { cp->UserClick(); }); });
-      w = b;
-      break;
-    }
-    case K::kCheckBox: {
-      auto* b = new QCheckBox(parent);
-      connect(b, &QCheckBox::clicked, this, [cp] { cp->UserClick(); });
-      w = b;
-      break;
-    }
-    case K::kRadioButton: {
-      auto* b = new QRadioButton(parent);
-      b->setAutoExclusive(false);  // the model groups them by parent
-      connect(b, &QRadioButton::clicked, this, [cp] { cp->UserClick(); });
-      w = b;
-      break;
-    }
-    case K::kComboBox: {
-      auto* b = new QComboBox(parent);
-      connect(b, &QComboBox::activated, this, [cp](int i) { cp->UserSelect(i); });
-      w = b;
-      break;
-    }
-    case K::kDriveCombo: {
-      auto* b = new QComboBox(parent);
-      connect(b, &QComboBox::activated, this, [cp](int i) { cp->UserSelect(i); });
-      w = b;
-      break;
-    }
-    case K::kFolderList:
-    case K::kFileList:
-    case K::kListBox:
-    case K::kCheckListBox: {
-      auto* l = new QListWidget(parent);
-      connect(l, &QListWidget::itemClicked, this, [cp, l](QListWidgetItem* it) { cp->UserSelect(l->row(it)); });
-      connect(l, &QListWidget::itemDoubleClicked, this, [cp](QListWidgetItem*) { cp->UserDblClick(); });
-      w = l;
-      break;
-    }
-    case K::kStringGrid: {
-      auto* t = new QTableView(parent);
-      t->horizontalHeader()->hide();
-      t->verticalHeader()->hide();
-      t->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-      t->setEditTriggers(QAbstractItemView::NoEditTriggers);
-      t->setSelectionMode(QAbstractItemView::SingleSelection);
-      auto* g = static_cast<ui::StringGrid*>(cp);
-      connect(t, &QTableView::clicked, this, [g](const QModelIndex& i) { g->UserSelectCell(i.column(), i.row()); });
-      w = t;
-      break;
-    }
-    case K::kPanel:
-    case K::kTabSheet: {
-      auto* f = new QFrame(parent);
-      f->setAutoFillBackground(true);
-      w = f;
-      break;
-    }
-    case K::kGroupBox:
-    case K::kRadioGroup: w = new QGroupBox(parent); break;
-    case K::kPageControl: {
-      auto* holder = new QWidget(parent);
-      auto* bar = new QTabBar(holder);
-      bar->setObjectName("tabs");
-      auto* pc = static_cast<ui::PageControl*>(cp);
-      connect(bar, &QTabBar::tabBarClicked, this, [pc, bar](int i) {
-        pc->UserSelect(i);
-        bar->setCurrentIndex(pc->ActivePageIndex());
-      });
-      w = holder;
-      break;
-    }
-    case K::kProgressBar: w = new QProgressBar(parent); break;
-    case K::kStatusBar: {
-      auto* l = new QLabel(parent);
-      l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-      w = l;
-      break;
-    }
-    case K::kMonthCalendar: {
-      auto* cal = new QCalendarWidget(parent);
-      auto* mc = static_cast<ui::MonthCalendar*>(cp);
-      connect(cal, &QCalendarWidget::clicked, this,
-              [mc](QDate d) { mc->UserPickDate({d.year(), d.month(), d.day()}); });
-      w = cal;
-      break;
-    }
-    case K::kDatePicker: {
-      auto* de = new QDateEdit(parent);
-      de->setCalendarPopup(true);
-      de->setDisplayFormat("yyyy/MM/dd");
-      auto* dp = static_cast<ui::DatePicker*>(cp);
-      connect(de, &QDateEdit::userDateChanged, this,
-              [dp](QDate d) { dp->UserPickDateChange({d.year(), d.month(), d.day()}); });
-      w = de;
-      break;
-    }
-    case K::kImage: w = new QLabel(parent); break;
-    case K::kWebView: w = new QTextBrowser(parent); break;
-    default: w = new QLabel(parent); break;
-  }
-  w->setObjectName(Q(c.Name()));
-  w->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(&c)));
-  auto view = std::make_unique<ControlView>(c, w);
-  view->inner = w;
-  if (c.GetKind() == K::kStringGrid) {
-    view->grid = std::make_unique<GridModel>(static_cast<ui::StringGrid&>(c));
-    static_cast<QTableView*>(w)->setModel(view->grid.get());
-  }
+  std::unique_ptr<ControlView> view = MakerFor(c.GetKind())(c, parent);
   ControlView* raw = view.get();
   views[&c] = std::move(view);
-  if (auto* container = dynamic_cast<ui::Container*>(&c)) {
-    QWidget* childParent = w;
-    if (c.GetKind() == K::kPageControl) {
-      childParent = new QWidget(w);
-      childParent->setObjectName("pages");
-      raw->inner = childParent;
-    }
-    for (ui::Control* child : container->Children()) Build(*child, childParent);
-  }
-  raw->Sync(ui::Aspect::kAll);
-  return w;
+  if (auto* container = dynamic_cast<ui::Container*>(&c))
+    for (ui::Control* child : container->Children()) Build(*child, raw->ChildParent());
+  raw->Changed(c, ui::Aspect::kAll);
+  return raw->widget;
 }
 
 void FormView::Sync(ui::Aspect aspect) {
@@ -754,7 +551,42 @@ void FormView::Sync(ui::Aspect aspect) {
               form.ClientWidth(), form.ClientHeight() + menuH);
   if (menuBar) menuBar->setGeometry(0, 0, form.ClientWidth(), menuH);
   content->setGeometry(0, menuH, form.ClientWidth(), form.ClientHeight());
+  // The window state as the model has it, once the window is shown.
+  if (isVisible()) {
+    bool minimized = windowState() & Qt::WindowMinimized;
+    if (form.State() == ui::WindowState::kMinimized && !minimized) showMinimized();
+    else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) showMaximized();
+    else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) showNormal();
+  }
   syncing = false;
+}
+
+void FormView::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() != QEvent::WindowStateChange || syncing) return;
+  // A person minimised or restored the window from its frame.
+  syncing = true;
+  Qt::WindowStates s = windowState();
+  if ((s & Qt::WindowMinimized) && form.State() != ui::WindowState::kMinimized) form.Minimize();
+  else if (!(s & Qt::WindowMinimized) && form.State() == ui::WindowState::kMinimized) form.Restore();
+  syncing = false;
+}
+
+void FormView::keyPressEvent(QKeyEvent* e) {
+  QWidget* fw = QApplication::focusWidget();
+  if (ControlView::Resending() || (fw && ControlOf(fw))) return QWidget::keyPressEvent(e);  // a control's
+  int key = VirtualKeyOf(e->key()), shift = ShiftOf(e->modifiers());
+  char16_t ch = e->text().size() == 1 ? e->text()[0].unicode() : 0;
+  if (key == ui::kKeyEnter) ch = u'\r';
+  if (key && (!form.UserKeyDown(nullptr, key, shift) || key == 0)) return;
+  if (ch && form.UserKeyPress(nullptr, ch) && (ch == u'\r' || ch == 27)) form.PressDialogButton(nullptr, ch);
+}
+
+void FormView::keyReleaseEvent(QKeyEvent* e) {
+  QWidget* fw = QApplication::focusWidget();
+  if (e->isAutoRepeat() || ControlView::Resending() || (fw && ControlOf(fw))) return QWidget::keyReleaseEvent(e);
+  int key = VirtualKeyOf(e->key());
+  if (key) form.UserKeyUp(nullptr, key, ShiftOf(e->modifiers()));
 }
 
 bool FormView::event(QEvent* e) {
@@ -795,274 +627,6 @@ void FormView::resizeEvent(QResizeEvent* e) {
   // Sizes follow at once; the rescaling waits for the end of the drag.
   form.SetBounds(form.Left(), form.Top(), w, h);
   resizeEnd.start();
-}
-
-// ControlView
-
-void ControlView::Sync(ui::Aspect aspect) {
-  using K = ui::Control::Kind;
-  syncing = true;
-  ui::Control& c = control;
-  widget->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
-  widget->setVisible(c.Visible());
-  widget->setEnabled(c.Enabled());
-  widget->setFont(FontOf(c.GetFont()));
-  widget->setToolTip(c.ShowHint() ? Q(ui::ShortHint(c.Hint())) : QString());
-  QPalette pal = widget->palette();
-  pal.setColor(QPalette::WindowText, ColorOf(c.GetFont().color));
-  pal.setColor(QPalette::Text, ColorOf(c.GetFont().color));
-  if (c.GetColor() != ui::kDefaultColor) {
-    pal.setColor(QPalette::Window, ColorOf(c.GetColor()));
-    pal.setColor(QPalette::Base, ColorOf(c.GetColor()));
-  }
-  widget->setPalette(pal);
-  QString caption = Q(c.Caption());
-  switch (c.GetKind()) {
-    case K::kLabel: {
-      auto* l = static_cast<QLabel*>(widget);
-      auto& m = static_cast<ui::Label&>(c);
-      l->setText(caption);
-      l->setWordWrap(m.WordWrap());
-      if (m.LinkLook()) {
-        QFont f = l->font();
-        f.setUnderline(true);
-        l->setFont(f);
-        l->setCursor(Qt::PointingHandCursor);
-      }
-      if (m.AutoSize()) l->adjustSize();
-      break;
-    }
-    case K::kEdit: {
-      auto* e = static_cast<QLineEdit*>(widget);
-      auto& m = static_cast<ui::Edit&>(c);
-      if (e->text() != caption) e->setText(caption);
-      e->setReadOnly(m.ReadOnly());
-      e->setEchoMode(m.PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
-      e->setMaxLength(m.MaxLength() > 0 ? m.MaxLength() : 32767);
-      break;
-    }
-    case K::kMemo: {
-      auto* e = static_cast<QPlainTextEdit*>(widget);
-      auto& m = static_cast<ui::Memo&>(c);
-      QStringList lines;
-      for (const auto& l : m.Lines().Lines()) lines << Q(l);
-      QString text = lines.join('\n');
-      if (e->toPlainText() != text) e->setPlainText(text);
-      e->setReadOnly(m.ReadOnly());
-      e->setLineWrapMode(m.WordWrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-      break;
-    }
-    case K::kButton:
-    case K::kBitButton: static_cast<QPushButton*>(widget)->setText(caption); break;
-    case K::kCheckBox: {
-      auto* b = static_cast<QCheckBox*>(widget);
-      b->setText(caption);
-      b->setChecked(static_cast<ui::CheckBox&>(c).Checked());
-      break;
-    }
-    case K::kRadioButton: {
-      auto* b = static_cast<QRadioButton*>(widget);
-      b->setText(caption);
-      b->setChecked(static_cast<ui::RadioButton&>(c).Checked());
-      break;
-    }
-    case K::kRadioGroup: {
-      auto* g = static_cast<QGroupBox*>(widget);
-      auto& m = static_cast<ui::RadioGroup&>(c);
-      g->setTitle(caption);
-      for (QRadioButton* old : g->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly)) delete old;
-      for (int i = 0; i < m.Items().Count(); ++i) {
-        auto* b = new QRadioButton(Q(m.Items()[i]), g);
-        b->setAutoExclusive(false);
-        b->setGeometry(8, 20 + i * 22, std::max(0, c.Width() - 16), 20);
-        b->setChecked(i == m.ItemIndex());
-        ui::RadioGroup* rg = &m;
-        QObject::connect(b, &QRadioButton::clicked, b, [rg, i] { rg->UserSelect(i); });
-        b->show();
-      }
-      break;
-    }
-    case K::kComboBox: {
-      auto* b = static_cast<QComboBox*>(widget);
-      auto& m = static_cast<ui::ComboBox&>(c);
-      b->setEditable(m.Style() == ui::ComboStyle::kDropDown);
-      if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || b->count() != m.Count()) {
-        b->clear();
-        for (const auto& i : m.Items().Lines()) b->addItem(Q(i));
-        if (b->lineEdit()) {
-          ui::Control* cp = &c;
-          QObject::connect(b->lineEdit(), &QLineEdit::textEdited, b, [cp](const QString& t) { cp->UserSetText(U(t)); });
-        }
-      }
-      b->setCurrentIndex(m.ItemIndex());
-      if (b->isEditable() && b->currentText() != caption) b->setEditText(caption);
-      break;
-    }
-    case K::kDriveCombo: {
-      auto* b = static_cast<QComboBox*>(widget);
-      auto& m = static_cast<ui::DriveCombo&>(c);
-      if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || b->count() != m.Count()) {
-        b->clear();
-        for (const auto& i : m.Items()) b->addItem(Q(i));
-      }
-      b->setCurrentIndex(m.ItemIndex());
-      break;
-    }
-    case K::kFolderList:
-    case K::kFileList:
-    case K::kListBox:
-    case K::kCheckListBox: {
-      auto* l = static_cast<QListWidget*>(widget);
-      auto& m = static_cast<ui::ListBox&>(c);
-      if (l->count() != m.Count() || aspect == ui::Aspect::kItems || aspect == ui::Aspect::kAll) {
-        l->clear();
-        // A folder list indents its way down, then the sub-folders below it.
-        int path = c.GetKind() == K::kFolderList ? static_cast<ui::FolderList&>(c).PathItems() : 0;
-        for (int i = 0; i < m.Count(); ++i)
-          l->addItem(QString(2 * std::min(i, path), ' ') + Q(m.Item(i)));
-      }
-      l->setSelectionMode(m.MultiSelect() ? QAbstractItemView::MultiSelection : QAbstractItemView::SingleSelection);
-      for (int i = 0; i < l->count(); ++i) {
-        l->item(i)->setSelected(m.Selected(i));
-        if (c.GetKind() == K::kCheckListBox)
-          l->item(i)->setCheckState(static_cast<ui::CheckListBox&>(c).Checked(i) ? Qt::Checked : Qt::Unchecked);
-      }
-      break;
-    }
-    case K::kStringGrid: {
-      auto* t = static_cast<QTableView*>(widget);
-      auto& g = static_cast<ui::StringGrid&>(c);
-      if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kCells) {
-        grid->Reset();
-        for (int i = 0; i < g.ColCount(); ++i) t->setColumnWidth(i, g.ColWidth(i));
-        t->verticalHeader()->setDefaultSectionSize(g.DefaultRowHeight());
-      }
-      t->setSelectionBehavior(g.RowSelect() ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
-      if (g.Row() < g.RowCount() && g.Col() < g.ColCount()) {
-        QModelIndex i = grid->index(g.Row(), g.Col());
-        t->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect |
-                                                    (g.RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
-      }
-      break;
-    }
-    case K::kPanel:
-    case K::kTabSheet: {
-      auto* f = static_cast<QFrame*>(widget);
-      auto& m = static_cast<ui::Panel&>(c);
-      f->setFrameStyle(m.BevelOuter() == ui::Bevel::kNone ? QFrame::NoFrame
-                                                           : (QFrame::Panel | (m.BevelOuter() == ui::Bevel::kRaised
-                                                                                   ? QFrame::Raised
-                                                                                   : QFrame::Sunken)));
-      break;
-    }
-    case K::kGroupBox: static_cast<QGroupBox*>(widget)->setTitle(caption); break;
-    case K::kPageControl: {
-      auto& pc = static_cast<ui::PageControl&>(c);
-      auto* bar = widget->findChild<QTabBar*>("tabs");
-      while (bar->count() > 0) bar->removeTab(0);
-      for (int i = 0; i < pc.PageCount(); ++i) {
-        bar->addTab(Q(pc.Page(i)->Caption()));
-        bar->setTabVisible(i, pc.Page(i)->TabVisible());
-      }
-      bar->setCurrentIndex(pc.ActivePageIndex());
-      bar->setGeometry(0, 0, c.Width(), 24);
-      if (inner != widget) inner->setGeometry(0, 24, c.Width(), std::max(0, c.Height() - 24));
-      break;
-    }
-    case K::kProgressBar: {
-      auto* p = static_cast<QProgressBar*>(widget);
-      auto& m = static_cast<ui::ProgressBar&>(c);
-      p->setRange(m.Min(), m.Max());
-      p->setValue(m.Position());
-      break;
-    }
-    case K::kStatusBar: {
-      auto& m = static_cast<ui::StatusBar&>(c);
-      QString t = Q(m.SimpleText());
-      if (!m.SimplePanel() && !m.Panels().empty()) {
-        QStringList parts;
-        for (const auto& p : m.Panels()) parts << Q(p.text);
-        t = parts.join("  |  ");
-      }
-      static_cast<QLabel*>(widget)->setText(t);
-      break;
-    }
-    case K::kMonthCalendar: {
-      const ui::Date& d = static_cast<ui::MonthCalendar&>(c).GetDate();
-      static_cast<QCalendarWidget*>(widget)->setSelectedDate(QDate(d.year, d.month, d.day));
-      break;
-    }
-    case K::kDatePicker: {
-      const ui::Date& d = static_cast<ui::DatePicker&>(c).GetDate();
-      static_cast<QDateEdit*>(widget)->setDate(QDate(d.year, d.month, d.day));
-      break;
-    }
-    case K::kImage: {
-      auto& m = static_cast<ui::Image&>(c);
-      auto* l = static_cast<QLabel*>(widget);
-      l->setScaledContents(m.Stretch());
-      l->setPixmap(m.Picture().empty() ? QPixmap() : QPixmap(Q(m.Picture())));
-      break;
-    }
-    case K::kWebView: {
-      auto& m = static_cast<ui::WebView&>(c);
-      auto* b = static_cast<QTextBrowser*>(widget);
-      QUrl url = QUrl::fromUserInput(Q(m.Address()));
-      if (url.isLocalFile()) b->setSource(url);
-      else if (!m.Address().empty()) b->setPlainText(Q(m.Address()));
-      break;
-    }
-    default: static_cast<QLabel*>(widget)->setText(caption); break;
-  }
-  syncing = false;
-  // A handler that blocks still shows its change (a lock wait's mark).
-  if (aspect == ui::Aspect::kRepaint && widget->isVisible()) widget->repaint();
-}
-
-bool ControlView::eventFilter(QObject* obj, QEvent* e) {
-  if (obj != widget) return false;
-  using K = ui::Control::Kind;
-  auto kind = control.GetKind();
-  bool clickable = kind == K::kLabel || kind == K::kPanel || kind == K::kImage || kind == K::kGroupBox ||
-                   kind == K::kStatusBar;
-  switch (e->type()) {
-    case QEvent::Enter: control.UserMouseEnter(); break;
-    case QEvent::Leave: control.UserMouseLeave(); break;
-    case QEvent::MouseButtonPress: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      auto b = m->button() == Qt::RightButton ? ui::MouseButton::kRight
-               : m->button() == Qt::MiddleButton ? ui::MouseButton::kMiddle : ui::MouseButton::kLeft;
-      control.UserMouseDown(b, static_cast<int>(m->position().x()), static_cast<int>(m->position().y()));
-      break;
-    }
-    case QEvent::MouseMove: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      control.UserMouseMove(static_cast<int>(m->position().x()), static_cast<int>(m->position().y()));
-      break;
-    }
-    case QEvent::MouseButtonRelease: {
-      auto* m = static_cast<QMouseEvent*>(e);
-      auto b = m->button() == Qt::RightButton ? ui::MouseButton::kRight : ui::MouseButton::kLeft;
-      control.UserMouseUp(b, static_cast<int>(m->position().x()), static_cast<int>(m->position().y()));
-      if (clickable && m->button() == Qt::LeftButton) control.UserClick();
-      break;
-    }
-    case QEvent::MouseButtonDblClick:
-      if (clickable || kind == K::kStringGrid || kind == K::kEdit) control.UserDblClick();
-      break;
-    case QEvent::KeyPress: {
-      auto* k = static_cast<QKeyEvent*>(e);
-      int vk = VirtualKeyOf(k->key());
-      if (vk == ui::kKeyEnter || vk == ui::kKeyEscape || (vk >= ui::kKeyF1 && vk <= ui::kKeyF1 + 11)) {
-        char16_t ch = vk == ui::kKeyEnter ? u'\r' : vk == ui::kKeyEscape ? char16_t(27) : char16_t(0);
-        control.OwnerForm().UserKey(&control, vk, ch);
-        return true;
-      }
-      break;
-    }
-    default: break;
-  }
-  return false;
 }
 
 }  // namespace

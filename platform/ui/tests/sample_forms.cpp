@@ -75,6 +75,11 @@ TMainForm::TMainForm(ui::Application& app)
   SGdata.SetCell(2, 0, u"著者");
   SGdata.SetRowSelect(true);
   SGdata.SetColWidth(1, 300);
+  Mnote.SetBounds(16, 184, 190, 32);
+  CLBopts.SetBounds(240, 172, 170, 44);
+  CLBopts.SetItems(std::vector<std::u16string>{u"貸出", u"返却", u"予約"});
+  Bdetail.SetCaption(u"詳細");
+  Bdetail.SetBounds(510, 180, 80, 30);
   SBhelp.SetBounds(0, 400, 624, 22);
   SBhelp.SetAutoHint(true);
   Timer1.SetInterval(500);
@@ -120,6 +125,9 @@ TMainForm::TMainForm(ui::Application& app)
     if (row > 0 && SGdata.Cell(0, row) == u"*") s.fill = 0xFFFF00;
     return s;
   };
+  Bdetail.OnClick = [this] { App().MessageBox(DetailText(), u"詳細", ui::Buttons::kOk, ui::Icon::kInformation); };
+  Mnote.OnChange = [this] { Log(u"Mnote"); };
+  CLBopts.OnClickCheck = [this] { Log(u"CLBopts check " + Num(CLBopts.ItemIndex())); };
   Timer1.OnTimer = [this] { ++ticks; };
   ResizeKit1.OnExitResize = [this](double fx, double fy) {
     Log(u"resize " + Num(static_cast<int>(fx * 100 + 0.5)) + u"," + Num(static_cast<int>(fy * 100 + 0.5)));
@@ -130,6 +138,7 @@ void TMainForm::FormCreate() {
   Log(u"create");
   LBnames.AddItem(u"さとう");
   LBnames.AddItem(u"あおき");
+  if (std::getenv("UI_SAMPLE_HIDE_PANEL")) Pbox.Hide();
   if (std::getenv("UI_SAMPLE_TERMINATE")) {
     App().ShowMessage(u"このメニューを単独で起動することはできません！");
     App().Terminate();
@@ -159,6 +168,16 @@ std::u16string TMainForm::StateText() const {
                      u" 種別=" + Num(CBkind.ItemIndex()) + u" 行=" + Num(SGdata.Row()) +
                      u" 起動=" + Num(activations) + u" 時計=" + Num(ticks) + u" 結果=" + Num(dialogResult);
   return s;
+}
+
+std::u16string TMainForm::DetailText() const {
+  std::u16string note = Mnote.Text();
+  for (auto& c : note)
+    if (c == u'\r' || c == u'\n') c = u'/';
+  std::u16string ticks;
+  for (int i = 0; i < CLBopts.Count(); ++i) ticks += CLBopts.Checked(i) ? u'1' : u'0';
+  return u"メモ=" + note + u" 選択=" + ticks + u" 行=" + Num(SGdata.Row()) + u" セル=" + SGdata.Cell(1, SGdata.Row()) +
+         u" 種別=" + Num(CBkind.ItemIndex());
 }
 
 void CreateForms(ui::Application& app) {

@@ -37,6 +37,8 @@ class TMainForm : public ui::Form {
 
   void Log(std::u16string e) { events.push_back(std::move(e)); }
   std::u16string StateText() const;
+  // The memo, the ticks, the grid's cell and the combo's choice.
+  std::u16string DetailText() const;
 
   ui::MainMenu MainMenu1{this, u"MainMenu1"};
   ui::MenuItem& N1;
@@ -55,6 +57,9 @@ class TMainForm : public ui::Form {
   ui::Button Bask{this, u"Bask"};
   ui::Button Bshow{this, u"Bshow"};
   ui::StringGrid SGdata{this, u"SGdata"};
+  ui::Memo Mnote{this, u"Mnote"};
+  ui::CheckListBox CLBopts{this, u"CLBopts"};
+  ui::Button Bdetail{this, u"Bdetail"};
   ui::StatusBar SBhelp{this, u"SBhelp"};
   ui::Timer Timer1{this, u"Timer1"};
   ui::ResizeKit ResizeKit1{this, u"ResizeKit1"};

@@ -138,7 +138,7 @@ TEST_F(ScriptTest, MalformedLinesAreRecordedAndTheScriptGoesOn) {
       "click TNoForm.Bask\n"
       "check TMainForm.CBflag 2\n"
       "select TMainForm.CBkind x\n"
-      "key TMainForm.Ename Home\n"
+      "key TMainForm.Ename Hyper\n"
       "row TMainForm.Ename 1\n"
       "click TSubDialog.Bok\n"
       "set TMainForm.Ename 最後\n");
@@ -147,7 +147,7 @@ TEST_F(ScriptTest, MalformedLinesAreRecordedAndTheScriptGoesOn) {
       R"({"event":"error","text":"TNoForm.Bask: no such form"})",
       R"({"event":"error","text":"check TMainForm.CBflag 2: 0 or 1 expected"})",
       R"({"event":"error","text":"select TMainForm.CBkind x: not an index"})",
-      R"({"event":"error","text":"key TMainForm.Ename Home: unknown key"})",
+      R"({"event":"error","text":"key TMainForm.Ename Hyper: unknown key"})",
       R"({"event":"error","text":"TMainForm.Ename: not a grid"})",
       R"({"event":"error","text":"TSubDialog.Bok: the form is not shown"})",
       R"({"event":"exit","code":0})",

@@ -10,14 +10,19 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
+
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 
+#include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_controls.h"
 #include "platform/ui/menu.h"
@@ -136,30 +141,36 @@ TEST_F(QtInProcessTest, WidgetsShowModelChangesWhileTheHandlerStillRuns) {
 }
 
 TEST_F(QtInProcessTest, TheFileControlsWidgetsFollowThePersonsChoices) {
-  auto* folders = top->findChild<QListWidget*>("DLBfolder");
-  auto* files = top->findChild<QListWidget*>("FLBfile");
+  auto* folders = top->findChild<QListView*>("DLBfolder");
+  auto* files = top->findChild<QListView*>("FLBfile");
   auto* drives = top->findChild<QComboBox*>("DCBdrive");
   ASSERT_TRUE(folders && files && drives);
+  auto text = [](QListView* l, int row) { return l->model()->index(row, 0).data().toString(); };
   EXPECT_EQ(drives->count(), 2);
   EXPECT_EQ(drives->currentText(), "d:");
-  ASSERT_EQ(folders->count(), 4);
-  EXPECT_EQ(folders->item(0)->text(), "D:\\");
-  EXPECT_EQ(folders->item(2)->text(), "    Bin");  // the way down is indented
-  EXPECT_EQ(folders->item(3)->text(), "      Sub");
-  ASSERT_EQ(files->count(), 1);
-  EXPECT_EQ(files->item(0)->text(), "a.txt");
-  emit folders->itemClicked(folders->item(3));
-  emit folders->itemDoubleClicked(folders->item(3));
+  ASSERT_EQ(folders->model()->rowCount(), 4);
+  EXPECT_EQ(text(folders, 0), "D:\\");
+  EXPECT_EQ(text(folders, 2), "    Bin");  // the way down is indented
+  EXPECT_EQ(text(folders, 3), "      Sub");
+  ASSERT_EQ(files->model()->rowCount(), 1);
+  EXPECT_EQ(text(files, 0), "a.txt");
+  // A person's double click on the sub-folder.
+  QPoint sub = folders->visualRect(folders->model()->index(3, 0)).center();
+  QTest::mouseClick(folders->viewport(), Qt::LeftButton, {}, sub);
+  QTest::mouseDClick(folders->viewport(), Qt::LeftButton, {}, sub);
   EXPECT_EQ(form->DLBfolder.Directory(), u"D:\\BX41\\Bin\\Sub");
-  ASSERT_EQ(files->count(), 1);
-  EXPECT_EQ(files->item(0)->text(), "b.txt");
-  emit drives->activated(0);
+  ASSERT_EQ(files->model()->rowCount(), 1);
+  EXPECT_EQ(text(files, 0), "b.txt");
+  // The first drive chosen from the open list.
+  drives->showPopup();
+  QTest::keyClick(drives->view(), Qt::Key_Home);
+  QTest::keyClick(drives->view(), Qt::Key_Return);
   EXPECT_EQ(form->DLBfolder.Directory(), u"C:\\");
-  EXPECT_EQ(folders->item(0)->text(), "C:\\");
+  EXPECT_EQ(text(folders, 0), "C:\\");
 }
 
 TEST_F(QtInProcessTest, ARightClickPopsUpTheModelsMenuAndItsItemsClick) {
-  auto* list = top->findChild<QListWidget*>("LBitems");
+  auto* list = top->findChild<QListView*>("LBitems");
   ASSERT_NE(list, nullptr);
   Stroke(list->viewport(), {{20, 20}, {22, 21}});
   Settle([] { return QApplication::activePopupWidget() != nullptr; });
@@ -181,7 +192,7 @@ TEST_F(QtInProcessTest, ARightClickPopsUpTheModelsMenuAndItsItemsClick) {
 }
 
 TEST_F(QtInProcessTest, RightButtonStrokesBecomeGesturesOfTheFormByTheModelsRule) {
-  auto* list = top->findChild<QListWidget*>("LBitems");
+  auto* list = top->findChild<QListView*>("LBitems");
   auto* edit = top->findChild<QLineEdit*>("Ename");
   std::vector<QPoint> right, up;
   for (int i = 0; i <= 30; ++i) right.push_back({20 + 5 * i, 100});
@@ -191,6 +202,71 @@ TEST_F(QtInProcessTest, RightButtonStrokesBecomeGesturesOfTheFormByTheModelsRule
   Settle([&] { return form->seen.size() >= 2; });
   EXPECT_EQ(form->seen, (std::vector<std::string>{"form 2", "form 3"}));
   EXPECT_EQ(QApplication::activePopupWidget(), nullptr);  // a stroke pops nothing up
+}
+
+}  // namespace
+
+namespace {
+
+class TBarForm : public ui::Form {
+ public:
+  explicit TBarForm(ui::Application& app) : ui::Form(app, u"TBarForm") {
+    SetBounds(0, 0, 800, 560);
+    N1.SetCaption(u"ヘルプ");
+    Lmark.SetCaption(u"◆");
+    Lmark.SetBounds(8, 462, 16, 16);
+    SBhelp.SetBounds(0, 506, 784, 20);  // laid out below the client area
+    SBhelp.SetSimpleText(u"ウェブ通信可能");
+  }
+  ui::MainMenu MainMenu1{this, u"MainMenu1"};
+  ui::MenuItem& N1{MainMenu1.Add(u"N1", u"ヘルプ")};
+  ui::Label Lmark{this, u"Lmark"};
+  ui::StatusBar SBhelp{this, u"SBhelp"};
+};
+
+// In the picture of the window the status bar fills the bottom rows of the
+// client area across its width, and the mark above it is drawn whole.
+TEST(QtStatusBarTest, TheStatusBarIsAtTheBottomOfTheClientAreaInTheScreenshot) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  static int argc = 1;
+  static char name[] = "qt_status_test";
+  static char* argv[] = {name, nullptr};
+  ui::Application app(ui_qt::MakeQtBackend(argc, argv));
+  auto& form = app.CreateForm<TBarForm>();
+  form.Show();
+  QWidget* top = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TBarForm") top = w;
+  ASSERT_NE(top, nullptr);
+  auto* bar = top->findChild<QLabel*>("SBhelp");
+  auto* mark = top->findChild<QLabel*>("Lmark");
+  ASSERT_TRUE(bar && mark);
+  QWidget* client = bar->parentWidget();
+  EXPECT_EQ(bar->geometry().bottom() + 1, client->height());
+  EXPECT_EQ(bar->width(), client->width());
+  EXPECT_EQ(client->geometry().bottom() + 1, top->height());
+  EXPECT_LE(mark->geometry().bottom(), bar->geometry().top());
+
+  std::string file = (std::filesystem::temp_directory_path() / ("bar_" + std::to_string(::getpid()) + ".png")).string();
+  ASSERT_EQ(app.View().Screenshot(form, text::FromUtf8(file)), 0);
+  QImage shot(QString::fromStdString(file));
+  std::filesystem::remove(file);
+  ASSERT_FALSE(shot.isNull());
+  // The bar's text is drawn in its rows (dark ink), the mark's ink lies in
+  // its own rectangle, fully above the bar.
+  int offset = shot.height() - top->height();  // the drawn title bar
+  auto inkIn = [&](QRect r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x)
+        if (qGray(shot.pixel(x, y + offset)) < 100) ++ink;
+    return ink;
+  };
+  QRect barRect(bar->mapTo(top, QPoint(0, 0)), bar->size());
+  QRect markRect(mark->mapTo(top, QPoint(0, 0)), mark->size());
+  EXPECT_GT(inkIn(barRect), 20);
+  EXPECT_GT(inkIn(markRect), 5);
+  EXPECT_EQ(barRect.bottom() + offset, shot.height() - 1);
 }
 
 }  // namespace

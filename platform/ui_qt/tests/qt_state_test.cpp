@@ -7,7 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTableView>
@@ -134,7 +134,7 @@ TEST_F(QtPersonTest, WhatAPersonTypesAndClicksShowsInTheLines) {
   auto* name = Widget<QLineEdit>("Ename");
   auto* pass = Widget<QLineEdit>("Epass");
   auto* flag = Widget<QCheckBox>("CBflag");
-  auto* days = Widget<QListWidget>("CLBdays");
+  auto* days = Widget<QListView>("CLBdays");
   auto* grid = Widget<QTableView>("SGdata");
   auto* tabs = Widget<QTabBar>("tabs");
   auto* go = Widget<QPushButton>("Bgo");
@@ -146,7 +146,7 @@ TEST_F(QtPersonTest, WhatAPersonTypesAndClicksShowsInTheLines) {
   QTest::keyClick(name, Qt::Key_Backspace);
   QTest::keyClicks(pass, "xy");
   QTest::mouseClick(flag, Qt::LeftButton);
-  QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualItemRect(days->item(2)).center());
+  QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(days->model()->index(2, 0)).center());
   QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(grid->model()->index(1, 2)).center());
   QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
   // The button's click reaches the model through the loop, after this.

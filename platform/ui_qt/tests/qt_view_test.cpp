@@ -86,6 +86,56 @@ TEST_F(QtViewTest, TheScriptDrivesRealWidgetsAndTakesScreenshots) {
   EXPECT_FALSE(QImage(QString::fromStdString(dialogShot)).isNull());
 }
 
+// One script means the same in both views: the Qt view types its keys into
+// the widgets and clicks at their places, the headless view calls the model.
+TEST_F(QtViewTest, OneScriptGivesTheSameStateAndTranscriptInBothViews) {
+  std::ofstream(dir / "both.txt") << "set TMainForm.Mnote 一行目\n"
+                                     "key TMainForm.Mnote Enter\n"
+                                     "key TMainForm.Mnote b\n"
+                                     "check TMainForm.CLBopts 1 1\n"
+                                     "key TMainForm.SGdata Down\n"
+                                     "cell TMainForm.SGdata 1 2 坊っちゃん\n"
+                                     "select TMainForm.CBkind 2\n"
+                                     "click TMainForm.Bdetail\n"
+                                     "set TMainForm.Ename 夏目\n"
+                                     "click TMainForm.Bshow\n"
+                                     "select TMainForm.Nnothing 1\n";
+  std::string script = "BX41_UI_SCRIPT=" + (dir / "both.txt").string();
+  int qt = StartQtSample({"BX41_UI=qt", script, "BX41_UI_TRANSCRIPT=" + (dir / "qt.jsonl").string()});
+  int headless = testkit::RunBuiltProgram(
+      "ui_sample", {"BX41_UI=headless", script, "BX41_UI_TRANSCRIPT=" + (dir / "headless.jsonl").string()});
+  EXPECT_EQ(qt, 0);
+  EXPECT_EQ(headless, 0);
+  const std::vector<std::string> want = {
+      R"({"event":"message","caption":"詳細","text":"メモ=一行目//b// 選択=010 行=2 セル=坊っちゃん 種別=2","buttons":"OK","icon":"information","answer":"OK"})",
+      R"({"event":"message","caption":"状態","text":"名前=夏目 記憶=0 種別=2 行=2 起動=1 時計=0 結果=-1","buttons":"OK","icon":"information","answer":"OK"})",
+      R"({"event":"error","text":"TMainForm.Nnothing: no such control"})",
+      R"({"event":"exit","code":0})",
+  };
+  EXPECT_EQ(testkit::FileLines(dir / "headless.jsonl"), want);
+  EXPECT_EQ(testkit::FileLines(dir / "qt.jsonl"), want);
+}
+
+// What a person cannot reach is the same error in both views.
+TEST_F(QtViewTest, AnActionAPersonCouldNotDoIsTheSameErrorInBothViews) {
+  std::ofstream(dir / "hidden.txt") << "click TMainForm.Binner\n"
+                                       "set TMainForm.Ename 夏目\n"
+                                       "click TMainForm.Bshow\n";
+  // UI_SAMPLE_HIDE_PANEL hides the panel that holds Binner.
+  std::string script = "BX41_UI_SCRIPT=" + (dir / "hidden.txt").string();
+  int qt = StartQtSample(
+      {"BX41_UI=qt", "UI_SAMPLE_HIDE_PANEL=1", script, "BX41_UI_TRANSCRIPT=" + (dir / "qt.jsonl").string()});
+  int headless = testkit::RunBuiltProgram("ui_sample", {"BX41_UI=headless", "UI_SAMPLE_HIDE_PANEL=1", script,
+                                                        "BX41_UI_TRANSCRIPT=" + (dir / "headless.jsonl").string()});
+  EXPECT_EQ(qt, 0);
+  EXPECT_EQ(headless, 0);
+  std::vector<std::string> lines = testkit::FileLines(dir / "headless.jsonl");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.front(),
+            R"x({"event":"error","text":"click TMainForm.Binner: refused (hidden, disabled or not that kind of control)"})x");
+  EXPECT_EQ(testkit::FileLines(dir / "qt.jsonl"), lines);
+}
+
 TEST(QtFontTest, TheJapaneseUiFontIsInstalledAndHasTheGlyphs) {
   int argc = 1;
   char name[] = "qt_font_test";

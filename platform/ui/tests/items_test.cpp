@@ -1,0 +1,177 @@
+// Per-item state of lists follows its items; views are told what changed,
+// one item or one size at a time, and once for a bulk change.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/grid.h"
+
+namespace {
+
+class TListForm : public ui::Form {
+ public:
+  explicit TListForm(ui::Application& app) : ui::Form(app, u"TListForm") {}
+  ui::CheckListBox CLBitems{this, u"CLBitems"};
+  ui::ListBox LBitems{this, u"LBitems"};
+  ui::StringGrid SGcells{this, u"SGcells"};
+};
+
+std::string Checks(const ui::CheckListBox& l) {
+  std::string s;
+  for (int i = 0; i < l.Count(); ++i) s += l.Checked(i) ? 'T' : 'F';
+  return s;
+}
+
+std::string Texts(const ui::ItemsControl& l) {
+  std::string s;
+  for (int i = 0; i < l.Count(); ++i) s += static_cast<char>(l.Item(i)[0]);
+  return s;
+}
+
+std::string Selection(const ui::ListBox& l) {
+  std::string s;
+  for (int i : l.SelectedIndexes()) s += std::to_string(i);
+  return s;
+}
+
+// What a view was told, in order.
+struct Recorder : ui::ControlObserver {
+  void Changed(ui::Control&, ui::Aspect a) override { seen.push_back("all/" + std::to_string(static_cast<int>(a))); }
+  void ItemChanged(ui::Control&, ui::ItemChange c, int index, int other) override {
+    seen.push_back("item " + std::to_string(static_cast<int>(c)) + " " + std::to_string(index) +
+                   (other >= 0 ? ">" + std::to_string(other) : ""));
+  }
+  void GridResized(ui::Control&, int cols, int rows) override {
+    seen.push_back("resized from " + std::to_string(cols) + "x" + std::to_string(rows));
+  }
+  void SizeChanged(ui::Control&, bool isColumn, int index) override {
+    seen.push_back(std::string(isColumn ? "col " : "row ") + std::to_string(index));
+  }
+  std::vector<std::string> seen;
+};
+
+class ItemsTest : public ::testing::Test {
+ protected:
+  ItemsTest() : form(app.CreateForm<TListForm>()) {
+    form.CLBitems.SetItems(std::vector<std::u16string>{u"a", u"c", u"e"});
+    form.CLBitems.SetChecked(1, true);  // F T F
+  }
+  ui::Application app;
+  TListForm& form;
+};
+
+TEST_F(ItemsTest, ChecksMoveWithTheirItems) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::CheckListBox&)> change;
+    std::string texts, checks;
+  };
+  const Case cases[] = {
+      {"delete the first", [](ui::CheckListBox& l) { l.DeleteItem(0); }, "ce", "TF"},
+      {"delete the checked", [](ui::CheckListBox& l) { l.DeleteItem(1); }, "ae", "FF"},
+      {"insert at 1", [](ui::CheckListBox& l) { l.InsertItem(1, u"b"); }, "abce", "FFTF"},
+      {"insert at the end", [](ui::CheckListBox& l) { l.InsertItem(3, u"z"); }, "acez", "FTFF"},
+      {"add to the end", [](ui::CheckListBox& l) { l.AddItem(u"z"); }, "acez", "FTFF"},
+      {"sorted add before the checked",
+       [](ui::CheckListBox& l) {
+         l.SetSorted(true);
+         l.AddItem(u"b");
+         l.AddItem(u"0");
+       },
+       "0abce", "FFFTF"},
+      {"exchange", [](ui::CheckListBox& l) { l.Exchange(0, 1); }, "cae", "TFF"},
+      {"move down", [](ui::CheckListBox& l) { l.Move(1, 2); }, "aec", "FFT"},
+      {"move up", [](ui::CheckListBox& l) { l.Move(2, 0); }, "eac", "FFT"},
+      {"a sorted list refuses a move", [](ui::CheckListBox& l) {
+         l.SetSorted(true);
+         l.Move(0, 2);
+       }, "ace", "FTF"},
+      {"new items clear the checks", [](ui::CheckListBox& l) { l.SetItems(std::vector<std::u16string>{u"x", u"y"}); },
+       "xy", "FF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::CheckListBox& l = form.CLBitems;
+    l.SetSorted(false);
+    l.SetItems(std::vector<std::u16string>{u"a", u"c", u"e"});
+    l.SetChecked(1, true);
+    c.change(l);
+    EXPECT_EQ(Texts(l), c.texts);
+    EXPECT_EQ(Checks(l), c.checks);
+  }
+}
+
+TEST_F(ItemsTest, MultiSelectionSurvivesAddsAndDeletesOfOtherItems) {
+  struct Case {
+    const char* name;
+    std::function<void(ui::ListBox&)> change;
+    std::string selection;
+    int index;
+  };
+  const Case cases[] = {
+      {"add", [](ui::ListBox& l) { l.AddItem(u"z"); }, "13", 3},
+      {"insert before", [](ui::ListBox& l) { l.InsertItem(0, u"0"); }, "24", 4},
+      {"delete before", [](ui::ListBox& l) { l.DeleteItem(0); }, "02", 2},
+      {"delete a selected one", [](ui::ListBox& l) { l.DeleteItem(1); }, "2", 2},
+      {"sorted add", [](ui::ListBox& l) {
+         l.SetSorted(true);
+         l.AddItem(u"b");
+       }, "24", 4},
+      {"exchange", [](ui::ListBox& l) { l.Exchange(0, 1); }, "03", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::ListBox& l = form.LBitems;
+    l.SetSorted(false);
+    l.SetItems(std::vector<std::u16string>{u"a", u"c", u"e", u"g"});
+    l.SetMultiSelect(true);
+    l.SetSelected(1, true);
+    l.SetSelected(3, true);
+    c.change(l);
+    EXPECT_EQ(Selection(l), c.selection);
+    EXPECT_EQ(l.ItemIndex(), c.index);
+  }
+}
+
+TEST_F(ItemsTest, ViewsAreToldOfEachItemAndOnceForABulkChange) {
+  Recorder r;
+  form.LBitems.SetObserver(&r);
+  form.LBitems.AddItem(u"a");
+  form.LBitems.InsertItem(0, u"b");
+  form.LBitems.Move(0, 1);
+  form.LBitems.DeleteItem(1);
+  form.LBitems.BeginUpdate();
+  form.LBitems.BeginUpdate();
+  for (int i = 0; i < 100; ++i) form.LBitems.AddItem(u"x");
+  form.LBitems.EndUpdate();
+  EXPECT_EQ(r.seen.size(), 4u);  // still inside the outer update
+  form.LBitems.EndUpdate();
+  form.LBitems.EndUpdate();  // one too many changes nothing
+  EXPECT_EQ(r.seen, (std::vector<std::string>{"item 0 0", "item 0 0", "item 3 0>1", "item 1 1", "all/3"}));
+  EXPECT_EQ(form.LBitems.Count(), 101);
+  form.LBitems.SetObserver(nullptr);
+}
+
+TEST_F(ItemsTest, GridTellsOneSizeOrTheNewCountsAlone) {
+  Recorder r;
+  ui::StringGrid& g = form.SGcells;
+  g.SetObserver(&r);
+  g.SetColWidth(2, 120);
+  g.SetColWidth(2, 120);  // unchanged: nothing
+  g.SetRowHeight(3, 40);
+  g.SetRowCount(10);
+  g.BeginUpdate();
+  for (int row = 1; row < 10; ++row) g.SetCell(1, row, u"x");
+  g.SetRowCount(20);
+  g.EndUpdate();
+  EXPECT_EQ(r.seen, (std::vector<std::string>{"col 2", "row 3", "resized from 5x5", "all/0"}));
+  EXPECT_EQ(g.RowHeight(3), 40);
+  EXPECT_EQ(g.Cell(1, 9), u"x");
+  g.SetObserver(nullptr);
+}
+
+}  // namespace

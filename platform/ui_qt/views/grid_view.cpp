@@ -1,0 +1,210 @@
+// The string grid: a table model over the grid's cells (nothing copied).
+// Rows and columns come and go one by one, one column's width or one
+// row's height changes alone; cells are edited where the grid allows it.
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+
+#include "platform/ui/grid.h"
+#include "platform/ui_qt/views/control_view.h"
+
+namespace ui_qt {
+namespace {
+
+class GridModel : public QAbstractTableModel {
+ public:
+  explicit GridModel(ui::StringGrid& grid) : grid_(grid), rows_(grid.RowCount()), cols_(grid.ColCount()) {}
+  int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : cols_; }
+  Qt::ItemFlags flags(const QModelIndex& index) const override {
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (grid_.Editing() && !Fixed(index)) f |= Qt::ItemIsEditable;
+    return f;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    int c = index.column(), r = index.row();
+    switch (role) {
+      case Qt::DisplayRole:
+      case Qt::EditRole: return Q(grid_.Cell(c, r));
+      case Qt::BackgroundRole: {
+        ui::CellStyle s = grid_.StyleOf(c, r);
+        if (s.fill != ui::kDefaultColor) return QBrush(ColorOf(s.fill));
+        return Fixed(index) ? QVariant(QBrush(QColor(0xF0, 0xF0, 0xF0))) : QVariant();
+      }
+      case Qt::ForegroundRole: {
+        ui::CellStyle s = grid_.StyleOf(c, r);
+        return s.text != ui::kDefaultColor ? QVariant(QBrush(ColorOf(s.text))) : QVariant();
+      }
+      case Qt::FontRole: {
+        ui::CellStyle s = grid_.StyleOf(c, r);
+        if (!s.bold) return QVariant();
+        QFont f = FontOf(grid_.GetFont());
+        f.setBold(true);
+        return f;
+      }
+      default: return QVariant();
+    }
+  }
+  // The editor's text when a person leaves it with Enter (Esc never
+  // comes here): the model's edit, with its events.
+  bool setData(const QModelIndex& index, const QVariant& value, int role) override {
+    if (role != Qt::EditRole) return false;
+    grid_.UserEditCell(index.column(), index.row(), U(value.toString()));
+    return true;
+  }
+  bool Fixed(const QModelIndex& i) const { return i.column() < grid_.FixedCols() || i.row() < grid_.FixedRows(); }
+
+  void Reset() {
+    beginResetModel();
+    rows_ = grid_.RowCount();
+    cols_ = grid_.ColCount();
+    endResetModel();
+  }
+  void Resized() {
+    int rows = grid_.RowCount(), cols = grid_.ColCount();
+    if (rows > rows_) {
+      beginInsertRows({}, rows_, rows - 1);
+      rows_ = rows;
+      endInsertRows();
+    } else if (rows < rows_) {
+      beginRemoveRows({}, rows, rows_ - 1);
+      rows_ = rows;
+      endRemoveRows();
+    }
+    if (cols > cols_) {
+      beginInsertColumns({}, cols_, cols - 1);
+      cols_ = cols;
+      endInsertColumns();
+    } else if (cols < cols_) {
+      beginRemoveColumns({}, cols, cols_ - 1);
+      cols_ = cols;
+      endRemoveColumns();
+    }
+  }
+  void Cell(int col, int row) {
+    if (row < 0 || row >= rows_ || cols_ == 0) return;
+    int c0 = col < 0 ? 0 : col, c1 = col < 0 ? cols_ - 1 : col;
+    emit dataChanged(index(row, c0), index(row, c1));
+  }
+
+ private:
+  ui::StringGrid& grid_;
+  int rows_, cols_;
+};
+
+class GridView : public ControlView {
+ public:
+  GridView(ui::Control& c, QWidget* parent)
+      : ControlView(c, new QTableView(parent)), table_(static_cast<QTableView*>(widget)),
+        grid_(static_cast<ui::StringGrid&>(c)), model_(grid_) {
+    table_->horizontalHeader()->hide();
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setModel(&model_);
+    // Which cells take an editor is the model's option, asked per cell.
+    table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::AnyKeyPressed);
+    // A person's move (keys or mouse) asks the model; a refused move goes back.
+    connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& now, const QModelIndex&) {
+              if (syncing || !now.isValid() || (now.row() == grid_.Row() && now.column() == grid_.Col())) return;
+              grid_.UserSelectCell(now.column(), now.row());
+              QTimer::singleShot(0, this, [this] { SyncSelection(); });
+            });
+    connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { grid_.UserDblClick(); });
+  }
+
+  void CellChanged(ui::Control&, int col, int row) override { model_.Cell(col, row); }
+  void GridResized(ui::Control&, int oldCols, int oldRows) override {
+    syncing = true;
+    model_.Resized();
+    // Only the new columns and rows take their sizes.
+    for (int c = std::max(0, oldCols); c < grid_.ColCount(); ++c) table_->setColumnWidth(c, grid_.ColWidth(c));
+    for (int r = std::max(0, oldRows); r < grid_.RowCount(); ++r)
+      if (grid_.RowHeight(r) != grid_.DefaultRowHeight()) table_->setRowHeight(r, grid_.RowHeight(r));
+    SyncSelection();
+    syncing = false;
+  }
+  void SizeChanged(ui::Control&, bool isColumn, int index) override {
+    if (index < 0) return SyncSizes();
+    if (isColumn) table_->setColumnWidth(index, grid_.ColWidth(index));
+    else table_->setRowHeight(index, grid_.RowHeight(index));
+  }
+
+  std::optional<bool> Perform(const ui::ControlAction& a) override {
+    using V = ui::ControlAction::Verb;
+    if (a.verb != V::kCell && a.verb != V::kRow) return ControlView::Perform(a);
+    int col = a.verb == V::kRow ? (grid_.Col() < grid_.FixedCols() ? grid_.FixedCols() : grid_.Col()) : a.col;
+    QModelIndex at = model_.index(a.row, col);
+    if (!at.isValid() || model_.Fixed(at)) return false;
+    Focus(table_);
+    table_->scrollTo(at);
+    SendClick(table_->viewport(), table_->visualRect(at).center());
+    if (a.verb == V::kRow) return grid_.Row() == a.row;
+    if (grid_.Row() != a.row || grid_.Col() != a.col) return false;
+    // The script types into the cell's editor, as into the model's.
+    bool editing = grid_.Editing();
+    grid_.SetEditing(true);
+    table_->edit(at);
+    // The cell's editor is the line edit the view opened over it.
+    QWidget* editor = nullptr;
+    for (QLineEdit* e : table_->viewport()->findChildren<QLineEdit*>())
+      if (e->isVisible()) editor = e;
+    if (editor) {
+      SendCommitAll(editor, Q(a.text));
+      SendKey(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    }
+    // The editor hands its text over from the loop; the option goes back after.
+    QTimer::singleShot(0, this, [this, editing] { grid_.SetEditing(editing); });
+    return true;
+  }
+
+ protected:
+  static void SendCommitAll(QWidget* editor, const QString& text) {
+    SendKey(editor, Qt::Key_A, Qt::ControlModifier, QString());
+    if (text.isEmpty()) SendKey(editor, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
+    else SendCommit(editor, text);
+  }
+  void SyncSizes() {
+    for (int i = 0; i < grid_.ColCount(); ++i)
+      if (table_->columnWidth(i) != grid_.ColWidth(i)) table_->setColumnWidth(i, grid_.ColWidth(i));
+    table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
+    for (int r = 0; r < grid_.RowCount(); ++r)
+      if (grid_.RowHeight(r) != grid_.DefaultRowHeight()) table_->setRowHeight(r, grid_.RowHeight(r));
+  }
+  void SyncSelection() {
+    bool was = syncing;
+    syncing = true;
+    table_->setSelectionBehavior(grid_.RowSelect() ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+    if (grid_.Row() < grid_.RowCount() && grid_.Col() < grid_.ColCount()) {
+      QModelIndex i = model_.index(grid_.Row(), grid_.Col());
+      if (table_->currentIndex() != i)
+        table_->selectionModel()->setCurrentIndex(
+            i, QItemSelectionModel::ClearAndSelect | (grid_.RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+    }
+    syncing = was;
+  }
+  void Sync(ui::Aspect aspect) override {
+    if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kCells) {
+      model_.Reset();
+      SyncSizes();
+    }
+    SyncSelection();
+  }
+
+ private:
+  QTableView* table_;
+  ui::StringGrid& grid_;
+  GridModel model_;
+};
+
+}  // namespace
+
+std::unique_ptr<ControlView> MakeGridView(ui::Control& c, QWidget* p) { return std::make_unique<GridView>(c, p); }
+
+}  // namespace ui_qt
