@@ -2,8 +2,7 @@
 // scripts/install-drive, headless, with scripts and transcripts.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +17,8 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/transcript.h"
 #include "runtime/program_profile.h"
+#include "testkit/local_server.h"
+#include "testkit/wait.h"
 
 namespace {
 
@@ -91,6 +92,14 @@ class ProgramsTest : public ::testing::Test {
   }
 
   sfs::path D(const std::string& rel) const { return root / "D" / rel; }
+  // The maker's web server: a port the test holds and nothing listens on.
+  std::string WebHost() const { return "http://127.0.0.1:" + std::to_string(refusing.Port()); }
+  std::string UpdateOpen() const {
+    return R"({"event":"open","target":")" + WebHost() + R"(/UpdateMenu/bx41siryou.exe","verb":"Open"})";
+  }
+  // A file whose making lets a program's "waitfor" go on.
+  void Release(const sfs::path& go) const { std::ofstream(go) << "go"; }
+  static bool Alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
 
   void WriteCp932(const sfs::path& p, std::u16string_view text) const {
     sfs::create_directories(p.parent_path());
@@ -122,7 +131,7 @@ class ProgramsTest : public ::testing::Test {
         "BX41_UI_TRANSCRIPT=" + running.transcript.string(),
         "BX41_DRIVES=" + (root / "drives").string(),
         "XDG_RUNTIME_DIR=" + (root / "run").string(),
-        "BX41_WEB_HOST=http://127.0.0.1:9",
+        "BX41_WEB_HOST=" + WebHost(),
         "BX41_OPENER=/bin/true",
     };
     env.insert(env.end(), defaults.begin(), defaults.end());
@@ -193,6 +202,7 @@ class ProgramsTest : public ::testing::Test {
   sfs::path root;
   bool installed = false;
   std::string oldRuntime;
+  testkit::RefusingPort refusing;
 };
 
 TEST_F(ProgramsTest, EachGuardedProgramRefusesASecondInstance) {
@@ -257,15 +267,15 @@ TEST_F(ProgramsTest, AStartAndACloseLeaveTheTwoRecordsAndAnEmptyRegistry) {
 
 TEST_F(ProgramsTest, TheRegistryHoldsTheEntryWhileTheProgramRunsAndIsEmptyAfter) {
   ASSERT_TRUE(installed);
-  // The scripted pause keeps the program open while the registry is looked at.
-  Running running = Launch("bx41siryou", {"24"}, {"sleep 800"});
-  bool seen = false;
-  for (int i = 0; i < 1000 && !seen; ++i) {  // bounded: ends with the program
-    seen = text::ToUtf8(text::FromCp932(Registry())) == "24,蔵書目録資料\r\n";
-    if (!seen && waitpid(running.pid, nullptr, WNOHANG) != 0) break;
-    if (!seen) usleep(10 * 1000);
-  }
+  // The program stays open, waiting for the go, while the registry is looked at.
+  const sfs::path go = root / "go";
+  Running running = Launch("bx41siryou", {"24"}, {"waitfor " + go.string()});
+  bool seen = testkit::WaitUntil([&] {
+    return text::ToUtf8(text::FromCp932(Registry())) == "24,蔵書目録資料\r\n" || !Alive(running.pid);
+  }) && Alive(running.pid);
+  Release(go);
   ProgramRun r = Finish(running);
+  EXPECT_FALSE(r.Has(R"("event":"error")"));
   EXPECT_TRUE(seen) << "the entry while it ran";
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Registry(), "");
@@ -274,18 +284,18 @@ TEST_F(ProgramsTest, TheRegistryHoldsTheEntryWhileTheProgramRunsAndIsEmptyAfter)
 
 TEST_F(ProgramsTest, ASecondStartWhileTheFirstRunsIsRefused) {
   ASSERT_TRUE(installed);
-  // Its scripted pause outlasts the second start, even on a busy machine
-  // with two cores under the sanitizers.
-  Running first = Launch("bx41siryou", {"24"}, {"sleep 5000"});
-  bool running = false;  // registered: past its guard and its start-up
-  for (int i = 0; i < 1000 && !running; ++i) {
-    running = !Registry().empty();
-    if (!running && waitpid(first.pid, nullptr, WNOHANG) != 0) break;
-    if (!running) usleep(10 * 1000);
-  }
+  // The first waits for the go until the second has been refused.
+  const sfs::path go = root / "go";
+  Running first = Launch("bx41siryou", {"24"}, {"waitfor " + go.string()});
+  // Registered: past its guard and its start-up.
+  bool running = testkit::WaitUntil([&] { return !Registry().empty() || !Alive(first.pid); }) && Alive(first.pid);
+  if (!running) Release(go);
   ASSERT_TRUE(running);
   ProgramRun second = Start("bx41siryou", {"24"});
+  EXPECT_TRUE(Alive(first.pid)) << "the first ran all through the second";
+  Release(go);
   ProgramRun one = Finish(first);
+  EXPECT_FALSE(one.Has(R"("event":"error")"));
   EXPECT_EQ(second.exitCode, -1);
   EXPECT_TRUE(second.Has(R"("caption":"確認","text":"既に起動しています！\nタスクバーを確認して下さい。","buttons":"OK","icon":"stop")"));
   EXPECT_EQ(one.exitCode, 0);
@@ -296,9 +306,14 @@ TEST_F(ProgramsTest, UnguardedProgramsRunSideBySide) {
   ASSERT_TRUE(installed);
   for (const char* program : {"bx41notice", "bx41syosiconvert32"}) {
     SCOPED_TRACE(program);
-    Running first = Launch(program, {}, {"sleep 300"});
+    const sfs::path go = root / (std::string("go_") + program);
+    Running first = Launch(program, {}, {"waitfor " + go.string()});
     ProgramRun second = Start(program, {});
+    // The first cannot end before the go: the two runs overlapped.
+    EXPECT_TRUE(Alive(first.pid));
+    Release(go);
     ProgramRun one = Finish(first);
+    EXPECT_FALSE(one.Has(R"("event":"error")"));
     for (const ProgramRun* r : {&one, &second}) {
       EXPECT_EQ(r->exitCode, 0);
       EXPECT_FALSE(r->Has("既に起動しています"));
@@ -344,7 +359,7 @@ TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
        {"59,103,002,メニュー起動,59", "59,105,006,メニュー終了,－"}},
       // Yes: the record, the address, and the normal close.
       {"bx41siryou", {"24"}, {"menu TMainForm.Ndownload", "answer Yes"},
-       R"({"event":"open","target":"http://127.0.0.1:9/UpdateMenu/bx41siryou.exe","verb":"Open"})",
+       "UPDATE-OPEN",
        {"24,103,002,メニュー起動,24", "24,106,215,メニューアップデート実行,bx41siryou.exe",
         "24,105,003,メニュー終了,－"}},
   };
@@ -354,7 +369,7 @@ TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
     sfs::create_directories(D("BXGYO/BXLGS41"));
     ProgramRun r = Start(c.program, c.args, c.script);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.Has(c.shown));
+    EXPECT_TRUE(r.Has(c.shown == "UPDATE-OPEN" ? UpdateOpen() : c.shown));
     EXPECT_FALSE(r.Has(R"("event":"error")"));
     EXPECT_EQ(LogRecords(), c.records);
     EXPECT_EQ(Registry(), "");
@@ -389,7 +404,7 @@ TEST_F(ProgramsTest, ANewerBuildAnsweredYesOpensTheDownloadAndEndsWithoutTheClos
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.Has(R"("answer":"Yes")"));
   EXPECT_TRUE(r.Has("BX41\\\\Bin フォルダーに保存して下さい。"));
-  EXPECT_TRUE(r.Has(R"({"event":"open","target":"http://127.0.0.1:9/UpdateMenu/bx41siryou.exe","verb":"Open"})"));
+  EXPECT_TRUE(r.Has(UpdateOpen()));
   EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24",
                                                     "24,104,215,メニューアップデート実行,bx41siryou.exe"}));
   // The entry made at start stays: no close step ran.
@@ -407,13 +422,38 @@ TEST_F(ProgramsTest, AHeadlessProgramRecordsWhatItOpensAndStartsNoOpener) {
   }
   sfs::permissions(fakeBin / "xdg-open", sfs::perms::owner_all);
   const char* path = std::getenv("PATH");
+  const std::string onPath = "PATH=" + fakeBin.string() + ":" + (path ? path : "/usr/bin:/bin");
   WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,43\r\n");
-  ProgramRun r = Start("bx41siryou", {"24"}, {"answer Yes"},
-                       {"BX41_OPENER=", "PATH=" + fakeBin.string() + ":" + (path ? path : "/usr/bin:/bin")});
-  EXPECT_TRUE(r.Has(R"({"event":"open","target":"http://127.0.0.1:9/UpdateMenu/bx41siryou.exe","verb":"Open"})"));
-  // The opener would have been started without waiting: give it time to show.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_FALSE(sfs::exists(mark));
+  struct Case {
+    const char* name;
+    std::string opener;  // BX41_OPENER
+    bool opens;
+  };
+  const Case cases[] = {
+      {"no opener named", "BX41_OPENER=", false},
+      {"the opener named", "BX41_OPENER=" + (fakeBin / "xdg-open").string(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove(mark);
+    // The program and whatever it starts inherit the writing end of a
+    // pipe; it reads as closed once they have all ended, the opener (started
+    // without waiting) included.
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    Running running = Launch("bx41siryou", {"24"}, {"answer Yes"}, {c.opener, onPath});
+    close(held[1]);
+    ProgramRun r = Finish(running);
+    bool allEnded = testkit::WaitUntil([&] {
+      pollfd p{held[0], POLLIN, 0};
+      char buf[64];
+      return poll(&p, 1, 0) > 0 && read(held[0], buf, sizeof buf) == 0;
+    });
+    close(held[0]);
+    EXPECT_TRUE(allEnded);
+    EXPECT_TRUE(r.Has(UpdateOpen()));
+    EXPECT_EQ(sfs::exists(mark), c.opens);
+  }
 }
 
 TEST_F(ProgramsTest, TheStampsAreInTheProgramFiles) {
@@ -451,34 +491,56 @@ TEST_F(ProgramsTest, TheLauncherStandInRecordsItsStartAndReachesAMenuProgram) {
 class RunScriptTest : public ::testing::Test {
  protected:
   RunScriptTest()
-      : root(sfs::temp_directory_path() / ("bx41_run_" + std::to_string(::getpid()))) {
+      : root(sfs::temp_directory_path() / ("bx41_run_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
     sfs::remove_all(root);
     sfs::create_directories(root / "run");
+    sfs::create_directories(root / "caller");
     sfs::permissions(root / "run", sfs::perms::owner_all);
   }
   ~RunScriptTest() override {
     std::error_code ec;
     sfs::remove_all(root, ec);
   }
-  // The exit code; `env` are "NAME=value" entries put before the command.
-  int Run(const std::string& env) const {
-    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u BX41_UI -u BX41_UI_SCRIPT"
-                      " -u BX41_UI_TRANSCRIPT BX41_SKIP_BUILD=1 BX41_DEMO='" + (root / "demo").string() +
-                      "' BX41_BUILD='" + sfs::path(BinDir()).parent_path().string() + "' XDG_RUNTIME_DIR='" +
-                      (root / "run").string() + "' " + env + " '" + SourceDir() + "/scripts/run' >'" +
-                      (root / "out.txt").string() + "' 2>'" + (root / "err.txt").string() + "'";
+  // The exit code of `scripts/run ARGS` started from root/caller; `env` are
+  // "NAME=value" entries put before the command. The programs of this build
+  // are used unless `env` names another build folder and no skip.
+  int Run(const std::string& env, const std::string& args = "") const {
+    std::string cmd = "cd '" + (root / "caller").string() +
+                      "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u BX41_UI -u BX41_UI_SCRIPT"
+                      " -u BX41_UI_TRANSCRIPT -u BX41_SKIP_BUILD -u BX41_BUILD BX41_SKIP_BUILD=1 BX41_DEMO='" +
+                      (root / "demo").string() + "' BX41_BUILD='" + sfs::path(BinDir()).parent_path().string() +
+                      "' XDG_RUNTIME_DIR='" + (root / "run").string() + "' " + env + " '" + SourceDir() +
+                      "/scripts/run' " + args + " >'" + (root / "out.txt").string() + "' 2>'" +
+                      (root / "err.txt").string() + "' </dev/null";
     int status = std::system(cmd.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  std::string Err() const { return ReadAll(root / "err.txt"); }
   sfs::path root;
 };
 
-TEST_F(RunScriptTest, WithoutADisplayItSaysHowToRunHeadless) {
-  EXPECT_EQ(Run(""), 1);
-  std::string err = ReadAll(root / "err.txt");
-  EXPECT_NE(err.find("there is no display"), std::string::npos) << err;
-  EXPECT_NE(err.find("BX41_UI=headless"), std::string::npos);
-  EXPECT_TRUE(sfs::exists(root / "demo/D/BX41/Bin/bx41start")) << "the drive is laid out all the same";
+TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
+  // A build folder of its own with the build not skipped: nothing may be
+  // configured or built in it before the message.
+  const std::string fresh = "BX41_SKIP_BUILD=0 BX41_BUILD='" + (root / "build").string() + "'";
+  struct Case {
+    const char* name;
+    std::string env;
+    std::vector<std::string> said;
+  };
+  const Case cases[] = {
+      {"no display", fresh, {"there is no display", "BX41_UI=headless"}},
+      {"off screen with no script", fresh + " QT_QPA_PLATFORM=offscreen",
+       {"off screen (QT_QPA_PLATFORM=offscreen) and no script: nothing would be shown", "BX41_UI_SCRIPT="}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Run(c.env), 1);
+    for (const std::string& s : c.said) EXPECT_NE(Err().find(s), std::string::npos) << Err();
+    EXPECT_FALSE(sfs::exists(root / "build")) << "nothing was configured or built";
+    EXPECT_FALSE(sfs::exists(root / "demo")) << "nor the drive laid out";
+  }
 }
 
 TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused) {
@@ -486,7 +548,7 @@ TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsR
   std::ofstream(script) << "screenshot TMainForm " << shot.string() << "\n";
   const std::string env = "QT_QPA_PLATFORM=offscreen BX41_UI_SCRIPT='" + script.string() +
                           "' BX41_UI_TRANSCRIPT='" + transcript.string() + "'";
-  ASSERT_EQ(Run(env), 0) << ReadAll(root / "err.txt");
+  ASSERT_EQ(Run(env), 0) << Err();
   ASSERT_TRUE(sfs::exists(shot));
   EXPECT_GT(sfs::file_size(shot), 2000u);
   EXPECT_EQ(ReadAll(transcript).find(R"("event":"error")"), std::string::npos) << ReadAll(transcript);
@@ -494,9 +556,90 @@ TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsR
   sfs::path school = root / "demo/D/BXGYO/BXI/school41.txt";
   std::ofstream(school, std::ios::binary) << "1,9\r\n";
   sfs::remove(shot);
-  ASSERT_EQ(Run(env), 0) << ReadAll(root / "err.txt");
+  ASSERT_EQ(Run(env), 0) << Err();
   EXPECT_EQ(ReadAll(school), "1,9\r\n");
   EXPECT_TRUE(sfs::exists(shot));
+}
+
+TEST_F(RunScriptTest, RelativeScriptAndTranscriptAreTheCallersAndAnUnreadableScriptEndsTheRun) {
+  sfs::create_directories(root / "caller/mine");
+  std::ofstream(root / "caller/mine/s.txt") << "menu TMainForm.Nversion\n";
+  ASSERT_EQ(Run("BX41_UI=headless BX41_UI_SCRIPT=mine/s.txt BX41_UI_TRANSCRIPT=mine/t.jsonl", "bx41siryou 24"), 0)
+      << Err();
+  std::string t = ReadAll(root / "caller/mine/t.jsonl");
+  EXPECT_NE(t.find(R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"), std::string::npos) << t;
+  EXPECT_EQ(t.find(R"("event":"error")"), std::string::npos) << t;
+  EXPECT_FALSE(sfs::exists(root / "demo/D/BX41/Bin/mine")) << "nothing in the program folder";
+
+  // A script that is not there: its full path, a failing exit, nothing shown.
+  sfs::remove_all(root / "demo/D/BXGYO/BXLGS41");
+  sfs::create_directories(root / "demo/D/BXGYO/BXLGS41");
+  EXPECT_EQ(Run("BX41_UI=headless BX41_UI_SCRIPT=mine/none.txt BX41_UI_TRANSCRIPT=mine/u.jsonl", "bx41siryou 24"), 2);
+  const std::string tried = (root / "caller/mine/none.txt").string();
+  EXPECT_NE(Err().find("BX41_UI_SCRIPT: cannot read " + tried), std::string::npos) << Err();
+  EXPECT_EQ(Lines(ReadAll(root / "caller/mine/u.jsonl")),
+            (std::vector<std::string>{R"({"event":"error","text":"cannot read the script )" + tried + R"("})",
+                                      R"({"event":"exit","code":2})"}));
+  EXPECT_TRUE(sfs::is_empty(root / "demo/D/BXGYO/BXLGS41")) << "the program did not start";
+}
+
+TEST_F(RunScriptTest, AnyProgramStartsByNameWithItsArguments) {
+  struct Case {
+    std::string args;
+    int exitCode;
+    std::string shown;  // a fragment of the transcript or of the error output
+  };
+  const Case cases[] = {
+      {"bx41system 15", 0, R"("text":"Bld.026 2019/07/18\nBibriumV4.1 bx41system.exe)"},
+      {"bx41notice", 0, R"("text":"Bld.004 2019/03/11\nBibriumV4.1 bx41notice.exe)"},
+      {"bx41nosuch", 2, "run: no program bx41nosuch on the demo drive"},
+      {"'bx41../x'", 2, "run: not a program name"},
+  };
+  std::ofstream(root / "caller/s.txt") << "menu TMainForm.Nversion\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    sfs::remove(root / "caller/t.jsonl");
+    EXPECT_EQ(Run("BX41_UI=headless BX41_UI_SCRIPT=s.txt BX41_UI_TRANSCRIPT=t.jsonl", c.args), c.exitCode) << Err();
+    const std::string seen = c.exitCode == 0 ? ReadAll(root / "caller/t.jsonl") : Err();
+    EXPECT_NE(seen.find(c.shown), std::string::npos) << seen;
+  }
+  // The system settings wrote its start to the demo drive's log.
+  EXPECT_FALSE(sfs::is_empty(root / "demo/D/BXGYO/BXLGS41"));
+}
+
+// The README's example, as a newcomer would copy it: the script between the
+// fences after its mark, run with the command line the README gives.
+TEST_F(RunScriptTest, TheReadmeExampleRunsAsWritten) {
+  std::vector<std::string> readme = Lines(ReadAll(sfs::path(SourceDir()) / "README.md"));
+  std::vector<std::string> script;
+  std::string command;
+  bool inBlock = false, marked = false;
+  for (const std::string& l : readme) {
+    if (l.find("<!-- example script") != std::string::npos) marked = true;
+    else if (marked && l.rfind("```", 0) == 0) {
+      if (inBlock) marked = inBlock = false;
+      else inBlock = true;
+    } else if (inBlock) {
+      script.push_back(l);
+    } else if (command.empty() && l.find("scripts/run") != std::string::npos &&
+               l.find("BX41_UI_SCRIPT=version.txt") != std::string::npos) {
+      command = l;
+    }
+  }
+  ASSERT_FALSE(script.empty()) << "README: no example script";
+  ASSERT_FALSE(command.empty()) << "README: no command with BX41_UI_SCRIPT=version.txt";
+  {
+    std::ofstream out(root / "caller/version.txt");
+    for (const std::string& l : script) out << l << "\n";
+  }
+  // The command as printed, less its indentation and the path of the script.
+  command = command.substr(command.find_first_not_of(" \t"));
+  const size_t at = command.find("scripts/run");
+  ASSERT_EQ(Run(command.substr(0, at), command.substr(at + std::string("scripts/run").size())), 0) << Err();
+  const std::string t = ReadAll(root / "caller/out.jsonl");
+  EXPECT_NE(t.find(R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"), std::string::npos) << t;
+  EXPECT_EQ(t.find(R"("event":"error")"), std::string::npos) << t;
+  EXPECT_NE(t.find(R"({"event":"exit","code":0})"), std::string::npos) << t;
 }
 
 }  // namespace

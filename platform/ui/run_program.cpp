@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/proc/spawn.h"
 #include "platform/shell/open.h"
@@ -77,8 +78,17 @@ int RunApplication(Application& app, const ViewChoice& choice, const FormsFactor
   if (!choice.script.empty()) {
     std::vector<std::u16string> lines;
     if (!ScriptRunner::ReadLines(choice.script, lines)) {
-      std::fprintf(stderr, "BX41_UI_SCRIPT: cannot read %s\n", choice.script.c_str());
-      if (Transcript* t = app.GetTranscript()) t->RecordError(u"cannot read the script " + text::FromUtf8(choice.script));
+      // Without its actions the run would wait for ever or act unasked:
+      // nothing is shown, and the caller learns which file was tried.
+      std::error_code ec;
+      std::string tried = std::filesystem::absolute(choice.script, ec).string();
+      if (ec) tried = choice.script;
+      std::fprintf(stderr, "BX41_UI_SCRIPT: cannot read %s\n", tried.c_str());
+      if (Transcript* t = app.GetTranscript()) {
+        t->RecordError(u"cannot read the script " + text::FromUtf8(tried));
+        t->RecordExit(kUnreadableScriptExit);
+      }
+      return kUnreadableScriptExit;
     }
     app.SetScript(std::make_unique<ScriptRunner>(app, std::move(lines)));
   }

@@ -46,6 +46,9 @@ std::string TakeScriptFromEnvironment(std::u16string_view program);
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactory& factory,
                std::unique_ptr<Backend> backend = nullptr);
 
+// The exit code of a program whose script cannot be read; it shows nothing.
+inline constexpr int kUnreadableScriptExit = 2;
+
 // The same on an application already made (tests): script and transcript
 // as given, empty for none.
 int RunApplication(Application& app, const ViewChoice& choice, const FormsFactory& factory);

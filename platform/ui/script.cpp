@@ -1,5 +1,7 @@
 #include "platform/ui/script.h"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -49,6 +51,34 @@ bool ParseInt(std::u16string_view s, int& v) {
 }
 
 std::u16string Str(std::u16string_view s) { return std::u16string(s); }
+
+// waitfor FILE [LIMIT_MS]: the script goes on once the host file exists;
+// a test's hand-over point, so it need not guess how long a step takes on a
+// busy machine. The program keeps working (events, timers) meanwhile.
+// Returns the error, empty when the file came.
+std::u16string WaitForFile(Application& app, std::u16string_view rest) {
+  constexpr int kDefaultLimitMs = 60000, kPollMs = 20;
+  std::u16string_view file = Trim(rest);
+  int limitMs = kDefaultLimitMs;
+  if (size_t blank = file.find_last_of(u" \t"); blank != std::u16string_view::npos) {
+    int n = 0;
+    if (ParseInt(file.substr(blank + 1), n) && n >= 0) {
+      limitMs = n;
+      file = Trim(file.substr(0, blank));
+    }
+  }
+  if (file.empty()) return u"waitfor: no file";
+  const std::filesystem::path path(text::ToUtf8(file));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  for (;;) {
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) return {};
+    if (std::chrono::steady_clock::now() >= deadline) break;
+    app.View().Sleep(kPollMs);
+  }
+  return u"waitfor: " + std::u16string(file) + u" did not appear within " + text::FromUtf8(std::to_string(limitMs)) +
+         u" ms";
+}
 
 }  // namespace
 
@@ -294,6 +324,11 @@ void ScriptRunner::Execute(std::u16string_view line) {
     int ms = 0;
     if (!ParseInt(Trim(rest), ms) || ms < 0) return Error(u"sleep: not a number: " + Str(rest));
     app_.View().Sleep(ms);
+    return;
+  }
+
+  if (verb == u"waitfor") {
+    if (std::u16string error = WaitForFile(app_, rest); !error.empty()) Error(std::move(error));
     return;
   }
 

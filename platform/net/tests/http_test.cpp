@@ -227,12 +227,14 @@ TEST_F(HttpTest, ASilenceLongerThanTheReceiveTimeOutEndsTheFetch) {
     SCOPED_TRACE(c.name);
     LocalHttpServer::Response slow;
     slow.body = std::string(2000, 's');
-    slow.stallMs = 20000;  // far beyond the time-out, so the outcome never depends on timing
+    slow.stallMs = 60000;  // far beyond the time-out, so the outcome never depends on timing
     slow.stallAfter = c.stallAfter;
     const std::string path = std::string("/slow") + std::to_string(c.stallAfter);
     server_->SetResponse(path, slow);
+    // Long enough that a busy machine's server sends the first part well
+    // within it, so the cut comes where the stall is and nowhere else.
     net::HttpOptions quick;
-    quick.receiveTimeoutMs = 300;
+    quick.receiveTimeoutMs = 2500;
     const net::HttpResponse r = net::HttpGet(server_->Url(std::u16string(path.begin(), path.end())), quick);
     EXPECT_EQ(r.error, net::kTimeOut) << net::ErrorName(r.error);
     EXPECT_EQ(r.body, std::string(c.stallAfter < 0 ? 0 : c.stallAfter, 's'));

@@ -49,16 +49,17 @@ TEST_F(ProcessTest, HeadlessProgramRunsItsScriptAndWritesItsTranscript) {
   EXPECT_EQ(testkit::FileLines(dir / "t.jsonl"), want);
 }
 
-TEST_F(ProcessTest, WithoutAScriptTheProgramClosesAtOnceAndAMissingScriptIsReported) {
+TEST_F(ProcessTest, WithoutAScriptTheProgramClosesAtOnceAndAMissingScriptEndsItBeforeItShows) {
   EXPECT_EQ(StartSample({"BX41_UI=headless", "BX41_UI_TRANSCRIPT=" + (dir / "a.jsonl").string()}), 0);
   EXPECT_EQ(testkit::FileLines(dir / "a.jsonl"), std::vector<std::string>{R"({"event":"exit","code":0})"});
   std::string missing = (dir / "none.txt").string();
-  EXPECT_EQ(StartSample({"BX41_UI=headless", "BX41_UI_SCRIPT=" + missing,
+  // Even a start-up message would be a thing shown without the user's actions.
+  EXPECT_EQ(StartSample({"BX41_UI=headless", "UI_SAMPLE_TERMINATE=1", "BX41_UI_SCRIPT=" + missing,
                          "BX41_UI_TRANSCRIPT=" + (dir / "b.jsonl").string()}),
-            0);
+            2);
   const std::vector<std::string> want = {
       R"({"event":"error","text":"cannot read the script )" + missing + R"("})",
-      R"({"event":"exit","code":0})",
+      R"({"event":"exit","code":2})",
   };
   EXPECT_EQ(testkit::FileLines(dir / "b.jsonl"), want);
 }

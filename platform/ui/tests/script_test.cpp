@@ -1,9 +1,11 @@
 // The script runner and the transcript on the sample forms, in one process.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
@@ -165,6 +167,29 @@ TEST_F(ScriptTest, TimersTickOnlyWhenTheScriptTicksOrSleeps) {
   std::ofstream(choice.script) << "tick TMainForm.Timer1\nsleep 250\n";
   ui::RunApplication(app, choice, [](ui::Application&) {});
   EXPECT_EQ(Main().ticks, 3);  // one tick, then two intervals of 100 ms
+}
+
+TEST_F(ScriptTest, WaitforGoesOnWhenTheFileIsThereAndReportsOneThatNeverCame) {
+  const std::string there = (dir / "there").string(), later = (dir / "later").string(),
+                    never = (dir / "never").string();
+  std::ofstream(there) << "x";
+  // Another process's hand-over, made while the script already waits.
+  std::thread maker([&] {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!sfs::exists(dir / "transcript.jsonl") && std::chrono::steady_clock::now() < limit)
+      std::this_thread::yield();
+    std::ofstream(later) << "x";
+  });
+  std::vector<std::string> lines = Run("waitfor " + there + "\nwaitfor " + later + " 60000\nwaitfor " + never +
+                                       " 0\nwaitfor\nclick TMainForm.Bshow\n");
+  maker.join();
+  const std::vector<std::string> want = {
+      R"({"event":"error","text":"waitfor: )" + never + R"( did not appear within 0 ms"})",
+      R"({"event":"error","text":"waitfor: no file"})",
+  };
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 2), want);
+  EXPECT_NE(lines[2].find(R"("caption":"状態")"), std::string::npos) << "the script went on: " << lines[2];
 }
 
 TEST(JsonStringTest, EscapesQuotesBackslashesAndControlCharacters) {
