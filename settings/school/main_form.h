@@ -12,6 +12,7 @@
 #include "runtime/menu_form.h"
 #include "settings/files/school_settings.h"
 #include "settings/school/school_edit.h"
+#include "settings/school/webkanri_dialog.h"
 
 namespace settings::school {
 
@@ -87,11 +88,6 @@ class TMainForm : public runtime::MenuMainForm {
   bool startSystemOnClose_ = false;
   bool startAccessSettingsOnClose_ = false;
   std::vector<std::unique_ptr<ui::Label>> texts_;
-};
-
-class TWebkanriDialog : public ui::Form {
- public:
-  explicit TWebkanriDialog(ui::Application& app) : ui::Form(app, u"TWebkanriDialog") {}
 };
 
 // The main form, then the dialogs, in the order they are created at start.
