@@ -35,24 +35,26 @@ class SharingFolders : public ::testing::Test {
   ShowFolder show = [this](std::u16string_view p) { shown.emplace_back(p); };
 };
 
-// One whole run (ten thousand folders), then a second one on what it made.
+// A run where the top-level folders 00..97 are there already ("07" as a
+// file), then a second run on what it made.
 TEST_F(SharingFolders, TheSharedFolderTreeAndItsErrorSums) {
   const sfs::path y = drive.AddDrive(u"Y:");
-  // "Message" being there counts for nothing; "data" being there (1) and
-  // "data\07" a file (10) do: the rest is made.
+  // "Message" being there counts for nothing; "data" (1) and each top-level
+  // folder there (10, a file included) do, and their subfolders are skipped.
   sfs::create_directories(y / "Message");
-  sfs::create_directories(y / "data");
+  for (int nn = 0; nn < 98; ++nn)
+    if (nn != 7) sfs::create_directories(y / "data" / std::to_string(100 + nn).substr(1));
   std::ofstream(y / "data" / "07") << "not a folder";
-  EXPECT_EQ(CreateSharedFolders(u"Y", show), 11);
-  for (auto f : {"Message", "env", "KousinBin", "data/00/00", "data/99/99", "data/06/42"})
+  EXPECT_EQ(CreateSharedFolders(u"Y", show), 1 + 98 * 10);
+  for (auto f : {"Message", "env", "KousinBin", "data/98/00", "data/99/99"})
     EXPECT_TRUE(sfs::is_directory(y / f)) << f;
-  EXPECT_FALSE(sfs::exists(y / "data" / "07" / "00"));
-  EXPECT_EQ(CountFolders(y / "data"), 99 * 101);
-  ASSERT_EQ(shown.size(), 9900u);
-  EXPECT_EQ(shown.front(), u"Y:\\data\\00\\00");
+  EXPECT_FALSE(sfs::exists(y / "data" / "06" / "00"));
+  EXPECT_EQ(CountFolders(y / "data"), 97 + 2 * 101);
+  ASSERT_EQ(shown.size(), 200u);
+  EXPECT_EQ(shown.front(), u"Y:\\data\\98\\00");
   // Each subfolder had its pause on the process clock, none of real time.
-  EXPECT_EQ(clock->Sleeps(), 9900);
-  EXPECT_EQ(clock->MonotonicMs(), int64_t{9900} * kFolderPauseMs);
+  EXPECT_EQ(clock->Sleeps(), 200);
+  EXPECT_EQ(clock->MonotonicMs(), int64_t{200} * kFolderPauseMs);
 
   // A second run finds everything there and makes nothing.
   shown.clear();
