@@ -119,9 +119,8 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .skeleton = true, .startDetail = StartDetail::kMenuNumber,
      .start = StartRecord(u"104"), .end = EndRecord(u"113", u"008", kDash, u"スタートメニュー終了"),
      .updateOffer = true, .update = UpdateRecord(u"106", u"bx41school.exe"), .downloadEvent = u"116",
-     // Its own loaders (with their defaults and messages) take these places
-     // in the program's own work; until then the silent reference readers.
-     .reads = {{{StartRead::kTerminal, {}, {}}, {StartRead::kSystem, {}, {}}}},
+     // Its own loaders write the missing files before the registry entry.
+     .startOrder = StartOrder::kLoadersFirst,
      .windowFile = u"bxz_school_1.txt",
      .resetDeletes = {u"bxz_school_1.txt", u"bxz_school_2.txt", u"bxz_school_3.txt"},
      .remember = RememberShown::kRadioPair, .rememberCaption = u"終了時の状態を保つ",

@@ -80,6 +80,11 @@ void ProgramSkeleton::OpenDownloadAddress(SkeletonHost& host) {
   if (host.OpenAddress(address) != 0) host.ShowMessage(std::u16string(kAddressNotOpenedMessage) + address);
 }
 
+void ProgramSkeleton::EnterAndRecordStart() {
+  Register();
+  WriteStartRecord();
+}
+
 bool ProgramSkeleton::OfferUpdate(SkeletonHost& host) {
   if (!profile_->updateOffer) return true;
   const SettingsValues& v = services_.values;
@@ -129,6 +134,9 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
       Register();
       WriteStartRecord();
       return true;
+    case StartOrder::kLoadersFirst:
+      ReadSettings(false);
+      return true;
   }
   return true;
 }
@@ -147,6 +155,7 @@ bool ProgramSkeleton::FinishStartUp(SkeletonHost& host) {
       case StartOrder::kOwnLoaders:
         if (!OfferUpdate(host)) return false;
         break;
+      case StartOrder::kLoadersFirst: break;
     }
   }
   ReadMainWindowState(host);

@@ -62,6 +62,11 @@ class ProgramSkeleton {
   // The steps the profile puts after the program's own, then the window
   // state read last. False when the program ended.
   bool FinishStartUp(SkeletonHost& host);
+  // For StartOrder::kLoadersFirst, called by the program's own steps: the
+  // registry entry and the start record, then the update offer (false when
+  // the program ended).
+  void EnterAndRecordStart();
+  bool OfferUpdate(SkeletonHost& host);
   // FormCloseQuery's common steps, after the program's own.
   void Close(SkeletonHost& host);
   // FormActivate: the remembered bounds on every activation.
@@ -92,7 +97,6 @@ class ProgramSkeleton {
   void ReadSettings(bool readOnlyFlags);
   void Register();
   void WriteStartRecord();
-  bool OfferUpdate(SkeletonHost& host);
   void OpenDownloadAddress(SkeletonHost& host);
   void ReadMainWindowState(SkeletonHost& host);
   std::u16string StartDetailText() const;

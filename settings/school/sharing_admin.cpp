@@ -1,0 +1,27 @@
+#include "settings/school/sharing_admin.h"
+
+#include "platform/fs/files.h"
+#include "platform/net/ftp.h"
+#include "settings/files/web_sharing_settings.h"
+
+namespace settings::school {
+
+bool SharedFolderAnswers(std::u16string_view letter) {
+  if (letter.size() != 1) return false;
+  return fs::FileExists(std::u16string(letter) + u":\\env\\test.txt");
+}
+
+FtpTestResult RunFtpTest(const FtpTestInput& in) {
+  const std::u16string& password = in.typedPassword.empty() ? in.storedPassword : in.typedPassword;
+  const std::u16string remote = in.subDomain.empty() ? u"test.txt" : in.subDomain + u"/test.txt";
+  net::FtpSession session;
+  if (session.Connect(in.server, in.user, password, SharingFtpOptions()) != net::kOk)
+    return {false, kFtpTestNoSession};
+  (void)fs::CreateDirectories(u"C:\\BX41TMP");
+  const int got = session.Get(remote, kFtpTestFile);
+  session.Close();
+  if (got != net::kOk || !fs::FileExists(kFtpTestFile)) return {false, kFtpTestNoFile};
+  return {true, kFtpTestPassed};
+}
+
+}  // namespace settings::school

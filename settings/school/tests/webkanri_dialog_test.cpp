@@ -1,0 +1,134 @@
+// The sharing-server dialog headless in the program: the communication
+// tests on a mapped drive and on the local FTP server, and the folder
+// creation they offer.
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text/search.h"
+#include "runtime/setting_scramble.h"
+#include "settings/school/tests/form_fixture.h"
+#include "settings/school/sharing_admin.h"
+#include "testkit/local_server.h"
+
+namespace settings::school::testing {
+namespace {
+
+namespace sfs = std::filesystem;
+
+class WebkanriDialogTest : public SchoolForm {
+ protected:
+  WebkanriDialogTest() {
+    WriteLines(kSystemFile, {u"3,0,5,", u"7,1,"});
+    WriteLines(kTerminalFile, {u"1,3"});
+    WriteLines(kSchoolFile, {u"1,7", u"2,西小"});
+  }
+  // Opens the dialog from the menu and runs `steps` while it is shown.
+  TWebkanriDialog* Open(const std::function<void(TWebkanriDialog&)>& steps) {
+    auto* form = app->MainForm() ? static_cast<TMainForm*>(app->MainForm()) : Start();
+    if (!form) return nullptr;
+    auto* dialog = static_cast<TWebkanriDialog*>(app->FindForm(u"TWebkanriDialog"));
+    view->OnModal(u"TWebkanriDialog", [&](ui::Form&) { steps(*dialog); });
+    EXPECT_TRUE(form->N3->UserClick());
+    return dialog;
+  }
+  static bool ChooseDrive(TWebkanriDialog& d, char16_t letter) {
+    for (int i = 0; i < d.DCBdatadrive.Count(); ++i)
+      if (d.DCBdatadrive.Items()[i][0] == letter) return d.DCBdatadrive.UserSelect(i);
+    return false;
+  }
+  size_t Count(std::u16string_view text) const {
+    size_t n = 0;
+    for (const ui::MessageRecord& m : app->Messages()) n += m.text == text;
+    return n;
+  }
+};
+
+TEST_F(WebkanriDialogTest, TheSharedFolderTestOffersTheFolderTree) {
+  const sfs::path y = drive.AddDrive(u"Y:");
+  Open([&](TWebkanriDialog& d) {
+    EXPECT_TRUE(d.RBkyouyuu.Checked());
+    EXPECT_FALSE(d.Pftp.Visible());
+    EXPECT_FALSE(d.BmakeDirSV.Visible());
+    EXPECT_TRUE(d.BtestKyouyuu.UserClick());  // no drive chosen yet
+    ASSERT_TRUE(ChooseDrive(d, u'y'));
+    EXPECT_EQ(d.LdataDRV.Caption(), u"Y");
+    EXPECT_EQ(d.Ldatadrive.Caption(), u"Y: ドライブにアクセス");
+    EXPECT_TRUE(d.BtestKyouyuu.UserClick());  // no test file there
+    EXPECT_FALSE(d.BmakeDirSV.Visible());
+    EXPECT_EQ(Count(kSharedTestFailed), 2u);
+
+    sfs::create_directories(y / "env");
+    std::ofstream(y / "env" / "test.txt") << "ok";
+    EXPECT_TRUE(d.BtestKyouyuu.UserClick());
+    EXPECT_TRUE(Shown(kSharedTestPassed));
+    ASSERT_TRUE(d.BmakeDirSV.Visible());
+    // The tree is there already: nothing is made and the sum says so.
+    for (int nn = 0; nn < 100; ++nn) sfs::create_directories(y / "data" / std::to_string(100 + nn).substr(1));
+    ASSERT_TRUE(d.BmakeDirSV.UserClick());
+    EXPECT_TRUE(Shown(u"作成できなかった部分があります！ err=1001"));
+    EXPECT_FALSE(d.BmakeDirSV.Visible());
+    EXPECT_FALSE(d.Lmakedir.Visible());
+    EXPECT_TRUE(sfs::is_directory(y / "KousinBin"));
+    // A new test offers the button again.
+    EXPECT_TRUE(d.BtestKyouyuu.UserClick());
+    EXPECT_TRUE(d.BmakeDirSV.Visible());
+  });
+}
+
+class WebkanriFtpTest : public WebkanriDialogTest {
+ protected:
+  void SetUp() override {
+    sfs::create_directories(FtpRoot() / "area7");
+    std::ofstream(FtpRoot() / "area7" / "test.txt") << "test";
+    server = std::make_unique<testkit::LocalFtpServer>(FtpRoot(), "lib", "Pw2024x");
+    ASSERT_TRUE(server->Running()) << server->Error();
+    WriteLines(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
+               {u"1,1", u"11," + server->HostPort(), u"12,lib", u"13," + runtime::ScrambleSetting(u"Pw2024x", 1),
+                u"15,area7"});
+  }
+  sfs::path FtpRoot() const { return drive.Root() / "ftp"; }
+  std::unique_ptr<testkit::LocalFtpServer> server;
+};
+
+TEST_F(WebkanriFtpTest, TheFtpTestAndTheBatches) {
+  Open([&](TWebkanriDialog& d) {
+    EXPECT_TRUE(d.RBftp.Checked());
+    EXPECT_TRUE(d.Pftp.Visible());
+    EXPECT_EQ(d.EftpSVadrs.Text(), server->HostPort());
+    EXPECT_EQ(d.EftpUSpass.Text(), u"");
+    EXPECT_EQ(d.EftpUSpass.PasswordChar(), u'*');
+
+    ASSERT_TRUE(d.EftpUSpass.UserSetText(u"wrong"));
+    ASSERT_TRUE(d.BtestFtp.UserClick());
+    EXPECT_TRUE(Shown(kFtpTestNoSession));
+    EXPECT_FALSE(d.BmakeDirSV.Visible());
+
+    // The typed password, then none typed: the stored one.
+    for (std::u16string_view typed : {u"Pw2024x", u""}) {
+      ASSERT_TRUE(d.EftpUSpass.UserSetText(typed));
+      ASSERT_TRUE(d.BtestFtp.UserClick());
+      EXPECT_EQ(app->Messages().back().text, kFtpTestPassed);
+      EXPECT_TRUE(d.BmakeDirSV.Visible());
+      EXPECT_EQ(drive.ReadBytes(kFtpTestFile), "test");
+    }
+    d.LnosubdomainClick();
+    ASSERT_TRUE(d.BtestFtp.UserClick());
+    EXPECT_EQ(app->Messages().back().text, kFtpTestNoFile);
+
+    ASSERT_TRUE(d.BmakeDirSV.UserClick());
+    EXPECT_EQ(app->Messages().back().text, u"50件 作成しました。");
+    EXPECT_TRUE(d.BmakeDirSV.Visible());
+    EXPECT_EQ(d.BatchCounter(), 5);
+    for (auto f : {"env", "Message", "KousinBin", "data/00/00", "data/04/99"})
+      EXPECT_TRUE(sfs::is_directory(FtpRoot() / "area7" / f)) << f;
+    EXPECT_FALSE(sfs::exists(FtpRoot() / "area7" / "data" / "05"));
+  });
+}
+
+TEST_F(WebkanriFtpTest, ReopeningShowsNoPassword) {
+  Open([&](TWebkanriDialog& d) { ASSERT_TRUE(d.EftpUSpass.UserSetText(u"typed")); });
+  Open([&](TWebkanriDialog& d) { EXPECT_EQ(d.EftpUSpass.Text(), u""); });
+}
+
+}  // namespace
+}  // namespace settings::school::testing
