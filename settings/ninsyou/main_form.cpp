@@ -229,10 +229,17 @@ void TMainForm::SGuserKeyDown(int& key) {
 }
 
 void TMainForm::SGuserSetEditText(int col, int row, const std::u16string& text) {
-  if (col != kPasswordCol || row < 0 || row >= kGridRows) return;
-  // The editor of a password starts empty: nothing typed keeps the password.
-  if (text.empty()) SGuser.SetCell(col, row, passwords_[size_t(row)]);
-  else passwords_[size_t(row)] = text;
+  if (row < 0 || row >= kGridRows) return;
+  if (col == kPasswordCol) {
+    // The editor of a password starts empty: nothing typed keeps the password.
+    if (text.empty()) {
+      SGuser.SetCell(col, row, passwords_[size_t(row)]);
+      return;
+    }
+    passwords_[size_t(row)] = text;
+  }
+  // Typed text counts as a change also when the editor is left without Enter.
+  UsersEdited();
 }
 
 void TMainForm::SGuserClick() {

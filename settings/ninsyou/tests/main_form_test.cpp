@@ -10,6 +10,7 @@
 
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
+#include "platform/shell/open.h"
 #include "platform/text/codec.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/state_line.h"
@@ -190,8 +191,9 @@ TEST_F(AccessForm, EnterInTheLevelColumn) {
   TMainForm& f = Start();
   ASSERT_TRUE(f.SGuser.UserEditCell(2, 2, u"3"));
   ASSERT_TRUE(f.SGuser.UserKey(kReturn, 0));
-  EXPECT_EQ(f.SGuser.Cell(2, 2), u"");
-  EXPECT_FALSE(f.UsersChanged());
+  EXPECT_EQ(f.SGuser.Cell(2, 2), u"");  // refused: emptied, the cursor stays
+  EXPECT_EQ(f.SGuser.Col(), 2);
+  EXPECT_EQ(f.SGuser.Row(), 2);
   ASSERT_TRUE(f.SGuser.UserEditCell(2, 2, u"1"));
   ASSERT_TRUE(f.SGuser.UserKey(kReturn, 0));
   EXPECT_EQ(f.SGuser.Cell(3, 2), u"生徒");
@@ -256,6 +258,52 @@ TEST_F(AccessForm, GestureSpacesScrollAndTheFormScales) {
   EXPECT_EQ(f.Height(), h);
   ASSERT_TRUE(f.UserGesture(24));
   EXPECT_FALSE(f.Visible());
+}
+
+TEST_F(AccessForm, APasswordTheFileCannotHoldIsRefusedByName) {
+  const std::string before = drive.ReadBytes(kUsers);
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.SGuser.UserEditCell(1, 2, u"秘密"));
+  ASSERT_TRUE(f.BBsaveU.UserClick());
+  ASSERT_EQ(Shown().size(), 1u);
+  EXPECT_NE(Shown()[0].find(u"hana"), std::u16string::npos);
+  EXPECT_EQ(Shown()[0].find(u"秘密"), std::u16string::npos);  // never the password
+  EXPECT_EQ(drive.ReadBytes(kUsers), before);
+  EXPECT_TRUE(f.UsersChanged());
+  EXPECT_TRUE(f.BBsaveU.Enabled());
+}
+
+TEST_F(AccessForm, TheManualOpensLocallyOrFromTheWebAndHidesTheHelp) {
+  setenv("BX41_OPENER", "true", 1);
+  struct Case {
+    const char* what;
+    std::u16string systemLine;  // key 10: manuals are local
+    std::u16string target, verb;
+  };
+  const Case cases[] = {
+      {"local", u"10,1", u"\\BX41\\マニュアル\\BibriumV41・認証設定.pdf", u"open"},
+      {"web", u"10,0", u"/Manual41/bx41ninsyou.pdf", u"Open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive.WriteBytes(kSystem, Lines({u"3,0,1", u"7,1", c.systemLine}));
+    std::vector<std::pair<std::u16string, std::u16string>> opened;
+    shell::SetOpenObserver([&](std::u16string_view target, std::u16string_view verb) {
+      opened.emplace_back(std::u16string(target), std::u16string(verb));
+    });
+    TMainForm& f = Start();
+    ASSERT_TRUE(f.Lhelp.UserClick());
+    EXPECT_TRUE(f.Phelp.Visible());
+    ui::Control* manual = f.FindControl(u"Bwebman");
+    ASSERT_NE(manual, nullptr);
+    ASSERT_TRUE(manual->UserClick());
+    shell::SetOpenObserver(nullptr);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].first.find(c.target), std::u16string::npos);
+    EXPECT_EQ(opened[0].second, c.verb);
+    EXPECT_FALSE(f.Phelp.Visible());
+    f.Close();
+  }
 }
 
 TEST_F(AccessForm, LockModeLabel) {
