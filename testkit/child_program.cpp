@@ -24,6 +24,11 @@ bool Inherited(const std::string& entry, const std::vector<std::string>& given) 
 }  // namespace
 
 int RunBuiltProgram(const std::string& name, const std::vector<std::string>& env) {
+  return RunBuiltProgram(name, {}, env);
+}
+
+int RunBuiltProgram(const std::string& name, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env) {
   const char* bin = std::getenv("BX41_BIN");
   std::string program = std::string(bin ? bin : ".") + "/" + name;
   std::vector<std::string> all = env;
@@ -32,9 +37,12 @@ int RunBuiltProgram(const std::string& name, const std::vector<std::string>& env
   std::vector<char*> envp;
   for (std::string& s : all) envp.push_back(s.data());
   envp.push_back(nullptr);
-  char* argv[] = {program.data(), nullptr};
+  std::vector<std::string> words = args;
+  std::vector<char*> argv{program.data()};
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1000;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1000;
   int status = 0;
   if (waitpid(pid, &status, 0) != pid) return -1001;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1001;

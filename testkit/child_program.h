@@ -13,6 +13,9 @@ namespace testkit {
 // the script and the transcript. Waits; the exit status, -1000 when the
 // program could not be started, -1001 when it did not exit normally.
 int RunBuiltProgram(const std::string& name, const std::vector<std::string>& env);
+// The same with command-line arguments after the program's name.
+int RunBuiltProgram(const std::string& name, const std::vector<std::string>& args,
+                    const std::vector<std::string>& env);
 
 // The lines of a file without their line ends; none when it is missing.
 std::vector<std::string> FileLines(const std::filesystem::path& file);

@@ -171,4 +171,9 @@ CellStyle StringGrid::StyleOf(int col, int row) const {
   return OnCellStyle(col, row);
 }
 
+std::u16string StringGrid::ShownText(int col, int row) const {
+  const std::u16string& text = Cell(col, row);
+  return StyleOf(col, row).masked ? std::u16string(text.size(), u'*') : text;
+}
+
 }  // namespace ui

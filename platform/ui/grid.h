@@ -16,6 +16,7 @@ struct CellStyle {
   Color text = kDefaultColor;
   bool bold = false;
   int textOffsetX = 2, textOffsetY = 2;
+  bool masked = false;  // drawn as one "*" per character (a password)
 };
 
 class StringGrid : public Control {
@@ -79,6 +80,8 @@ class StringGrid : public Control {
   void EndUpdate();
   // The style of a cell for drawing (the default when no OnCellStyle).
   CellStyle StyleOf(int col, int row) const;
+  // The text as drawn: the cell's, or its mask when the style masks it.
+  std::u16string ShownText(int col, int row) const;
 
   std::function<void(int col, int row, bool& canSelect)> OnSelectCell;
   std::function<void(int col, int row, const std::u16string& text)> OnSetEditText;

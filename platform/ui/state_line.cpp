@@ -98,7 +98,7 @@ void AddGrid(Line& line, const StringGrid& g) {
     for (int c = 0; c < g.ColCount(); ++c) {
       std::string csep = c ? "," : "";
       CellStyle s = g.StyleOf(c, r);
-      cells += csep + JsonString(g.Cell(c, r));
+      cells += csep + JsonString(g.ShownText(c, r));
       fills += csep + (s.fill == kDefaultColor ? "null" : "\"" + ColorText(s.fill) + "\"");
       inks += csep + (s.text == kDefaultColor ? "null" : "\"" + ColorText(s.text) + "\"");
       anyFill |= s.fill != kDefaultColor;

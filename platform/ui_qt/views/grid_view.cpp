@@ -27,8 +27,9 @@ class GridModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override {
     int c = index.column(), r = index.row();
     switch (role) {
-      case Qt::DisplayRole:
-      case Qt::EditRole: return Q(grid_.Cell(c, r));
+      case Qt::DisplayRole: return Q(grid_.ShownText(c, r));
+      // A masked cell's editor starts empty: its text is never shown.
+      case Qt::EditRole: return grid_.StyleOf(c, r).masked ? QString() : Q(grid_.Cell(c, r));
       case Qt::BackgroundRole: {
         ui::CellStyle s = grid_.StyleOf(c, r);
         if (s.fill != ui::kDefaultColor) return QBrush(ColorOf(s.fill));
