@@ -586,18 +586,19 @@ TEST_F(RunScriptTest, RelativeScriptAndTranscriptAreTheCallersAndAnUnreadableScr
 TEST_F(RunScriptTest, AnyProgramStartsByNameWithItsArguments) {
   struct Case {
     std::string args;
+    std::string version;  // the program's version item
     int exitCode;
     std::string shown;  // a fragment of the transcript or of the error output
   };
   const Case cases[] = {
-      {"bx41system 15", 0, R"("text":"Bld.026 2019/07/18\nBibriumV4.1 bx41system.exe)"},
-      {"bx41notice", 0, R"("text":"Bld.004 2019/03/11\nBibriumV4.1 bx41notice.exe)"},
-      {"bx41nosuch", 2, "run: no program bx41nosuch on the demo drive"},
-      {"'bx41../x'", 2, "run: not a program name"},
+      {"bx41system 15", "N11", 0, R"("text":"Bld.026 2019/07/18\nBibriumV4.1 bx41system.exe)"},
+      {"bx41notice", "Nversion", 0, R"("text":"Bld.004 2019/03/11\nBibriumV4.1 bx41notice.exe)"},
+      {"bx41nosuch", "Nversion", 2, "run: no program bx41nosuch on the demo drive"},
+      {"'bx41../x'", "Nversion", 2, "run: not a program name"},
   };
-  std::ofstream(root / "caller/s.txt") << "menu TMainForm.Nversion\n";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
+    std::ofstream(root / "caller/s.txt") << "menu TMainForm." << c.version << "\n";
     sfs::remove(root / "caller/t.jsonl");
     EXPECT_EQ(Run("BX41_UI=headless BX41_UI_SCRIPT=s.txt BX41_UI_TRANSCRIPT=t.jsonl", c.args), c.exitCode) << Err();
     const std::string seen = c.exitCode == 0 ? ReadAll(root / "caller/t.jsonl") : Err();
