@@ -34,6 +34,7 @@ enum class StartOrder {
   kAfterOwnSteps,   // reads, own steps, then 7 and 8 (menu finder, message board)
   kRecordFirst,     // 5, 8, reads, own steps, 7 (index builder)
   kOwnLoaders,      // 6, 7, 8, own loaders, then 9 (system settings)
+  kLoadersFirst,    // 6, own loaders, then 7, 8, 9 (terminal settings)
 };
 
 // The order of the close steps after the window state.

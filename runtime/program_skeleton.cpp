@@ -129,6 +129,9 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
       Register();
       WriteStartRecord();
       return true;
+    case StartOrder::kLoadersFirst:
+      ReadSettings(false);
+      return true;
   }
   return true;
 }
@@ -145,6 +148,11 @@ bool ProgramSkeleton::FinishStartUp(SkeletonHost& host) {
         break;
       case StartOrder::kRecordFirst: Register(); break;
       case StartOrder::kOwnLoaders:
+        if (!OfferUpdate(host)) return false;
+        break;
+      case StartOrder::kLoadersFirst:
+        Register();
+        WriteStartRecord();
         if (!OfferUpdate(host)) return false;
         break;
     }
