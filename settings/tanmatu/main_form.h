@@ -135,6 +135,10 @@ class TMainForm : public runtime::MenuMainForm {
 class TBKDialog : public ui::Form {
  public:
   explicit TBKDialog(ui::Application& app);
+  // Children before the panel that holds them.
+  ~TBKDialog() override {
+    while (!texts_.empty()) texts_.pop_back();
+  }
 
  private:
   std::vector<std::unique_ptr<ui::Control>> texts_;
