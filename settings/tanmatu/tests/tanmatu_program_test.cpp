@@ -182,6 +182,30 @@ TEST_F(TanmatuProgram, SelfUpdateIsRefusedOnAReadOnlyTerminal) {
   EXPECT_FALSE(LoggedEvent(u"113"));
 }
 
+struct ManualCase {
+  const char16_t* key10;
+  const char* open;  // a part of the transcript's open line
+};
+
+TEST_F(TanmatuProgram, TheManualOpensLocallyOrFromTheWebServer) {
+  Write(kTerminalSettingsPath, kNineDefaults);
+  const ManualCase cases[] = {
+      {u"10,0", R"({"event":"open","target":"http://127.0.0.1:9/Manual41/bx41tanmatu.pdf","verb":"Open"})"},
+      {u"10,1", "\u30de\u30cb\u30e5\u30a2\u30eb\\\\BibriumV41\u30fb\u7aef\u672b\u8a2d\u5b9a.pdf\",\"verb\":\"open\"}"},
+  };
+  setenv("BX41_WEB_HOST", "http://127.0.0.1:9", 1);
+  for (const ManualCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.key10));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Bytes({u"3,0,5", u"7,1", u"9,1", c.key10}));
+    std::vector<std::string> t = Run({"16"}, "menu TMainForm.Nmanual\n");
+    std::string open;
+    for (const std::string& l : t)
+      if (l.find(R"("event":"open")") != std::string::npos) open = l;
+    EXPECT_NE(open.find(c.open), std::string::npos) << open;
+  }
+  unsetenv("BX41_WEB_HOST");
+}
+
 TEST_F(TanmatuProgram, ASaveWhoseCounterLockIsHeldWritesTheRestAndKeepsTheWindow) {
   SetSystem(u"3,2,1");
   Write(kTerminalSettingsPath, kNineDefaults);
