@@ -238,6 +238,17 @@ TEST_F(TanmatuProgram, ASaveWhoseCounterLockIsHeldWritesTheRestAndKeepsTheWindow
   EXPECT_EQ(std::count(m.begin(), m.end(), Utf8(kSaveQuestion)), 2);
 }
 
+TEST_F(TanmatuProgram, ACounterFileThatDoesNotReadEndsTheStartAndStays) {
+  Write(kTerminalSettingsPath, kNineDefaults);
+  const std::string broken = std::string("1,4\r\n2,0,0\0,0\r\n", 15);
+  drive.WriteBytes(kCounterSettingsPath, broken);
+  std::vector<std::string> t = Run({"16"}, "");
+  EXPECT_EQ(Messages(t), std::vector<std::string>{Utf8(u"端末貸出設定ファイル初期化失敗！")});
+  EXPECT_EQ(drive.ReadBytes(kCounterSettingsPath), broken);
+  EXPECT_TRUE(LoggedEvent(u"103"));
+  EXPECT_FALSE(LoggedEvent(u"105"));
+}
+
 TEST_F(TanmatuProgram, ACataloguingLockNotObtainedKeepsItsFlag) {
   SetSystem(u"3,1,1");
   Write(kTerminalSettingsPath, kNineDefaults);

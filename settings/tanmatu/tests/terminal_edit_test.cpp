@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "runtime/service_profiles.h"
+#include "testkit/temp_drive.h"
+
 namespace settings::tanmatu {
 namespace {
 
@@ -66,6 +71,32 @@ TEST(TerminalEditTest, TheReportNamesEachFailedFile) {
                                              std::u16string(kCataloguingSettingsPath)}));
   r.attempted = {true, false, false, false};
   EXPECT_TRUE(r.AllWritten());
+}
+
+// A kind that cannot be written keeps its flag and its file; the others are
+// written and cleared all the same.
+TEST(TerminalEditTest, AFailedKindKeepsItsFlagWhileTheOthersAreWritten) {
+  testkit::TempDrive drive;
+  std::filesystem::create_directories(drive.Host(u"C:\\BX41LENV"));
+  std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\HAITA41"));
+  const std::string broken("1,4\r\n\0\r\n", 7);
+  drive.WriteBytes(kCounterSettingsPath, broken);
+  runtime::ProgramServices program(runtime::ServiceProfileOf(u"bx41tanmatu"));
+  TerminalEdits edits;
+  edits.terminal.ClockAtStart = 1;
+  ChangeFlags flags;
+  flags.Mark(kTerminalKind);
+  flags.Mark(kCounterKind);
+  flags.Mark(kCataloguingKind);
+  SaveReport r = SaveChangedKinds(program, edits, flags);
+  EXPECT_EQ(r.result[kCounterKind], -2);
+  EXPECT_FALSE(r.AllWritten());
+  EXPECT_EQ(flags.set, (std::array<bool, kKindCount>{false, false, true, false}));
+  EXPECT_EQ(drive.ReadBytes(kCounterSettingsPath), broken);
+  EXPECT_NE(drive.ReadBytes(kTerminalSettingsPath).find("6,1\r\n"), std::string::npos);
+  EXPECT_TRUE(drive.Exists(kCataloguingSettingsPath));
+  EXPECT_EQ(r.FailureMessages(), std::vector<std::u16string>{std::u16string(kWriteFailedMessage) + u"\n" +
+                                                             std::u16string(kCounterSettingsPath)});
 }
 
 }  // namespace
