@@ -280,7 +280,7 @@ void TMainForm::BuildCataloguingPage() {
   Text(&TSothers, u"◆WEB取得のデータ範囲(z9)", 8, y, true);
   Text(&TSothers, u"WEBからどの範囲の書誌情報を取得するかを指定します。", 24, y);
   CBwebdatahani.SetStyle(ui::ComboStyle::kDropDownList);
-  CBwebdatahani.SetItems({u"0,基本データのみ取得", u"1,標準データを取得", u"2,詳細データを取得", u"3,可能な全データを取得"});
+  CBwebdatahani.SetItems({u"0,基本データのみ取得", u"1,内容データを取得", u"2,その他のデータを取得", u"3,可能な全データを取得"});
   CBwebdatahani.SetItemIndex(3);
   CBwebdatahani.SetEnabled(false);
   CBwebdatahani.SetHint(u"WEBを検索するデータの範囲を指定します。詳細なデータを取得するほど、アクセスに時間がかかります。");
@@ -290,8 +290,8 @@ void TMainForm::BuildCataloguingPage() {
   Text(&TSothers, u"◆図書記号の自動取得(z10)", 8, y, true);
   Text(&TSothers, u"著者ヨミやタイトルヨミから、図書記号を自動取得する方法を指定します。", 24, y);
   CBtosyoauto.SetStyle(ui::ComboStyle::kDropDownList);
-  CBtosyoauto.SetItems({u"0,自動取得しない", u"1,著者ヨミの先頭1文字", u"2,著者ヨミの先頭2文字", u"3,タイトルヨミの先頭1文字",
-                        u"4,タイトルヨミの先頭2文字"});
+  CBtosyoauto.SetItems({u"0,自動取得しない", u"1,著者ヨミを１桁", u"2,著者ヨミを２桁", u"3,著者ヨミ１桁+書名ヨミ１桁",
+                        u"4,著者ヨミ２桁+書名ヨミ２桁"});
   CBtosyoauto.SetBounds(24, y, 220, 22);
   CBtosyoauto.OnClick = [this] { Mark(kCataloguingKind); };
   y += 26;
