@@ -133,11 +133,10 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .programFile = u"bx41tanmatu.exe", .forms = {u"TMainForm", u"TBKDialog"},
      .skeleton = true, .startDetail = StartDetail::kMenuAndNumber,
      .start = StartRecord(u"105"), .end = EndRecord(u"108", u"002", kLongMark),
-     .updateOffer = true, .update = UpdateRecord(u"106", u"bx41tanmatu.exe"),
-     // Its own terminal loader comes with its work (see the school row).
-     .reads = {{{StartRead::kTerminal, {}, {}},
-                {StartRead::kReadOnlyFlag, {}, {}},
-                {StartRead::kSystem, {}, {}}}},
+     .updateOffer = true, .update = UpdateRecord(u"106", u"bx41tanmatu.exe"), .downloadEvent = u"113",
+     // The read-only flag first; the program's own loaders read the rest.
+     .reads = {{{StartRead::kReadOnlyFlag, {}, {}}}},
+     .startOrder = StartOrder::kLoadersThenEntry,
      .closeOrder = CloseOrder::kEndThenRegistry,
      .windowFile = u"bxz_tanmatu_1.txt", .resetDeletes = {u"bxz_tanmatu_1.txt"},
      .remember = RememberShown::kRadioPair, .rememberCaption = u"終了時の状態を保つ",

@@ -36,6 +36,7 @@ enum class StartOrder {
   kOwnLoaders,      // 6, 7, 8, own loaders, then 9 (system settings)
   kLoadersFirst,    // 6, own steps, which enter 7 and 8 and offer 9 where
                     // they need them (school settings)
+  kLoadersThenEntry,  // 6, own loaders, then 7, 8, 9 (terminal settings)
 };
 
 // The order of the close steps after the window state.

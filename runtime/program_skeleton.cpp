@@ -135,6 +135,7 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
       WriteStartRecord();
       return true;
     case StartOrder::kLoadersFirst:
+    case StartOrder::kLoadersThenEntry:
       ReadSettings(false);
       return true;
   }
@@ -156,6 +157,11 @@ bool ProgramSkeleton::FinishStartUp(SkeletonHost& host) {
         if (!OfferUpdate(host)) return false;
         break;
       case StartOrder::kLoadersFirst: break;
+      case StartOrder::kLoadersThenEntry:
+        Register();
+        WriteStartRecord();
+        if (!OfferUpdate(host)) return false;
+        break;
     }
   }
   ReadMainWindowState(host);

@@ -129,7 +129,7 @@ const RecordRow kRecordRows[] = {
     {u"bx41school", {0, u"104", u"002", kS}, {0, u"113", u"008", u"スタートメニュー終了", u"－"}, true,
      {2, u"106", u"215", kU, u"bx41school.exe"}, u"116"},
     {u"bx41tanmatu", {0, u"105", u"002", kS}, {0, u"108", u"002", kE, u"ー"}, true,
-     {2, u"106", u"215", kU, u"bx41tanmatu.exe"}, u""},
+     {2, u"106", u"215", kU, u"bx41tanmatu.exe"}, u"113"},
     {u"bx41menu", {0, u"102", u"002", kS}, {0, u"109", u"003", kE, u"－"}, false, {}, u"107"},
     {u"bx41ninsyou", {0, u"103", u"002", kS}, {0, u"105", u"006", kE, u"－"}, true,
      {2, u"104", u"215", kU, u"bx41ninsyou.exe"}, u"106"},

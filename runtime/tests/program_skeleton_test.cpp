@@ -8,6 +8,7 @@
 #include "platform/proc/clock.h"
 #include "platform/text/unicode.h"
 #include "runtime/build_check.h"
+#include "runtime/settings_readers.h"
 #include "runtime/start_menu_registry.h"
 #include "testkit/temp_drive.h"
 
@@ -73,7 +74,11 @@ class SkeletonTest : public ::testing::Test {
 
   // Runs the start-up with no own steps; false when it ended the program.
   bool Start(ProgramSkeleton& s, const std::vector<std::u16string>& args) {
-    return s.BeginStartUp(host, args) && s.FinishStartUp(host);
+    if (!s.BeginStartUp(host, args)) return false;
+    // A row that leaves the terminal read to the program's own loader,
+    // which runs before the registry entry and the start record.
+    if (s.Profile().startOrder == StartOrder::kLoadersThenEntry) ReadTerminalSettings(s.Services());
+    return s.FinishStartUp(host);
   }
   std::u16string Log() const { return drive.ReadCp932(u"D:\\BXGYO\\BXLGS41\\20190826.log"); }
   std::u16string Registry() const { return drive.ReadCp932(u"D:\\BXGYO\\KIDOU41\\kidoumenu3.txt"); }

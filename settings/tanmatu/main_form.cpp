@@ -1,8 +1,713 @@
 #include "settings/tanmatu/main_form.h"
 
+#include "platform/fs/files.h"
+#include "platform/proc/command_line.h"
+#include "platform/shell/open.h"
+#include "platform/text/c_number.h"
+#include "runtime/build_check.h"
+#include "runtime/settings_readers.h"
+
 namespace settings::tanmatu {
+namespace {
+
+constexpr int kGridColumns = 8;
+constexpr std::u16string_view kWeekdays[7] = {u" 月", u" 火", u" 水", u" 木", u" 金", u" 土", u" 日"};
+constexpr std::u16string_view kReadOnlyRefusal =
+    u"Bibriumデータドライブが書き込み禁止の為\nこの機能を実行することはできません！";
+
+std::u16string Decimal(int32_t v) {
+  std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+void SetEntry(ui::ComboBox& box, int32_t index) { box.SetItemIndex(index >= 0 && index < box.Count() ? index : -1); }
+
+}  // namespace
 
 TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41tanmatu") {
+  SetBounds(200, 80, 820, 640);
+  SetClientSize(804, 600);
+  SetDesignClientSize(804, 600);
+  BuildFrame();
+  BuildBackupPage();
+  BuildCounterPage();
+  BuildCataloguingPage();
+  BuildOtherPage();
+}
+
+ui::Label& TMainForm::Text(ui::Container* parent, std::u16string_view text, int x, int& y, bool bold) {
+  auto label = std::make_unique<ui::Label>(parent, u"");
+  label->SetCaption(text);
+  label->SetBounds(x, y, 560, 18);
+  if (bold) label->SetFontBold(true);
+  y += 20;
+  ui::Label& made = *label;
+  texts_.push_back(std::move(label));
+  return made;
+}
+
+void TMainForm::BuildFrame() {
+  Lheader.SetCaption(u"現在使用しているこの端末　　　　　　　　　　　　　　　　の環境設定を行います。");
+  Lheader.SetBounds(8, 6, 600, 18);
+  PCtanmatu.SetBounds(8, 28, 788, 500);
+  const std::pair<ui::TabSheet*, std::u16string_view> pages[] = {
+      {&TStanmatu, u"端末番号とバックアップ"}, {&TSmenu, u"メニューの構成"}, {&TSpriv, u"カウンターの端末設定"},
+      {&TSothers, u"書誌登録の端末設定"}, {&TSothers2, u"その他の端末設定"}};
+  for (auto& [sheet, caption] : pages) sheet->SetCaption(caption);
+  PCtanmatu.OnChange = [this] { PCtanmatuChange(); };
+  PCtanmatu.OnGesture = [this](int id, bool& handled) { FormGesture(id, handled); };
+  Bsave.SetCaption(u"設定を保存");
+  Bsave.SetHint(u"設定を保存して、このメニューを終了します。");
+  Bsave.SetBounds(520, 536, 130, 30);
+  Bsave.OnClick = [this] { BsaveClick(); };
+  BBclose.SetCaption(u"閉じる");
+  BBclose.SetBounds(660, 536, 130, 30);
+  BBclose.OnClick = [this] { Close(); };
+  Lhaita.SetCaption(u"排他有効");
+  Lhaita.SetHint(u"排他処理の状態を表示します。");
+  Lhaita.SetBounds(30, 540, 70, 18);
+  Lhaitawait.SetCaption(u"＊");
+  Lhaitawait.SetBounds(104, 540, 14, 18);
+  Lhaitawait.SetVisible(false);
+  Lidhttp.SetBounds(8, 540, 14, 18);
+  SBhelp.SetBounds(0, 580, 804, 20);
+
+  Pkousinrireki.SetBounds(150, 100, 500, 320);
+  Pkousinrireki.SetVisible(false);
+  int y = 8;
+  Text(&Pkousinrireki, u"このメニューの更新履歴", 8, y, true);
+  Text(&Pkousinrireki, u"各BLDでの主な変更点を説明します。", 8, y);
+  Mrireki.SetBounds(8, y, 484, 240);
+  Mrireki.SetReadOnly(true);
+  Mrireki.SetText(u"BLD036：端末設定の保存で、書き込めなかったファイルを表示するようにしました。");
+  LclosePrireki.SetCaption(u"このパネルを閉じる");
+  LclosePrireki.SetBounds(380, 296, 110, 18);
+  LclosePrireki.OnClick = [this] { Pkousinrireki.SetVisible(false); };
+
+  // The menu: the skeleton's help and window items, then this program's own.
+  N1 = &MainMenu1.Add(u"N1", u"メニュー");
+  N1->Add(u"N11", u"このメニューを終了する").OnClick = [this] { Close(); };
+  N2 = &MainMenu1.Add(u"N2", u"バックアップについて");
+  N2->OnClick = [this] {
+    if (ui::Form* dialog = App().FindForm(u"TBKDialog")) dialog->ShowModal();
+  };
+  N9 = &MainMenu1.Add(u"N9", u"このメニューの更新履歴");
+  N9->OnClick = [this] { Pkousinrireki.SetVisible(!Pkousinrireki.Visible()); };
+  if (Nmanual) Nmanual->OnClick = [this] { OpenManual(); };
+  if (Ndownload) Ndownload->OnClick = [this] { DownloadCommand(); };
+
+  ResizeKit1.OnExitResize = [this](double fx, double fy) { GridResized(fx, fy); };
+}
+
+void TMainForm::BuildBackupPage() {
+  int y = 8;
+  Text(&TStanmatu, u"◆この端末の番号(t1)", 8, y, true);
+  CBtanmatu.SetStyle(ui::ComboStyle::kDropDownList);
+  std::vector<std::u16string> numbers{u"0：（メイン端末）"};
+  for (int n = 1; n <= 9; ++n) numbers.push_back(Decimal(n) + u"：");
+  CBtanmatu.SetItems(numbers);
+  CBtanmatu.SetHint(u"この端末の端末番号を設定します。　Bibriumをセットアップした端末がメイン端末です。");
+  CBtanmatu.SetBounds(24, y, 180, 22);
+  CBtanmatu.OnChange = [this] { Mark(kTerminalKind); };
+  y += 26;
+  Text(&TStanmatu, u"インストール端末を「メイン端末」に、他の端末には、異なる番号を割り当てて下さい。", 24, y);
+  y += 8;
+  Text(&TStanmatu, u"◆終了時のバックアップセット(t7,t8)", 8, y, true);
+  Text(&TStanmatu, u"Bibriumを終了する時に適用するバックアップセットを指定します。（セット０は、バックアップしない）", 24, y);
+  int x = 24;
+  Text(&TStanmatu, u"セット番号", x, y);
+  CBbkset.SetStyle(ui::ComboStyle::kDropDownList);
+  CBbkset.SetItems({std::u16string(kNoBackup), u"セット１", u"セット２", u"セット３", u"セット４", u"セット５"});
+  CBbkset.SetHint(u"この端末のバックアップセット番号を選択して下さい。");
+  CBbkset.SetBounds(24, y, 180, 22);
+  CBbkset.OnChange = [this] { Mark(kTerminalKind); };
+  CBbkset.OnClick = [this] { CBbksetClick(); };
+  y += 30;
+
+  Pbkup.SetBounds(16, y, 740, 200);
+  Pbkup.SetEnabled(false);
+  int py = 8;
+  Text(&Pbkup, u"バックアップドライブ", 8, py);
+  CBbkdrive.SetStyle(ui::ComboStyle::kDropDownList);
+  CBbkdrive.SetBounds(8, py, 160, 22);
+  CBbkdrive.OnChange = [this] { Mark(kTerminalKind); };
+  CBbkdrive.OnClick = [this] { BsetSKJL.SetEnabled(true); };
+  Bchdrv.SetCaption(u"再検査");
+  Bchdrv.SetHint(u"後からセットした外部記憶装置を再検査します。");
+  Bchdrv.SetBounds(200, y + py, 80, 22);
+  Bchdrv.OnClick = [this] { BchdrvClick(); };
+  int sy = 8;
+  Text(&Pbkup, u"スケジュールのプリセット", 300, sy);
+  CBbksuke.SetStyle(ui::ComboStyle::kDropDownList);
+  std::vector<std::u16string> presets;
+  for (std::u16string_view p : PresetNames()) presets.emplace_back(p);
+  CBbksuke.SetItems(presets);
+  CBbksuke.SetBounds(300, sy, 200, 22);
+  CBbksuke.OnChange = [this] { Mark(kTerminalKind); };
+  CBbksuke.OnClick = [this] { CBbksukeClick(); };
+  py += 32;
+  int ly = py;
+  Text(&Pbkup, u"曜日：", 8, ly);
+  Text(&Pbkup, u"ドライブ：", 8, ly);
+  SGbkSKJL.SetColCount(kGridColumns);
+  SGbkSKJL.SetRowCount(2);
+  SGbkSKJL.SetFixedCols(0);
+  SGbkSKJL.SetFixedRows(1);
+  SGbkSKJL.SetDefaultRowHeight(20);
+  SGbkSKJL.SetBounds(80, py, 290, 45);
+  for (int c = 0; c < kGridColumns; ++c) SGbkSKJL.SetColWidth(c, c < 7 ? 38 : 10);
+  for (int c = 0; c < kGridColumns; ++c) designColumns_.push_back(SGbkSKJL.ColWidth(c));
+  SGbkSKJL.OnClick = [this] { SGbkSKJLClick(); };
+  py += 56;
+  BresetSKJL.SetCaption(u"リセット");
+  BresetSKJL.SetBounds(8, py, 100, 26);
+  BresetSKJL.OnClick = [this] { BresetSKJLClick(); };
+  BsetSKJL.SetCaption(u"このセットを作成･更新する");
+  BsetSKJL.SetHint(u"以上の設定で、バックアップセットを作成・更新します。");
+  BsetSKJL.SetBounds(120, py, 220, 26);
+  BsetSKJL.SetEnabled(false);
+  BsetSKJL.OnClick = [this] { BsetSKJLClick(); };
+  py += 32;
+  Text(&Pbkup, u"＜設定を保存＞をクリックするまでは、変更は保存されません。", 8, py);
+}
+
+void TMainForm::BuildCounterPage() {
+  int y = 8;
+  Text(&TSpriv, u"◆処理タイマーの設定(c1)", 8, y, true);
+  Text(&TSpriv, u"カウンターメニューで、利用者を呼び出した状態を維持するタイマーを設定します。", 24, y);
+  CBtimer.SetStyle(ui::ComboStyle::kDropDownList);
+  CBtimer.SetItems({u"使用しない", u"５秒", u"１０秒", u"１５秒", u"２０秒", u"３０秒", u"１分", u"３分", u"５分"});
+  CBtimer.SetHint(u"カウンターメニューで、利用者などを画面に表示した状態から、自動的に処理を終わるまでのタイマー時間を設定します。");
+  CBtimer.SetBounds(24, y, 140, 22);
+  CBtimer.OnClick = [this] { Mark(kCounterKind); };
+  y += 28;
+  Text(&TSpriv, u"◆プライバシー保護(c2)", 8, y, true);
+  Text(&TSpriv, u"この端末で貸出などを行う場合の、プライバシー保護の設定を行います。", 24, y);
+  Ppriv.SetBounds(24, y, 560, 30);
+  Ppriv.SetHint(u"「印刷」にチェックを付けた時は、プリンターをオンラインにして運用して下さい。（オフラインのままで運用すると、プリンタスプールデータが残ります。");
+  const std::pair<ui::CheckBox*, std::u16string_view> privacy[] = {
+      {&CBbookH, u"書名を表示しない"}, {&CBbookP, u"書名を印刷しない"},
+      {&CBuserH, u"利用者名を表示しない"}, {&CBuserP, u"利用者名を印刷しない"}};
+  int x = 4;
+  for (auto& [box, caption] : privacy) {
+    box->SetCaption(caption);
+    box->SetBounds(x, 4, 135, 20);
+    box->OnClick = [this] { Mark(kCounterKind); };
+    x += 138;
+  }
+  y += 36;
+  Text(&TSpriv, u"◆カウンターでの貸出状況(c3)", 8, y, true);
+  Text(&TSpriv, u"カウンター画面で利用者の現在の貸出状況をチェックする為のボタンを表示するかしないかを指定します。", 24, y);
+  CBkozinkasi.SetCaption(u"チェックボタンを表示する");
+  CBkozinkasi.SetHint(u"生徒にカウンター業務をさせる場合は、プライバシー保護の観点から、表示しないで運用することを推奨します。");
+  CBkozinkasi.SetBounds(24, y, 240, 20);
+  CBkozinkasi.OnClick = [this] { Mark(kCounterKind); };
+  y += 28;
+  Text(&TSpriv, u"◆カウンターでのチェック(c4)", 8, y, true);
+  for (std::u16string_view note : {u"カウンター画面で資料バーコードをスキャンした時に、チェックする項目を指定します。",
+                                   u"貸出　＝　貸出でスキャンした時にチェック", u"返却　＝　返却でスキャンした時にチェック",
+                                   u"貸出・返却＝両方でスキャンした時にチェック"})
+    Text(&TSpriv, note, 24, y);
+  Pcheck.SetBounds(24, y, 740, 52);
+  Pcheck.SetHint(u"カウンターでの処理で、資料の状態をチェックする事ができます。");
+  const std::pair<ui::CheckBox*, std::u16string_view> checks[] = {
+      {&CBkintai, u"禁帯図書（貸出・返却）"}, {&CBkyouka, u"教科図書（貸出・返却）"},
+      {&CBheika, u"閉架図書（貸出・返却）"}, {&CBzyoseki, u"除籍図書（貸出・返却）"},
+      {&CBkari, u"仮登録図書（返却）"}, {&CBmitouroku, u"未登録図書（返却）"}};
+  int i = 0;
+  for (auto& [box, caption] : checks) {
+    box->SetCaption(caption);
+    box->SetBounds(4 + (i % 3) * 240, 4 + (i / 3) * 24, 230, 20);
+    box->OnClick = [this] { Mark(kCounterKind); };
+    ++i;
+  }
+  y += 60;
+  Text(&TSpriv, u"◆デスクトップに起動アイコンを作成", 8, y, true);
+  BmkSC.SetCaption(u"作成");
+  BmkSC.SetBounds(24, y, 80, 24);
+  y += 30;
+  Text(&TSpriv, u"※カウンターメニュー動作に関するその他の設定は、カウンターメニューで行います。", 8, y);
+}
+
+void TMainForm::BuildCataloguingPage() {
+  struct Row {
+    std::u16string_view heading, explanation;
+    ui::CheckBox* box;
+    std::u16string_view caption, hint;
+  };
+  constexpr std::u16string_view kCheckHint = u"特に必要がない場合は、「チェックを外す（検査しない）」設定で、運用して下さい。";
+  const Row rows[] = {
+      {u"◆個別館データのロード(z1)", u"あらかじめ登録した個別館情報を自動的にロードすることで、書誌入力の労力を軽減します。",
+       &CBautokobetuload, u"個別館書誌を常にロード", u"ロードする個別館データは、｛書誌登録｝で保存しておきます。"},
+      {u"◆NDL-OPACの検索(z2)", u"書誌登録の際、ＮＤＬ－ＯＰＡＣを検索して、基本書誌の入力労力を軽減します。（z9の設定に従ってデータを取得します。）",
+       &CBndlkensaku, u"NDL-OPACを検索する", u"｛書誌登録｝からのＯＰＡＣ検索は、ＩＳＢＮ（またはＪＡＮ）コードのみ可能です。"},
+      {u"◆学校番号の検査(z3)", u"｛書誌登録｝メニューで、登録番号を入力した時、バーコードの形式を検査し、他校の資料を区別します。",
+       &CBschool, u"学校番号を検査する", kCheckHint},
+      {u"◆新着データの追加(z4)", u"｛書誌登録｝メニューで、登録した資料を、新着データとして記録し、インフォメーション画面で表示します。",
+       &CBsintyaku, u"新着データを追加する", kCheckHint},
+      {u"◆個別館未入力の警告(z5)", u"｛書誌登録｝メニューで、書誌登録時に，個別館データの必須が入力されているかどうかを検査します。",
+       &CBkobetukanch, u"個別館データ未入力を検査する", kCheckHint},
+      {u"◆個別館未入力自動補完(z6)", u"「支出費目」「受入区分」「資料種別」が未入力の場合、自動的に標準データで補完入力します。",
+       &CBkobetuhokan, u"基本的な個別館データの", kCheckHint},
+      {u"◆フリガナの自動入力(z7)", u"｛書誌登録｝メニューで、書名や著者などの漢字入力時に、自動的にふりがなを入力します。",
+       &CBhurigana, u"ふりがなの自動入力", kCheckHint},
+  };
+  int y = 4;
+  for (const Row& r : rows) {
+    Text(&TSothers, r.heading, 8, y, true);
+    Text(&TSothers, r.explanation, 24, y);
+    r.box->SetCaption(r.caption);
+    r.box->SetHint(std::u16string(r.hint));
+    r.box->SetBounds(24, y, 240, 18);
+    r.box->OnClick = [this] { Mark(kCataloguingKind); };
+    y += 20;
+  }
+  int ny = y - 20;
+  Text(&TSothers, u"未入力を補完する", 270, ny);  // beside CBkobetuhokan's caption
+  Text(&TSothers, u"◆分類番号の置換(z8)", 8, y, true);
+  Text(&TSothers, u"絵本・コミックなどの記号入力を、分類番号に変換するかどうかを設定します。", 24, y);
+  constexpr std::u16string_view kClassHint =
+      u"絵本（E）、コミック（C）の場合、e(E)やc(C)を入力すると、自動敵に　E726.1 や　C726.1 に変換した値がセットされます。";
+  CBbunE.SetCaption(u"Ｅ→726.6");
+  CBbunC.SetCaption(u"Ｃ→726.1");
+  CBbunE.SetBounds(24, y, 120, 18);
+  CBbunC.SetBounds(150, y, 120, 18);
+  for (ui::CheckBox* b : {&CBbunE, &CBbunC}) {
+    b->SetHint(std::u16string(kClassHint));
+    b->OnClick = [this] { Mark(kCataloguingKind); };
+  }
+  y += 20;
+  Text(&TSothers, u"◆WEB取得のデータ範囲(z9)", 8, y, true);
+  Text(&TSothers, u"WEBからどの範囲の書誌情報を取得するかを指定します。", 24, y);
+  CBwebdatahani.SetStyle(ui::ComboStyle::kDropDownList);
+  CBwebdatahani.SetItems({u"0,基本データのみ取得", u"1,内容データを取得", u"2,その他のデータを取得", u"3,可能な全データを取得"});
+  CBwebdatahani.SetItemIndex(3);
+  CBwebdatahani.SetEnabled(false);
+  CBwebdatahani.SetHint(u"WEBを検索するデータの範囲を指定します。詳細なデータを取得するほど、アクセスに時間がかかります。");
+  CBwebdatahani.SetBounds(24, y, 220, 22);
+  CBwebdatahani.OnClick = [this] { Mark(kCataloguingKind); };
+  y += 26;
+  Text(&TSothers, u"◆図書記号の自動取得(z10)", 8, y, true);
+  Text(&TSothers, u"著者ヨミやタイトルヨミから、図書記号を自動取得する方法を指定します。", 24, y);
+  CBtosyoauto.SetStyle(ui::ComboStyle::kDropDownList);
+  CBtosyoauto.SetItems({u"0,自動取得しない", u"1,著者ヨミを１桁", u"2,著者ヨミを２桁", u"3,著者ヨミ１桁+書名ヨミ１桁",
+                        u"4,著者ヨミ２桁+書名ヨミ２桁"});
+  CBtosyoauto.SetBounds(24, y, 220, 22);
+  CBtosyoauto.OnClick = [this] { Mark(kCataloguingKind); };
+  y += 26;
+  Text(&TSothers, u"◆上書き修正モードの確認(z11)", 8, y, true);
+  Text(&TSothers, u"｛書誌登録｝メニューで、既登録の資料の場合、上書きの確認を表示します。", 24, y);
+  CBchuwagaki.SetCaption(u"確認する");
+  CBchuwagaki.SetHint(u"チャックをつけると、指定した登録番号が「上書き修正」の場合、確認メッセージを表示します。");
+  CBchuwagaki.SetBounds(24, y, 120, 18);
+  CBchuwagaki.OnClick = [this] { Mark(kCataloguingKind); };
+}
+
+void TMainForm::BuildOtherPage() {
+  int y = 8;
+  Text(&TSothers2, u"◆Windowsタッチ機能(t4)", 8, y, true);
+  Text(&TSothers2, u"チェックを付けると、各メニュー画面でWindowsタッチ操作を行うパネルを表示します。タッチ（ジェスチャー）が有効になるのは、Windowsがタッチに対応していることと、モニターTVがタッチパネルであることです。", 24, y)
+      .SetWordWrap(true);
+  CBtoutch.SetCaption(u"タッチ機能を使用する");
+  CBtoutch.SetHint(u"Windowsタッチ機能使用する場合は、チェックを付けて下さい。");
+  CBtoutch.SetBounds(24, y, 200, 20);
+  CBtoutch.OnClick = [this] {
+    if (loading_) return;
+    terminal_.TouchMode = CBtoutch.Checked() ? 1 : 0;
+    Mark(kTerminalKind);
+  };
+  y += 30;
+  Text(&TSothers2, u"◆印刷で利用するのマクロ実行のソフト(t9)", 8, y, true);
+  Text(&TSothers2, u"Bibriumでの印刷は、Excelのマクロ機能を利用して印刷しますが、「Excel」の代わりに「LibreOffice」を使用する事ができます。ただしLibreOfficeを使用する場合は、いくつかの制限事項がありますのでご注意下さい。（LibreOfficeとOpenOfficeは、ほとんど同じです。）", 24, y)
+      .SetWordWrap(true);
+  Text(&TSothers2, u"LibreOfficeは、完全な動作を保証するものではありませんので、できる限りExcelをご使用下さい。", 24, y)
+      .SetFontColor(ui::kRed);
+  CBcalc.SetStyle(ui::ComboStyle::kDropDownList);
+  CBcalc.SetItems({u"0,Excel", u"1,LibreOffice"});
+  CBcalc.SetHint(u"書式印刷で利用する表計算ソフトの種類を指定します。");
+  CBcalc.SetBounds(24, y, 160, 22);
+  CBcalc.OnChange = [this] { Mark(kTerminalKind); };
+  CBcalc.OnClick = [this] {
+    terminal_.SpreadsheetKind = CBcalc.ItemIndex();
+    Mark(kTerminalKind);
+  };
+  Lcalcseigen.SetCaption(u"制限事項を表示");
+  Lcalcseigen.SetLinkLook(true);
+  Lcalcseigen.SetBounds(200, y, 100, 18);
+  Lcalcseigen.OnClick = [this] { LcalcseigenClick(); };
+  y += 30;
+  Text(&TSothers2, u"◆多機能時計(t6)", 8, y, true);
+  Text(&TSothers2, u"チェックを付けると、Bibrium起動と同時に多機能時計を表示します。多機能時計を利用すると、タイマーやアラーム機能などが利用できます。", 24, y);
+  CBtokei.SetCaption(u"メニュー起動時に表示する");
+  CBtokei.SetBounds(24, y, 220, 20);
+  CBtokei.OnClick = [this] {
+    if (loading_) return;
+    terminal_.ClockAtStart = CBtokei.Checked() ? 1 : 0;
+    Mark(kTerminalKind);
+  };
+
+  Pcalcseigen.SetBounds(180, 120, 460, 300);
+  Pcalcseigen.SetVisible(false);
+  int py = 8;
+  Text(&Pcalcseigen, u"LibreOfficeを使用する上での制限事項", 8, py, true);
+  for (std::u16string_view point :
+       {u"◆LibreOfficeの印刷では、「印刷プレビュー」が機能しません。そのため、印刷プレビューを指定しても、プレビューなしで印刷されます。",
+        u"◆印刷後、LibreOfficeは、自動的には終了しません。メニューバーから終了して下さい。終了時に、「変更の保存確認」がありますが、"})
+    Text(&Pcalcseigen, point, 8, py).SetWordWrap(true);
+  for (std::u16string_view warning : {u"変更を保存してはいけません！",
+                                      u"変更すると、印刷したデータが残り、次回の印刷時に、正しく印刷できない場合があります。"})
+    Text(&Pcalcseigen, warning, 8, py).SetFontColor(ui::kRed);
+  Text(&Pcalcseigen, u"◆LibreOfficeのマクロは情報が不十分な為、正しいコードを書くことが困難です。印刷動作でエラーが出ることがあるかも知れませんがご了承下さい。エラーが出ましたら、QRVにご連絡下さい。", 8, py)
+      .SetWordWrap(true);
+  LclosePC.SetCaption(u"閉じる");
+  LclosePC.SetBounds(400, 276, 50, 18);
+  LclosePC.OnClick = [this] { Pcalcseigen.SetVisible(false); };
+  Pcalcseigen.OnMouseDown = [this](ui::MouseButton b, int x, int y) {
+    drag_.MouseDown(b == ui::MouseButton::kLeft, Pcalcseigen.Left() + x, Pcalcseigen.Top() + y);
+  };
+  Pcalcseigen.OnMouseMove = [this](int x, int y) {
+    int left = Pcalcseigen.Left(), top = Pcalcseigen.Top();
+    drag_.MouseMove(left + x, top + y, left, top);
+    if (left != Pcalcseigen.Left() || top != Pcalcseigen.Top()) Pcalcseigen.SetBounds(left, top, Pcalcseigen.Width(), Pcalcseigen.Height());
+  };
+  Pcalcseigen.OnMouseUp = [this](ui::MouseButton b, int, int) { drag_.MouseUp(b == ui::MouseButton::kLeft); };
+}
+
+void TMainForm::Mark(Kind k) {
+  if (loading_) return;
+  flags_.Mark(k);
+  pageQuestionDeclined_ = false;
+}
+
+void TMainForm::OwnStartUp() {
+  runtime::ProgramServices& program = Skeleton().Services();
+  runtime::SettingsValues& v = program.values;
+  designWidth_ = Width();
+  designHeight_ = Height();
+  const std::vector<std::u16string>& args = Skeleton().Arguments();
+  callMode_ = args.size() > 1 ? text::ToIntC(args[1]) : 0;
+  networkPath_ = Skeleton().StartDirectory().starts_with(u"\\");
+
+  TerminalInit init = TerminalInit::kNone;
+  LoadTerminalSettings(program, callMode_, terminal_, &init);
+  if (init == TerminalInit::kMainTerminal) ShowMessage(kTerminalInitMessage);
+  if (init == TerminalInit::kSubTerminal) ShowMessage(kTerminalSubInitMessage);
+  ShowTerminal();
+  BchdrvClick();
+  if (callMode_ == 101) ShowMessage(u"メイン端末が書き込み禁止の可能性があります。");
+
+  int rc = ReadOwnSystemSettings(program, marks_);
+  if (rc < 0) {
+    program.log.WriteLog({6, u"102", u"605", u"システム設定ファイル不在エラー", Decimal(rc)});
+    ShowMessage(u"システム設定ファイル初期化失敗！");
+    EndProgram();
+    return;
+  }
+  rc = LoadCounterSettings(counter_);
+  if (rc < 0) {
+    program.log.WriteLog({6, u"103", u"605", u"端末貸出設定ファイル不在エラー", Decimal(rc)});
+    ShowMessage(u"端末貸出設定ファイル初期化失敗！");
+    EndProgram();
+    return;
+  }
+  ShowCounter();
+  rc = LoadCataloguingSettings(cataloguing_);
+  if (rc < 0) {
+    program.log.WriteLog({6, u"104", u"605", u"端末蔵書設定ファイル不在エラー", Decimal(rc)});
+    ShowMessage(u"端末蔵書設定ファイル初期化失敗！");
+    EndProgram();
+    return;
+  }
+  ShowCataloguing();
+  // The menu page's panels, lists and assignment arrive with that page.
+  if (v.TouchMode == 1) {
+    ui::TabSheet* sheets[] = {&TStanmatu, &TSmenu, &TSpriv, &TSothers, &TSothers2};
+    int n = 1;
+    for (ui::TabSheet* sheet : sheets) {
+      auto image = std::make_unique<ui::Image>(sheet, u"Image" + Decimal(n++));
+      image->SetBounds(600, 8, 160, 100);
+      image->SetHint(u"Windows Touch&Gesture のスペースです。Gesture= ← →　動作＝タブページの切り替え");
+      gestureSpaces_.push_back(std::move(image));
+    }
+  }
+  for (int c = 0; c < 7; ++c) SGbkSKJL.SetCell(c, 0, std::u16string(kWeekdays[c]));
+  flags_ = {};
+  loading_ = false;
+}
+
+void TMainForm::ShowTerminal() {
+  SetEntry(CBtanmatu, terminal_.TerminalNumber);
+  CBtoutch.SetChecked(terminal_.TouchMode >= 1);
+  CBtokei.SetChecked(terminal_.ClockAtStart == 1);
+  SetEntry(CBcalc, terminal_.SpreadsheetKind);
+  BackupSet days;
+  LoadExitBackupSet(terminal_, days);
+  if (terminal_.ExitBackupOn != 0) {
+    SetEntry(CBbkset, terminal_.ExitBackupSet);
+    Pbkup.SetEnabled(true);
+  } else {
+    CBbkset.SetItemIndex(0);
+    CBbkdrive.SetText(u"");
+    CBbksuke.SetText(u"");
+    Pbkup.SetEnabled(false);
+  }
+  for (int d = 0; d < 7; ++d) SGbkSKJL.SetCell(d, 1, days[d]);
+}
+
+void TMainForm::ShowCounter() {
+  SetEntry(CBtimer, counter_.CounterTimer);
+  ui::CheckBox* privacy[] = {&CBbookH, &CBbookP, &CBuserH, &CBuserP};
+  for (int i = 0; i < 4; ++i) privacy[i]->SetChecked(counter_.CounterPrivacy[i]);
+  CBkozinkasi.SetChecked(counter_.CounterLoanStatus);
+  ui::CheckBox* checks[] = {&CBkintai, &CBkyouka, &CBheika, &CBzyoseki, &CBkari, &CBmitouroku};
+  for (int i = 0; i < 6; ++i) checks[i]->SetChecked(counter_.CounterChecks[i]);
+}
+
+void TMainForm::ShowCataloguing() {
+  const CataloguingSettings& c = cataloguing_;
+  CBautokobetuload.SetChecked(c.LoadOwnLibraryData);
+  CBndlkensaku.SetChecked(c.NdlOpacSearch);
+  CBschool.SetChecked(c.SchoolNumberCheck);
+  CBsintyaku.SetChecked(c.AddToNewArrivals);
+  CBkobetukanch.SetChecked(c.OwnDataMissingWarning);
+  CBkobetuhokan.SetChecked(c.OwnDataAutoFill);
+  CBhurigana.SetChecked(c.AutoFurigana);
+  CBbunE.SetChecked(c.ClassReplacementE);
+  CBbunC.SetChecked(c.ClassReplacementC);
+  SetEntry(CBtosyoauto, c.BookSymbolAuto);
+  CBchuwagaki.SetChecked(c.OverwriteConfirm);
+  CBwebdatahani.SetItemIndex(3);
+}
+
+BackupSet TMainForm::ReadDays() const {
+  BackupSet days;
+  for (int d = 0; d < 7; ++d) days[d] = SGbkSKJL.Cell(d, 1);
+  return days;
+}
+
+TerminalEdits TMainForm::ReadControls() const {
+  TerminalEdits e;
+  e.terminal = terminal_;
+  if (CBtanmatu.ItemIndex() >= 0) e.terminal.TerminalNumber = CBtanmatu.ItemIndex();
+  e.counter.CounterTimer = CBtimer.ItemIndex() < 0 ? 0 : CBtimer.ItemIndex();
+  e.counter.CounterPrivacy = {CBbookH.Checked(), CBbookP.Checked(), CBuserH.Checked(), CBuserP.Checked()};
+  e.counter.CounterLoanStatus = CBkozinkasi.Checked();
+  e.counter.CounterChecks = {CBkintai.Checked(), CBkyouka.Checked(), CBheika.Checked(),
+                             CBzyoseki.Checked(), CBkari.Checked(),  CBmitouroku.Checked()};
+  CataloguingSettings& c = e.cataloguing;
+  c.LoadOwnLibraryData = CBautokobetuload.Checked();
+  c.NdlOpacSearch = CBndlkensaku.Checked();
+  c.SchoolNumberCheck = CBschool.Checked();
+  c.AddToNewArrivals = CBsintyaku.Checked();
+  c.OwnDataMissingWarning = CBkobetukanch.Checked();
+  c.OwnDataAutoFill = CBkobetuhokan.Checked();
+  c.AutoFurigana = CBhurigana.Checked();
+  c.ClassReplacementE = CBbunE.Checked();
+  c.ClassReplacementC = CBbunC.Checked();
+  c.WebDataRange = 3;
+  c.BookSymbolAuto = CBtosyoauto.ItemIndex() < 0 ? 0 : CBtosyoauto.ItemIndex();
+  c.OverwriteConfirm = CBchuwagaki.Checked();
+  return e;
+}
+
+bool TMainForm::SaveAll() {
+  SaveReport report = SaveChangedKinds(Skeleton().Services(), ReadControls(), flags_);
+  for (const std::u16string& message : report.FailureMessages()) ShowMessage(message);
+  return report.AllWritten();
+}
+
+void TMainForm::BsaveClick() {
+  if (!SaveAll()) return;
+  ShowMessage(kSavedMessage);
+  Skeleton().Services().log.WriteLog({0, u"109", u"006", u"設定ファイル更新・成功", u"各種端末設定ファイル"});
+  Close();
+}
+
+void TMainForm::PCtanmatuChange() {
+  Pcalcseigen.SetVisible(false);
+  if (PCtanmatu.ActivePage() == &TSmenu)
+    ShowMessage(u"現在のメニューレイアウトを正しく表示する為に＜再表示＞ボタンをクリックして下さい。");
+  if (!flags_.Any() || pageQuestionDeclined_) return;
+  if (AskYesNo(kSaveQuestion, kSaveCaption)) {
+    if (SaveAll()) ShowMessage(kSavedMessage);
+  } else {
+    pageQuestionDeclined_ = true;
+  }
+}
+
+void TMainForm::OwnCloseQuery(bool& canClose) {
+  if (!flags_.Any() || !AskYesNo(kSaveQuestion, kSaveCaption)) return;
+  if (SaveAll()) ShowMessage(kSavedMessage);
+  else canClose = false;  // a failed save keeps the window and its edits
+}
+
+void TMainForm::FormActivate() {
+  const runtime::SettingsValues& v = Skeleton().Values();
+  if (!v.WebCommunicationDisabled) Lidhttp.SetCaption(u"◆");
+  switch (v.ExclusiveMode) {
+    case 1: Lhaita.SetCaption(u"排他無効"); Lhaita.SetVisible(true); break;
+    case 2: Lhaita.SetCaption(u"自動排他"); Lhaita.SetVisible(true); break;
+    case 3: Lhaita.SetCaption(u"排他有効"); Lhaita.SetVisible(true); break;
+    default: Lhaita.SetVisible(false); break;
+  }
+  // The menu buttons' layout arrives with the menu page. The change flags
+  // stay: a return from another program must not lose the edits.
+  runtime::MenuMainForm::FormActivate();
+}
+
+void TMainForm::FormGesture(int id, bool& handled) {
+  handled = true;
+  switch (id) {
+    case ui::kGestureCheck:
+    case ui::kGestureChevronDown: Close(); return;
+    case ui::kGestureRight:
+    case ui::kGestureLeft: {
+      int next = CyclePage(PCtanmatu.ActivePageIndex(), PCtanmatu.PageCount(), id == ui::kGestureRight ? 1 : -1);
+      PCtanmatu.SetActivePageIndex(next);
+      PCtanmatuChange();
+      return;
+    }
+    case ui::kGestureSemiCircleRight:
+    case ui::kGestureSemiCircleLeft: {
+      tanmatu::Bounds b = ScaleAboutCentre({Left(), Top(), Width(), Height()}, id == ui::kGestureSemiCircleRight ? 1.2 : 0.8,
+                                  designWidth_, designHeight_);
+      SetBounds(b.left, b.top, b.width, b.height);
+      return;
+    }
+    default: handled = false; return;
+  }
+}
+
+void TMainForm::OpenManual() {
+  if (Skeleton().Values().ManualIsLocal) {
+    shell::Open(u"\\BX41\\マニュアル\\BibriumV41・端末設定.pdf", u"open");
+  } else {
+    shell::Open(runtime::WebServerBase() + u"/Manual41/bx41tanmatu.pdf", u"Open");
+  }
+}
+
+void TMainForm::DownloadCommand() {
+  if (Skeleton().Values().ReadOnlyTerminal == 1) {
+    ShowMessage(kReadOnlyRefusal);
+    return;
+  }
+  DownloadLatestVersion();
+}
+
+void TMainForm::CBbksetClick() {
+  Pbkup.SetEnabled(true);
+  CBbkdrive.SetText(u"");
+  CBbksuke.SetText(u"");
+  if (CBbkset.ItemIndex() < 0) CBbkset.SetItemIndex(0);
+  const int set = CBbkset.ItemIndex();
+  terminal_.ExitBackupSet = set;
+  Mark(kTerminalKind);
+  BackupSet days;
+  if (set >= kFirstBackupSet && set <= kLastBackupSet) {
+    terminal_.ExitBackupOn = 1;
+    int rc = LoadBackupSet(set, days);
+    for (int d = 0; d < 7; ++d) SGbkSKJL.SetCell(d, 1, days[d]);
+    if (rc == -1) ShowMessage(u"セットを作成してください。");
+  } else {
+    for (int d = 0; d < 7; ++d) SGbkSKJL.SetCell(d, 1, u"");
+    BsetSKJL.SetEnabled(false);
+    Pbkup.SetEnabled(false);
+    terminal_.ExitBackupOn = 0;
+  }
+}
+
+void TMainForm::SGbkSKJLClick() {
+  const int col = SGbkSKJL.Col();
+  if (CBbkdrive.Text().empty()) {
+    ShowMessage(kNoDriveMessage);
+    return;
+  }
+  if (col < 0 || col > 6) return;
+  SGbkSKJL.SetCell(col, 1, CBbkdrive.Text());
+  BsetSKJL.SetEnabled(true);
+}
+
+void TMainForm::CBbksukeClick() {
+  BackupSet days = ReadDays();
+  if (!ApplyPreset(days, CBbksuke.ItemIndex(), CBbkdrive.Text())) {
+    ShowMessage(kNoDriveMessage);
+    return;
+  }
+  BsetSKJL.SetEnabled(true);
+  for (int d = 0; d < 7; ++d) SGbkSKJL.SetCell(d, 1, days[d]);
+}
+
+void TMainForm::BresetSKJLClick() {
+  for (int d = 0; d < 7; ++d) SGbkSKJL.SetCell(d, 1, u"");
+  BsetSKJL.SetEnabled(true);
+}
+
+void TMainForm::BsetSKJLClick() {
+  const int set = CBbkset.ItemIndex();
+  if (set < kFirstBackupSet || set > kLastBackupSet) return;
+  if (SaveBackupSet(set, ReadDays()) < 0) {
+    ShowMessage(std::u16string(kWriteFailedMessage) + u"\n" + BackupSetPath(set));
+    return;
+  }
+  BsetSKJL.SetEnabled(false);
+  Mark(kTerminalKind);
+  ShowMessage(u"バックアップセットを作成しました。");
+}
+
+void TMainForm::BchdrvClick() {
+  CBbkdrive.SetItems(BackupDriveList());
+  CBbkdrive.SetItemIndex(-1);
+}
+
+void TMainForm::LcalcseigenClick() { Pcalcseigen.SetVisible(!Pcalcseigen.Visible()); }
+
+void TMainForm::GridResized(double fx, double fy) {
+  const runtime::GridFamilyRow* row = runtime::FindGridRow(u"bx41tanmatu", u"TMainForm", u"SGbkSKJL");
+  if (!row) return;
+  runtime::GridSizes s = runtime::ScaleGrid(runtime::GridBaseOf(*row, designColumns_), fx, fy, row->rounding);
+  SGbkSKJL.SetBounds(SGbkSKJL.Left(), SGbkSKJL.Top(), s.width, s.height);
+  SGbkSKJL.SetDefaultRowHeight(s.rowHeight);
+  for (size_t c = 0; c < s.columns.size(); ++c) SGbkSKJL.SetColWidth(int(c), s.columns[c]);
+}
+
+TBKDialog::TBKDialog(ui::Application& app) : ui::Form(app, u"TBKDialog") {
+  SetCaption(u"バックアップについて");
+  SetBounds(0, 0, 620, 520);
+  SetPosition(ui::FormPosition::kDesktopCenter);
+  auto add = [this](std::unique_ptr<ui::Control> c) { texts_.push_back(std::move(c)); };
+  auto panel = std::make_unique<ui::Panel>(this, u"Pbk");
+  panel->SetBounds(8, 8, 596, 440);
+  panel->SetColor(ui::Color{0xFFFFF0u});
+  ui::Panel* p = panel.get();
+  add(std::move(panel));
+  int y = 8;
+  auto line = [&](std::u16string_view text, bool bold = false, bool red = false, int height = 18) {
+    auto l = std::make_unique<ui::Label>(p, u"");
+    l->SetCaption(text);
+    l->SetBounds(8, y, 580, height);
+    l->SetWordWrap(true);
+    if (bold) l->SetFontBold(true);
+    if (red) l->SetFontColor(ui::kRed);
+    y += height + 4;
+    add(std::move(l));
+  };
+  line(u"バックアップについて", true);
+  line(u"◇バックアップの重要性：", true);
+  line(u"蔵書データベースは図書館の大切な財産です。万一に備えて、必ず定期的にバックアップを取って下さい。", false, false, 36);
+  line(u"◇バックアップの危険性：", true);
+  line(u"データが壊れた状態でバックアップすると、正常なバックアップが壊れたデータで上書きされてしまいます。", false, false, 36);
+  line(u"運用に異状があった時は、バックアップしてはいけない！", true, true);
+  line(u"◇世代バックアップ：", true);
+  line(u"バックアップは、３世代（３か所）に分けて保存することをお勧めします。", false, false, 36);
+  line(u"◇バックアップスケジュール", true);
+  line(u"複数の端末がある場合は、端末ごとに異なる曜日にバックアップします（２台なら奇数日と偶数日、それ以上なら別々の曜日）。端末が１台の場合は、複数のバックアップディスクや高速な外部記憶装置を使い分けて下さい。",
+       false, false, 54);
+  line(u"バックアップ前に、運用に問題が無かったことをしっかり確認した上で、ボタンを押しましょう。", true, true, 36);
+  auto close = std::make_unique<ui::Button>(this, u"Bclose");
+  close->SetCaption(u"閉じる");
+  close->SetBounds(260, 456, 100, 28);
+  close->SetModalResult(ui::kMrOk);
+  add(std::move(close));
 }
 
 void CreateForms(ui::Application& app) { runtime::CreateForms<TMainForm, TBKDialog>(app); }
