@@ -5,6 +5,12 @@
 # is flattened into separate properties.)
 function(bx41_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
+  # A build without tests keeps the name, so the folders' add_dependencies
+  # on their test targets hold.
+  if(NOT BUILD_TESTING)
+    add_custom_target(${T_NAME})
+    return()
+  endif()
   add_executable(${T_NAME} ${T_SOURCES})
   set_target_properties(${T_NAME} PROPERTIES
     RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
