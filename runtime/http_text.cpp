@@ -14,6 +14,17 @@ std::u16string HttpGetText(std::u16string_view url, HttpTextVariant variant) {
   return text::FromCp932(r.body);
 }
 
+HttpTextResult HttpGetTextWithStatus(std::u16string_view url, HttpTextVariant variant) {
+  net::HttpOptions options;
+  options.reload = variant == HttpTextVariant::kLists;
+  net::HttpResponse r = net::HttpGet(url, options);
+  HttpTextResult out;
+  out.status = static_cast<int32_t>(r.status);
+  out.error = r.error;
+  out.text = text::FromCp932(r.body);
+  return out;
+}
+
 int32_t HttpGetPage(std::u16string_view url, std::u16string& page) {
   net::HttpResponse r = net::HttpGet(url, net::HttpOptions{});
   if (r.error == net::kNoSession) return -1;

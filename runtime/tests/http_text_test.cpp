@@ -5,6 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/net/net_result.h"
 #include "platform/text/codec.h"
 #include "testkit/local_server.h"
 
@@ -91,6 +92,37 @@ TEST_F(HttpTextTest, AnAddressThatDoesNotOpenGivesTheEmptyText) {
   std::u16string page = u"old";
   EXPECT_EQ(HttpGetPage(url, page), -1);
   EXPECT_EQ(HttpGetText(u"not an address"), u"");
+}
+
+TEST_F(HttpTextTest, TheStatusVariantTellsAnErrorPageAndABrokenTransfer) {
+  testkit::LocalHttpServer server(root);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  server.SetResponse("/ok.txt", Body(text::ToCp932(u"0,054\r\n")));
+  server.SetResponse("/missing.txt", Body("Not Found", 404));
+  server.SetResponse("/cut.txt", [] { Response r = Body("0123456789"); r.truncateAt = 4; return r; }());
+  testkit::RefusingPort refusing;
+  const std::string port = std::to_string(refusing.Port());
+  const struct {
+    std::u16string url;
+    std::u16string text;
+    int32_t status;
+    int32_t error;
+  } cases[] = {
+      {server.Url(u"/ok.txt"), u"0,054\r\n", 200, net::kOk},
+      {server.Url(u"/missing.txt"), u"Not Found", 404, net::kOk},
+      {server.Url(u"/cut.txt"), u"0123", 200, net::kTransfer},
+      {u"http://127.0.0.1:" + std::u16string(port.begin(), port.end()) + u"/x.txt", u"", 0, net::kNoConnection},
+      {u"not an address", u"", 0, net::kBadAddress},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.url.begin(), c.url.end()));
+    HttpTextResult r = HttpGetTextWithStatus(c.url);
+    EXPECT_EQ(r.text, c.text);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.error, c.error);
+  }
+  // The lists still ask for a fresh copy.
+  EXPECT_EQ(server.Requests().front().Header("Cache-Control"), "no-cache");
 }
 
 TEST_F(HttpTextTest, BookPagesAreUtf8AndAnEmptyPageIsMinusOne) {
