@@ -5,7 +5,7 @@
 #include <tuple>
 #include <utility>
 
-#include "runtime/menu_form.h"
+#include "settings/school/main_form.h"
 #include "settings/school/sharing_admin.h"
 #include "settings/school/sharing_folders.h"
 
@@ -347,8 +347,8 @@ void TWebkanriDialog::Wire() {
 }
 
 int TWebkanriDialog::SchoolNumber() const {
-  auto* main = dynamic_cast<runtime::MenuMainForm*>(App().MainForm());
-  return main ? main->Skeleton().Services().values.SchoolNumber : 0;
+  auto* main = dynamic_cast<TMainForm*>(App().MainForm());
+  return main ? main->LoadedSchoolNumber() : 0;
 }
 
 void TWebkanriDialog::FormActivate() {
