@@ -239,6 +239,12 @@ TEST_F(WebkanriFtpListsTest, TheImportsBothWaysByFtp) {
     EXPECT_EQ(Last(), kImportFailed);
     ASSERT_TRUE(d.LinportTiikiL.UserClick());
     EXPECT_EQ(Last(), kImportFailed);
+
+    // No server: the save says which step failed and leaves no temporary file.
+    server.reset();
+    ASSERT_TRUE(d.BsaveUser.UserClick());
+    EXPECT_EQ(Last(), kNoFtpConnection);
+    EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\user.txt"));
   });
   EXPECT_EQ(ReadServer("tiiki.txt"), "");
   EXPECT_EQ(drive.ReadBytes(kLocalRegions), Lines({u"1,南部", u"5,東部"}));
