@@ -37,6 +37,8 @@ class TMainForm : public runtime::MenuMainForm {
   bool FormActive() const { return formActive_; }
   bool SchoolDirty() const { return schoolDirty_; }
   bool AccountDirty() const { return accountDirty_; }
+  // Key 1 of the school settings as read at start (the sharing dialog's own school).
+  int32_t LoadedSchoolNumber() const { return table_.loadedSchoolNumber; }
 
   ui::Label Lheading{this, u"Lheading"};
   ui::Label Lhaita{this, u"Lhaita"};

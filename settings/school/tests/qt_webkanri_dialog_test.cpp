@@ -1,0 +1,195 @@
+// The sharing-server dialog in the Qt view inside the test process,
+// offscreen: a person's clicks on links, buttons, list items and combo
+// entries, typing and Enter keys reach the dialog, and the close question
+// is answered by clicking its buttons.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "platform/proc/command_line.h"
+#include "platform/text/codec.h"
+#include "platform/text/unicode.h"
+#include "platform/ui_qt/run_program.h"
+#include "settings/school/main_form.h"
+#include "testkit/temp_drive.h"
+
+namespace settings::school {
+namespace {
+
+std::string Cp932Lines(const std::vector<std::u16string>& lines) {
+  std::string bytes;
+  for (const std::u16string& l : lines) bytes += text::ToCp932(l) + "\r\n";
+  return bytes;
+}
+
+class QtWebkanriDialogTest : public ::testing::Test {
+ protected:
+  QtWebkanriDialogTest() {
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
+                                       u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"}) {
+      std::filesystem::create_directories(drive.Host(folder));
+    }
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932Lines({u"1,2"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Cp932Lines({u"1,7", u"2,西小"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Cp932Lines({u"3,0,5,", u"7,1,", u"9,1,"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\sougotiiki.txt", Cp932Lines({u"1,南部", u"2,北部"}));
+    setenv("BX41_OPENER", "true", 1);
+    static const char* const kArgs[] = {"bx41school", "14"};
+    proc::SetArguments(2, kArgs);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    CreateForms(*app);
+    app->MainForm()->Show();
+    dialog = static_cast<TWebkanriDialog*>(app->FindForm(u"TWebkanriDialog"));
+    dialog->Show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TWebkanriDialog") top = w;
+  }
+  ~QtWebkanriDialogTest() override {
+    answerer.reset();
+    app.reset();
+  }
+
+  template <class W = QWidget>
+  W* Find(const char* name) const {
+    return top ? top->findChild<W*>(name) : nullptr;
+  }
+  bool Settle(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+  void Click(const char* name) {
+    QWidget* w = Find(name);
+    ASSERT_NE(w, nullptr) << name;
+    QTest::mouseClick(w, Qt::LeftButton);
+  }
+  // Japanese text arrives as an input method's commit.
+  static void Compose(QWidget* w, const char* utf8) {
+    QInputMethodEvent commit;
+    commit.setCommitString(QString::fromUtf8(utf8));
+    QApplication::sendEvent(w, &commit);
+  }
+  // Chooses the combo's entry from its open list by keys.
+  void ChooseEntry(const char* combo, int index) {
+    auto* box = Find<QComboBox>(combo);
+    ASSERT_NE(box, nullptr) << combo;
+    box->setFocus();
+    box->showPopup();
+    QTest::keyClick(box->view(), Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(box->view(), Qt::Key_Down);
+    QTest::keyClick(box->view(), Qt::Key_Return);
+  }
+  // Every message box is answered by clicking `answer`, else "OK".
+  void AnswerBoxes() {
+    answerer = std::make_unique<QTimer>();
+    answerer->setInterval(10);
+    QObject::connect(answerer.get(), &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown.push_back(box->text().toStdString());
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == answer || (!chosen && b->text() == "OK")) chosen = b;
+      if (chosen) QTest::mouseClick(chosen, Qt::LeftButton);
+    });
+    answerer->start();
+  }
+  bool WasShown(const std::string& text) const {
+    for (const std::string& s : shown)
+      if (s == text) return true;
+    return false;
+  }
+
+  testkit::TempDrive drive;
+  static inline int argc = 1;
+  static inline char name[] = "settings_school_qt_webkanri_test";
+  static inline char* argv[] = {name, nullptr};
+  std::unique_ptr<ui::Application> app;
+  TWebkanriDialog* dialog = nullptr;
+  QWidget* top = nullptr;
+  std::vector<std::string> shown;
+  QString answer = "OK";
+  std::unique_ptr<QTimer> answerer;
+};
+
+TEST_F(QtWebkanriDialogTest, APersonAddsASchoolSavesItAndIsAskedBeforeEditsAreDropped) {
+  ASSERT_NE(top, nullptr);
+  AnswerBoxes();
+  TWebkanriDialog& d = *dialog;
+  EXPECT_EQ(Find<QLineEdit>("EftpUSpass")->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(Find<QLineEdit>("EwebPass")->echoMode(), QLineEdit::Password);
+  EXPECT_FALSE(Find("LuserNoFileL")->isHidden());
+  EXPECT_TRUE(Find("LtiikiNoFileL")->isHidden());
+
+  Click("LaddUserL");
+  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.EusernumL; }));
+  QTest::keyClicks(Find("EusernumL"), "7");
+  QTest::keyClick(Find("EusernumL"), Qt::Key_Return);
+  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.EusernameL; }));
+  Compose(Find("EusernameL"), "西小");
+  ChooseEntry("CBtiikiL", 1);
+  ASSERT_TRUE(Settle([&] { return d.CBtiikiL.ItemIndex() == 1 && d.EusernameL.Text() == u"西小"; }));
+  Click("BaddUserL");
+  auto* list = Find<QListView>("LBuserL");
+  const auto row = [&](int i) { return list->model()->index(i, 0); };
+  ASSERT_TRUE(Settle([&] { return list->model()->rowCount() == 1; }));
+  EXPECT_EQ(row(0).data().toString(), QString::fromUtf8("7,西小,2,北部"));
+  EXPECT_TRUE(Find<QLineEdit>("EusernumL")->text().isEmpty());
+
+  // A click on the line fills the edits and offers its own region.
+  ChooseEntry("CBtiikiL", 0);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row(0)).center());
+  ASSERT_TRUE(Settle([&] { return d.EusernumL.Text() == u"7"; }));
+  EXPECT_EQ(Find<QLineEdit>("EusernameL")->text(), QString::fromUtf8("西小"));
+  EXPECT_EQ(d.CBtiikiL.ItemIndex(), 1);
+  EXPECT_TRUE(Find("BeditUserL")->isEnabled());
+  EXPECT_TRUE(Find("LsetMyTiiki")->isEnabled());
+  Click("LsetMyTiiki");
+  ASSERT_TRUE(Settle([&] { return Find<QLabel>("LwebMyTiiki")->text() == QString::fromUtf8("2,北部"); }));
+
+  Click("BsaveUserL");
+  ASSERT_TRUE(Settle([&] { return WasShown("相互貸借校リストデータ（ローカル）を更新しました。"); }));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\sougouser.txt"), Cp932Lines({u"7,西小,2,北部"}));
+
+  // The own region is not saved yet: the close asks; No keeps the dialog.
+  answer = QString::fromUtf8("いいえ");
+  Click("BBclose");
+  ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kDropEditsQuestion)); }));
+  QTest::qWait(50);
+  EXPECT_TRUE(top->isVisible());
+  Click("BsaveWEBenvL");
+  ASSERT_TRUE(Settle([&] { return WasShown("WEB運用設定を保存しました。"); }));
+
+  // A region line deleted in the opened editor enables its save.
+  Click("BtiikiL");
+  ASSERT_TRUE(Settle([&] { return Find("PeditTiikiL")->height() == 140; }));
+  ChooseEntry("CBtiikiL", 0);
+  ASSERT_TRUE(Settle([&] { return Find("BdelTiikiL")->isEnabled(); }));
+  Click("BdelTiikiL");
+  ASSERT_TRUE(Settle([&] { return Find("BsaveTiikiL")->isEnabled(); }));
+  shown.clear();
+  answer = QString::fromUtf8("はい");
+  Click("BBclose");
+  ASSERT_TRUE(Settle([&] { return !top->isVisible(); }));
+  EXPECT_TRUE(WasShown(text::ToUtf8(kDropEditsQuestion)));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\sougotiiki.txt"), Cp932Lines({u"1,南部", u"2,北部"}));
+}
+
+}  // namespace
+}  // namespace settings::school
