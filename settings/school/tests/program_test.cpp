@@ -3,163 +3,40 @@
 // its transcript, its files and the operation log.
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-#include <thread>
 
-#include "platform/text/codec.h"
-#include "platform/text/unicode.h"
-#include "testkit/program_run.h"
-
-extern "C" char** environ;
+#include "testkit/installed_drive.h"
 
 namespace {
 
 namespace sfs = std::filesystem;
-
-std::string Env(const char* name) {
-  const char* v = std::getenv(name);
-  return v ? v : "";
-}
-
-std::string ReadAll(const sfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream s(text);
-  for (std::string line; std::getline(s, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-std::string Cp932Lines(const std::vector<std::string>& utf8) {
-  std::string bytes;
-  for (const std::string& l : utf8) bytes += text::ToCp932(text::FromUtf8(l)) + "\r\n";
-  return bytes;
-}
-
+using testkit::Cp932Lines;
 using testkit::ProgramRun;
 
 class SchoolProgramTest : public ::testing::Test {
  protected:
-  SchoolProgramTest()
-      : root(sfs::temp_directory_path() /
-             ("bx41_school_" + std::to_string(::getpid()) + "_" +
-              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    sfs::remove_all(root);
-    sfs::create_directories(root / "run");
-    sfs::permissions(root / "run", sfs::perms::owner_all);
-    const std::string source = Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE");
-    const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
-    const std::string cmd = "/usr/bin/python3 '" + source + "/scripts/install-drive' '" + root.string() + "' '" +
-                            bin + "' >/dev/null 2>&1";
-    // Only this program is needed; the others may not be built yet.
-    installed = std::system(cmd.c_str()) >= 0 && sfs::exists(D("BX41/Bin/bx41school"));
-  }
-  ~SchoolProgramTest() override {
-    std::error_code ec;
-    sfs::remove_all(root, ec);
-  }
+  SchoolProgramTest() : installed(drive.Installed("bx41school")) {}
 
-  sfs::path D(const std::string& rel) const { return root / "D" / rel; }
+  sfs::path D(const std::string& rel) const { return drive.D(rel); }
   sfs::path SystemFile() const { return D("BXGYO/BXI/bxsysenv41.txt"); }
   void WriteSystem(const std::vector<std::string>& lines) const {
     std::ofstream(SystemFile(), std::ios::binary) << Cp932Lines(lines);
   }
 
-  // Runs bx41school "14" (and a second argument) from D:\BX41\Bin with the script; waits (bounded)
-  // for its end.
+  // Runs bx41school "14" (and a second argument) from D:\BX41\Bin with the script.
   ProgramRun Start(const std::vector<std::string>& script, const std::string& second = {},
                    const std::vector<std::string>& extraEnv = {}) {
-    static int n = 0;
-    const std::string tag = std::to_string(++n);
-    const sfs::path scriptFile = root / ("script" + tag + ".txt");
-    const sfs::path transcript = root / ("t" + tag + ".jsonl");
-    {
-      std::ofstream s(scriptFile);
-      for (const std::string& l : script) s << l << "\n";
-    }
-    std::vector<std::string> env = extraEnv;
-    for (const std::string& e : std::initializer_list<std::string>{"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(),
-                                 "BX41_UI_TRANSCRIPT=" + transcript.string(),
-                                 "BX41_DRIVES=" + (root / "drives").string(),
-                                 "XDG_RUNTIME_DIR=" + (root / "run").string(),
-                                 "BX41_WEB_HOST=http://127.0.0.1:9", std::string("BX41_OPENER=/bin/true")}) {
-      env.push_back(e);
-    }
-    for (char** e = environ; *e; ++e) {
-      const std::string v = *e;
-      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
-    }
-    std::vector<char*> envp;
-    for (std::string& s : env) envp.push_back(s.data());
-    envp.push_back(nullptr);
-    std::string program = "./bx41school", arg = "14", arg2 = second;
-    char* argv[] = {program.data(), arg.data(), second.empty() ? nullptr : arg2.data(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, D("BX41/Bin").c_str());
-    pid_t pid = 0;
-    ProgramRun r;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return r;
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-        ADD_FAILURE() << "bx41school did not end";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-    r.transcript = Lines(ReadAll(transcript));
-    return r;
+    std::vector<std::string> args = {"14"};
+    if (!second.empty()) args.push_back(second);
+    return drive.Run("bx41school", args, script, extraEnv);
   }
-
   // "14,event,code,message,detail" of every record so far.
-  std::vector<std::string> Records() const {
-    std::vector<std::string> out;
-    if (!sfs::exists(D("BXGYO/BXLGS41"))) return out;
-    for (const auto& e : sfs::directory_iterator(D("BXGYO/BXLGS41"))) {
-      for (const std::string& l : Lines(ReadAll(e.path()))) {
-        const std::string utf8 = text::ToUtf8(text::FromCp932(l));
-        const size_t first = utf8.find(','), lastTwo = utf8.rfind(',', utf8.rfind(',') - 1);
-        out.push_back(utf8.substr(first + 1, lastTwo - first - 1));
-      }
-    }
-    return out;
-  }
-  bool HasRecord(const std::string& record) const {
-    for (const std::string& r : Records())
-      if (r == record) return true;
-    return false;
-  }
-  int CountRecords(const std::string& prefix) const {
-    int n = 0;
-    for (const std::string& r : Records()) n += r.rfind(prefix, 0) == 0;
-    return n;
-  }
+  std::vector<std::string> Records() const { return drive.LogRecords(); }
+  bool HasRecord(const std::string& record) const { return drive.HasLogRecord(record); }
+  int CountRecords(const std::string& prefix) const { return drive.CountLogRecords(prefix); }
 
-  sfs::path root;
+  testkit::InstalledDrive drive;
   bool installed = false;
 };
 
