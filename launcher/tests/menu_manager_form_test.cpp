@@ -14,6 +14,7 @@
 #include "platform/proc/spawn.h"
 #include "platform/shell/open.h"
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
@@ -22,6 +23,14 @@ namespace launcher::menu {
 namespace {
 
 namespace sfs = std::filesystem;
+
+// A fixed answer of the web server.
+testkit::LocalHttpServer::Response Reply(int status, std::string body) {
+  testkit::LocalHttpServer::Response r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
 
 std::string Crlf(std::initializer_list<std::u16string_view> lines) {
   std::string bytes;
@@ -45,6 +54,8 @@ class MenuForm : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BX41\\Menu"})
       sfs::create_directories(drive.Host(folder));
+    // Every field of the menu's records logged.
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "1,1\r\n39,0,111111111,3\r\n");
     sfs::create_directories(drive.Root() / "web");
     // Web communication on, automatic updates off (no build list offer here).
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Crlf({u"3,0,1", u"7,0", u"9,1", u"10,0"}));
@@ -169,7 +180,7 @@ TEST_F(MenuForm, AWebCopyMarkingAMenuAbsentIsMergedAndCopied) {
   ASSERT_TRUE(server.Running()) << server.Error();
   ThreeMenus();
   server.SetResponse("/UpdateBX41/bx41menulist.csv",
-                     {200, Crlf({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})});
+                     Reply(200, Crlf({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})));
   TMainForm& f = Start();
   EXPECT_TRUE(f.Lgetweb.Visible());
   EXPECT_EQ(f.SGmenu.Cell(0, 2), u"未実装");
@@ -191,7 +202,7 @@ TEST_F(MenuForm, TheListCommandsKeepTheOldFileOnA404) {
   EXPECT_EQ(drive.ReadBytes(kMenuListFile), old);
   EXPECT_EQ(f.SGmenu.Cell(1, 1), u"23") << "the grid rebuilt from the old file";
 
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", {200, Crlf({u"23,a,b,http://x/y.exe"})});
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(200, Crlf({u"23,a,b,http://x/y.exe"})));
   app->ClearMessages();
   ASSERT_TRUE(f.URL1->UserClick());
   EXPECT_EQ(Shown(), (std::vector<std::u16string>{std::u16string(kUrlListDownloaded)}));

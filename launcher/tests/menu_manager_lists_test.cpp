@@ -11,6 +11,7 @@
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menu/version_archive.h"
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -18,6 +19,14 @@ namespace launcher::menu {
 namespace {
 
 namespace sfs = std::filesystem;
+
+// A fixed answer of the web server.
+testkit::LocalHttpServer::Response Reply(int status, std::string body) {
+  testkit::LocalHttpServer::Response r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
 
 std::string Crlf(std::initializer_list<std::u16string_view> lines) {
   std::string bytes;
@@ -66,7 +75,7 @@ TEST(MenuListFormat, HeadersAndDownloadLines) {
   const HeaderCase headers[] = {
       {u"R4.1002,2019/08/01,3", u"R4.1002", u"2019/08/01"},
       {u"2019/08/01", u"R4.1000", u"2019/08/01"},
-      {u"", u"R4.1000", u"????/??/??"},
+      {u"", u"R4.1000", u"\?\?\?\?/\?\?/\?\?"},
   };
   for (const HeaderCase& c : headers) {
     SCOPED_TRACE(text::ToUtf8(std::u16string(c.line)));
@@ -87,7 +96,9 @@ TEST(MenuListFormat, HeadersAndDownloadLines) {
     SCOPED_TRACE(text::ToUtf8(std::u16string(c.line)));
     DownloadLine d;
     EXPECT_EQ(ParseDownloadLine(c.line, d), c.menu != 0);
-    if (c.menu != 0) EXPECT_EQ(d.menu, c.menu);
+    if (c.menu != 0) {
+      EXPECT_EQ(d.menu, c.menu);
+    }
   }
   // A five-field menu line reads its sixth field as empty; four fields are no menu line.
   EXPECT_EQ(MenuLineFields(u"+,23,検索,bx41skensaku.exe,052").size(), 8u);
@@ -164,7 +175,7 @@ TEST_F(ListFetch, OnlyA2xxAnswerOfTheListsFormReplacesTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.status) + " " + c.body.substr(0, 20));
     drive.WriteBytes(kMenuListFile, old);
-    server.SetResponse("/UpdateBX41/bx41menulist.csv", {c.status, c.body});
+    server.SetResponse("/UpdateBX41/bx41menulist.csv", Reply(c.status, c.body));
     EXPECT_EQ(DownloadMenuList(), c.rc);
     EXPECT_EQ(drive.ReadBytes(kMenuListFile), c.rc == 0 ? good : old);
     text::StringList web;
@@ -177,11 +188,11 @@ TEST_F(ListFetch, OnlyA2xxAnswerOfTheListsFormReplacesTheFile) {
 
 TEST_F(ListFetch, TheDownloadListNeedsOneValidLine) {
   ASSERT_TRUE(server.Running()) << server.Error();
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", {200, Crlf({u"23,a,http://x/only-three"})});
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(200, Crlf({u"23,a,http://x/only-three"})));
   EXPECT_EQ(DownloadMenuUrls(), -1);
   EXPECT_EQ(drive.ReadBytes(kDownloadListFile), oldUrls);
   const std::string good = Crlf({u"23,a,b,http://x/new.exe", u"67,a,b,http://x/never"});
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", {200, good});
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(200, good));
   EXPECT_EQ(DownloadMenuUrls(), 0);
   EXPECT_EQ(drive.ReadBytes(kDownloadListFile), good);
   UrlTable urls;
@@ -189,7 +200,7 @@ TEST_F(ListFetch, TheDownloadListNeedsOneValidLine) {
   EXPECT_EQ(urls[23], u"http://x/new.exe");
   // Missing: fetched first; still missing after a 404: -1.
   sfs::remove(drive.Host(kDownloadListFile));
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", {404, "no"});
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(404, "no"));
   EXPECT_EQ(LoadUrlList(urls), -1);
   EXPECT_FALSE(drive.Exists(kDownloadListFile));
 }

@@ -20,6 +20,14 @@ namespace {
 
 namespace sfs = std::filesystem;
 
+// A fixed answer of the web server.
+testkit::LocalHttpServer::Response Reply(int status, std::string body) {
+  testkit::LocalHttpServer::Response r;
+  r.status = status;
+  r.body = std::move(body);
+  return r;
+}
+
 std::string Crlf(std::initializer_list<std::u16string_view> lines) {
   std::string bytes;
   for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
@@ -37,6 +45,8 @@ class MenuProgram : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BX41\\Menu"})
       sfs::create_directories(drive.Host(folder));
+    // Every field of the menu's records logged.
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "1,1\r\n39,0,111111111,3\r\n");
     sfs::create_directories(drive.Root() / "web");
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
@@ -123,7 +133,7 @@ TEST_F(MenuProgram, ChosenUpdatesOpenOnlyTheMakersAddressesAndTheCloseHandsBack)
 TEST_F(MenuProgram, ANumberedModeGoesBackWithItsNumberAndAGoodWebCopyIsKept) {
   ASSERT_TRUE(server.Running()) << server.Error();
   server.SetResponse("/UpdateBX41/bx41menulist.csv",
-                     {200, Crlf({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})});
+                     Reply(200, Crlf({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})));
   const testkit::ProgramRun r = Run({"39", "14"}, "state TMainForm.SGmenu\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.State("SGmenu", {U8(u"\"未実装\""), U8(u"\"不在 *\"")}));

@@ -1,0 +1,165 @@
+// The menu manager under the Qt view, offscreen and in this process: a
+// person's mouse clicks and keys on the status grid, the labels and the
+// update button, and how the grid's widget draws the marked rows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "launcher/menu/main_form.h"
+#include "platform/proc/command_line.h"
+#include "platform/proc/spawn.h"
+#include "platform/shell/open.h"
+#include "platform/text/codec.h"
+#include "platform/ui_qt/run_program.h"
+#include "testkit/temp_drive.h"
+
+namespace launcher::menu {
+namespace {
+
+std::string Crlf(std::initializer_list<std::u16string_view> lines) {
+  std::string bytes;
+  for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
+  return bytes;
+}
+
+class QtMenuForm : public ::testing::Test {
+ protected:
+  QtMenuForm() {
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
+                                       u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BX41\\Menu"})
+      std::filesystem::create_directories(drive.Host(folder));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Crlf({u"3,0,1", u"7,1"}));
+    drive.WriteBytes(kMenuListFile, Crlf({u"R4.1004,2019/08/20",
+                                          u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031",
+                                          u"+,16,端末設定,bx41tanmatu.exe,040,説明B,2019/08/08,040",
+                                          u"+,24,蔵書目録,bx41siryou.exe,010,説明C,2019/08/01,010"}));
+    drive.WriteBytes(u"D:\\BX41\\Bin\\bx41skensaku", "....BBLD1030,2019/07/01$....");
+    drive.WriteBytes(u"D:\\BX41\\Bin\\bx41tanmatu", "....BBLD1040,2019/08/08$....");
+    if (const char* old = std::getenv("BX41_WEB_HOST")) oldHost = old;
+    setenv("BX41_WEB_HOST", "http://127.0.0.1:9", 1);
+    drive.WriteBytes(kDownloadListFile, "23,a,b,http://127.0.0.1:9/UpdateMenu/bx41skensaku.exe\r\n");
+    proc::SetChildVariable("BX41_OPENER", "true");
+    shell::SetOpenObserver([this](std::u16string_view target, std::u16string_view) { opened.emplace_back(target); });
+    const char* args[] = {"bx41menu", "39", "w"};
+    proc::SetArguments(3, args);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    form = &app->CreateForm<TMainForm>();
+    form->Show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TMainForm") top = w;
+    grid = top ? top->findChild<QTableView*>("SGmenu") : nullptr;
+  }
+  ~QtMenuForm() override {
+    shell::SetOpenObserver(nullptr);
+    proc::SetChildVariable("BX41_OPENER", std::nullopt);
+    if (oldHost.empty()) unsetenv("BX41_WEB_HOST");
+    else setenv("BX41_WEB_HOST", oldHost.c_str(), 1);
+  }
+  void Settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 100 && !done(); ++i) QCoreApplication::processEvents();
+  }
+  template <typename W>
+  W* Widget(const char* name) {
+    return top ? top->findChild<W*>(name) : nullptr;
+  }
+  void ClickRow(int row) {
+    const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+  }
+  QVariant Data(int row, int col, int role) const { return grid->model()->data(grid->model()->index(row, col), role); }
+  const std::u16string& Chosen(int row) const { return form->GridCells()[size_t(row)][kChosen]; }
+
+  testkit::TempDrive drive;
+  std::string oldHost;
+  std::vector<std::u16string> opened;
+  static inline int argc = 1;
+  static inline char name[] = "qt_menu_manager_test";
+  static inline char* argv[] = {name, nullptr};
+  std::unique_ptr<ui::Application> app;
+  TMainForm* form = nullptr;
+  QWidget* top = nullptr;
+  QTableView* grid = nullptr;
+};
+
+TEST_F(QtMenuForm, AClickOnANeededRowChoosesItAndDrawsItGreenAndBold) {
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(Data(1, 6, Qt::DisplayRole).toString(), QString::fromUtf8("必要"));
+  EXPECT_EQ(Data(1, 2, Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
+  EXPECT_TRUE(Data(1, 2, Qt::FontRole).value<QFont>().bold());
+  EXPECT_EQ(Data(1, 2, Qt::BackgroundRole).value<QBrush>().color(), QColor(237, 254, 253));
+  EXPECT_FALSE(Data(2, 2, Qt::FontRole).value<QFont>().bold());
+
+  auto* update = Widget<QPushButton>("Bupdate");
+  ASSERT_NE(update, nullptr);
+  EXPECT_FALSE(update->isEnabled());
+  ClickRow(1);
+  Settle([&] { return Chosen(1) == kRun; });
+  EXPECT_EQ(Chosen(1), kRun);
+  EXPECT_EQ(Data(1, 7, Qt::DisplayRole).toString(), QString::fromUtf8("実行"));
+  EXPECT_EQ(Data(1, 2, Qt::ForegroundRole).value<QBrush>().color(), QColor(0, 128, 0));
+  Settle([&] { return update->isEnabled(); });
+  EXPECT_TRUE(update->isEnabled());
+  EXPECT_EQ(Widget<QLabel>("Lznum")->text(), QString("1"));
+
+  // The update button: the message is answered, the row's address opened.
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible()) QTest::keyClick(box, Qt::Key_Return);
+  });
+  answer.start(20);
+  QTest::mouseClick(update, Qt::LeftButton);
+  Settle([&] { return !opened.empty(); });
+  answer.stop();
+  EXPECT_EQ(opened, (std::vector<std::u16string>{u"http://127.0.0.1:9/UpdateMenu/bx41skensaku.exe"}));
+  Settle([&] { return Data(1, 6, Qt::DisplayRole).toString() == QString::fromUtf8("終了"); });
+  EXPECT_EQ(Data(1, 6, Qt::DisplayRole).toString(), QString::fromUtf8("終了"));
+}
+
+TEST_F(QtMenuForm, TheSelectAllLabelAndTheScrollLabelsAnswerClicks) {
+  auto* all = Widget<QLabel>("Lselall");
+  auto* up = Widget<QLabel>("Lup");
+  auto* down = Widget<QLabel>("Ldown");
+  ASSERT_TRUE(all && up && down);
+  QTest::mouseClick(all, Qt::LeftButton);
+  Settle([&] { return Chosen(3) == kRun; });
+  EXPECT_EQ(Chosen(1), kRun);
+  EXPECT_EQ(Chosen(3), kRun);
+  EXPECT_EQ(Chosen(2), u"");
+  EXPECT_EQ(all->text(), QString::fromUtf8("全て解除する"));
+  QTest::mouseClick(all, Qt::LeftButton);
+  Settle([&] { return Chosen(1).empty(); });
+  EXPECT_EQ(all->text(), QString::fromUtf8("全てアップデートする"));
+
+  QTest::mouseClick(down, Qt::LeftButton);
+  Settle([&] { return form->SGmenu.TopRow() == 10; });
+  EXPECT_EQ(form->SGmenu.TopRow(), 10);
+  QTest::mouseClick(up, Qt::LeftButton);
+  Settle([&] { return form->SGmenu.TopRow() == 1; });
+  EXPECT_EQ(form->SGmenu.TopRow(), 1);
+}
+
+TEST_F(QtMenuForm, ArrowKeysMoveTheChosenRowAsAClickDoes) {
+  ASSERT_NE(grid, nullptr);
+  ClickRow(1);
+  Settle([&] { return Chosen(1) == kRun; });
+  grid->setFocus();
+  QTest::keyClick(grid, Qt::Key_Down);
+  Settle([&] { return form->SGmenu.Row() == 2 && Chosen(2) == kRun; });
+  EXPECT_EQ(form->SGmenu.Row(), 2);
+  EXPECT_EQ(Chosen(2), kRun);
+}
+
+}  // namespace
+}  // namespace launcher::menu
