@@ -312,8 +312,9 @@ void TMainForm::BuildMenuGrid(int fetched) {
   if (ReadMenuListHeader(list_, header_) == 0) {
     Erelver.SetText(header_.release);
     Llistdate.SetCaption(header_.date);
-    ShowUpdateCount(FillMenuStatusGrid(cells_, list_, InstalledStamps()));
   }
+  // A missing list leaves the grid empty.
+  ShowUpdateCount(FillMenuStatusGrid(cells_, list_, InstalledStamps()));
   if (fetched == 1 && LBmlist.Count() > 0) {
     MergeWebCopy(cells_, LBmlist, header_);
     Erelver.SetText(header_.release);

@@ -7,6 +7,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "runtime/build_check.h"
+#include "runtime/file_rewrite.h"
 
 namespace launcher::menu {
 namespace {
@@ -203,6 +204,11 @@ RebuiltLists RebuildLists(Cells& cells, std::u16string_view release, const text:
 }
 
 int32_t WriteRebuiltLists(const RebuiltLists& lists) {
+  // No menu line to write, or a list there that cannot be read: both files
+  // stay as they are.
+  if (lists.buildList.Count() == 0) return fs::kNotFound;
+  for (std::u16string_view file : {kMenuListFile, runtime::kBuildListFile})
+    if (int rc = runtime::CheckRewritable(file); rc != 0) return rc;
   fs::CreateDirectories(u"\\BX41\\Menu");
   const int a = fs::SaveStringList(kMenuListFile, lists.menuList);
   const int b = fs::SaveStringList(runtime::kBuildListFile, lists.buildList);

@@ -67,7 +67,7 @@ ui::CellStyle RowStyle(const Cells& cells, int row);
 
 // Label2DblClick: the columns of rows 1 to 99 from the installed stamps,
 // then the menu list and the build list written whole; 0, or the first
-// failure of a write.
+// failure (kNotFound when there is no menu row: nothing is written over).
 struct RebuiltLists {
   text::StringList menuList, buildList;
 };

@@ -223,6 +223,16 @@ TEST_F(MenuForm, TheRebuildWritesBothListsFromTheInstalledStamps) {
   EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Menu\\bx41bldlist.txt"), Crlf({u"23,053", u"16,036"}));
   EXPECT_EQ(f.Llistdate.Caption(), u"2019/09/05");
   EXPECT_EQ(Shown(), (std::vector<std::u16string>{std::u16string(kListRebuilt)}));
+
+  // A build list there that cannot be read: neither file is written over.
+  const std::string rebuilt = drive.ReadBytes(kMenuListFile);
+  sfs::remove(drive.Host(u"D:\\BX41\\Menu\\bx41bldlist.txt"));
+  sfs::create_directories(drive.Host(u"D:\\BX41\\Menu\\bx41bldlist.txt"));
+  clock->Set(text::DateTime{2019, 9, 6, 10, 0, 0, 0});
+  app->ClearMessages();
+  ASSERT_TRUE(f.Label2.UserDblClick());
+  EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"メニューリストを保存できませんでした！"}));
+  EXPECT_EQ(drive.ReadBytes(kMenuListFile), rebuilt);
 }
 
 TEST_F(MenuForm, ScrollLabelsAndGesturesMoveTheGrid) {
@@ -253,6 +263,28 @@ TEST_F(MenuForm, ScrollLabelsAndGesturesMoveTheGrid) {
   EXPECT_EQ(f.Width(), width) << "not below the design size";
   ASSERT_TRUE(f.SGmenu.UserGesture(ui::kGestureSemiCircleRight));
   EXPECT_EQ(f.Width(), int(width * 1.2));
+}
+
+TEST_F(MenuForm, TheInstallationPackageTheManualAndThePanelsOfTheHelpMenu) {
+  TMainForm& f = Start({"39", "w"});
+  ASSERT_TRUE(f.WEB1->UserClick());
+  EXPECT_EQ(opened, (std::vector<std::u16string>{server.Url(u"/Manual41/bx41menu.pdf")}));
+  ASSERT_TRUE(f.N14->UserClick());
+  EXPECT_TRUE(f.Pkousinrireki.Visible());
+  ASSERT_TRUE(f.LclosePrireki.UserClick());
+  EXPECT_FALSE(f.Pkousinrireki.Visible());
+  bool handled = false;
+  f.Image1Gesture(77, handled);
+  EXPECT_EQ(Shown().back(), u"Could not translate gesture identifier");
+  opened.clear();
+  app->ClearMessages();
+  ASSERT_TRUE(f.N7->UserClick());
+  ASSERT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Shown()[0].substr(0, 14), u"全ファイル更新を実行する為に");
+  EXPECT_NE(Shown()[1].find(u"\n　　D:\n"), std::u16string::npos);
+  EXPECT_EQ(opened, (std::vector<std::u16string>{server.Url(u"/UpdateMenu/bx41install.EXE")}));
+  EXPECT_NE(Log().find(u",102,239,全ファイル更新実行,0,"), std::u16string::npos);
+  EXPECT_TRUE(app->Terminated());
 }
 
 class ArchiveForm : public MenuForm {
