@@ -75,9 +75,11 @@ class SkeletonTest : public ::testing::Test {
   // Runs the start-up with no own steps; false when it ended the program.
   bool Start(ProgramSkeleton& s, const std::vector<std::u16string>& args) {
     if (!s.BeginStartUp(host, args)) return false;
-    // A row that leaves the terminal read to the program's own loader,
-    // which runs before the registry entry and the start record.
-    if (s.Profile().startOrder == StartOrder::kLoadersThenEntry) ReadTerminalSettings(s.Services());
+    // A row that leaves the terminal read to the program's own loader (or,
+    // in the menu finder, its pre-flight), which runs before the registry
+    // entry and the start record.
+    if (s.Profile().startOrder == StartOrder::kLoadersThenEntry || s.Profile().program == u"bx41menuindex")
+      ReadTerminalSettings(s.Services());
     return s.FinishStartUp(host);
   }
   std::u16string Log() const { return drive.ReadCp932(u"D:\\BXGYO\\BXLGS41\\20190826.log"); }
