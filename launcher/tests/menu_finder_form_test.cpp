@@ -522,3 +522,53 @@ TEST_F(FinderForm, TheSelfUpdateAndTheManualOpenTheirAddresses) {
 
 }  // namespace
 }  // namespace launcher::menuindex
+
+namespace launcher::menuindex {
+namespace {
+
+// The menu files read and written without the form.
+TEST(MenuFinderFiles, TheMenuListFillsRowsByNumberAndTheRebuildMarksInstalledPrograms) {
+  testkit::TempDrive drive;
+  sfs::create_directories(drive.Host(u"D:\\BX41\\Menu"));
+  sfs::create_directories(drive.Host(u"D:\\BXGYO\\BXI"));
+  drive.WriteBytes(kMenuListFile, Bytes({u",24,資料管理,BX41Siryou.EXE,52,登録,s7,s8",
+                                         u"1,,資料管理２,,53,説明２,x,y",    // no program: not taken
+                                         u"1,,,,,追記,x,z",                  // no program: not taken
+                                         u"2,,続き,bx41more.exe,,続きの説明,,",  // into row 24
+                                         u"1,700,範囲外,bx41far.exe,1,x,a,b",
+                                         u"1,41,データ復元,bx41restore.exe,1,復元,a,b",
+                                         u"1,42,短い,bx41short.exe"}));
+  for (const char* present : {"bx41siryou", "bx41restore"})
+    std::ofstream(drive.Host(u"D:\\BX41\\Bin") / present) << "x";
+  MenuGrid grid;
+  ASSERT_EQ(LoadMenuList(grid), 0);
+  EXPECT_EQ(grid[24][kName], u"続き");
+  EXPECT_EQ(grid[24][kProgram], u"bx41more.exe");
+  EXPECT_EQ(grid[24][kExplanation], u"続きの説明");
+  EXPECT_EQ(grid[24][kBuild], u"52") << "an empty field leaves the cell";
+  EXPECT_EQ(grid[24][kMark], u"2");
+  EXPECT_TRUE(grid[42][kProgram].empty()) << "four fields: not taken";
+  ASSERT_EQ(RebuildInstalledMenuList(grid), 0);
+  EXPECT_EQ(grid[41][kMark], u"2");
+  EXPECT_EQ(grid[24][kMark], u"2") << "the list's mark stays for a program not there";
+  EXPECT_EQ(drive.ReadCp932(kInstalledMenuFile),
+            u"24,続き,bx41more.exe,2,続きの説明,52,s8\r\n41,データ復元,bx41restore.exe,2,復元,1,b\r\n");
+
+  // A program file with another letter case is found as a start finds it.
+  grid[24][kProgram] = u"BX41SIRYOU.exe";
+  grid[24][kMark] = u"*";
+  RebuildInstalledMenuList(grid);
+  EXPECT_EQ(grid[24][kMark], u"2");
+  sfs::remove(drive.Host(kMenuListFile));
+  EXPECT_EQ(LoadMenuList(grid), -1);
+  EXPECT_TRUE(grid[41][kName].empty());
+}
+
+TEST(MenuFinderFiles, OnlyBareProgramNamesMayStart) {
+  for (const char16_t* ok : {u"bx41siryou.exe", u"a"}) EXPECT_TRUE(IsBareProgramName(ok));
+  for (const char16_t* bad : {u"", u".", u"..", u"..\\bx41x.exe", u"../x", u"C:x.exe", u"\\\\srv\\x.exe"})
+    EXPECT_FALSE(IsBareProgramName(bad));
+}
+
+}  // namespace
+}  // namespace launcher::menuindex
