@@ -413,6 +413,9 @@ void TMainForm::CheckLogin() {
 
 void TMainForm::LnincloseClick() {
   if (Pninsyou.Tag() == 0) Close();
+  // A cancelled menu's level must not come back at the next activation as
+  // a login of the finder itself.
+  requiredLevel_ = 0;
   Phelp.SetEnabled(true);
   Pninsyou.SetTag(0);
   Euser.SetTag(0);

@@ -326,6 +326,10 @@ TEST_F(FinderForm, TheLoginOpensAMenuForAUserOfSufficientLevelOnly) {
   EXPECT_TRUE(f.Visible());
   EXPECT_TRUE(f.Phelp.Enabled());
   EXPECT_EQ(starts.size(), 1u);
+  // Coming back to the window later asks for nothing.
+  app->UserReturns();
+  EXPECT_FALSE(f.Pninsyou.Visible());
+  EXPECT_EQ(f.ActiveControl(), &f.Emokuteki);
 }
 
 TEST_F(FinderForm, TheFindersOwnLevelAsksFirstAndItsCancelClosesTheFinder) {
