@@ -512,6 +512,15 @@ TEST_F(FinderForm, AMissingMenuListIsLoggedAndTheInstalledListRebuilt) {
   EXPECT_TRUE(Captions().empty()) << "no menu has a name";
 }
 
+TEST_F(FinderForm, WithTheLocalManualSwitchTheManualIsTheDrivesPdf) {
+  Write(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", {u"1,0", u"2,0", u"7,1", u"10,1"});
+  TMainForm& f = Open();
+  EXPECT_EQ(f.Nmanual->Caption(), u"*このメニューのマニュアルを参照");
+  ASSERT_TRUE(f.Nmanual->UserClick());
+  ASSERT_TRUE(f.Nwebmanual->UserClick());
+  EXPECT_EQ(opens, (Lines{std::u16string(kLocalManual), std::u16string(kLocalManual)}));
+}
+
 TEST_F(FinderForm, TheSelfUpdateAndTheManualOpenTheirAddresses) {
   TMainForm& f = Open({"5", "ka"});
   ASSERT_TRUE(f.Nmanual->UserClick());

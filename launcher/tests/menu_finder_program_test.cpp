@@ -66,12 +66,13 @@ class FinderProgram : public ::testing::Test {
     run.transcript = testkit::FileLines(transcript);
     return run;
   }
-  std::u16string Log() { return drive.ReadCp932(u"D:\\BXGYO\\BXLGS41\\" + Today() + u".log"); }
-  static std::u16string Today() {
-    std::time_t t = std::time(nullptr);
-    char buf[16];
-    std::strftime(buf, sizeof buf, "%Y%m%d", std::localtime(&t));
-    return text::FromUtf8(buf);
+  // Every record the run logged, whatever day it ran on.
+  std::u16string Log() {
+    std::u16string all;
+    for (const auto& e : sfs::directory_iterator(drive.Host(u"D:\\BXGYO\\BXLGS41")))
+      if (e.path().extension() == ".log")
+        all += drive.ReadCp932(u"D:\\BXGYO\\BXLGS41\\" + text::FromUtf8(e.path().filename().string()));
+    return all;
   }
 
   testkit::TempDrive drive;
