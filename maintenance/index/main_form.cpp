@@ -214,7 +214,7 @@ void TMainForm::MakeDraggable(ui::Panel& panel) {
 
 void TMainForm::OwnStartUp() {
   caller_ = CallerNumber(Skeleton().Arguments());
-  run_ = std::make_unique<IndexBuildRun>(dictionaries_, Skeleton().Services().log, *this);
+  run_ = std::make_unique<IndexBuildRun>(dictionaries_, Skeleton().Services().log, runView_);
   (void)EnsureIndexRoot();
   run_->MakeDateTexts();
   runtime::ControlState control;
@@ -362,41 +362,41 @@ void TMainForm::BstartClick() {
 }
 
 // The run's sink.
-void TMainForm::ShowEdits(std::u16string_view start, std::u16string_view end) {
-  Estnum.SetText(start);
-  Eednum.SetText(end);
+void TMainForm::RunView::ShowEdits(std::u16string_view start, std::u16string_view end) {
+  form_.Estnum.SetText(start);
+  form_.Eednum.SetText(end);
 }
 
-void TMainForm::RefuseEdit(RunEdit edit) {
-  ui::Edit& e = edit == RunEdit::kStart ? Estnum : Eednum;
+void TMainForm::RunView::RefuseEdit(RunEdit edit) {
+  ui::Edit& e = edit == RunEdit::kStart ? form_.Estnum : form_.Eednum;
   e.SetText(u"");
   e.SetFocus();
 }
 
-void TMainForm::ShowLabel(RunLabel label, std::u16string_view text) {
+void TMainForm::RunView::ShowLabel(RunLabel label, std::u16string_view text) {
   switch (label) {
-    case RunLabel::kTaskMessage: Ltaskmsg.SetCaption(text); break;
-    case RunLabel::kCurrentNumber: Lcznum.SetCaption(text); break;
-    case RunLabel::kKeyCount: Lindexnum.SetCaption(text); break;
-    case RunLabel::kRecordCount: Lsyoricount.SetCaption(text); break;
-    case RunLabel::kTitle: Lerrmsg.SetCaption(text); break;
+    case RunLabel::kTaskMessage: form_.Ltaskmsg.SetCaption(text); break;
+    case RunLabel::kCurrentNumber: form_.Lcznum.SetCaption(text); break;
+    case RunLabel::kKeyCount: form_.Lindexnum.SetCaption(text); break;
+    case RunLabel::kRecordCount: form_.Lsyoricount.SetCaption(text); break;
+    case RunLabel::kTitle: form_.Lerrmsg.SetCaption(text); break;
   }
 }
 
-void TMainForm::AddLogLine(std::u16string_view line) { CBlog.AddItem(std::u16string(line)); }
+void TMainForm::RunView::AddLogLine(std::u16string_view line) { form_.CBlog.AddItem(std::u16string(line)); }
 
-void TMainForm::ShowRejectedKanji(const std::vector<std::u16string>& kanji) {
-  CBoutTAN.SetItems(kanji);
-  Ptankanzi.SetVisible(!kanji.empty());
+void TMainForm::RunView::ShowRejectedKanji(const std::vector<std::u16string>& kanji) {
+  form_.CBoutTAN.SetItems(kanji);
+  form_.Ptankanzi.SetVisible(!kanji.empty());
 }
 
-void TMainForm::SetBusy(bool busy) {
+void TMainForm::RunView::SetBusy(bool busy) {
   if (busy) {
-    Prun.SetVisible(true);
-    Bstart.SetEnabled(false);
+    form_.Prun.SetVisible(true);
+    form_.Bstart.SetEnabled(false);
   }
-  LockWindow(busy);
-  App().SetScreenCursor(busy ? ui::Cursor::kHourGlass : ui::Cursor::kDefault);
+  form_.LockWindow(busy);
+  form_.App().SetScreenCursor(busy ? ui::Cursor::kHourGlass : ui::Cursor::kDefault);
 }
 
 // While busy no command starts and the window does not close.

@@ -22,7 +22,6 @@
 
 namespace maintenance::index {
 
-inline constexpr std::u16string_view kAloneMessage = u"このメニューを単独で起動することはできません！";
 inline constexpr std::u16string_view kDeletionWarning =
     u"インデックスを個別に削除すると、\nインデックスデータが不連続に分断されます。\n削除対象が多い場合は、\n"
     u"「インデックスの再構築」をお勧めします。";
@@ -39,7 +38,7 @@ int CallerNumber(const std::vector<std::u16string>& arguments);
 // The six-digit entry of the deletion list: the last six digits of n + 1000000.
 std::u16string SixDigits(int64_t n);
 
-class TMainForm : public runtime::MenuMainForm, public IndexRunSink {
+class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
 
@@ -159,15 +158,23 @@ class TMainForm : public runtime::MenuMainForm, public IndexRunSink {
   ui::MenuItem* N2 = nullptr;
 
  private:
-  // IndexRunSink
-  void ShowEdits(std::u16string_view start, std::u16string_view end) override;
-  void RefuseEdit(RunEdit edit) override;
-  void ShowLabel(RunLabel label, std::u16string_view text) override;
-  void AddLogLine(std::u16string_view line) override;
-  void ShowRejectedKanji(const std::vector<std::u16string>& kanji) override;
-  void ShowMessage(std::u16string_view text) override { Lmsg.SetCaption(text); }
-  void SetBusy(bool busy) override;
-  void HandlePendingEvents() override { App().ProcessMessages(); }
+  // The run panel's side of a build run (its own object: the sink's
+  // ShowMessage is Lmsg, the form's is a message box).
+  class RunView : public IndexRunSink {
+   public:
+    explicit RunView(TMainForm& form) : form_(form) {}
+    void ShowEdits(std::u16string_view start, std::u16string_view end) override;
+    void RefuseEdit(RunEdit edit) override;
+    void ShowLabel(RunLabel label, std::u16string_view text) override;
+    void AddLogLine(std::u16string_view line) override;
+    void ShowRejectedKanji(const std::vector<std::u16string>& kanji) override;
+    void ShowMessage(std::u16string_view text) override { form_.Lmsg.SetCaption(text); }
+    void SetBusy(bool busy) override;
+    void HandlePendingEvents() override { form_.App().ProcessMessages(); }
+
+   private:
+    TMainForm& form_;
+  };
 
   void ApplyBuildFlags();
   void LockWindow(bool busy);
@@ -179,6 +186,7 @@ class TMainForm : public runtime::MenuMainForm, public IndexRunSink {
   int StartRejectedKanjiEditor(const runtime::LogRecord& record);
 
   IndexDictionaries dictionaries_;
+  RunView runView_{*this};
   std::unique_ptr<IndexBuildRun> run_;
   runtime::PanelDrag drag_;
   int caller_ = -1;
