@@ -53,8 +53,8 @@ int AppendFile(std::u16string_view path, std::string_view bytes);
 // A run of many rewrites (an index build) on this thread: while it is open,
 // WriteFile, CreateExclusive and CopyFile still show every reader a whole
 // file or the old one, also when the writer is killed, but they do not flush
-// each file to disk; Close does it once for every drive written (and the
-// destructor, when Close was not called). Batches opened inside join it.
+// each file to disk; Close does it once for every drive written, appends
+// included (and the destructor, when Close was not called). Batches opened inside join it.
 class WriteBatch {
  public:
   WriteBatch();

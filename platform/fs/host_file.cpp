@@ -356,7 +356,10 @@ int Append(const stdfs::path& file, std::string_view bytes) {
   // One write keeps a record whole among several terminals' appends; the
   // loop only continues a write the kernel cut short.
   if (!WriteAll(fd.get(), bytes)) return kIoError;
-  return fd.Close() ? kOk : kIoError;
+  if (!fd.Close()) return kIoError;
+  // A batch settles appended files with the rest at its close.
+  if (batch.depth > 0) NoteBatchDrive(file.parent_path());
+  return kOk;
 }
 
 int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes) {

@@ -43,7 +43,7 @@ int RemoveIfStale(const std::filesystem::path& file, int64_t olderThanMs);
 // While a batch is open on this thread, temporaries are not flushed one by
 // one (each rename still shows readers a whole file), abandoned temporaries
 // are swept once per folder, and BatchClose settles every written drive's
-// data with one sync. Nested opens join the outer batch.
+// data (appends included) with one sync. Nested opens join the outer batch.
 void BatchOpen();
 int BatchClose();  // kIoError when a drive could not be synced
 
