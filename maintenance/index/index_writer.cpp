@@ -1,6 +1,8 @@
 #include "maintenance/index/index_writer.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
 #include "platform/fs/files.h"
 #include "platform/text/codec.h"
@@ -28,10 +30,6 @@ std::u16string_view ProbeOf(std::u16string_view line) {
   return line.substr(0, second + 1);
 }
 
-std::u16string Parent(std::u16string_view path) {
-  return std::u16string(path.substr(0, path.rfind(u'\\')));
-}
-
 // The leading decimal digits of a text, 0 when there are none.
 int64_t LeadingNumber(std::u16string_view s) {
   int64_t value = 0;
@@ -49,6 +47,38 @@ bool IsTreeName(std::u16string_view name, int limit, bool padded) {
   if (padded) return name.size() == 2;
   if (name.size() > 1 && name[0] == u'0') return false;
   return LeadingNumber(name) < limit;
+}
+
+// The number of a key's bucket, a << 14 | b << 7 | c as BucketPath names it.
+uint32_t BucketNumber(std::u16string_view key) {
+  const unsigned u1 = key[0], u2 = key[1];
+  return (u1 % 128) << 14 | ((u2 / 128) % 128) << 7 | (u2 % 128);
+}
+
+void AppendNumber(std::u16string& out, uint32_t n) {
+  char16_t digits[10];
+  int k = 0;
+  do {
+    digits[k++] = static_cast<char16_t>(u'0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (k > 0) out += digits[--k];
+}
+
+std::u16string FolderPathOf(uint32_t folder) {
+  std::u16string path(runtime::kIndexRoot);
+  path += u'\\';
+  AppendNumber(path, folder >> 7);
+  path += u'\\';
+  AppendNumber(path, folder & 127);
+  return path;
+}
+
+std::u16string BucketPathOf(uint32_t bucket) {
+  std::u16string path = FolderPathOf(bucket >> 7);
+  path += u'\\';
+  AppendNumber(path, bucket & 127);
+  return path;
 }
 
 std::u16string Join(std::u16string_view a, std::u16string_view b) {
@@ -72,12 +102,16 @@ void IndexWriter::WriteRecordKeys(int32_t regno, const std::vector<std::u16strin
 int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   if (!Storable(key)) return -1;
   // The bucket comes from the key's own units, the line from its stored form.
-  auto [it, added] = buckets_.try_emplace(runtime::BucketPath(key));
+  const uint32_t bucket = BucketNumber(key);
+  auto [it, added] = buckets_.try_emplace(bucket);
   Pending& pending = it->second;
   const size_t before = pending.lines.capacity();
-  pending.lines += runtime::IndexLine(regno, runtime::StoredKey(key));
-  pending.lines += u'\n';
-  bytes_ += (pending.lines.capacity() - before) * sizeof(char16_t) + (added ? kBucketOverhead : 0);
+  // The code page turns what it cannot hold into "?", as StoredKey does.
+  pending.lines += std::to_string(regno % 1000000);
+  pending.lines += ',';
+  pending.lines += text::ToCp932(key);
+  pending.lines += ",1\n";
+  bytes_ += (pending.lines.capacity() - before) + (added ? kBucketOverhead : 0);
   pending.smallestRegno = std::min(pending.smallestRegno, regno);
   if (bytes_ > budget_) Flush();
   return 0;
@@ -85,26 +119,83 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
 
 int IndexWriter::Flush() {
   int first = 0;
-  for (const auto& [path, pending] : buckets_) {
-    const int rc = SaveBucket(path, pending);
+  // Each bucket is whole for every reader as it is saved; what reaches the
+  // disk is settled once for the flush.
+  fs::WriteBatch batch;
+  rootChecked_ = false;
+  int32_t smallest = INT32_MAX;
+  for (const auto& [bucket, pending] : buckets_) {
+    smallest = std::min(smallest, pending.smallestRegno);
+    const int rc = SaveBucket(bucket, pending);
     if (rc < 0) {
-      failures_.push_back(BucketFailure{path, pending.smallestRegno, rc});
+      failures_.push_back(BucketFailure{BucketPathOf(bucket), pending.smallestRegno, rc});
       if (first == 0) first = rc;
     }
+  }
+  if (const int rc = batch.Close(); rc < 0 && !buckets_.empty()) {
+    failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), smallest, rc});
+    if (first == 0) first = rc;
   }
   buckets_.clear();
   bytes_ = 0;
   return first;
 }
 
-int IndexWriter::SaveBucket(const std::u16string& path, const Pending& pending) {
-  const bool exists = fs::FileExists(path);
+IndexWriter::Folder* IndexWriter::FolderOf(uint32_t number) {
+  Folder& folder = folders_[number];
+  if (folder.ready) return &folder;
+  // \BXIDX\a and \BXIDX\a\b, never the root itself.
+  if (!rootChecked_) {
+    if (!fs::DirectoryExists(runtime::kIndexRoot)) return nullptr;
+    rootChecked_ = true;
+  }
+  const std::u16string path = FolderPathOf(number);
+  folder.buckets.reset();
+  if (fs::DirectoryExists(path)) {
+    for (const std::u16string& name : fs::List(path, u"*", fs::ListKind::kFiles)) {
+      if (IsTreeName(name, 128, false)) folder.buckets.set(static_cast<size_t>(LeadingNumber(name)));
+    }
+  } else if (fs::CreateDirectories(path) < 0) {
+    return nullptr;  // tried again at the next flush
+  }
+  folder.ready = true;
+  return &folder;
+}
+
+int IndexWriter::SaveBucket(uint32_t bucket, const Pending& pending) {
+  Folder* folder = FolderOf(bucket >> 7);
+  if (folder == nullptr) return fs::kNotFound;
+  const std::u16string path = BucketPathOf(bucket);
+  const size_t c = bucket & 127;
+  std::string bytes, old;
+  bool exists = false;
+  if (folder->buckets.test(c)) {
+    const int read = fs::ReadFile(path, old);
+    // A bucket that cannot be read is never written over.
+    if (read < 0 && read != fs::kNotFound) return read;
+    exists = read == 0;
+  }
+  if (!exists) {
+    // A new bucket holds the gathered lines, unless one number and key came
+    // twice, when the later line takes the place of the first.
+    bytes.reserve(pending.lines.size() + pending.lines.size() / 8);
+    std::unordered_set<std::string_view> probes;
+    bool repeated = false;
+    const std::string_view gathered = pending.lines;
+    for (size_t from = 0; from < gathered.size() && !repeated;) {
+      const size_t end = gathered.find('\n', from);
+      const std::string_view line = gathered.substr(from, end - from);
+      from = end + 1;
+      repeated = !probes.insert(line.substr(0, line.rfind(','))).second;
+      bytes += line;
+      bytes += "\r\n";
+    }
+    if (!repeated) return Publish(path, false, bytes, *folder, c);
+  }
   std::vector<std::u16string> lines;
   if (exists) {
-    // A bucket that cannot be read is never written over.
     text::StringList existing;
-    const int rc = fs::LoadStringList(path, existing);
-    if (rc < 0) return rc;
+    existing.LoadFromBytes(old);
     lines = existing.Lines();
   }
   std::unordered_map<std::u16string_view, size_t> firstOf;
@@ -115,7 +206,8 @@ int IndexWriter::SaveBucket(const std::u16string& path, const Pending& pending) 
     const std::u16string_view probe = ProbeOf(order[i]);
     if (!probe.empty()) firstOf.emplace(probe, i);
   }
-  const std::u16string_view gathered = pending.lines;
+  const std::u16string decoded = text::FromCp932(pending.lines);
+  const std::u16string_view gathered = decoded;
   for (size_t from = 0; from < gathered.size();) {
     const size_t end = gathered.find(u'\n', from);
     const std::u16string_view line = gathered.substr(from, end - from);
@@ -132,21 +224,17 @@ int IndexWriter::SaveBucket(const std::u16string& path, const Pending& pending) 
     whole += line;
     whole += u"\r\n";
   }
-  // \BXIDX\a and \BXIDX\a\b, never the root itself.
-  const std::u16string folder = Parent(path);
-  auto known = folders_.find(folder);
-  if (known == folders_.end()) {
-    const bool ok = fs::DirectoryExists(runtime::kIndexRoot) && fs::CreateDirectories(folder) == 0;
-    known = folders_.emplace(folder, ok).first;
-  }
-  if (!known->second) {
-    folders_.erase(known);  // tried again at the next flush
-    return fs::kNotFound;
-  }
-  // A new bucket is made by one write; an old one is replaced whole.
-  const std::string bytes = text::ToCp932(whole);
+  return Publish(path, exists, text::ToCp932(whole), *folder, c);
+}
+
+// A new bucket is made by one write; an old one is replaced whole. A bucket
+// another terminal made since the listing is appended to, which keeps both
+// terminals' lines.
+int IndexWriter::Publish(const std::u16string& path, bool exists, const std::string& bytes, Folder& folder,
+                         size_t c) {
   const int rc = exists ? fs::WriteFile(path, bytes) : fs::AppendFile(path, bytes);
   if (rc < 0) return rc;
+  folder.buckets.set(c);
   ++bucketsSaved_;
   return 0;
 }
@@ -156,6 +244,7 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
   for (int32_t r : numbers) log.WriteLog({2, u"301", u"008", u"インデックス個別削除", text::IntToText(r)});
   std::vector<int> removed(numbers.size(), 0);
   int first = 0;
+  fs::WriteBatch batch;  // settled once, after the walk
   const std::u16string root(runtime::kIndexRoot);
   for (const std::u16string& a : fs::List(root, u"*", fs::ListKind::kFolders)) {
     if (!IsTreeName(a, 128, false)) continue;
@@ -197,6 +286,7 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
       }
     }
   }
+  if (const int rc = batch.Close(); rc < 0 && first == 0) first = rc;
   if (counts != nullptr) *counts = removed;
   return first;
 }

@@ -3,6 +3,7 @@
 // tree and of the national-number tree. No window code; progress goes to
 // the caller's sinks, records to the operation log.
 #pragma once
+#include <bitset>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -48,17 +49,28 @@ class IndexWriter {
   int64_t BucketsSaved() const { return bucketsSaved_; }
 
  private:
-  // A bucket's gathered lines, each ended by "\n" (a line never holds one).
+  // A bucket's gathered lines in the bucket's own code page, each ended by
+  // "\n" (a line never holds one, nor a CP932 byte of 0x0A).
   struct Pending {
-    std::u16string lines;
+    std::string lines;
     int32_t smallestRegno = INT32_MAX;
   };
-  int SaveBucket(const std::u16string& path, const Pending& pending);
+  // A folder \BXIDX\a\b as this writer knows it: listed once when first
+  // met (or made empty), then kept up to date with the buckets it saves.
+  struct Folder {
+    bool ready = false;
+    std::bitset<128> buckets;  // the bucket files c that are there
+  };
+  // Buckets by a << 14 | b << 7 | c, folders by a << 7 | b.
+  int SaveBucket(uint32_t bucket, const Pending& pending);
+  Folder* FolderOf(uint32_t folder);
+  int Publish(const std::u16string& path, bool exists, const std::string& bytes, Folder& folder, size_t c);
 
   size_t budget_;
   size_t bytes_ = 0;
-  std::unordered_map<std::u16string, Pending> buckets_;
-  std::unordered_map<std::u16string, bool> folders_;  // made or found this run
+  std::unordered_map<uint32_t, Pending> buckets_;
+  std::unordered_map<uint32_t, Folder> folders_;
+  bool rootChecked_ = false;  // \BXIDX was there at this flush
   std::vector<BucketFailure> failures_;
   int64_t bucketsSaved_ = 0;
 };

@@ -1,8 +1,567 @@
 #include "maintenance/index/main_form.h"
 
+#include <algorithm>
+
+#include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
+#include "platform/shell/open.h"
+#include "platform/text/c_number.h"
+#include "platform/text/compare.h"
+#include "platform/text/search.h"
+#include "platform/text/string_list.h"
+#include "runtime/build_check.h"
+#include "runtime/control_record.h"
+#include "runtime/launch.h"
+
 namespace maintenance::index {
+namespace {
+
+constexpr char16_t kReturn = 13;
+constexpr std::u16string_view kLocalManual = u"\\BX41\\マニュアル\\BibriumV41・インデックス構築.pdf";
+
+struct ItemBox {
+  std::u16string_view name, caption;
+};
+constexpr std::array<ItemBox, kIndexItemCount> kItemBoxes = {{
+    {u"CB01", u"タイトル"}, {u"CB02", u"タイトルヨミ"}, {u"CB03", u"シリーズ"}, {u"CB04", u"シリーズヨミ"},
+    {u"CB05", u"著者"}, {u"CB06", u"著者ヨミ"}, {u"CB07", u"件名"}, {u"CB08", u"件名ヨミ"},
+    {u"CB09", u"分類番号"}, {u"CB10", u"ISBN・JAN"}, {u"CB11", u"全国書誌番号"}, {u"CB12", u"内容詳細"},
+    {u"CB21", u"出版者"}, {u"CB22", u"原書名"}, {u"CB23", u"収録作品"}, {u"CB24", u"著者詳細"},
+    {u"CB25", u"注記"}, {u"CB26", u"原簿番号"}, {u"CB27", u"受入年月日"}, {u"CB28", u"追加データ"},
+}};
+
+// The close records by caller, and the rows of the programs started then.
+struct CallerClose {
+  int caller;
+  std::u16string_view event, message, when;
+};
+constexpr CallerClose kCallerCloses[] = {
+    {14, u"105", u"書誌登録", u"close-14"},
+    {15, u"106", u"書誌一括修正", u"close-15"},
+    {18, u"107", u"書誌検索", u"close-18"},
+    {43, u"108", u"簡単蔵書登録", u"close-43"},
+};
+
+void Place(ui::Control& c, std::u16string_view caption, int left, int top, int width, int height) {
+  c.SetCaption(caption);
+  c.SetBounds(left, top, width, height);
+}
+
+}  // namespace
+
+int CallerNumber(const std::vector<std::u16string>& arguments) {
+  if (arguments.size() < 2) return -1;
+  if (arguments[1] == u"cvt") return 999;
+  return text::ToIntC(arguments[1]);
+}
+
+std::u16string SixDigits(int64_t n) {
+  const std::u16string digits = text::IntToText((n % 1000000 + 1000000) % 1000000 + 1000000);
+  return digits.substr(digits.size() - 6);
+}
 
 TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mkindex") {
+  SetClientSize(780, 500);
+  SetPosition(ui::FormPosition::kScreenCenter);
+
+  ui::MenuItem& menu = MainMenu1.Add(u"N1", u"メニュー");
+  N1 = &menu;
+  N8 = &menu.Add(u"N8", u"インデックス設定");
+  N8->OnClick = [this] { CBselect.SetChecked(!Pselect.Visible()); };
+  N5 = &menu.Add(u"N5", u"･インデックス構築辞書の編集");
+  N5->OnClick = [this] { N5Click(); };
+  N9 = &menu.Add(u"N9", u"･未採用単漢字の編集");
+  N9->OnClick = [this] { N9Click(); };
+  Web2 = &menu.Add(u"Web2", u"Web運用インデックス");
+  N3 = &Web2->Add(u"N3", u"利用しない");
+  N4 = &Web2->Add(u"N4", u"利用する");
+  N3->SetChecked(true);
+  N3->OnClick = [this] { N3Click(); };
+  N4->OnClick = [this] { N4Click(); };
+  Web2->SetEnabled(false);
+  N2 = &menu.Add(u"N2", u"このメニューを終了する");
+  N2->OnClick = [this] { Close(); };
+  if (Nmanual) Nmanual->OnClick = [this] { Web1Click(); };
+
+  Place(Estnum, u"1", 100, 16, 80, 22);
+  Estnum.OnKeyPress = [this](char16_t& key) { EstnumKeyPress(key); };
+  Place(Eednum, u"", 280, 16, 80, 22);
+  Eednum.OnKeyPress = [this](char16_t& key) { EednumKeyPress(key); };
+  Place(Llastznum, u"999999", 480, 18, 80, 16);
+  Place(CBinitial, u"現在の書誌インデックスを初期化する", 16, 56, 320, 18);
+  CBinitial.SetChecked(true);
+  CBinitial.OnClick = [this] { Bstart.SetEnabled(true); };
+  Place(CBselect, u"インデックス作成範囲を指定する", 16, 80, 320, 18);
+  CBselect.OnClick = [this] { CBselectClick(); };
+  Place(CBtankanzi, u"単漢字のインデックスを作成する", 16, 104, 260, 18);
+  CBtankanzi.OnClick = [this] { CBtankanziClick(); };
+  Place(Ledittankanji, u"単漢字辞書を編集", 290, 106, 120, 16);
+  Ledittankanji.OnClick = [this] { LedittankanjiClick(); };
+  Place(CBizitai, u"異字体辞書を使用してインデックスを作成する", 16, 128, 360, 18);
+  CBizitai.OnClick = [this] { CBizitaiClick(); };
+  Place(CBminimum, u"全ての辞書を無効にしてインデックスを作成する", 16, 152, 360, 18);
+  CBminimum.OnClick = [this] { CBminimumClick(); };
+  Place(CBshutdown, u"終了後コンピュータをシャットダウンする", 16, 176, 360, 18);
+  CBshutdown.OnClick = [this] { Bstart.SetEnabled(true); };
+  Place(CBnoMSG, u"作成情報の表示を抑制する", 16, 200, 360, 18);
+  Place(CBzeninitial, u"現在の全国書誌番号インデックスを初期化する", 16, 224, 360, 18);
+  Place(Lzeninitial, u"", 380, 226, 300, 16);
+  CBzeninitial.SetVisible(false);
+  Lzeninitial.SetVisible(false);
+  Place(Bstart, u"再構築開始", 16, 260, 120, 28);
+  Bstart.SetEnabled(false);
+  Bstart.OnClick = [this] { BstartClick(); };
+  Place(Bkobetu, u"個別に消去", 150, 260, 120, 28);
+  Bkobetu.OnClick = [this] { BkobetuClick(); };
+  Place(BBclose, u"メニューの終了", 640, 420, 120, 28);
+  BBclose.OnClick = [this] { Close(); };
+  Place(Lhaitaexp, u"この処理は効率を優先する為に排他制御を行いません。メイン端末以外は停止させて下さい。", 16, 300, 600, 16);
+  Place(Label18, u"＜再構築開始＞ボタンを有効にするにはエンターキーを押して下さい。", 16, 320, 600, 16);
+  Place(Lselect,
+        u"指定しない場合は、標準設定（書名・書名ヨミ・シリーズ・シリーズヨミ・著者・著者ヨミ・件名・件名ヨミ・"
+        u"分類番号・ISBNJAN・全国書誌番号・内容詳細）でインデックスを作成します。",
+        16, 340, 700, 32);
+  Place(LindexHmode, u"　", 740, 4, 20, 16);
+  LindexHmode.OnDblClick = [this] { LindexHmodeDblClick(); };
+  Place(Lmsg, u"", 16, 380, 600, 16);
+
+  // Item panel.
+  Pselect.SetBounds(360, 40, 400, 300);
+  for (int i = 0; i < kIndexItemCount; ++i) {
+    items[size_t(i)] = std::make_unique<ui::CheckBox>(&Pselect, std::u16string(kItemBoxes[size_t(i)].name));
+    const bool standard = i < 12;
+    Place(*items[size_t(i)], std::u16string(standard ? u"*" : u"") + std::u16string(kItemBoxes[size_t(i)].caption),
+          8 + (i / 10) * 190, 8 + (i % 10) * 22, 180, 18);
+  }
+  Place(Lclose, u"非表示", 340, 240, 50, 16);
+  Lclose.OnClick = [this] { Pselect.SetVisible(false); };
+  Place(Bsetdef, u"標準設定に戻す", 8, 260, 120, 28);
+  Bsetdef.OnClick = [this] { BsetdefClick(); };
+  Place(Bsaveindexset, u"設定保存", 140, 260, 120, 28);
+  Bsaveindexset.OnClick = [this] { BsaveindexsetClick(); };
+  SetDefaultItems();
+
+  // Single-kanji panel.
+  Ptankanji.SetBounds(360, 40, 300, 300);
+  Place(LBchtankanzi, u"", 8, 8, 120, 280);
+  LBchtankanzi.SetSorted(true);
+  LBchtankanzi.OnClick = [this] { BdelTankanji.SetEnabled(true); };
+  Place(Etankanji, u"", 140, 8, 60, 22);
+  Etankanji.OnKeyPress = [this](char16_t& key) { EtankanjiKeyPress(key); };
+  Place(BdelTankanji, u"選択した漢字を削除", 140, 40, 150, 28);
+  BdelTankanji.SetEnabled(false);
+  BdelTankanji.OnClick = [this] { BdelTankanjiClick(); };
+  Place(BsaveTankanji, u"重複を除去して登録", 140, 80, 150, 28);
+  BsaveTankanji.OnClick = [this] { BsaveTankanjiClick(); };
+  Place(LclosePtankan, u"このパネルを閉じる", 140, 270, 150, 16);
+  LclosePtankan.OnClick = [this] { LedittankanjiClick(); };
+
+  // Deletion panel.
+  Pkobetu.SetBounds(200, 40, 440, 320);
+  Place(EstDnum, u"", 8, 60, 80, 22);
+  EstDnum.OnKeyPress = [this](char16_t& key) { EstDnumKeyPress(key); };
+  Place(EedDnum, u"", 8, 100, 80, 22);
+  Place(Lhani, u"範囲指定", 100, 102, 60, 16);
+  Lhani.OnClick = [this] { LhaniClick(); };
+  Place(LBdelznumlist, u"", 220, 8, 100, 240);
+  LBdelznumlist.SetSorted(true);
+  LBdelznumlist.OnClick = [this] { Bdelsel.SetEnabled(true); };
+  Place(Bdelsel, u"選択を削除", 330, 8, 100, 28);
+  Bdelsel.SetEnabled(false);
+  Bdelsel.OnClick = [this] { BdelselClick(); };
+  Place(Bkobetuok, u"削除実行", 330, 200, 100, 28);
+  Bkobetuok.SetEnabled(false);
+  Bkobetuok.OnClick = [this] { BkobetuokClick(); };
+  Place(Bkobetucan, u"中止", 330, 240, 100, 28);
+  Bkobetucan.OnClick = [this] { Pkobetu.SetVisible(false); };
+  Place(Label109, u"このパネルを閉じる", 330, 290, 100, 16);
+  Label109.OnClick = [this] { Pkobetu.SetVisible(false); };
+  Place(Lkobetumsg, u"", 8, 260, 300, 16);
+  Place(Lkobetuznum, u"", 8, 280, 100, 16);
+  Place(Lkobetuinum, u"", 120, 280, 100, 16);
+
+  // Run panel.
+  Prun.SetBounds(200, 40, 560, 360);
+  Place(Ltaskmsg, u"", 8, 8, 500, 16);
+  Place(Lcznum, u"", 100, 32, 100, 16);
+  Place(Lindexnum, u"", 100, 56, 100, 16);
+  Place(Lsyoricount, u"", 100, 80, 100, 16);
+  Place(Lerrmsg, u"ここに処理情報を表示します。", 8, 104, 540, 16);
+  Place(CBlog, u"", 8, 130, 540, 22);
+  CBlog.SetStyle(ui::ComboStyle::kDropDownList);
+  Ptankanzi.SetBounds(8, 170, 300, 60);
+  Place(CBoutTAN, u"", 8, 8, 160, 22);
+  CBoutTAN.SetStyle(ui::ComboStyle::kDropDownList);
+  Place(Btankan, u"編集", 180, 8, 80, 26);
+  Btankan.OnClick = [this] { BtankanClick(); };
+  Ptankanzi.SetVisible(false);
+  Place(Ltpclose, u"このパネルを閉じる", 400, 330, 150, 16);
+  Ltpclose.OnClick = [this] { Prun.SetVisible(false); };
+
+  for (ui::Panel* panel : {&Pselect, &Ptankanji, &Pkobetu}) MakeDraggable(*panel);
+  for (ui::Panel* panel : {&Pselect, &Ptankanji, &Pkobetu, &Prun}) panel->SetVisible(false);
+}
+
+void TMainForm::MakeDraggable(ui::Panel& panel) {
+  panel.OnMouseDown = [this](ui::MouseButton b, int x, int y) { drag_.MouseDown(b == ui::MouseButton::kLeft, x, y); };
+  panel.OnMouseMove = [this, &panel](int x, int y) {
+    int32_t left = panel.Left(), top = panel.Top();
+    drag_.MouseMove(x, y, left, top);
+    if (left != panel.Left() || top != panel.Top()) panel.SetBounds(left, top, panel.Width(), panel.Height());
+  };
+  panel.OnMouseUp = [this](ui::MouseButton b, int, int) { drag_.MouseUp(b == ui::MouseButton::kLeft); };
+}
+
+void TMainForm::OwnStartUp() {
+  caller_ = CallerNumber(Skeleton().Arguments());
+  run_ = std::make_unique<IndexBuildRun>(dictionaries_, Skeleton().Services().log, runView_);
+  (void)EnsureIndexRoot();
+  run_->MakeDateTexts();
+  runtime::ControlState control;
+  control.lastNumberLabel = Llastznum.Caption();
+  const int rc = runtime::ReadControlRecord(control, runtime::kIndexBuilderControlRead);
+  if (rc < 0) {
+    Skeleton().Services().log.WriteLog({6, u"103", u"634", u"蔵書基礎データ不在エラー", text::IntToText(rc)});
+  }
+  Llastznum.SetCaption(control.lastNumberLabel);
+  dictionaries_.Load();
+  IndexItems saved;
+  (void)LoadIndexItemSettings(saved);
+  for (int i = 0; i < kIndexItemCount; ++i) items[size_t(i)]->SetChecked(saved[i]);
+  LBchtankanzi.SetItems(dictionaries_.Keys().SingleKanji().Lines());
+  Eednum.SetText(Llastznum.Caption());
+  if (caller_ == 41) {
+    CBshutdown.SetChecked(true);
+    CBnoMSG.SetChecked(true);
+    Bkobetu.SetVisible(false);
+  } else if (caller_ == 42) {
+    CBshutdown.SetChecked(false);
+    CBnoMSG.SetChecked(true);
+    Bkobetu.SetVisible(false);
+  }
+}
+
+void TMainForm::ApplyBuildFlags() {
+  const IndexBuildFlags flags = ReadIndexBuildFlags();
+  // Through the boxes, so that their handlers cascade: the minimum index
+  // last leaves only itself checked.
+  CBtankanzi.SetChecked(flags.tankanzi);
+  CBizitai.SetChecked(flags.izitai);
+  CBminimum.SetChecked(flags.minimum);
+}
+
+void TMainForm::FormActivate() {
+  ApplyBuildFlags();
+  MenuMainForm::FormActivate();
+  Estnum.SetFocus();
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+  // A run or a deletion cannot be stopped half-way.
+  if (busy_) {
+    canClose = false;
+    return;
+  }
+  runtime::MenuMainForm::FormCloseQuery(canClose);
+  if (!canClose || !Skeleton().Closed()) return;
+  if (caller_ == 41 || caller_ == 42) return;
+  const runtime::OperationLog& log = Skeleton().Services().log;
+  for (const CallerClose& c : kCallerCloses) {
+    if (c.caller != caller_) continue;
+    const runtime::LogRecord record{0, std::u16string(c.event), u"003", std::u16string(c.message), u"コール"};
+    if (const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41mkindex", c.when)) {
+      (void)Skeleton().Launch(*this, *row, {}, &record);
+    }
+    return;
+  }
+  log.WriteLog({0, u"109", u"003", u"スタートメニュー", u"コール"});
+}
+
+void TMainForm::EstnumKeyPress(char16_t& key) {
+  if (key != kReturn) return;
+  key = 0;
+  startNumber_ = text::ToIntC(Estnum.Text());
+  if (endNumber_ > 0) {
+    Bstart.SetEnabled(true);
+    Bkobetu.SetEnabled(true);
+  }
+  Eednum.SetFocus();
+}
+
+void TMainForm::EednumKeyPress(char16_t& key) {
+  if (key != kReturn) return;
+  key = 0;
+  const int32_t n = text::ToIntC(Eednum.Text());
+  if (n <= 0) return;
+  endNumber_ = n;
+  Bstart.SetEnabled(true);
+  Bkobetu.SetEnabled(true);
+  Estnum.SetFocus();
+}
+
+void TMainForm::SetDefaultItems() {
+  for (int i = 0; i < kIndexItemCount; ++i) items[size_t(i)]->SetChecked(i < 12);
+}
+
+IndexItems TMainForm::CheckedItems() const {
+  IndexItems out;
+  for (int i = 0; i < kIndexItemCount; ++i) out.Set(i, items[size_t(i)]->Checked());
+  return out;
+}
+
+void TMainForm::CBselectClick() {
+  if (CBselect.Checked()) {
+    Pselect.SetVisible(true);
+    return;
+  }
+  SetDefaultItems();
+  Pselect.SetVisible(false);
+}
+
+void TMainForm::CBminimumClick() {
+  if (!CBminimum.Checked()) return;
+  CBtankanzi.SetChecked(false);
+  CBizitai.SetChecked(false);
+}
+
+void TMainForm::CBtankanziClick() {
+  if (CBtankanzi.Checked()) CBminimum.SetChecked(false);
+}
+
+void TMainForm::CBizitaiClick() {
+  if (CBizitai.Checked()) CBminimum.SetChecked(false);
+}
+
+void TMainForm::TogglePanel(ui::Panel& panel) { panel.SetVisible(!panel.Visible()); }
+
+void TMainForm::LedittankanjiClick() {
+  TogglePanel(Ptankanji);
+  if (Ptankanji.Visible()) Etankanji.SetFocus();
+}
+
+void TMainForm::LindexHmodeDblClick() {
+  LindexHmode.SetCaption(LindexHmode.Caption() == u"　" ? u"＊" : u"　");
+}
+
+void TMainForm::BstartClick() {
+  if (busy_) return;
+  IndexRunInputs in;
+  in.startText = Estnum.Text();
+  in.endText = Eednum.Text();
+  in.items = CheckedItems();
+  in.initial = CBinitial.Checked();
+  in.select = CBselect.Checked();
+  in.tankanzi = CBtankanzi.Checked();
+  in.izitai = CBizitai.Checked();
+  in.minimum = CBminimum.Checked();
+  in.shutdown = CBshutdown.Checked();
+  in.noMessages = CBnoMSG.Checked();
+  in.nationalInitial = CBzeninitial.Checked();
+  in.converterMode = caller_ == 999;
+  (void)run_->Start(in);
+}
+
+// The run's sink.
+void TMainForm::RunView::ShowEdits(std::u16string_view start, std::u16string_view end) {
+  form_.Estnum.SetText(start);
+  form_.Eednum.SetText(end);
+}
+
+void TMainForm::RunView::RefuseEdit(RunEdit edit) {
+  ui::Edit& e = edit == RunEdit::kStart ? form_.Estnum : form_.Eednum;
+  e.SetText(u"");
+  e.SetFocus();
+}
+
+void TMainForm::RunView::ShowLabel(RunLabel label, std::u16string_view text) {
+  switch (label) {
+    case RunLabel::kTaskMessage: form_.Ltaskmsg.SetCaption(text); break;
+    case RunLabel::kCurrentNumber: form_.Lcznum.SetCaption(text); break;
+    case RunLabel::kKeyCount: form_.Lindexnum.SetCaption(text); break;
+    case RunLabel::kRecordCount: form_.Lsyoricount.SetCaption(text); break;
+    case RunLabel::kTitle: form_.Lerrmsg.SetCaption(text); break;
+  }
+}
+
+void TMainForm::RunView::AddLogLine(std::u16string_view line) { form_.CBlog.AddItem(std::u16string(line)); }
+
+void TMainForm::RunView::ShowRejectedKanji(const std::vector<std::u16string>& kanji) {
+  form_.CBoutTAN.SetItems(kanji);
+  form_.Ptankanzi.SetVisible(!kanji.empty());
+}
+
+void TMainForm::RunView::SetBusy(bool busy) {
+  if (busy) {
+    form_.Prun.SetVisible(true);
+    form_.Bstart.SetEnabled(false);
+  }
+  form_.LockWindow(busy);
+  form_.App().SetScreenCursor(busy ? ui::Cursor::kHourGlass : ui::Cursor::kDefault);
+}
+
+// While busy no command starts and the window does not close.
+void TMainForm::LockWindow(bool busy) {
+  busy_ = busy;
+  for (ui::Control* c : std::initializer_list<ui::Control*>{&BBclose, &Bkobetu, &Pselect, &Ptankanji, &Pkobetu})
+    c->SetEnabled(!busy);
+  for (ui::MenuItem* item : {N1, Nhelp()}) {
+    if (item) item->SetEnabled(!busy);
+  }
+}
+
+void TMainForm::BkobetuClick() {
+  App().ShowMessage(kDeletionWarning);
+  Bstart.SetEnabled(false);
+  Pkobetu.SetVisible(true);
+  EstDnum.SetFocus();
+}
+
+void TMainForm::BsetdefClick() { SetDefaultItems(); }
+
+void TMainForm::BsaveindexsetClick() {
+  if (SaveIndexItemSettings(CheckedItems()) == 0) App().ShowMessage(kItemsSavedMessage);
+  Pselect.SetVisible(false);
+}
+
+void TMainForm::EtankanjiKeyPress(char16_t& key) {
+  if (key != kReturn) return;
+  key = 0;
+  const std::u16string kanji = Etankanji.Text();
+  if (kanji.size() != 1) {
+    App().ShowMessage(kOneKanjiMessage);
+  } else {
+    LBchtankanzi.AddItem(kanji);
+    for (int i = 0; i < LBchtankanzi.Count(); ++i) {
+      if (LBchtankanzi.Item(i) != kanji) continue;
+      LBchtankanzi.SetTopIndex(i);
+      break;
+    }
+    BsaveTankanji.SetEnabled(true);
+  }
+  Etankanji.SetText(u"");
+  Etankanji.SetFocus();
+}
+
+void TMainForm::BdelTankanjiClick() {
+  if (LBchtankanzi.ItemIndex() >= 0) LBchtankanzi.DeleteItem(LBchtankanzi.ItemIndex());
+  BsaveTankanji.SetEnabled(true);
+  BdelTankanji.SetEnabled(false);
+  Etankanji.SetText(u"");
+  Etankanji.SetFocus();
+}
+
+void TMainForm::BsaveTankanjiClick() {
+  std::vector<std::u16string> lines = LBchtankanzi.Items().Lines();
+  lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+  LBchtankanzi.SetItems(lines);
+  text::StringList list;
+  for (const std::u16string& line : lines) list.Add(line);
+  if (fs::SaveStringList(kEditedKanjiFile, list) == 0) App().ShowMessage(kKanjiSavedMessage);
+  BsaveTankanji.SetEnabled(false);
+}
+
+void TMainForm::EstDnumKeyPress(char16_t& key) {
+  if (key != kReturn) return;
+  key = 0;
+  const int64_t n = text::ToIntC(EstDnum.Text());
+  LBdelznumlist.AddItem(SixDigits(n));
+  rangeStart_ = n;
+  Bkobetuok.SetEnabled(LBdelznumlist.Count() > 0);
+  EstDnum.SetText(u"");
+}
+
+void TMainForm::LhaniClick() {
+  const int64_t end = text::ToIntC(EedDnum.Text());
+  const int64_t start = EstDnum.Text().empty() ? rangeStart_ : text::ToIntC(EstDnum.Text());
+  LBdelznumlist.BeginUpdate();
+  // A range is bounded by the numbers a registration number can take.
+  for (int64_t n = start; n <= end && n - start < 1000000; ++n) LBdelznumlist.AddItem(SixDigits(n));
+  LBdelznumlist.EndUpdate();
+  Bkobetuok.SetEnabled(LBdelznumlist.Count() > 0);
+  EstDnum.SetText(u"");
+  EstDnum.SetFocus();
+}
+
+void TMainForm::BdelselClick() {
+  if (LBdelznumlist.ItemIndex() >= 0) LBdelznumlist.DeleteItem(LBdelznumlist.ItemIndex());
+  Bdelsel.SetEnabled(false);
+}
+
+void TMainForm::BkobetuokClick() {
+  if (busy_) return;
+  Bkobetuok.SetEnabled(false);
+  LockWindow(true);
+  {
+    ui::BusyCursor cursor(App());
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < LBdelznumlist.Count(); ++i) numbers.push_back(text::ToIntC(LBdelznumlist.Item(i)));
+    DeletionSink sink;
+    sink.folder = [this](std::u16string_view folder) {
+      Lkobetumsg.SetCaption(folder);
+      App().ProcessMessages();
+    };
+    sink.removed = [this](int32_t number, int count) {
+      Lkobetuznum.SetCaption(text::IntToText(number));
+      Lkobetuinum.SetCaption(text::IntToText(count));
+    };
+    (void)DeleteRegnosFromIndex(numbers, Skeleton().Services().log, sink);
+    Lkobetumsg.SetCaption(kDeletionDone);
+  }
+  LockWindow(false);
+}
+
+void TMainForm::StartDictionaryEditor(std::u16string_view when, const runtime::LogRecord& record) {
+  if (const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41mkindex", when)) {
+    (void)Skeleton().Launch(*this, *row, {}, &record);
+  }
+}
+
+int TMainForm::StartRejectedKanjiEditor(const runtime::LogRecord& record) {
+  (void)fs::SetCurrentDirectory(Skeleton().StartDirectory());
+  if (!fs::FileExists(kRejectedKanjiFile)) {
+    App().ShowMessage(kNoRejectedKanjiMessage);
+    return -1;
+  }
+  StartDictionaryEditor(u"single-kanji", record);
+  // The editor may have changed the options of the last run.
+  ApplyBuildFlags();
+  return 0;
+}
+
+void TMainForm::N5Click() {
+  (void)fs::SetCurrentDirectory(Skeleton().StartDirectory());
+  StartDictionaryEditor(u"dictionary", runtime::LogRecord{0, u"127", u"005", u"辞書編集", u"コール"});
+}
+
+void TMainForm::N9Click() {
+  (void)StartRejectedKanjiEditor(runtime::LogRecord{0, u"129", u"005", u"辞書編集", u"コール"});
+}
+
+void TMainForm::BtankanClick() {
+  (void)StartRejectedKanjiEditor(runtime::LogRecord{1, u"110", u"005", u"辞書編集", u"コール"});
+}
+
+void TMainForm::N3Click() {
+  N3->SetChecked(true);
+  N4->SetChecked(false);
+  CBzeninitial.SetChecked(false);
+  CBzeninitial.SetVisible(false);
+  Lzeninitial.SetVisible(false);
+}
+
+void TMainForm::N4Click() {
+  N4->SetChecked(true);
+  N3->SetChecked(false);
+  CBzeninitial.SetVisible(true);
+  Lzeninitial.SetVisible(true);
+}
+
+void TMainForm::Web1Click() {
+  if (Skeleton().Values().ManualIsLocal) {
+    (void)shell::Open(kLocalManual, u"open");
+  } else {
+    (void)shell::Open(runtime::WebServerBase() + u"/Manual41/bx41mkindex.pdf", u"Open");
+  }
 }
 
 void CreateForms(ui::Application& app) { runtime::CreateForms<TMainForm>(app); }

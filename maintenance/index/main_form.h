@@ -1,14 +1,198 @@
-// The main form of bx41mkindex and the dialogs it creates at start.
+// The main form of bx41mkindex: the number edits and options, the build run
+// with its run panel, the item, single-kanji and deletion panels, the menus,
+// and the hand-over to the program that called at close. The work itself is
+// the engine's (index_build_run.h, index_writer.h); handlers read controls
+// and call it.
 #pragma once
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "maintenance/index/index_build_run.h"
+#include "maintenance/index/index_dictionaries.h"
+#include "maintenance/index/index_settings.h"
 #include "platform/ui/application.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu.h"
 #include "runtime/menu_form.h"
+#include "runtime/resize_tables.h"
 
 namespace maintenance::index {
+
+inline constexpr std::u16string_view kDeletionWarning =
+    u"インデックスを個別に削除すると、\nインデックスデータが不連続に分断されます。\n削除対象が多い場合は、\n"
+    u"「インデックスの再構築」をお勧めします。";
+inline constexpr std::u16string_view kDeletionDone = u"インデックス個別削除を終了しました。";
+inline constexpr std::u16string_view kOneKanjiMessage = u"単漢字を入力して下さい！";
+inline constexpr std::u16string_view kKanjiSavedMessage = u"単漢字辞書を更新しました。";
+inline constexpr std::u16string_view kItemsSavedMessage = u"更新しました。";
+inline constexpr std::u16string_view kNoRejectedKanjiMessage = u"未採用単漢字ファイルが見つかりません！";
+inline constexpr std::u16string_view kEditedKanjiFile = u"\\BXGYO\\BXI\\chtankan.txt";
+
+// The caller number of the second argument: none -1, "cvt" 999, otherwise
+// its leading integer (0 for text that is not a number).
+int CallerNumber(const std::vector<std::u16string>& arguments);
+// The six-digit entry of the deletion list: the last six digits of n + 1000000.
+std::u16string SixDigits(int64_t n);
 
 class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
+
+  void OwnStartUp() override;
+  void FormActivate() override;
+  void FormCloseQuery(bool& canClose) override;
+
+  // Handlers of the main window.
+  void EstnumKeyPress(char16_t& key);
+  void EednumKeyPress(char16_t& key);
+  void CBselectClick();
+  void CBminimumClick();
+  void CBtankanziClick();
+  void CBizitaiClick();
+  void LedittankanjiClick();
+  void LindexHmodeDblClick();
+  void BstartClick();
+  void BkobetuClick();
+  void BtankanClick();
+  // Item panel.
+  void BsetdefClick();
+  void BsaveindexsetClick();
+  // Single-kanji panel.
+  void EtankanjiKeyPress(char16_t& key);
+  void BdelTankanjiClick();
+  void BsaveTankanjiClick();
+  // Deletion panel.
+  void EstDnumKeyPress(char16_t& key);
+  void LhaniClick();
+  void BdelselClick();
+  void BkobetuokClick();
+  // Menus.
+  void N5Click();
+  void N9Click();
+  void N3Click();
+  void N4Click();
+  void Web1Click();
+
+  void SetDefaultItems();
+  IndexItems CheckedItems() const;
+  int Caller() const { return caller_; }
+  bool Busy() const { return busy_; }
+  IndexDictionaries& Dictionaries() { return dictionaries_; }
+
+  // Main window.
+  ui::Edit Estnum{this, u"Estnum"};
+  ui::Edit Eednum{this, u"Eednum"};
+  ui::Label Llastznum{this, u"Llastznum"};
+  ui::CheckBox CBinitial{this, u"CBinitial"};
+  ui::CheckBox CBselect{this, u"CBselect"};
+  ui::CheckBox CBtankanzi{this, u"CBtankanzi"};
+  ui::Label Ledittankanji{this, u"Ledittankanji"};
+  ui::CheckBox CBizitai{this, u"CBizitai"};
+  ui::CheckBox CBminimum{this, u"CBminimum"};
+  ui::CheckBox CBshutdown{this, u"CBshutdown"};
+  ui::CheckBox CBnoMSG{this, u"CBnoMSG"};
+  ui::CheckBox CBzeninitial{this, u"CBzeninitial"};
+  ui::Label Lzeninitial{this, u"Lzeninitial"};
+  ui::Button Bstart{this, u"Bstart"};
+  ui::Button Bkobetu{this, u"Bkobetu"};
+  ui::Button BBclose{this, u"BBclose"};
+  ui::Label Lhaitaexp{this, u"Lhaitaexp"};
+  ui::Label Label18{this, u"Label18"};
+  ui::Label Lselect{this, u"Lselect"};
+  ui::Label LindexHmode{this, u"LindexHmode"};
+  ui::Label Lmsg{this, u"Lmsg"};
+
+  // Item panel.
+  ui::Panel Pselect{this, u"Pselect"};
+  std::array<std::unique_ptr<ui::CheckBox>, kIndexItemCount> items;  // CB01..CB12, CB21..CB28
+  ui::Label Lclose{&Pselect, u"Lclose"};
+  ui::Button Bsetdef{&Pselect, u"Bsetdef"};
+  ui::Button Bsaveindexset{&Pselect, u"Bsaveindexset"};
+
+  // Single-kanji panel.
+  ui::Panel Ptankanji{this, u"Ptankanji"};
+  ui::ListBox LBchtankanzi{&Ptankanji, u"LBchtankanzi"};
+  ui::Edit Etankanji{&Ptankanji, u"Etankanji"};
+  ui::Button BdelTankanji{&Ptankanji, u"BdelTankanji"};
+  ui::Button BsaveTankanji{&Ptankanji, u"BsaveTankanji"};
+  ui::Label LclosePtankan{&Ptankanji, u"LclosePtankan"};
+
+  // Deletion panel.
+  ui::Panel Pkobetu{this, u"Pkobetu"};
+  ui::Edit EstDnum{&Pkobetu, u"EstDnum"};
+  ui::Edit EedDnum{&Pkobetu, u"EedDnum"};
+  ui::Label Lhani{&Pkobetu, u"Lhani"};
+  ui::ListBox LBdelznumlist{&Pkobetu, u"LBdelznumlist"};
+  ui::Button Bdelsel{&Pkobetu, u"Bdelsel"};
+  ui::Button Bkobetuok{&Pkobetu, u"Bkobetuok"};
+  ui::Button Bkobetucan{&Pkobetu, u"Bkobetucan"};
+  ui::Label Label109{&Pkobetu, u"Label109"};
+  ui::Label Lkobetumsg{&Pkobetu, u"Lkobetumsg"};
+  ui::Label Lkobetuznum{&Pkobetu, u"Lkobetuznum"};
+  ui::Label Lkobetuinum{&Pkobetu, u"Lkobetuinum"};
+
+  // Run panel.
+  ui::Panel Prun{this, u"Prun"};
+  ui::Label Ltaskmsg{&Prun, u"Ltaskmsg"};
+  ui::Label Lcznum{&Prun, u"Lcznum"};
+  ui::Label Lindexnum{&Prun, u"Lindexnum"};
+  ui::Label Lsyoricount{&Prun, u"Lsyoricount"};
+  ui::Label Lerrmsg{&Prun, u"Lerrmsg"};
+  ui::ComboBox CBlog{&Prun, u"CBlog"};
+  ui::Panel Ptankanzi{&Prun, u"Ptankanzi"};
+  ui::ComboBox CBoutTAN{&Ptankanzi, u"CBoutTAN"};
+  ui::Button Btankan{&Ptankanzi, u"Btankan"};
+  ui::Label Ltpclose{&Prun, u"Ltpclose"};
+
+  ui::MenuItem* N1 = nullptr;
+  ui::MenuItem* N8 = nullptr;
+  ui::MenuItem* N5 = nullptr;
+  ui::MenuItem* N9 = nullptr;
+  ui::MenuItem* Web2 = nullptr;
+  ui::MenuItem* N3 = nullptr;
+  ui::MenuItem* N4 = nullptr;
+  ui::MenuItem* N2 = nullptr;
+
+ private:
+  // The run panel's side of a build run (its own object: the sink's
+  // ShowMessage is Lmsg, the form's is a message box).
+  class RunView : public IndexRunSink {
+   public:
+    explicit RunView(TMainForm& form) : form_(form) {}
+    void ShowEdits(std::u16string_view start, std::u16string_view end) override;
+    void RefuseEdit(RunEdit edit) override;
+    void ShowLabel(RunLabel label, std::u16string_view text) override;
+    void AddLogLine(std::u16string_view line) override;
+    void ShowRejectedKanji(const std::vector<std::u16string>& kanji) override;
+    void ShowMessage(std::u16string_view text) override { form_.Lmsg.SetCaption(text); }
+    void SetBusy(bool busy) override;
+    void HandlePendingEvents() override { form_.App().ProcessMessages(); }
+
+   private:
+    TMainForm& form_;
+  };
+
+  void ApplyBuildFlags();
+  void LockWindow(bool busy);
+  ui::MenuItem* Nhelp() const { return FindMenuItem(u"Nhelp"); }
+  void TogglePanel(ui::Panel& panel);
+  void MakeDraggable(ui::Panel& panel);
+  // The dictionary editor from the program folder, waited for.
+  void StartDictionaryEditor(std::u16string_view when, const runtime::LogRecord& record);
+  int StartRejectedKanjiEditor(const runtime::LogRecord& record);
+
+  IndexDictionaries dictionaries_;
+  RunView runView_{*this};
+  std::unique_ptr<IndexBuildRun> run_;
+  runtime::PanelDrag drag_;
+  int caller_ = -1;
+  int32_t startNumber_ = 0, endNumber_ = 0;
+  int64_t rangeStart_ = 0;
+  bool busy_ = false;
 };
 
 // The main form, then the dialogs, in the order they are created at start.

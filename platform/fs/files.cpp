@@ -239,8 +239,19 @@ int WriteFile(std::u16string_view path, std::string_view bytes) {
 int AppendFile(std::u16string_view path, std::string_view bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
-  if (r->AtRoot() || KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  // A folder there refuses the open (EISDIR), which is kCannotOpen too.
+  if (r->AtRoot()) return kCannotOpen;
   return host::Append(r->host, bytes);
+}
+
+WriteBatch::WriteBatch() { host::BatchOpen(); }
+
+WriteBatch::~WriteBatch() { (void)Close(); }
+
+int WriteBatch::Close() {
+  if (!open_) return kOk;
+  open_ = false;
+  return host::BatchClose();
 }
 
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes) {

@@ -50,6 +50,24 @@ int WriteFile(std::u16string_view path, std::string_view bytes);
 // One write(2) with O_APPEND, creating the file; the folder must exist.
 int AppendFile(std::u16string_view path, std::string_view bytes);
 
+// A run of many rewrites (an index build) on this thread: while it is open,
+// WriteFile, CreateExclusive and CopyFile still show every reader a whole
+// file or the old one, also when the writer is killed, but they do not flush
+// each file to disk; Close does it once for every drive written, appends
+// included (and the destructor, when Close was not called). Batches opened inside join it.
+class WriteBatch {
+ public:
+  WriteBatch();
+  ~WriteBatch();
+  WriteBatch(const WriteBatch&) = delete;
+  WriteBatch& operator=(const WriteBatch&) = delete;
+  // 0, or kIoError when the data could not be settled on a drive.
+  int Close();
+
+ private:
+  bool open_ = true;
+};
+
 // Reads up to `size` bytes at `offset`; returns the count read (short at the
 // end of the file) or a negative code.
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes);

@@ -10,7 +10,11 @@
 #include <cctype>
 #include <cerrno>
 #include <functional>
+#include <set>
+#include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "platform/fs/files.h"
 
@@ -63,6 +67,25 @@ bool IsFolder(const stdfs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The batch of this thread: folders already swept, and one open folder per
+// file system written, for the sync at the end.
+struct Batch {
+  int depth = 0;
+  std::set<std::string> swept;
+  std::vector<std::pair<dev_t, int>> drives;
+};
+thread_local Batch batch;
+
+void NoteBatchDrive(const stdfs::path& dir) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return;
+  for (const auto& d : batch.drives) {
+    if (d.first == st.st_dev) return;
+  }
+  const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) batch.drives.emplace_back(st.st_dev, fd);
+}
+
 std::atomic<int> linkFault{0};
 std::atomic<int> noReplaceFault{0};
 
@@ -85,6 +108,14 @@ bool IsTempOf(std::string_view name, std::string_view base) {
     if (i != dash && !std::isdigit(static_cast<unsigned char>(mid[i]))) return false;
   }
   return true;
+}
+
+// A temporary of any target: ".<name>.<pid>-<n>.bx41tmp".
+bool IsAnyTemp(std::string_view name) {
+  if (!IsTempName(name)) return false;
+  const std::string_view stem = name.substr(0, name.size() - kTempSuffix.size());
+  const size_t dot = stem.rfind('.');
+  return dot != std::string_view::npos && dot > 0 && IsTempOf(name, name.substr(0, dot + 1));
 }
 
 int64_t MsBetween(const struct timespec& from, const struct timespec& to) {
@@ -117,8 +148,9 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
   Fd file(fd);
   bool ok = write(file.get());
   if (ok && keep != nullptr) ok = ::fchmod(file.get(), keep->st_mode & 07777) == 0;
-  if (ok) ok = ::fsync(file.get()) == 0;
+  if (ok && batch.depth == 0) ok = ::fsync(file.get()) == 0;
   ok = file.Close() && ok;
+  if (ok && batch.depth > 0) NoteBatchDrive(target.parent_path());
   if (!ok) {
     ::unlink(tmp.c_str());
     return kIoError;
@@ -183,16 +215,21 @@ int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
 // Temporaries of `target` by earlier writers that were killed half-way:
 // older than kAbandonedTempMs by the drive's own clock (the mtime of `own`,
 // just written), so that no live writer can still be filling them.
+// In a batch, the first write in a folder sweeps the temporaries of every
+// target there, and later writes there sweep nothing.
 void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
+  const stdfs::path dir = target.parent_path();
+  const bool wholeFolder = batch.depth > 0;
+  if (wholeFolder && !batch.swept.insert(dir.native()).second) return;
   struct stat ownSt;
   if (::stat(own.c_str(), &ownSt) != 0) return;
   const std::string base = TempBase(target);
-  const stdfs::path dir = target.parent_path();
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return;
   while (const struct dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    if (!IsTempOf(name, base) || name == own.filename().native()) continue;
+    if (name == own.filename().native()) continue;
+    if (wholeFolder ? !IsAnyTemp(name) : !IsTempOf(name, base)) continue;
     const stdfs::path p = dir / std::string(name);
     struct stat st;
     if (::lstat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
@@ -236,6 +273,20 @@ Writer BytesWriter(std::string_view bytes) {
 }
 
 }  // namespace
+
+void BatchOpen() { ++batch.depth; }
+
+int BatchClose() {
+  if (batch.depth == 0 || --batch.depth > 0) return kOk;
+  bool ok = true;
+  for (const auto& [dev, fd] : batch.drives) {
+    ok = ::syncfs(fd) == 0 && ok;
+    ::close(fd);
+  }
+  batch.drives.clear();
+  batch.swept.clear();
+  return ok ? kOk : kIoError;
+}
 
 void SetLinkFault(int err) { linkFault = err; }
 void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
@@ -305,7 +356,10 @@ int Append(const stdfs::path& file, std::string_view bytes) {
   // One write keeps a record whole among several terminals' appends; the
   // loop only continues a write the kernel cut short.
   if (!WriteAll(fd.get(), bytes)) return kIoError;
-  return fd.Close() ? kOk : kIoError;
+  if (!fd.Close()) return kIoError;
+  // A batch settles appended files with the rest at its close.
+  if (batch.depth > 0) NoteBatchDrive(file.parent_path());
+  return kOk;
 }
 
 int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes) {

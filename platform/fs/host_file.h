@@ -40,6 +40,13 @@ int Copy(const std::filesystem::path& from, const std::filesystem::path& to,
 // or a negative code. A file put in its place meanwhile is left alone.
 int RemoveIfStale(const std::filesystem::path& file, int64_t olderThanMs);
 
+// While a batch is open on this thread, temporaries are not flushed one by
+// one (each rename still shows readers a whole file), abandoned temporaries
+// are swept once per folder, and BatchClose settles every written drive's
+// data (appends included) with one sync. Nested opens join the outer batch.
+void BatchOpen();
+int BatchClose();  // kIoError when a drive could not be synced
+
 // Tests stand in for file systems without hard links or without a rename
 // that never replaces: the call fails with `err` (0: the real call again).
 void SetLinkFault(int err);

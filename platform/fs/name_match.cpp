@@ -54,6 +54,20 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
   return true;
 }
 
+bool CaseFreeName(std::u16string_view name) {
+  for (char16_t c : name) {
+    if (FoldUnit(c) != c) return false;
+    // A folded form: some unit 0x20 or 0x50 above it folds onto it.
+    if (c <= 0xFFFF - 0x50 && (FoldUnit(static_cast<char16_t>(c + 0x20)) == c ||
+                               FoldUnit(static_cast<char16_t>(c + 0x50)) == c)) {
+      return false;
+    }
+    // A host name that is not UTF-8 reads back with U+FFFD in it.
+    if (c == 0xFFFD || (c >= 0xD800 && c <= 0xDFFF)) return false;
+  }
+  return true;
+}
+
 bool MatchWildcard(std::u16string_view pattern, std::u16string_view name) {
   if (pattern.empty()) return false;
   const std::u16string p = FoldName(pattern);

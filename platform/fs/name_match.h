@@ -10,6 +10,10 @@ namespace fs {
 // Cyrillic and full-width Latin letters fold; everything else stays.
 std::u16string FoldName(std::u16string_view name);
 bool SameName(std::u16string_view a, std::u16string_view b);
+// No other spelling is the same name: no unit folds, and none is a folded
+// form (digits, kana, kanji, punctuation). Such a name needs no folder
+// search when it is not there as spelled.
+bool CaseFreeName(std::u16string_view name);
 
 // "*" matches any run (also none), "?" one character, case ignored. A
 // pattern ending in ".*" also matches the name without an extension, and

@@ -96,6 +96,8 @@ bool Resolved::RootPresent() const {
 stdfs::path MatchChild(const stdfs::path& dir, std::u16string_view name) {
   const std::string spelled = text::ToUtf8(name);
   if (Present(dir / spelled)) return dir / spelled;
+  // Only the spelling itself could match, and it is not there.
+  if (CaseFreeName(name)) return dir / spelled;
   std::error_code ec;
   std::string best;
   for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -153,14 +155,24 @@ std::optional<Resolved> Resolve(std::u16string_view win, Looked& looked) {
   // Spelled as on the drive, the path needs no folder to be searched.
   stdfs::path spelled = r.root->folder;
   for (const std::u16string& part : r.parts) spelled /= text::ToUtf8(part);
-  if (!r.parts.empty() && ::stat(spelled.c_str(), &looked.st) == 0) {
-    looked.found = true;
+  if (!r.parts.empty() && ::lstat(spelled.c_str(), &looked.st) == 0) {
+    // A link is looked at through; a dangling one is still the path.
+    looked.found = !S_ISLNK(looked.st.st_mode) || ::stat(spelled.c_str(), &looked.st) == 0;
     r.host = std::move(spelled);
     return r;
   }
-  if (!r.parts.empty() && Present(spelled)) {  // a dangling link
-    r.host = std::move(spelled);
-    return r;
+  // Names after the last one with case need no search: when the folder
+  // before them is there as spelled, so is the whole path, or nothing.
+  size_t cased = r.parts.size();
+  while (cased > 0 && CaseFreeName(r.parts[cased - 1])) --cased;
+  if (cased < r.parts.size()) {
+    stdfs::path prefix = r.root->folder;
+    for (size_t i = 0; i < cased; ++i) prefix /= text::ToUtf8(r.parts[i]);
+    struct stat st;
+    if (::stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+      r.host = std::move(spelled);
+      return r;
+    }
   }
   bool found = true;
   for (const std::u16string& part : r.parts) {

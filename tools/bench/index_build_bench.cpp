@@ -44,6 +44,14 @@ using Texts = std::vector<std::u16string>;
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// Processor time of this process (user and system), in seconds.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
 struct Word {
   std::u16string text, reading;
 };
@@ -259,8 +267,10 @@ int main(int argc, char** argv) {
   mi::IndexRunSink sink;
   mi::IndexBuildRun run(dictionaries, log, sink);
   start = Clock::now();
+  const double buildCpuFrom = CpuSeconds();
   run.BuildKeywordIndex(1, records, true);
   const double build = Seconds(start);
+  const double buildCpu = CpuSeconds() - buildCpuFrom;
 
   // The key-making share: the same records parsed and keyed, nothing written.
   start = Clock::now();
@@ -315,7 +325,9 @@ int main(int argc, char** argv) {
     runtime::LookUpIndex(runtime::NormaliseKeyText(query), hits);
     ours.push_back(Seconds(start));
     if (hits.empty()) ++missingOurs;
-    const std::string phrase = "\"" + text::ToUtf8(query) + "\"";
+    std::string phrase(1, '"');
+    phrase += text::ToUtf8(query);
+    phrase += '"';
     start = Clock::now();
     sqlite3_bind_text(match, 1, phrase.data(), static_cast<int>(phrase.size()), SQLITE_TRANSIENT);
     int rows = 0;
@@ -342,6 +354,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(run.KeyCount()));
   std::printf("build %.3f s: ours/FTS5 %.2f, ours/raw read %.2f, ours/file floor %.2f, key making %.0f%%\n", build,
               build / fts, build / rawRead, build / floor, 100.0 * keying / build);
+  std::printf("build processor time %.3f s (the rest waits for the drive)\n", buildCpu);
   std::printf("peers: FTS5 build %.3f s, raw read %.3f s, file floor %.3f s\n", fts, rawRead, floor);
   std::printf("tree: %lld bucket files, %lld folders, %lld lines, %lld bytes, largest bucket %lld bytes\n",
               static_cast<long long>(shape.files), static_cast<long long>(shape.folders),

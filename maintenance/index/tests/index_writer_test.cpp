@@ -138,6 +138,34 @@ TEST_F(IndexTreeTest, LookUpReadsWhatTheWriterWrote) {
   EXPECT_EQ(hits[1].number, 7);
   EXPECT_EQ(runtime::LookUpIndex(u"zq", hits), -1);
   EXPECT_TRUE(hits.empty());
+
+  // Line ends of every kind, the key in the number field or twice in a
+  // line, and a bucket with a byte-order mark read as a list reads it.
+  struct Case {
+    const char* name;
+    std::u16string key, path;
+    std::string bytes;
+    std::vector<int32_t> numbers;
+  };
+  const Case kCases[] = {
+      {"line ends", u"ab", u"\\BXIDX\\97\\0\\98", "1,ab,1\r2,xab,1\n3,cd,1\r\n4,abab,1", {1, 2, 4}},
+      {"number field", u"12", u"\\BXIDX\\49\\0\\50", "12,99,1\r\n5,123,1\r\n12,x12,1,\r\n", {5}},
+      {"marked", u"ab", u"\\BXIDX\\97\\0\\98", "\xEF\xBB\xBF" "8,ab,1\r\n9,b,1\r\n", {8}},
+      {"kanji", u"本棚", u"\\BXIDX\\44\\81\\90", text::ToCp932(u"3,本棚,1\r\n4,大本棚,1\r\n5,本,1\r\n"), {3, 4}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    drive_.WriteBytes(c.path, c.bytes);
+    ASSERT_EQ(runtime::LookUpIndex(c.key, hits), 0);
+    std::vector<int32_t> numbers;
+    for (const runtime::IndexHit& hit : hits) numbers.push_back(hit.number);
+    EXPECT_EQ(numbers, c.numbers);
+  }
+  // Keys of printable ASCII are stored as they stand.
+  for (char16_t c = 0x21; c < 0x7F; ++c) {
+    const std::u16string key{u'a', c};
+    EXPECT_EQ(runtime::StoredKey(key), key);
+  }
 }
 
 // Adding one line at a time, as the tree was first written.

@@ -403,6 +403,42 @@ TEST_F(Files, TemporaryOfAKilledWriterGoesWithALaterWriteOnceAbandoned) {
   }
 }
 
+TEST_F(Files, ABatchOfRewritesShowsWholeFilesAndSweepsEachFolderOnce) {
+  const std::u16string folder = u"\\BXIDX\\97\\0";
+  ASSERT_EQ(CreateDirectories(folder), kOk);
+  const stdfs::path dir = drive_.Host(folder);
+  drive_.WriteBytes(folder + u"\\98", "old");
+  // Abandoned temporaries of two other names in the folder, and a young one.
+  const std::string oldA = ".5.31-1" + std::string(host::kTempSuffix);
+  const std::string oldB = ".7.31-2" + std::string(host::kTempSuffix);
+  const std::string young = ".9.31-3" + std::string(host::kTempSuffix);
+  for (const std::string& t : {oldA, oldB, young}) drive_.WriteBytes(folder + u"\\" + text::FromUtf8(t), "x");
+  Age(dir / oldA, std::chrono::hours(2));
+  Age(dir / oldB, std::chrono::hours(2));
+  {
+    WriteBatch batch;
+    ASSERT_EQ(WriteFile(folder + u"\\98", "new"), kOk);
+    EXPECT_EQ(drive_.ReadBytes(folder + u"\\98"), "new");
+    EXPECT_EQ(TempsIn(dir), std::vector<std::string>{young});
+    {
+      WriteBatch inner;  // joins the outer batch
+      ASSERT_EQ(CreateExclusive(folder + u"\\99", "made"), kOk);
+      EXPECT_EQ(inner.Close(), kOk);
+    }
+    ASSERT_EQ(WriteFile(folder + u"\\98", "newer"), kOk);
+    EXPECT_EQ(batch.Close(), kOk);
+    EXPECT_EQ(batch.Close(), kOk);
+  }
+  EXPECT_EQ(drive_.ReadBytes(folder + u"\\98"), "newer");
+  EXPECT_EQ(drive_.ReadBytes(folder + u"\\99"), "made");
+  EXPECT_EQ(TempsIn(dir), std::vector<std::string>{young});
+  EXPECT_EQ(List(folder, u"*"), (std::vector<std::u16string>{u"98", u"99"}));
+  // After the batch, writes flush each file again and sweep by name only.
+  Age(dir / young, std::chrono::hours(2));
+  ASSERT_EQ(WriteFile(folder + u"\\98", "last"), kOk);
+  EXPECT_EQ(TempsIn(dir), std::vector<std::string>{young});
+}
+
 TEST_F(Files, RemoveIfStaleJudgesByTheDrivesTime) {
   const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
   struct Case {

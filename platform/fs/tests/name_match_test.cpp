@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace fs {
 namespace {
@@ -55,6 +56,27 @@ TEST(SameName, CaseFoldsButNothingElse) {
   EXPECT_FALSE(SameName(u"ｂｘ", u"bx"));       // width is not case
   EXPECT_FALSE(SameName(u"ア", u"あ"));
   EXPECT_FALSE(SameName(u"a", u"ab"));
+}
+
+TEST(CaseFreeName, NoOtherUnitIsTheSameName) {
+  // Every unit it accepts is the only one of its folded form.
+  std::vector<int> spellings(0x10000, 0);
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    ++spellings[FoldName(std::u16string(1, static_cast<char16_t>(c)))[0]];
+  }
+  for (char32_t c = 0; c < 0x10000; ++c) {
+    const std::u16string one(1, static_cast<char16_t>(c));
+    if (CaseFreeName(one)) {
+      EXPECT_EQ(spellings[FoldName(one)[0]], 1) << static_cast<unsigned>(c);
+    }
+  }
+  EXPECT_TRUE(CaseFreeName(u"97"));
+  EXPECT_TRUE(CaseFreeName(u"インデックス_41"));
+  EXPECT_FALSE(CaseFreeName(u"インデックス_41.txt"));
+  EXPECT_FALSE(CaseFreeName(u"a1"));
+  EXPECT_FALSE(CaseFreeName(u"A1"));
+  EXPECT_FALSE(CaseFreeName(u"Ж"));
+  EXPECT_FALSE(CaseFreeName(u"𠮷"));  // surrogates are left to the search
 }
 
 TEST(IsPlainName, RefusesWhatWouldLeaveTheFolder) {

@@ -59,6 +59,9 @@ TEST_F(Resolve, WindowsPathsFindTheirHostFolders) {
       {u"\\..\\..\\etc\\passwd", "D/etc/passwd"},                    // escape stopped
       {u"..\\..\\..\\..\\..\\x", "D/x"},
       {u"C:\\..\\D\\BX41", "C/D/BX41"},                              // never into D's folder
+      {u"\\bxgyo\\BXI\\12\\3", "D/BXGYO/BXI/12/3"},                // case-free names, missing
+      {u"\\BXGYO\\BXI\\12\\3", "D/BXGYO/BXI/12/3"},
+      {u"\\BXGYO\\bxi\\相互\\x", "D/BXGYO/BXI/相互/x"},
   };
   for (const PathCase& c : cases) {
     SCOPED_TRACE(text::ToUtf8(c.win));

@@ -1,0 +1,110 @@
+// The index builder's form under the Qt view, offscreen and in this process:
+// a person's typing and Enter in the number edits, clicks on the option
+// boxes, and the single-kanji panel opened by its label and fed by keys.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "maintenance/index/main_form.h"
+#include "platform/proc/command_line.h"
+#include "platform/text/codec.h"
+#include "platform/ui_qt/run_program.h"
+#include "testkit/temp_drive.h"
+
+namespace maintenance::index {
+namespace {
+
+class QtIndexForm : public ::testing::Test {
+ protected:
+  QtIndexForm() {
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV"})
+      std::filesystem::create_directories(drive.Host(folder));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n");
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\tankanji_zisyo.txt", text::ToCp932(u"木\r\n"));
+    const char* args[] = {"bx41mkindex", "28"};
+    proc::SetArguments(2, args);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    form = &app->CreateForm<TMainForm>();
+    form->Show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TMainForm") top = w;
+  }
+  void Settle(const std::function<bool()>& done) {
+    for (int i = 0; i < 50 && !done(); ++i) QCoreApplication::processEvents();
+  }
+  template <typename W>
+  W* Widget(const char* name) {
+    return top ? top->findChild<W*>(name) : nullptr;
+  }
+
+  testkit::TempDrive drive;
+  static inline int argc = 1;
+  static inline char name[] = "qt_index_form_test";
+  static inline char* argv[] = {name, nullptr};
+  std::unique_ptr<ui::Application> app;
+  TMainForm* form = nullptr;
+  QWidget* top = nullptr;
+};
+
+TEST_F(QtIndexForm, TypingAnEndNumberAndEnterEnablesTheStart) {
+  auto* end = Widget<QLineEdit>("Eednum");
+  auto* start = Widget<QPushButton>("Bstart");
+  ASSERT_TRUE(end && start);
+  EXPECT_FALSE(start->isEnabled());
+  end->setFocus();
+  end->selectAll();
+  QTest::keyClicks(end, "0");
+  QTest::keyClick(end, Qt::Key_Return);
+  Settle([&] { return form->Eednum.Text() == u"0"; });
+  EXPECT_FALSE(start->isEnabled());
+  end->selectAll();
+  QTest::keyClicks(end, "8");
+  QTest::keyClick(end, Qt::Key_Return);
+  Settle([&] { return start->isEnabled(); });
+  EXPECT_TRUE(start->isEnabled());
+  EXPECT_EQ(form->Eednum.Text(), u"8");
+}
+
+TEST_F(QtIndexForm, ClicksOnTheOptionBoxesUncheckEachOther) {
+  auto* tankanzi = Widget<QCheckBox>("CBtankanzi");
+  auto* minimum = Widget<QCheckBox>("CBminimum");
+  ASSERT_TRUE(tankanzi && minimum);
+  QTest::mouseClick(tankanzi, Qt::LeftButton);
+  Settle([&] { return form->CBtankanzi.Checked(); });
+  QTest::mouseClick(minimum, Qt::LeftButton);
+  Settle([&] { return !form->CBtankanzi.Checked(); });
+  EXPECT_TRUE(minimum->isChecked());
+  EXPECT_FALSE(tankanzi->isChecked());
+}
+
+TEST_F(QtIndexForm, TheKanjiPanelTakesAKanjiByEnter) {
+  auto* open = Widget<QLabel>("Ledittankanji");
+  auto* panel = Widget<QWidget>("Ptankanji");
+  ASSERT_TRUE(open && panel);
+  QTest::mouseClick(open, Qt::LeftButton);
+  Settle([&] { return panel->isVisible(); });
+  ASSERT_TRUE(panel->isVisible());
+  auto* edit = Widget<QLineEdit>("Etankanji");
+  ASSERT_NE(edit, nullptr);
+  edit->setFocus();
+  // A kanji comes from the input method as a key event with its text.
+  QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString::fromUtf8("川"), Qt::NoModifier);
+  QTest::keyClick(edit, Qt::Key_Return);
+  Settle([&] { return form->LBchtankanzi.Count() == 2; });
+  EXPECT_EQ(form->LBchtankanzi.Count(), 2);
+  EXPECT_TRUE(edit->text().isEmpty());
+}
+
+}  // namespace
+}  // namespace maintenance::index
