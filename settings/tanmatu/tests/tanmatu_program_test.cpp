@@ -175,7 +175,7 @@ TEST_F(TanmatuProgram, AMissingSystemSettingsFileEndsTheStart) {
 TEST_F(TanmatuProgram, SelfUpdateIsRefusedOnAReadOnlyTerminal) {
   Write(kTerminalSettingsPath, kNineDefaults);
   Write(u"C:\\BX41LENV\\readonly.txt", {u"1"});
-  std::vector<std::string> t = Run({"16"}, "menu TMainForm.Ndownload\n");
+  std::vector<std::string> t = Run({"16"}, "menu TMainForm.N4\n");
   EXPECT_EQ(Messages(t), (std::vector<std::string>{
                              Utf8(u"Bibriumデータドライブが書き込み禁止の為\nこの機能を実行することはできません！")}));
   for (const std::string& l : t) EXPECT_EQ(l.find(R"("event":"open")"), std::string::npos) << l;
@@ -197,7 +197,7 @@ TEST_F(TanmatuProgram, TheManualOpensLocallyOrFromTheWebServer) {
   for (const ManualCase& c : cases) {
     SCOPED_TRACE(Utf8(c.key10));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Bytes({u"3,0,5", u"7,1", u"9,1", c.key10}));
-    std::vector<std::string> t = Run({"16"}, "menu TMainForm.Nmanual\n");
+    std::vector<std::string> t = Run({"16"}, "menu TMainForm.WEB1\n");
     std::string open;
     for (const std::string& l : t)
       if (l.find(R"("event":"open")") != std::string::npos) open = l;
