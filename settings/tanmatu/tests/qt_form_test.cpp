@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTableView>
+#include <QComboBox>
 #include <QTest>
 #include <QTimer>
 
@@ -150,6 +152,33 @@ TEST_F(QtTerminalForm, ASlotAndThenAMenuAreClickedAndTheAssignmentSaved) {
   ASSERT_TRUE(Settle([&] { return !save->isEnabled() && shown.size() == 2; }));
   EXPECT_EQ(shown[1], "メニュー割り付けを更新しました。");
   EXPECT_EQ(drive.ReadCp932(kAssignmentPath), u"0,4,5\r\n1,14,学校設定\r\n2,59,認証設定\r\n6,59,認証設定\r\n");
+}
+
+TEST_F(QtTerminalForm, KeysChooseTheSetAndTheDriveAndAClickedDayTakesIt) {
+  ASSERT_NE(top, nullptr);
+  AnswerBoxes("OK");
+  auto* set = Widget<QComboBox>("CBbkset");
+  auto* drives = Widget<QComboBox>("CBbkdrive");
+  auto* days = Widget<QTableView>("SGbkSKJL");
+  ASSERT_TRUE(set && drives && days);
+  set->setFocus();
+  QTest::keyClick(set, Qt::Key_Down);
+  QTest::keyClick(set, Qt::Key_Down);
+  ASSERT_TRUE(Settle([&] { return form->CBbkset.ItemIndex() == 2 && shown.size() == 2; }));
+  EXPECT_EQ(shown[1], "セットを作成してください。");
+  drives->setFocus();
+  for (int i = 0; i < 3; ++i) QTest::keyClick(drives, Qt::Key_Down);
+  ASSERT_TRUE(Settle([&] { return form->CBbkdrive.Text() == u"D"; }));
+  const QModelIndex thursday = days->model()->index(1, 3);
+  QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(thursday).center());
+  ASSERT_TRUE(Settle([&] { return form->SGbkSKJL.Cell(3, 1) == u"D"; }));
+  auto* make = Widget<QPushButton>("BsetSKJL");
+  ASSERT_TRUE(Settle([&] { return make->isEnabled(); }));
+  QTest::mouseClick(make, Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return shown.size() == 3; }));
+  EXPECT_EQ(shown[2], "バックアップセットを作成しました。");
+  EXPECT_EQ(drive.ReadCp932(BackupSetPath(2)), u"0,\r\n1,\r\n2,\r\n3,D\r\n4,\r\n5,\r\n6,\r\n");
+  EXPECT_TRUE(form->Flags().set[kTerminalKind]);
 }
 
 TEST_F(QtTerminalForm, TheLoginIsTypedMaskedAndEnterMovesOnOrChecks) {
