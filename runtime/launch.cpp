@@ -14,7 +14,7 @@ constexpr MenuProgram kMenus[] = {
     {14, u"bx41school", true},       {15, u"bx41system", true},       {16, u"bx41tanmatu", true},
     {19, u"bx41ztouroku", false},    {20, u"bx41ikkatusyosi", false}, {23, u"bx41skensaku", true},
     {24, u"bx41siryou", true},       {26, u"bx41zhaiki", false},      {28, u"bx41mkindex", true},
-    {29, u"bx41dictionary", false},  {35, u"bx41sougo", true},        {39, u"bx41menu", true},
+    {29, u"bx41dictionary", false},  {30, u"bx41counter", false},   {35, u"bx41sougo", true},        {39, u"bx41menu", true},
     {40, u"bx41bkup", false},        {41, u"bx41restore", true},      {44, u"bx41webkensaku", false},
     {48, u"bx41kztou", false},       {56, u"bx41ztksyuukei", false},  {59, u"bx41ninsyou", true},
     {61, u"bx41tokei", false},       {66, u"bx41notice", true},
@@ -24,7 +24,7 @@ constexpr std::u16string_view kOutside[] = {
     u"bx41helpcenter", u"bx41kantan",     u"bx41kensakumenu", u"bx41category",
     u"bx41ztouroku",   u"bx41ikkatusyosi", u"bx41zhaiki",     u"bx41dictionary",
     u"bx41bkup",       u"bx41webkensaku", u"bx41kztou",       u"bx41ztksyuukei",
-    u"bx41tokei",
+    u"bx41tokei",      u"bx41counter",
 };
 
 constexpr CommandLineRow kLines[] = {

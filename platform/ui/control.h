@@ -18,7 +18,9 @@ class Form;
 class PopupMenu;
 
 // What changed, so a view can refresh only that part.
-enum class Aspect { kAll, kBounds, kText, kItems, kCells, kSelection, kRepaint };
+// kFocus: the program moved the focus to the control (a view gives it the
+// keyboard when it is shown).
+enum class Aspect { kAll, kBounds, kText, kItems, kCells, kSelection, kRepaint, kFocus };
 
 // One item of a list changed: inserted at `index`, deleted from it, its
 // text replaced, or moved from `index` to `other`.

@@ -9,7 +9,10 @@ namespace ui {
 
 // Edit
 
-void Edit::SetFocus() { OwnerForm().SetActiveControl(this); }
+void Edit::SetFocus() {
+  OwnerForm().SetActiveControl(this);
+  Notify(Aspect::kFocus);
+}
 
 void Edit::SetSelStart(int at) {
   selStart_ = std::clamp(at, 0, static_cast<int>(caption_.size()));

@@ -1,11 +1,16 @@
 #include "settings/tanmatu/main_form.h"
 
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/proc/command_line.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "runtime/build_check.h"
+#include "platform/shell/desktop_shortcut.h"
+#include "platform/text/unicode.h"
+#include "runtime/launch.h"
 #include "runtime/settings_readers.h"
+#include "runtime/start_menu_registry.h"
 
 namespace settings::tanmatu {
 namespace {
@@ -20,16 +25,20 @@ std::u16string Decimal(int32_t v) {
   return std::u16string(s.begin(), s.end());
 }
 
+constexpr ui::Color kSelectedSlot = 0xC0DCC0, kAssignedSlot = 0x00FFFF;
+constexpr std::u16string_view kLaunchFailedEvent = u"122";
+
 void SetEntry(ui::ComboBox& box, int32_t index) { box.SetItemIndex(index >= 0 && index < box.Count() ? index : -1); }
 
 }  // namespace
 
-TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41tanmatu") {
+TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41tanmatu", Menus::kProgram) {
   SetBounds(200, 80, 820, 640);
   SetClientSize(804, 600);
   SetDesignClientSize(804, 600);
   BuildFrame();
   BuildBackupPage();
+  BuildMenuPage();
   BuildCounterPage();
   BuildCataloguingPage();
   BuildOtherPage();
@@ -84,19 +93,41 @@ void TMainForm::BuildFrame() {
   LclosePrireki.SetBounds(380, 296, 110, 18);
   LclosePrireki.OnClick = [this] { Pkousinrireki.SetVisible(false); };
 
-  // The menu: the skeleton's help and window items, then this program's own.
-  N1 = &MainMenu1.Add(u"N1", u"メニュー");
-  N1->Add(u"N11", u"このメニューを終了する").OnClick = [this] { Close(); };
-  N2 = &MainMenu1.Add(u"N2", u"バックアップについて");
-  N2->OnClick = [this] {
-    if (ui::Form* dialog = App().FindForm(u"TBKDialog")) dialog->ShowModal();
-  };
-  N9 = &MainMenu1.Add(u"N9", u"このメニューの更新履歴");
-  N9->OnClick = [this] { Pkousinrireki.SetVisible(!Pkousinrireki.Visible()); };
-  if (Nmanual) Nmanual->OnClick = [this] { OpenManual(); };
-  if (Ndownload) Ndownload->OnClick = [this] { DownloadCommand(); };
+  BuildMenus();
 
   ResizeKit1.OnExitResize = [this](double fx, double fy) { GridResized(fx, fy); };
+}
+
+void TMainForm::BuildMenus() {
+  ui::MenuItem& menu = MainMenu1.Add(u"N1", u"メニュー");
+  menu.Add(u"N11", u"このメニューを終了する").OnClick = [this] { Close(); };
+  MainMenu1.Add(u"N2", u"バックアップについて").OnClick = [this] {
+    if (ui::Form* dialog = App().FindForm(u"TBKDialog")) dialog->ShowModal();
+  };
+  ui::MenuItem& help = MainMenu1.Add(u"N3", u"ヘルプ");
+  ui::MenuItem& manual = help.Add(u"WEB1", std::u16string(runtime::kManualCommand));
+  manual.OnClick = [this] { OpenManual(); };
+  ui::MenuItem& download = help.Add(u"N4", u"このメニューの最新版をダウンロード");
+  download.OnClick = [this] { DownloadCommand(); };
+  ui::MenuItem& window = help.Add(u"N5", u"起動時のウィンドウ表示");
+  ui::MenuItem& reset = window.Add(u"N6", u"オリジナルに戻す");
+  ui::MenuItem& remember = window.Add(u"N7", u"終了時の状態を保つ");
+  reset.SetRadioItem(true);
+  remember.SetRadioItem(true);
+  reset.SetChecked(true);
+  reset.OnClick = [this] { RestoreOriginalWindow(); };
+  remember.OnClick = [this] { RememberWindowState(); };
+  help.Add(u"N8", u"-");
+  help.Add(u"N9", u"このメニューの更新履歴").OnClick = [this] { Pkousinrireki.SetVisible(!Pkousinrireki.Visible()); };
+  ui::MenuItem& version = help.Add(u"N10", u"バージョン情報");
+  version.OnClick = [this] { ShowBuildVersion(); };
+  // The skeleton's commands live on these items.
+  Nmanual = &manual;
+  Ndownload = &download;
+  Nversion = &version;
+  Nwindow = &window;
+  Nreset = &reset;
+  Nremember = &remember;
 }
 
 void TMainForm::BuildBackupPage() {
@@ -171,6 +202,136 @@ void TMainForm::BuildBackupPage() {
   Text(&Pbkup, u"＜設定を保存＞をクリックするまでは、変更は保存されません。", 8, py);
 }
 
+void TMainForm::BuildMenuPage() {
+  int y = 4;
+  Text(&TSmenu, u"◆メニューのトップページ(t2)", 8, y, true);
+  Text(&TSmenu, u"この端末で表示するスタートメニューのトップページを指定します。", 24, y).SetBounds(24, 24, 360, 18);
+  CBtopmenu.SetStyle(ui::ComboStyle::kDropDownList);
+  CBtopmenu.SetItems({u"0:簡単起動メニュー", u"1:カテゴリーメニュー"});
+  CBtopmenu.SetHint(u"スタートメニューで、トップ画面に表示されるメニューの形式を指定します。");
+  CBtopmenu.SetBounds(24, y, 200, 22);
+  CBtopmenu.OnChange = [this] { Mark(kTerminalKind); };
+  CBtopmenu.OnClick = [this] {
+    if (CBtopmenu.ItemIndex() < 0) return;
+    terminal_.StartMenuKind = StartMenuKindOf(CBtopmenu.ItemIndex());
+    Mark(kTerminalKind);
+  };
+  int ry = 4;
+  Text(&TSmenu, u"◆カテゴリーメニューのトップページ(t3)", 400, ry, true).SetBounds(400, 4, 370, 18);
+  Text(&TSmenu, u"カテゴリーメニューで最初に表示するページを指定します", 416, ry).SetBounds(416, 24, 360, 18);
+  CBcategory.SetStyle(ui::ComboStyle::kDropDownList);
+  CBcategory.SetItems({u"0:蔵書管理", u"1:業務管理", u"2:事務管理", u"3:システム管理", u"4:補助機能",
+                       u"5:簡単運用メニュー", u""});
+  CBcategory.SetBounds(416, ry, 200, 22);
+  CBcategory.OnChange = [this] { Mark(kTerminalKind); };
+  CBcategory.OnClick = [this] {
+    const int i = CBcategory.ItemIndex();
+    if (i < 0 || i > 5) return;  // the empty last entry
+    terminal_.CategoryFirstPage = i;
+    Mark(kTerminalKind);
+  };
+  y = 72;
+  Text(&TSmenu, u"◆簡単起動メニューの構成（基本構成）", 8, y, true);
+  Text(&TSmenu, u"「簡単運用メニュー」の各メニューボタンに割り当てるメニューを指定します。", 24, y);
+  int gy = y + 2;
+  Text(&TSmenu, u"行数：", 24, gy).SetBounds(24, y + 2, 40, 18);
+  CBgyou.SetStyle(ui::ComboStyle::kDropDownList);
+  CBgyou.SetItems({std::u16string(kRowEntries[0]), std::u16string(kRowEntries[1]), std::u16string(kRowEntries[2])});
+  CBgyou.SetBounds(64, y, 60, 22);
+  CBgyou.SetItemIndex(0);
+  CBgyou.OnClick = [this] { CBgyouClick(); };
+  gy = y + 2;
+  Text(&TSmenu, u"列数：", 140, gy).SetBounds(140, y + 2, 40, 18);
+  CBretu.SetStyle(ui::ComboStyle::kDropDownList);
+  std::vector<std::u16string> columns;
+  for (std::u16string_view c : kColumnEntries) columns.emplace_back(c);
+  CBretu.SetItems(columns);
+  CBretu.SetBounds(180, y, 60, 22);
+  CBretu.SetItemIndex(0);
+  CBretu.OnClick = [this] { CBretuClick(); };
+  BsaveWari.SetCaption(u"割り付けの変更を保存");
+  BsaveWari.SetHint(u"変更したメニューの割り付けを更新します。");
+  BsaveWari.SetBounds(260, y - 2, 160, 24);
+  BsaveWari.SetEnabled(false);
+  BsaveWari.OnClick = [this] { BsaveWariClick(); };
+  Blayoutagain.SetCaption(u"再表示");
+  Blayoutagain.SetBounds(430, y - 2, 70, 24);
+  Blayoutagain.OnClick = [this] { LayoutMenuButtons(); };
+  for (int s = 1; s <= kSlotCount; ++s) {
+    auto label = std::make_unique<ui::Label>(&TSmenu, u"Lmenu" + Decimal(s));
+    label->SetCaption(u"メニュー" + Decimal(s));
+    label->SetHint(u"ここを先にクリックして、続けて右側のリストボックスのメニュー名をクリックして下さい。");
+    label->SetBounds(13, 133, 120, 17);
+    label->OnClick = [this, s] { SlotClick(s); };
+    slots_.push_back(std::move(label));
+  }
+  LBmenulist.SetHint(u"左の１２カ所のメニューバーをクリックした後で、このリストボックスのメニュー項目を選択して下さい。");
+  LBmenulist.SetBounds(676, 72, 104, 186);
+  LBmenulist.OnClick = [this] { LBmenulistClick(); };
+  int ny = 244;
+  Text(&TSmenu, u"上のメニューボタンバーをクリック後、右のメニュー一覧から、割り当てるメニューを選択して下さい。", 8, ny);
+  Text(&TSmenu, u"注意：この画面では「座標の移動」と「倍率」の設定はできません。", 8, ny);
+
+  Pninsyou.SetBounds(8, 288, 764, 176);
+  int py = 6;
+  Text(&Pninsyou, u"◆メニューの認証（t5）", 8, py, true);
+  Text(&Pninsyou, u"この端末で、メニュー起動時にの認証を利用するかどうかを設定します。", 24, py);
+  CBninsyou.SetStyle(ui::ComboStyle::kDropDownList);
+  CBninsyou.SetItems({u"認証無効", u"認証有効"});
+  CBninsyou.SetHint(u"メニューの認証システムを利用するかどうかを指定します。認証の詳細は、｛認証設定｝で行います。");
+  CBninsyou.SetBounds(24, py, 140, 22);
+  CBninsyou.OnChange = [this] { Mark(kTerminalKind); };
+  CBninsyou.OnClick = [this] {
+    if (CBninsyou.ItemIndex() < 0) return;
+    terminal_.TerminalMenuAuthentication = CBninsyou.ItemIndex();
+    Mark(kTerminalKind);
+  };
+  py += 28;
+  Text(&Pninsyou, u"※実際の認証には、以下の設定も必要です。", 24, py);
+  Lsysninsyou.SetCaption(u"システム設定・認証無効");
+  Lsysninsyou.SetBounds(40, py, 300, 18);
+  py += 20;
+  Luserninsyou.SetCaption(u"認証ユーザーファイル・未確認");
+  Luserninsyou.SetBounds(40, py, 300, 18);
+  py += 20;
+  Lmenuninsyou.SetCaption(u"個別メニューの認証ファイル・未確認");
+  Lmenuninsyou.SetBounds(40, py, 300, 18);
+  Bnimsyou.SetCaption(u"認証ユーザーと 個別メニューの認証設定");
+  Bnimsyou.SetHint(u"このメニューを終了して、｛認証設定｝メニューを開きます。");
+  Bnimsyou.SetBounds(400, 60, 300, 30);
+  Bnimsyou.OnClick = [this] { BnimsyouClick(); };
+
+  Pacount.SetBounds(220, 200, 380, 150);
+  Pacount.SetVisible(false);
+  int ay = 10;
+  Text(&Pacount, u"このメニューの利用には認証が必要です。", 12, ay, true).SetBounds(12, 10, 350, 18);
+  ay = 44;
+  Text(&Pacount, u"ユーザー名：", 12, ay).SetBounds(12, 46, 90, 18);
+  Euser.SetBounds(104, 44, 180, 22);
+  Euser.SetImeMode(ui::ImeMode::kOff);
+  Euser.OnKeyPress = [this](char16_t& key) {
+    if (key != u'\r') return;
+    key = 0;
+    LoginKey(false);
+  };
+  Text(&Pacount, u"エンター", 290, ay).SetBounds(290, 46, 60, 18);
+  ay = 76;
+  Text(&Pacount, u"パスワード：", 12, ay).SetBounds(12, 78, 90, 18);
+  Epass.SetBounds(104, 76, 180, 22);
+  Epass.SetPasswordChar(u'*');
+  Epass.SetImeMode(ui::ImeMode::kOff);
+  Epass.OnKeyPress = [this](char16_t& key) {
+    if (key != u'\r') return;
+    key = 0;
+    LoginKey(true);
+  };
+  Text(&Pacount, u"エンター", 290, ay).SetBounds(290, 78, 60, 18);
+  Lninclose.SetCaption(u"　中止　");
+  Lninclose.SetLinkLook(true);
+  Lninclose.SetBounds(290, 118, 70, 18);
+  Lninclose.OnClick = [this] { LnincloseClick(); };
+}
+
 void TMainForm::BuildCounterPage() {
   int y = 8;
   Text(&TSpriv, u"◆処理タイマーの設定(c1)", 8, y, true);
@@ -224,6 +385,8 @@ void TMainForm::BuildCounterPage() {
   y += 60;
   Text(&TSpriv, u"◆デスクトップに起動アイコンを作成", 8, y, true);
   BmkSC.SetCaption(u"作成");
+  BmkSC.SetHint(u"この端末のデスクトップに、｛カウンター｝起動ショートカットアイコンを作成します。");
+  BmkSC.OnClick = [this] { BmkSCClick(); };
   BmkSC.SetBounds(24, y, 80, 24);
   y += 30;
   Text(&TSpriv, u"※カウンターメニュー動作に関するその他の設定は、カウンターメニューで行います。", 8, y);
@@ -397,6 +560,10 @@ void TMainForm::OwnStartUp() {
   if (callMode_ == 101) ShowMessage(u"メイン端末が書き込み禁止の可能性があります。");
 
   int rc = ReadOwnSystemSettings(program, marks_);
+  // The captions follow the files found; a failed load below resets only the state.
+  if (marks_.systemMenuAuthentication) Lsysninsyou.SetCaption(u"システム設定・認証有効");
+  if (marks_.userFileConfirmed) Luserninsyou.SetCaption(u"認証ユーザーファイル・確認済");
+  if (marks_.menuLevelFileConfirmed) Lmenuninsyou.SetCaption(u"個別メニューの認証ファイル・確認済");
   if (rc < 0) {
     program.log.WriteLog({6, u"102", u"605", u"システム設定ファイル不在エラー", Decimal(rc)});
     ShowMessage(u"システム設定ファイル初期化失敗！");
@@ -419,7 +586,16 @@ void TMainForm::OwnStartUp() {
     return;
   }
   ShowCataloguing();
-  // The menu page's panels, lists and assignment arrive with that page.
+  Pninsyou.SetVisible(true);
+  std::vector<std::u16string> menus;
+  rc = LoadMenuList(menus);
+  if (rc < 0) program.log.WriteLog({6, u"107", u"605", u"メニューリストファイル不在エラー", Decimal(rc)});
+  LBmenulist.SetItems(menus);
+  if (LoadMenuAssignment(menus, assignment_) < 0)
+    program.log.WriteLog({7, std::u16string(kWriteFailedEvent), u"006", u"設定ファイル更新・失敗",
+                          std::u16string(kAssignmentPath)});
+  CBgyou.SetItemIndex(RowEntryOf(assignment_.RowCount()));
+  CBretu.SetItemIndex(ColumnEntryOf(assignment_.ColumnCount()));
   if (v.TouchMode == 1) {
     ui::TabSheet* sheets[] = {&TStanmatu, &TSmenu, &TSpriv, &TSothers, &TSothers2};
     int n = 1;
@@ -431,6 +607,9 @@ void TMainForm::OwnStartUp() {
     }
   }
   for (int c = 0; c < 7; ++c) SGbkSKJL.SetCell(c, 0, std::u16string(kWeekdays[c]));
+  if (LoadUserFile(users_) < 0) marks_.userFileConfirmed = false;
+  if (LoadMenuLevel(requiredLevel_) < 0) marks_.menuLevelFileConfirmed = false;
+  savedLogin_ = terminal_.TerminalMenuAuthentication;
   flags_ = {};
   loading_ = false;
 }
@@ -440,6 +619,9 @@ void TMainForm::ShowTerminal() {
   CBtoutch.SetChecked(terminal_.TouchMode >= 1);
   CBtokei.SetChecked(terminal_.ClockAtStart == 1);
   SetEntry(CBcalc, terminal_.SpreadsheetKind);
+  CBtopmenu.SetItemIndex(StartMenuEntryOf(terminal_.StartMenuKind));
+  SetEntry(CBcategory, terminal_.CategoryFirstPage);
+  SetEntry(CBninsyou, terminal_.TerminalMenuAuthentication);
   BackupSet days;
   LoadExitBackupSet(terminal_, days);
   if (terminal_.ExitBackupOn != 0) {
@@ -488,6 +670,7 @@ BackupSet TMainForm::ReadDays() const {
 TerminalEdits TMainForm::ReadControls() const {
   TerminalEdits e;
   e.terminal = terminal_;
+  e.assignment = assignment_;
   if (CBtanmatu.ItemIndex() >= 0) e.terminal.TerminalNumber = CBtanmatu.ItemIndex();
   e.counter.CounterTimer = CBtimer.ItemIndex() < 0 ? 0 : CBtimer.ItemIndex();
   e.counter.CounterPrivacy = {CBbookH.Checked(), CBbookP.Checked(), CBuserH.Checked(), CBuserP.Checked()};
@@ -510,8 +693,17 @@ TerminalEdits TMainForm::ReadControls() const {
   return e;
 }
 
-bool TMainForm::SaveAll() {
-  SaveReport report = SaveChangedKinds(Skeleton().Services(), ReadControls(), flags_);
+bool TMainForm::SaveAll() { return SaveKinds(flags_); }
+
+bool TMainForm::SaveKinds(const ChangeFlags& which) {
+  ChangeFlags run = which;
+  const TerminalEdits edits = ReadControls();
+  SaveReport report = SaveChangedKinds(Skeleton().Services(), edits, run);
+  for (int k = 0; k < kKindCount; ++k)
+    if (report.attempted[k]) flags_.set[k] = run.set[k];
+  if (report.attempted[kTerminalKind] && report.result[kTerminalKind] >= 0)
+    savedLogin_ = edits.terminal.TerminalMenuAuthentication;
+  if (report.attempted[kMenuAssignmentKind] && report.result[kMenuAssignmentKind] >= 0) BsaveWari.SetEnabled(false);
   for (const std::u16string& message : report.FailureMessages()) ShowMessage(message);
   return report.AllWritten();
 }
@@ -550,8 +742,8 @@ void TMainForm::FormActivate() {
     case 3: Lhaita.SetCaption(u"排他有効"); Lhaita.SetVisible(true); break;
     default: Lhaita.SetVisible(false); break;
   }
-  // The menu buttons' layout arrives with the menu page. The change flags
-  // stay: a return from another program must not lose the edits.
+  LayoutMenuButtons();
+  // The change flags stay: a return from another program must not lose the edits.
   runtime::MenuMainForm::FormActivate();
 }
 
@@ -660,6 +852,161 @@ void TMainForm::BchdrvClick() {
 }
 
 void TMainForm::LcalcseigenClick() { Pcalcseigen.SetVisible(!Pcalcseigen.Visible()); }
+
+void TMainForm::LayoutMenuButtons() {
+  const ButtonGrid grid = ButtonGridOf(CBgyou.ItemIndex(), CBretu.ItemIndex());
+  for (int s = 5; s <= kSlotCount; ++s) Slot(s).SetVisible(false);
+  for (int s = 1; s <= grid.Slots(); ++s) {
+    ui::Label& label = Slot(s);
+    const SlotPlace at = PlaceOfSlot(grid, s);
+    label.SetBounds(at.left, at.top, 120, 17);
+    label.SetCaption(assignment_.rows[s][2]);
+    label.SetVisible(true);
+  }
+}
+
+void TMainForm::SlotClick(int slot) {
+  Slot(slot).SetColor(kSelectedSlot);
+  selectedSlot_ = slot;
+}
+
+void TMainForm::LBmenulistClick() {
+  const int i = LBmenulist.ItemIndex();
+  if (i < 0 || i >= LBmenulist.Count()) return;
+  std::u16string name;
+  const int32_t menu = AssignableMenu(LBmenulist.Items()[i], name);
+  if (selectedSlot_ == 0) {
+    ShowMessage(kNoSlotMessage);
+    return;
+  }
+  if (menu == 0) return;
+  const int s = selectedSlot_;
+  Slot(s).SetCaption(name);
+  Slot(s).SetColor(kAssignedSlot);
+  assignment_.rows[s] = {Decimal(s), Decimal(menu), name, u""};
+  selectedSlot_ = 0;
+  Mark(kMenuAssignmentKind);
+  BsaveWari.SetEnabled(true);
+}
+
+void TMainForm::CBgyouClick() {
+  const int i = CBgyou.ItemIndex();
+  if (i < 0) return;
+  assignment_.rows[0][1] = Decimal(4 - i);
+  LayoutMenuButtons();
+  Mark(kMenuAssignmentKind);
+  BsaveWari.SetEnabled(true);
+}
+
+void TMainForm::CBretuClick() {
+  const int i = CBretu.ItemIndex();
+  if (i < 0) return;
+  assignment_.rows[0][2] = Decimal(5 - i);
+  LayoutMenuButtons();
+  Mark(kMenuAssignmentKind);
+  BsaveWari.SetEnabled(true);
+}
+
+void TMainForm::BsaveWariClick() {
+  ChangeFlags which;
+  which.Mark(kMenuAssignmentKind);
+  if (SaveKinds(which)) ShowMessage(kAssignmentSavedMessage);
+}
+
+void TMainForm::BnimsyouClick() {
+  runtime::ProgramServices& program = Skeleton().Services();
+  if (flags_.set[kTerminalKind] && AskYesNo(kSaveQuestion, kSaveCaption)) {
+    ChangeFlags which;
+    which.Mark(kTerminalKind);
+    if (!SaveKinds(which)) return;  // reported; no hand-over with the edits unsaved
+    ShowMessage(kSavedMessage);
+    program.log.WriteLog({0, u"110", u"006", u"設定ファイル更新・成功", u"端末設定ファイル"});
+  }
+  fs::SetCurrentDirectory(Skeleton().StartDirectory());
+  // Decided by what is saved, not by an unsaved choice in CBninsyou.
+  if (marks_.systemMenuAuthentication && marks_.userFileConfirmed && marks_.menuLevelFileConfirmed &&
+      savedLogin_ > 0) {
+    Pacount.SetVisible(true);
+    Euser.SetFocus();
+    return;
+  }
+  const int32_t terminal = program.values.TerminalNumber;
+  program.log.WriteLog({0, u"111", u"002", u"メニュー終了", u"ー"});
+  runtime::UpdateStartMenuRegistry(program, terminal, 16, 0);
+  const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41tanmatu", u"access-settings");
+  if (!row) return;
+  const runtime::LogRecord record{0, u"112", u"004", u"Bibriumメニューコール", u"bx41ninsyou.exe"};
+  runtime::LaunchRequest request;
+  request.startDirectory = Skeleton().StartDirectory();
+  request.log = &program.log;
+  request.record = &record;
+  const int rc = runtime::LaunchProgram(*row, request);
+  // Still here: the start failed. The program goes on, so it is listed again.
+  runtime::UpdateStartMenuRegistry(program, terminal, 16, 1);
+  program.log.WriteLog({7, std::u16string(kLaunchFailedEvent), u"004", u"Bibriumメニューコール失敗",
+                        u"bx41ninsyou.exe:" + Decimal(rc)});
+  ShowMessage(u"bx41ninsyou.exe を起動できませんでした！");
+}
+
+void TMainForm::LoginKey(bool inPassword) {
+  ui::Edit& other = inPassword ? Euser : Epass;
+  if (other.Text().empty()) {
+    other.SetFocus();
+    return;
+  }
+  const int rc = CheckMenuLogin(users_, Euser.Text(), Epass.Text(), requiredLevel_);
+  runtime::OperationLog& log = Skeleton().Services().log;
+  if (rc == 1) {
+    log.WriteLog({2, inPassword ? u"116" : u"114", u"224", u"メニュー認証", u"成功"});
+    Pacount.SetVisible(false);
+    // The password does not stay in the window.
+    Euser.SetText(u"");
+    Epass.SetText(u"");
+    OpenMenuAccessSettings();
+    return;
+  }
+  log.WriteLog({8, inPassword ? u"117" : u"115", u"809", u"メニュー認証", u"失敗：err=" + Decimal(rc)});
+  if (rc == -1) Euser.SetFocus();
+  if (rc == -2) Epass.SetFocus();
+}
+
+void TMainForm::LnincloseClick() {
+  Euser.SetText(u"");
+  Epass.SetText(u"");
+  Pacount.SetVisible(false);
+}
+
+void TMainForm::OpenMenuAccessSettings() {
+  const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41tanmatu", u"after-login");
+  if (!row) return;
+  const runtime::LogRecord record{0, u"004", u"004", u"Bibriumメニューコール", u"bx41ninsyou.exe"};
+  // Minimised while it runs, then shown again; the registry entry stays.
+  (void)Skeleton().Launch(*this, *row, {}, &record);
+}
+
+void TMainForm::BmkSCClick() {
+  const CounterShortcut target = CounterShortcutOf(Skeleton().StartDirectory(), networkPath_);
+  if (shell::DesktopFolder().empty()) {
+    ShowMessage(u"Windowsのバージョンが不明の為、ショートカットを作成することができません！");
+    return;
+  }
+  if (!shell::ProgramFileOf(target.target)) {
+    ShowMessage(u"所定の実行プログラムが見つからない為、ショートカットを作成することができません！");
+    return;
+  }
+  runtime::OperationLog& log = Skeleton().Services().log;
+  log.WriteLog({2, u"118", u"231", u"起動ショートカット作成", u"開始"});
+  constexpr std::u16string_view kName = u"BX41カウンター";
+  const int rc = shell::CreateDesktopShortcut(
+      {std::u16string(kName), target.target, u"30", target.workingFolder, std::u16string(kName)});
+  if (rc == 0) {
+    ShowMessage(u"デスクトップにショートカットを作成しました。");
+    log.WriteLog({2, u"119", u"232", u"起動ショートカット作成終了", text::FromUtf8(shell::ShortcutFile(kName).string())});
+  } else {
+    ShowMessage(u"ショートカットを作成できませんでした！");
+    log.WriteLog({8, u"120", u"811", u"起動ショートカット作成失敗", Decimal(rc)});
+  }
+}
 
 void TMainForm::GridResized(double fx, double fy) {
   const runtime::GridFamilyRow* row = runtime::FindGridRow(u"bx41tanmatu", u"TMainForm", u"SGbkSKJL");

@@ -11,6 +11,7 @@
 #include "platform/ui/resize_kit.h"
 #include "runtime/menu_form.h"
 #include "runtime/resize_tables.h"
+#include "settings/tanmatu/menu_page.h"
 #include "settings/tanmatu/terminal_edit.h"
 
 namespace settings::tanmatu {
@@ -37,6 +38,22 @@ class TMainForm : public runtime::MenuMainForm {
   void BsetSKJLClick();
   void BchdrvClick();
   void LcalcseigenClick();
+  // Handlers of the menu page.
+  void LayoutMenuButtons();
+  void SlotClick(int slot);
+  void LBmenulistClick();
+  void CBgyouClick();
+  void CBretuClick();
+  void BsaveWariClick();
+  void BnimsyouClick();
+  void LoginKey(bool inPassword);
+  void LnincloseClick();
+  void OpenMenuAccessSettings();
+  // The counter page's shortcut.
+  void BmkSCClick();
+
+  ui::Label& Slot(int slot) { return *slots_[slot - 1]; }
+  const MenuAssignment& Assignment() const { return assignment_; }
 
   const ChangeFlags& Flags() const { return flags_; }
 
@@ -66,6 +83,25 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button BresetSKJL{&Pbkup, u"BresetSKJL"};
   ui::Button BsetSKJL{&Pbkup, u"BsetSKJL"};
   ui::Button Bchdrv{&TStanmatu, u"Bchdrv"};
+
+  // メニューの構成
+  ui::ComboBox CBtopmenu{&TSmenu, u"CBtopmenu"};
+  ui::ComboBox CBcategory{&TSmenu, u"CBcategory"};
+  ui::ComboBox CBgyou{&TSmenu, u"CBgyou"};
+  ui::ComboBox CBretu{&TSmenu, u"CBretu"};
+  ui::Button BsaveWari{&TSmenu, u"BsaveWari"};
+  ui::Button Blayoutagain{&TSmenu, u"Blayoutagain"};
+  ui::ListBox LBmenulist{&TSmenu, u"LBmenulist"};
+  ui::Panel Pninsyou{&TSmenu, u"Pninsyou"};
+  ui::ComboBox CBninsyou{&Pninsyou, u"CBninsyou"};
+  ui::Label Lsysninsyou{&Pninsyou, u"Lsysninsyou"};
+  ui::Label Luserninsyou{&Pninsyou, u"Luserninsyou"};
+  ui::Label Lmenuninsyou{&Pninsyou, u"Lmenuninsyou"};
+  ui::Button Bnimsyou{&Pninsyou, u"Bnimsyou"};
+  ui::Panel Pacount{this, u"Pacount"};
+  ui::Edit Euser{&Pacount, u"Euser"};
+  ui::Edit Epass{&Pacount, u"Epass"};
+  ui::Label Lninclose{&Pacount, u"Lninclose"};
 
   // カウンターの端末設定
   ui::ComboBox CBtimer{&TSpriv, u"CBtimer"};
@@ -97,7 +133,9 @@ class TMainForm : public runtime::MenuMainForm {
 
  private:
   void BuildFrame();
+  void BuildMenus();
   void BuildBackupPage();
+  void BuildMenuPage();
   void BuildCounterPage();
   void BuildCataloguingPage();
   void BuildOtherPage();
@@ -111,6 +149,9 @@ class TMainForm : public runtime::MenuMainForm {
   TerminalEdits ReadControls() const;
   // The one save routine with its messages; true when every flagged kind was written.
   bool SaveAll();
+  // The same for the kinds in `which` only; the others keep their flags.
+  bool SaveKinds(const ChangeFlags& which);
+  void ShowLoginStates();
   void GridResized(double fx, double fy);
 
   TerminalSettings terminal_;
@@ -118,6 +159,12 @@ class TMainForm : public runtime::MenuMainForm {
   CataloguingSettings cataloguing_;
   ChangeFlags flags_;
   LoginMarks marks_;
+  MenuAssignment assignment_;
+  std::vector<UserLine> users_;  // plain passwords, never shown
+  int32_t requiredLevel_ = 0;
+  int32_t savedLogin_ = 0;       // the login switch as last written
+  int selectedSlot_ = 0;
+  std::vector<std::unique_ptr<ui::Label>> slots_;
   bool loading_ = true;
   bool pageQuestionDeclined_ = false;
   int32_t callMode_ = 0;
@@ -127,9 +174,6 @@ class TMainForm : public runtime::MenuMainForm {
   runtime::PanelDrag drag_;
   std::vector<std::unique_ptr<ui::Control>> texts_;
   std::vector<std::unique_ptr<ui::Image>> gestureSpaces_;
-  ui::MenuItem* N1 = nullptr;
-  ui::MenuItem* N2 = nullptr;
-  ui::MenuItem* N9 = nullptr;
 };
 
 class TBKDialog : public ui::Form {

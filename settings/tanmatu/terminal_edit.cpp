@@ -62,6 +62,7 @@ std::u16string_view KindFile(Kind k) {
     case kTerminalKind: return kTerminalSettingsPath;
     case kCounterKind: return kCounterSettingsPath;
     case kCataloguingKind: return kCataloguingSettingsPath;
+    case kMenuAssignmentKind: return kAssignmentPath;
     default: return {};
   }
 }
@@ -83,7 +84,7 @@ SaveReport SaveChangedKinds(runtime::ProgramServices& program, const TerminalEdi
     int rc = 0;
     switch (Kind(k)) {
       case kTerminalKind: rc = SaveTerminalSettings(edits.terminal); break;
-      case kMenuAssignmentKind: rc = 0; break;  // the menu page arrives with its own writer
+      case kMenuAssignmentKind: rc = SaveMenuAssignment(edits.assignment); break;
       case kCounterKind: rc = SaveCounterSettings(program, edits.counter); break;
       case kCataloguingKind: rc = SaveCataloguingSettings(program, edits.cataloguing); break;
       default: break;

@@ -10,6 +10,7 @@
 #include "runtime/program_services.h"
 #include "settings/files/backup_set.h"
 #include "settings/files/terminal_settings.h"
+#include "settings/tanmatu/menu_page.h"
 
 namespace settings::tanmatu {
 
@@ -48,6 +49,7 @@ struct TerminalEdits {
   TerminalSettings terminal;
   CounterSettings counter;
   CataloguingSettings cataloguing;
+  MenuAssignment assignment;
 };
 
 struct SaveReport {
@@ -59,7 +61,7 @@ struct SaveReport {
   std::vector<std::u16string> FailureMessages() const;
 };
 
-// The file each kind writes (empty for the menu assignment, not built here).
+// The file each kind writes.
 std::u16string_view KindFile(Kind k);
 
 // Writes each flagged kind in order and clears the flag of each kind

@@ -122,6 +122,10 @@ void ControlView::WatchKeys(QWidget* inner) {
 }
 
 void ControlView::Changed(ui::Control&, ui::Aspect aspect) {
+  if (aspect == ui::Aspect::kFocus) {
+    if (widget->isVisible() && widget->isEnabled()) Focus(widget);
+    return;
+  }
   syncing = true;
   ui::Control& c = control;
   if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kBounds) {

@@ -82,5 +82,29 @@ TEST_F(TanmatuForm, TheWeekdayGridScalesFromItsDesignWidthsHalvesUp) {
   EXPECT_EQ(form.SGbkSKJL.ColWidth(7), 13);                 // 12.5
 }
 
+TEST_F(TanmatuForm, TheSlotPreviewFollowsTheRowsAndColumns) {
+  drive.WriteBytes(kAssignmentPath, "0,3,4\r\n1,16,\x92\x5B\x96\x96\x90\xDD\x92\xE8\r\n");  // 端末設定
+  TMainForm& form = Start();
+  form.FormActivate();
+  EXPECT_EQ(form.CBgyou.Text(), u"3行");
+  EXPECT_EQ(form.CBretu.Text(), u"4列");
+  EXPECT_TRUE(form.Slot(12).Visible());
+  EXPECT_FALSE(form.Slot(13).Visible());
+  EXPECT_EQ(form.Slot(4).Left(), 192);
+  EXPECT_EQ(form.Slot(1).Caption(), u"端末設定") << "grid row 1 is line 1";
+  EXPECT_EQ(form.Slot(4).Top(), 133);
+  EXPECT_EQ(form.Slot(12).Top(), 217);
+  EXPECT_EQ(form.Slot(12).Left(), 550);
+  ASSERT_TRUE(form.CBgyou.UserSelect(2));
+  ASSERT_TRUE(form.CBretu.UserSelect(0));
+  EXPECT_TRUE(form.Slot(10).Visible());
+  EXPECT_FALSE(form.Slot(11).Visible());
+  EXPECT_EQ(std::pair(form.Slot(7).Left(), form.Slot(7).Top()), std::pair(415, 133));
+  EXPECT_EQ(std::pair(form.Slot(10).Left(), form.Slot(10).Top()), std::pair(549, 190));
+  EXPECT_EQ(form.Assignment().rows[0][1], u"2");
+  EXPECT_EQ(form.Assignment().rows[0][2], u"5");
+  EXPECT_TRUE(form.Flags().set[kMenuAssignmentKind]);
+}
+
 }  // namespace
 }  // namespace settings::tanmatu

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
@@ -14,9 +16,12 @@
 #include "platform/ui/headless.h"
 #include "platform/ui/run_program.h"
 #include "runtime/lock_file.h"
+#include "runtime/start_menu_registry.h"
+#include "settings/files/password_scramble.h"
 #include "settings/tanmatu/main_form.h"
 #include "testkit/child_program.h"
 #include "testkit/temp_drive.h"
+#include "testkit/wait.h"
 
 namespace settings::tanmatu {
 namespace {
@@ -175,7 +180,7 @@ TEST_F(TanmatuProgram, AMissingSystemSettingsFileEndsTheStart) {
 TEST_F(TanmatuProgram, SelfUpdateIsRefusedOnAReadOnlyTerminal) {
   Write(kTerminalSettingsPath, kNineDefaults);
   Write(u"C:\\BX41LENV\\readonly.txt", {u"1"});
-  std::vector<std::string> t = Run({"16"}, "menu TMainForm.Ndownload\n");
+  std::vector<std::string> t = Run({"16"}, "menu TMainForm.N4\n");
   EXPECT_EQ(Messages(t), (std::vector<std::string>{
                              Utf8(u"Bibriumデータドライブが書き込み禁止の為\nこの機能を実行することはできません！")}));
   for (const std::string& l : t) EXPECT_EQ(l.find(R"("event":"open")"), std::string::npos) << l;
@@ -197,7 +202,7 @@ TEST_F(TanmatuProgram, TheManualOpensLocallyOrFromTheWebServer) {
   for (const ManualCase& c : cases) {
     SCOPED_TRACE(Utf8(c.key10));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Bytes({u"3,0,5", u"7,1", u"9,1", c.key10}));
-    std::vector<std::string> t = Run({"16"}, "menu TMainForm.Nmanual\n");
+    std::vector<std::string> t = Run({"16"}, "menu TMainForm.WEB1\n");
     std::string open;
     for (const std::string& l : t)
       if (l.find(R"("event":"open")") != std::string::npos) open = l;
@@ -362,6 +367,304 @@ TEST_F(TanmatuProgram, NoExclusiveModeHidesItsLabel) {
   Write(kTerminalSettingsPath, kNineDefaults);
   std::vector<std::string> t = Run({"16"}, "state TMainForm.Lhaita\n");
   EXPECT_NE(StateOf(t, "Lhaita").find(R"("visible":false)"), std::string::npos) << StateOf(t, "Lhaita");
+}
+
+// The menu page: the list of installed menus, the easy-start assignment
+// and the start menu kind.
+class TanmatuMenuPage : public TanmatuProgram {
+ protected:
+  TanmatuMenuPage() {
+    Write(kTerminalSettingsPath, kNineDefaults);
+    Write(u"D:\\BX41\\Menu\\bx41menulist.csv",
+          {u"mark,no,name,file", u"+,39,メニュー管理,bx41menu.exe", u"/,41,データ復元,bx41restr.exe",
+           u"+,14,学校設定,bx41school.exe", u"+,59,認証設定,bx41ninsyou.exe"});
+    std::filesystem::create_directories(drive.Host(u"C:\\BX41WARITUKE"));
+  }
+};
+
+TEST_F(TanmatuMenuPage, AMissingAssignmentIsBuiltFromTheMenuList) {
+  std::vector<std::string> t = Run({"16"}, "state TMainForm.LBmenulist\nstate TMainForm.Lmenu2\n");
+  EXPECT_NE(StateOf(t, "LBmenulist").find(Utf8(u"\"items\":[\"39,メニュー管理\",\"14,学校設定\",\"59,認証設定\"]")),
+            std::string::npos)
+      << StateOf(t, "LBmenulist");
+  EXPECT_EQ(Read(kAssignmentPath), (Lines{u"0,4,5", u"1,14,学校設定", u"2,59,認証設定"}));
+  EXPECT_NE(StateOf(t, "Lmenu2").find(Utf8(u"\"text\":\"認証設定\"")), std::string::npos) << StateOf(t, "Lmenu2");
+  EXPECT_FALSE(LoggedEvent(u"107"));
+  std::filesystem::remove(drive.Host(u"D:\\BX41\\Menu\\bx41menulist.csv"));
+  Run({"16"}, "");
+  EXPECT_TRUE(LoggedEvent(u"107"));
+}
+
+TEST_F(TanmatuMenuPage, RowsAndColumnsLayTheSlotsOutAndAreSaved) {
+  std::vector<std::string> t = Run({"16"},
+                                   "select TMainForm.PCtanmatu 1\n"
+                                   "select TMainForm.CBgyou 2\n"
+                                   "state TMainForm.Lmenu10\n"
+                                   "state TMainForm.Lmenu11\n"
+                                   "state TMainForm.BsaveWari\n"
+                                   "click TMainForm.Bsave\n");
+  EXPECT_NE(StateOf(t, "Lmenu10").find(R"("visible":true)"), std::string::npos) << StateOf(t, "Lmenu10");
+  EXPECT_NE(StateOf(t, "Lmenu11").find(R"("visible":false)"), std::string::npos) << StateOf(t, "Lmenu11");
+  EXPECT_NE(StateOf(t, "BsaveWari").find(R"("enabled":true)"), std::string::npos) << StateOf(t, "BsaveWari");
+  EXPECT_EQ(Read(kAssignmentPath)[0], u"0,2,5") << "written by the one save routine";
+  EXPECT_TRUE(Has(Messages(t), kSavedMessage));
+}
+
+TEST_F(TanmatuMenuPage, TwoClicksAssignAMenuToASlot) {
+  std::vector<std::string> t = Run({"16"},
+                                   "select TMainForm.PCtanmatu 1\n"
+                                   "select TMainForm.LBmenulist 1\n"
+                                   "click TMainForm.Lmenu6\n"
+                                   "state TMainForm.Lmenu6\n"
+                                   "select TMainForm.LBmenulist 2\n"
+                                   "state TMainForm.Lmenu6\n"
+                                   "click TMainForm.BsaveWari\n"
+                                   "state TMainForm.BsaveWari\n");
+  std::vector<std::string> m = Messages(t);
+  ASSERT_GE(m.size(), 3u);
+  EXPECT_EQ(m[1], Utf8(kNoSlotMessage)) << "a menu chosen before a slot";
+  EXPECT_EQ(m[2], Utf8(kAssignmentSavedMessage));
+  std::vector<std::string> slot;
+  for (const std::string& l : t)
+    if (l.find(R"("control":"Lmenu6")") != std::string::npos) slot.push_back(l);
+  ASSERT_EQ(slot.size(), 2u);
+  EXPECT_NE(slot[0].find(R"("color":"C0DCC0")"), std::string::npos) << slot[0];
+  EXPECT_NE(slot[1].find(Utf8(u"\"text\":\"認証設定\"")), std::string::npos) << slot[1];
+  EXPECT_NE(slot[1].find(R"("color":"00FFFF")"), std::string::npos) << slot[1];
+  EXPECT_EQ(Read(kAssignmentPath), (Lines{u"0,4,5", u"1,14,学校設定", u"2,59,認証設定", u"6,59,認証設定"}));
+  EXPECT_NE(StateOf(t, "BsaveWari").find(R"("enabled":false)"), std::string::npos);
+  EXPECT_FALSE(Has(m, kSaveQuestion)) << "the assignment's flag is cleared by its save";
+}
+
+TEST_F(TanmatuMenuPage, AnAssignmentThatCannotBeWrittenKeepsItsFlag) {
+  Run({"16"}, "");
+  std::filesystem::remove(drive.Host(kAssignmentPath));
+  std::filesystem::create_directories(drive.Host(kAssignmentPath));  // a folder where the file goes
+  std::vector<std::string> t = Run({"16"},
+                                   "select TMainForm.PCtanmatu 1\n"
+                                   "click TMainForm.Lmenu3\n"
+                                   "select TMainForm.LBmenulist 0\n"
+                                   "click TMainForm.BsaveWari\n"
+                                   "answer no\n");
+  std::vector<std::string> m = Messages(t);
+  EXPECT_TRUE(Has(m, std::u16string(kWriteFailedMessage) + u"\n" + std::u16string(kAssignmentPath)));
+  EXPECT_FALSE(Has(m, kAssignmentSavedMessage));
+  EXPECT_TRUE(Has(m, kSaveQuestion)) << "the close still asks";
+}
+
+struct KindCase {
+  std::u16string stored;
+  const char* script;
+  std::string entryState;  // a part of CBtopmenu's state
+  std::u16string written;
+};
+
+TEST_F(TanmatuMenuPage, TheStartMenuKindIsWrittenAsTheRoutingCode) {
+  const KindCase cases[] = {
+      {u"2,0", "select TMainForm.CBtopmenu 0\n", R"("index":1)", u"2,1"},
+      {u"2,1", "select TMainForm.CBtopmenu 1\n", R"("index":0)", u"2,0"},
+      // An unknown kind shows no entry and is kept by an unrelated edit.
+      {u"2,2", "select TMainForm.CBcategory 3\n", R"("index":-1)", u"2,2"},
+  };
+  for (const KindCase& c : cases) {
+    SCOPED_TRACE(Utf8(c.stored));
+    Lines file = kNineDefaults;
+    file[1] = c.stored;
+    Write(kTerminalSettingsPath, file);
+    std::vector<std::string> t = Run({"16"}, std::string("select TMainForm.PCtanmatu 1\nstate TMainForm.CBtopmenu\n") +
+                                                 c.script + "click TMainForm.Bsave\n");
+    EXPECT_NE(StateOf(t, "CBtopmenu").find(c.entryState), std::string::npos) << StateOf(t, "CBtopmenu");
+    Lines saved = Read(kTerminalSettingsPath);
+    ASSERT_EQ(saved.size(), 9u);
+    EXPECT_EQ(saved[1], c.written);
+  }
+  EXPECT_EQ(Read(kTerminalSettingsPath)[2], u"3,3");
+}
+
+// The menu login of this terminal and the hand-over to the access settings.
+class TanmatuLogin : public TanmatuProgram {
+ protected:
+  TanmatuLogin() {
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Bytes({u"1,1", u"3,0,5", u"7,1", u"9,1"}));
+    Lines terminal = kNineDefaults;
+    terminal[4] = u"5,1";
+    Write(kTerminalSettingsPath, terminal);
+    Write(u"D:\\BXGYO\\BXI\\scrt.bxi", {u"3,master," + ScramblePassword(u"root1"),
+                                         u"2,kyoin," + ScramblePassword(u"Pass9"), u"1,seito," + ScramblePassword(u"abc")});
+    Write(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", {u"10,貸出,1", u"59,認証設定,2"});
+    drive.WriteBytes(runtime::RegistryFilePath(0).insert(0, u"D:"), Bytes({u"16,端末設定"}));
+  }
+  // A stand-in for the access settings in the program folder.
+  void StandIn() {
+    std::filesystem::path p = drive.Host(u"D:\\BX41\\Bin\\bx41ninsyou");
+    // It keeps the registry as it finds it.
+    std::ofstream(p) << "#!/bin/sh\ncp ../../BXGYO/KIDOU41/kidoumenu0.txt ../../during.txt\n";
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all);
+  }
+  Lines Registry() { return Read(u"D:" + runtime::RegistryFilePath(0)); }
+  std::vector<std::u16string> Events() {
+    std::vector<std::u16string> out;
+    for (auto& [e, d] : Logged()) out.push_back(e);
+    return out;
+  }
+};
+
+TEST_F(TanmatuLogin, ALoginOpensTheAccessSettingsAndWaitsForThem) {
+  StandIn();
+  std::vector<std::string> t = Run({"16"},
+                                   "select TMainForm.PCtanmatu 1\n"
+                                   "state TMainForm.Lsysninsyou\n"
+                                   "state TMainForm.Luserninsyou\n"
+                                   "click TMainForm.Bnimsyou\n"
+                                   "state TMainForm.Pacount\n"
+                                   "set TMainForm.Euser kyoin\n"
+                                   "set TMainForm.Epass wrong\n"
+                                   "key TMainForm.Epass Enter\n"
+                                   "state TMainForm.Pacount\n"
+                                   "state TMainForm.Epass\n"
+                                   "set TMainForm.Epass Pass9\n"
+                                   "key TMainForm.Epass Enter\n"
+                                   "state TMainForm.Pacount\n"
+                                   "state TMainForm\n");
+  EXPECT_NE(StateOf(t, "Lsysninsyou").find(Utf8(u"認証有効")), std::string::npos);
+  EXPECT_NE(StateOf(t, "Luserninsyou").find(Utf8(u"確認済")), std::string::npos);
+  std::vector<std::string> panel;
+  for (const std::string& l : t)
+    if (l.find(R"("control":"Pacount")") != std::string::npos) panel.push_back(l);
+  ASSERT_EQ(panel.size(), 3u);
+  EXPECT_NE(panel[0].find(R"("visible":true)"), std::string::npos);
+  EXPECT_NE(panel[1].find(R"("visible":true)"), std::string::npos) << "a failed login keeps the panel";
+  EXPECT_NE(panel[2].find(R"("visible":false)"), std::string::npos);
+  EXPECT_NE(StateOf(t, "Epass").find(R"("text":"*****")"), std::string::npos) << StateOf(t, "Epass");
+  for (const std::string& l : t) EXPECT_EQ(l.find("Pass9"), std::string::npos) << l;
+  auto log = Logged();
+  EXPECT_NE(std::find(log.begin(), log.end(), std::pair<std::u16string, std::u16string>{u"117", u"失敗：err=-3"}),
+            log.end());
+  std::vector<std::u16string> events = Events();
+  auto at = std::find(events.begin(), events.end(), u"116");
+  ASSERT_NE(at, events.end());
+  EXPECT_EQ(*(at + 1), u"004");
+  int spawns = 0;
+  for (const std::string& l : t)
+    spawns += l == R"({"event":"spawn","mode":"wait","program":"bx41ninsyou.exe","args":"59 0 "})";
+  EXPECT_EQ(spawns, 1);
+  EXPECT_EQ(Read(u"D:\\during.txt"), (Lines{u"16,端末設定"})) << "still registered while it waits";
+  std::string form;
+  for (const std::string& l : t)
+    if (l.find(R"("form":"TMainForm","caption")") != std::string::npos) form = l;
+  EXPECT_NE(form.find(R"("visible":true)"), std::string::npos) << form;
+  EXPECT_EQ(form.find(R"("state":"minimized")"), std::string::npos) << form;
+}
+
+TEST_F(TanmatuLogin, AnUnsavedLoginSwitchDoesNotOpenTheGate) {
+  std::vector<std::string> t = Run({"16"},
+                                   "select TMainForm.PCtanmatu 1\n"
+                                   "select TMainForm.CBninsyou 0\n"
+                                   "click TMainForm.Bnimsyou\n"
+                                   "answer no\n"
+                                   "state TMainForm.Pacount\n"
+                                   "click TMainForm.Lninclose\n"
+                                   "state TMainForm.Pacount\n"
+                                   "answer no\n");
+  std::vector<std::string> panel;
+  for (const std::string& l : t)
+    if (l.find(R"("control":"Pacount")") != std::string::npos) panel.push_back(l);
+  ASSERT_EQ(panel.size(), 2u);
+  EXPECT_NE(panel[0].find(R"("visible":true)"), std::string::npos);
+  EXPECT_NE(panel[1].find(R"("visible":false)"), std::string::npos);
+  std::vector<std::string> m = Messages(t);
+  EXPECT_EQ(std::count(m.begin(), m.end(), Utf8(kSaveQuestion)), 2) << "No keeps the flag";
+  EXPECT_EQ(Read(kTerminalSettingsPath)[4], u"5,1");
+  EXPECT_FALSE(LoggedEvent(u"111"));
+}
+
+TEST_F(TanmatuLogin, AHandOverThatCannotStartListsTheProgramAgain) {
+  Write(kTerminalSettingsPath, kNineDefaults);  // "5,0": no login on this terminal
+  const std::filesystem::path go = drive.Root() / "go";
+  // The registry as the window stays after the failed start, read while
+  // the script waits.
+  Lines during;
+  std::thread reader([&] {
+    testkit::WaitUntil([&] { return LoggedEvent(u"122"); });
+    during = Registry();
+    std::ofstream(go) << "go";
+  });
+  std::vector<std::string> t = Run({"16"},
+                                   "select TMainForm.PCtanmatu 1\n"
+                                   "click TMainForm.Bnimsyou\n"
+                                   "waitfor " + go.string() + "\n"
+                                   "state TMainForm\n");
+  reader.join();
+  EXPECT_TRUE(std::find(t.begin(), t.end(),
+                        R"({"event":"spawn","mode":"overlay","program":"bx41ninsyou.exe","args":"59"})") != t.end());
+  std::vector<std::u16string> events = Events();
+  auto at = std::find(events.begin(), events.end(), u"111");
+  ASSERT_NE(at, events.end());
+  ASSERT_GE(events.end() - at, 3);
+  EXPECT_EQ(*(at + 1), u"112");
+  EXPECT_EQ(*(at + 2), u"122");
+  EXPECT_TRUE(Has(Messages(t), u"bx41ninsyou.exe を起動できませんでした！"));
+  EXPECT_EQ(during, (Lines{u"16,端末設定"}));
+  EXPECT_TRUE(LoggedEvent(u"108")) << "the window stayed until the script's end";
+  EXPECT_TRUE(Registry().empty());
+}
+
+// The counter page's desktop shortcut, with a home of the test's own.
+class TanmatuShortcut : public TanmatuProgram {
+ protected:
+  TanmatuShortcut() {
+    Write(kTerminalSettingsPath, kNineDefaults);
+    home = drive.Root() / "home";
+    std::filesystem::create_directories(home / "Desktop");
+    std::filesystem::create_directories(home / "config");
+    const char* h = std::getenv("HOME");
+    if (h) oldHome = h;
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+  }
+  ~TanmatuShortcut() override {
+    if (oldHome) setenv("HOME", oldHome->c_str(), 1);
+    else unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+  }
+  void Counter() { std::ofstream(drive.Host(u"D:\\BX41\\Bin\\bx41counter")) << "#!/bin/sh\n"; }
+  std::vector<std::string> Click() { return Run({"16"}, "select TMainForm.PCtanmatu 2\nclick TMainForm.BmkSC\n"); }
+  std::filesystem::path home;
+  std::optional<std::string> oldHome;
+};
+
+TEST_F(TanmatuShortcut, TheShortcutRunsTheCounterWithItsNumber) {
+  Counter();
+  std::vector<std::string> t = Click();
+  EXPECT_TRUE(Has(Messages(t), u"デスクトップにショートカットを作成しました。"));
+  std::filesystem::path file = home / "Desktop" / "BX41\u30ab\u30a6\u30f3\u30bf\u30fc.desktop";
+  std::string text;
+  for (const std::string& l : testkit::FileLines(file)) text += l + "\n";
+  const std::string bin = drive.Host(u"D:\\BX41\\Bin").string();
+  EXPECT_NE(text.find("Exec=" + bin + "/bx41counter 30\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("Path=" + bin), std::string::npos) << text;
+  auto log = Logged();
+  EXPECT_NE(std::find(log.begin(), log.end(), std::pair<std::u16string, std::u16string>{u"118", u"開始"}), log.end());
+  EXPECT_NE(std::find(log.begin(), log.end(), std::pair<std::u16string, std::u16string>{u"119", text::FromUtf8(file.string())}),
+            log.end());
+}
+
+TEST_F(TanmatuShortcut, AShortcutThatCannotBeWrittenIsReportedSo) {
+  Counter();
+  std::filesystem::remove(home / "Desktop");
+  std::ofstream(home / "Desktop") << "a plain file";
+  std::vector<std::string> t = Click();
+  EXPECT_EQ(Messages(t), std::vector<std::string>{Utf8(u"ショートカットを作成できませんでした！")});
+  EXPECT_TRUE(LoggedEvent(u"118"));
+  EXPECT_TRUE(LoggedEvent(u"120"));
+  EXPECT_FALSE(LoggedEvent(u"119"));
+}
+
+TEST_F(TanmatuShortcut, WithoutTheCounterNothingIsMade) {
+  std::vector<std::string> t = Click();
+  EXPECT_EQ(Messages(t), std::vector<std::string>{Utf8(u"所定の実行プログラムが見つからない為、ショートカットを作成することができません！")});
+  EXPECT_FALSE(LoggedEvent(u"118"));
+  EXPECT_TRUE(std::filesystem::is_empty(home / "Desktop"));
 }
 
 }  // namespace
