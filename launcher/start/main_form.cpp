@@ -173,6 +173,7 @@ void TMainForm::ShowReleaseLabel() {
 }
 
 void TMainForm::StartNoticesViewer() {
+  FetchNotices(Skeleton().Values().ReadOnlyTerminal);
   if (CountUnreadNotices() <= 0) return;
   const runtime::LogRecord r{2, u"118", u"207", u"Bibriumメニューコール", u"bx41notice.exe"};
   Start(u"notices", &r);

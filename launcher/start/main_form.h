@@ -58,8 +58,7 @@ class TMainForm : public runtime::MenuMainForm {
   void ShowReleaseLabel();
   void StartNoticesViewer();
   void HandOver();
-  // Seams of the notices, the grade preparation and the update distribution.
-  int32_t CountUnreadNotices() { return 0; }
+  // Seams of the grade preparation and the update distribution.
   void WriteGradeMarker() {}
   void CheckAprilGrades() {}
   int32_t CountPendingUpdates() { return 0; }

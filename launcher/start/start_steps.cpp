@@ -108,6 +108,48 @@ int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer) {
   return 0;
 }
 
+bool IsNoticeName(std::u16string_view name) {
+  if (name.size() != 16 || name.substr(0, 4) != u"ntc_" || name.substr(13) != u".tx") return false;
+  for (char16_t c : name.substr(4, 8))
+    if (c < u'0' || c > u'9') return false;
+  const char16_t last = name[12];
+  return (last >= u'0' && last <= u'9') || (last >= u'a' && last <= u'z') || (last >= u'A' && last <= u'Z');
+}
+
+void FetchNotices(int32_t readOnlyTerminal) {
+  if (!fs::DirectoryExists(kNoticeFolder)) {
+    if (fs::DirectoryExists(u"\\BX41")) (void)fs::CreateDirectories(kNoticeFolder);
+    if (!fs::DirectoryExists(kComposerFolder)) (void)fs::CreateDirectories(kComposerFolder);
+  }
+  if (readOnlyTerminal == 1) return;
+  for (int slot = 1; slot <= 3; ++slot) {
+    const runtime::HttpTextResult r = runtime::HttpGetTextWithStatus(
+        runtime::WebServerBase() + u"/Notice/notice_" + text::IntToText(slot) + u".txt");
+    // An error page or a cut transfer is an empty slot.
+    if (r.error != 0 || r.status < 200 || r.status > 299) continue;
+    text::StringList lines;
+    lines.SetText(r.text);
+    if (lines.Count() <= 3 || !IsNoticeName(lines[0])) continue;
+    const std::u16string unread = std::u16string(kNoticeFolder) + u"\\" + lines[0];
+    const std::u16string read = unread + u"t";
+    if (fs::FileExists(read) || fs::DirectoryExists(read) || fs::FileExists(unread) || fs::DirectoryExists(unread))
+      continue;
+    lines.Delete(0);
+    (void)fs::SaveStringList(unread, lines);
+  }
+}
+
+int32_t CountUnreadNotices() {
+  int32_t n = 0;
+  for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.tx")) {
+    // The extension exactly ".tx": a read notice (".txt") never counts.
+    if (name.size() > 3 && text::ToUtf8(name.substr(name.size() - 1)) != "t" &&
+        text::ToUtf8(name.substr(name.size() - 1)) != "T")
+      ++n;
+  }
+  return n;
+}
+
 std::u16string ReleaseText() {
   if (!fs::FileExists(kMenuListFile)) return {};
   text::StringList list;

@@ -54,6 +54,19 @@ inline constexpr std::u16string_view kBuildListAddress = u"/UpdateBX41/bx41bldli
 inline constexpr int kBuildListLinesNeeded = 50;
 int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer);
 
+// The maker's notices: the web slots "/Notice/notice_1.txt" to "_3.txt",
+// each stored without its name line under that name in \BX41\Notice
+// unless it is there already, unread (".tx") or read (".txt"). Nothing is
+// fetched on a read-only terminal.
+inline constexpr std::u16string_view kNoticeFolder = u"\\BX41\\Notice";
+inline constexpr std::u16string_view kComposerFolder = u"C:\\Notice41";
+// "ntc_", eight digits, one digit or Latin letter, ".tx": nothing else is
+// taken for a name from the web.
+bool IsNoticeName(std::u16string_view name);
+void FetchNotices(int32_t readOnlyTerminal);
+// The unread notices: the files "ntc_*.tx" of the notice folder.
+int32_t CountUnreadNotices();
+
 // Field 1 of the menu list's first line when it has two fields or more;
 // empty otherwise (the label keeps its design text).
 inline constexpr std::u16string_view kMenuListFile = u"\\BX41\\Menu\\bx41menulist.csv";

@@ -48,6 +48,12 @@ std::string BuildList(int count, const std::string& first, const char* end = "\n
   return out;
 }
 
+int fs_count(const sfs::path& folder) {
+  int n = 0;
+  for ([[maybe_unused]] const auto& e : sfs::directory_iterator(folder)) ++n;
+  return n;
+}
+
 class StartMenu : public ::testing::Test {
  protected:
   StartMenu() : clock(std::make_shared<proc::FakeClock>(text::DateTime{2026, 5, 7, 9, 0, 0, 0})) {
@@ -316,12 +322,17 @@ TEST_F(StartMenu, TheBuildListIsTakenOnlyWholeFromA2xxAnswer) {
   Run();
   EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Menu\\bx41bldlist.txt"), local);
 
-  // Communication off: no request at all, no record.
-  const size_t asked = server.Requests().size();
+  // Communication off: no request for the list (the notices still come), no record.
+  auto listRequests = [&] {
+    int n = 0;
+    for (const auto& q : server.Requests()) n += q.path == "/UpdateBX41/bx41bldlist.txt";
+    return n;
+  };
+  const int asked = listRequests();
   drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Bytes({u"1,1", u"2,0", u"3,0,5", u"7,1"}));
   sfs::remove_all(drive.Host(u"D:\\BXGYO\\BXLGS41"));
   Run();
-  EXPECT_EQ(server.Requests().size(), asked);
+  EXPECT_EQ(listRequests(), asked);
   EXPECT_EQ(Detail(u"115"), std::nullopt);
   EXPECT_EQ(Detail(u"116"), std::nullopt);
 }
@@ -372,6 +383,61 @@ TEST_F(StartMenu, TheDesktopShortcutIsMadeOnceAndNeverReplaced) {
   Run();
   EXPECT_FALSE(sfs::exists(shortcut));
   EXPECT_EQ(Detail(u"133"), std::nullopt);
+}
+
+TEST_F(StartMenu, NewNoticesAreStoredOnceAndStartTheViewer) {
+  testkit::LocalHttpServer server(drive.Root() / "web");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  Keep("BX41_WEB_HOST", text::ToUtf8(server.Url(u"")));
+  auto slot = [&](int n, const std::string& body, int status = 200) {
+    Response r;
+    r.status = status;
+    r.body = body;
+    server.SetResponse("/Notice/notice_" + std::to_string(n) + ".txt", r);
+  };
+  slot(1, text::ToCp932(u"ntc_20190901a.tx\n新しい機能\n一行目\n二行目－\n三行目\n"));
+  slot(2, "ntc_../../x.tx\ntitle\nbody\nbody\n");
+  slot(3, "ntc_20190902b.tx\ntitle\nbody\nbody\n", 404);
+  testkit::ProgramRun r = Run();
+  const std::string stored = drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.tx");
+  EXPECT_EQ(stored, text::ToCp932(u"新しい機能\r\n一行目\r\n二行目－\r\n三行目\r\n"));
+  EXPECT_NE(stored.find("\x81\x7C"), std::string::npos);
+  EXPECT_EQ(fs_count(drive.Host(u"D:\\BX41\\Notice")), 1) << "slots 2 and 3 were ignored";
+  EXPECT_FALSE(sfs::exists(drive.Host(u"D:\\x.tx")));
+  EXPECT_TRUE(drive.Exists(u"C:\\Notice41")) << "made with the notice folder";
+  EXPECT_EQ(Detail(u"118"), u"bx41notice.exe");
+  EXPECT_TRUE(r.Has({Spawn("nowait", "bx41notice.exe", "66")}));
+  EXPECT_EQ(LastSpawn(r), Spawn("overlay", "bx41category.exe", "9"));
+
+  // Read by the viewer: never stored again, and nothing to show.
+  sfs::rename(drive.Host(u"D:\\BX41\\Notice\\ntc_20190901a.tx"), drive.Host(u"D:\\BX41\\Notice\\ntc_20190901a.txt"));
+  sfs::remove_all(drive.Host(u"D:\\BXGYO\\BXLGS41"));
+  r = Run();
+  EXPECT_FALSE(drive.Exists(u"D:\\BX41\\Notice\\ntc_20190901a.tx"));
+  EXPECT_EQ(Detail(u"118"), std::nullopt);
+  EXPECT_FALSE(r.Has({"bx41notice.exe"}));
+
+  // A slot of three lines is empty.
+  slot(1, "ntc_20191001c.tx\ntitle\nbody\n");
+  Run();
+  EXPECT_FALSE(drive.Exists(u"D:\\BX41\\Notice\\ntc_20191001c.tx"));
+
+  // Read-only: no request, and the stored unread notice still counts.
+  drive.WriteBytes(u"D:\\BX41\\Notice\\ntc_20191101d.tx", "title\r\n");
+  drive.WriteBytes(u"C:\\BX41LENV\\readonly.txt", "1\r\n");
+  const size_t asked = server.Requests().size();
+  sfs::remove_all(drive.Host(u"D:\\BXGYO\\BXLGS41"));
+  r = Run({"3"});
+  EXPECT_EQ(server.Requests().size(), asked);
+  EXPECT_TRUE(r.Has({Spawn("nowait", "bx41notice.exe", "66")}));
+}
+
+TEST(StartSteps, OnlyPlainNoticeNamesAreTaken) {
+  for (std::u16string_view good : {u"ntc_20190901a.tx", u"ntc_201908011.tx", u"ntc_20190901Z.tx"})
+    EXPECT_TRUE(IsNoticeName(good)) << text::ToUtf8(good);
+  for (std::u16string_view bad : {u"ntc_../../x.tx", u"ntc_20190901a.txt", u"ntc_20190901a.exe", u"ntc_2019090a.tx",
+                                  u"ntc_20190901-.tx", u"ntc_20190901a.tx ", u"NTC_20190901a.tx", u""})
+    EXPECT_FALSE(IsNoticeName(bad)) << text::ToUtf8(bad);
 }
 
 TEST(StartSteps, TheDatesAndTheFiscalYear) {
