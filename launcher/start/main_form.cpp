@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/desktop_shortcut.h"
 #include "platform/text/c_number.h"
@@ -107,8 +108,9 @@ void TMainForm::OwnStartUp() {
     Start(u"clock", &r);
   }
   StartNoticesViewer();
-  if (marker_) WriteGradeMarker();
-  if (dates_.month == 4 && v.TerminalNumber == 0) CheckAprilGrades();
+  if (marker_) (void)WriteGradeMarker(dates_.fiscalYear, dates_.today);
+  // A read-only terminal could save neither the records nor the marker.
+  if (dates_.month == 4 && v.TerminalNumber == 0 && v.ReadOnlyTerminal != 1) CheckAprilGrades();
   HandOver();
 }
 
@@ -191,6 +193,37 @@ void TMainForm::HandOver() {
   Log(0, l.callEvent, u"004", u"Bibriumメニューコール", l.program);
   // A successful overlay does not come back; a failed one leaves the window.
   Start(l.when);
+}
+
+void TMainForm::CheckAprilGrades() {
+  if (fs::FileExists(GradeMarkerPath(dates_.fiscalYear))) return;
+  Log(2, u"119", u"208", u"年度初め学年更新準備未完了", u"検出");
+  if (!AskYesNo(kGradeQuestion, kGradeCaption)) {
+    Log(2, u"125", u"213", u"年度初め学年更新準備", u"実行せず！");
+    return;
+  }
+  Log(2, u"120", u"209", u"年度初め学年更新準備", u"開始");
+  const runtime::SettingsValues& v = Skeleton().Values();
+  int32_t n = 0;
+  {
+    ui::BusyCursor hourglass(App());
+    n = PrepareGradeProgression(v.SchoolNumberText, v.GradeCount, dates_.fiscalYear);
+  }
+  if (n < 0) {
+    ShowMessage(u"学年進行準備を行えませんでした。errno=" + text::IntToText(n) +
+                u"\nメニュー｛業務管理｝｛学年進行｝で再度実行して下さい。");
+    Log(8, u"123", u"801", u"年度初め学年更新準備", u"失敗:" + text::IntToText(n));
+  } else {
+    if (n == 0) {
+      ShowMessage(u"学年進行準備が必要なデータはありませんでした。");
+      Log(2, u"121", u"211", u"年度初め学年更新準備", u"必要データなし");
+    } else {
+      ShowMessage(text::IntToText(n) + u" 件の学年進行準備が完了しました。");
+      Log(2, u"122", u"210", u"年度初め学年更新準備", u"成功:" + text::IntToText(n));
+    }
+    (void)WriteGradeMarker(dates_.fiscalYear, dates_.today);
+  }
+  Log(2, u"124", u"212", u"年度初め学年更新準備", u"終了");
 }
 
 void TMainForm::FormActivate() {

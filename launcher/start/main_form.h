@@ -59,8 +59,7 @@ class TMainForm : public runtime::MenuMainForm {
   void StartNoticesViewer();
   void HandOver();
   // Seams of the grade preparation and the update distribution.
-  void WriteGradeMarker() {}
-  void CheckAprilGrades() {}
+  void CheckAprilGrades();
   int32_t CountPendingUpdates() { return 0; }
   void ApplyProgramUpdates() {}
 

@@ -9,6 +9,7 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
+#include "runtime/borrower_record.h"
 #include "runtime/build_check.h"
 #include "runtime/http_text.h"
 #include "runtime/program_profile.h"
@@ -148,6 +149,69 @@ int32_t CountUnreadNotices() {
       ++n;
   }
   return n;
+}
+
+std::u16string GradeMarkerPath(int32_t fiscalYear) {
+  return std::u16string(runtime::kBorrowerFolder) + u"\\userkousinJ" + text::IntToText(fiscalYear) + u".txt";
+}
+
+int WriteGradeMarker(int32_t fiscalYear, std::u16string_view today) {
+  text::StringList lines;
+  lines.Add(std::u16string(today));
+  return fs::SaveStringList(GradeMarkerPath(fiscalYear), lines);
+}
+
+int32_t PrepareGradeProgression(std::u16string_view school, int32_t gradeCount, int32_t fiscalYear) {
+  int32_t examined = 0, unchanged = 0, marked = 0, broken = 0;
+  bool saveFailed = false;
+  for (int32_t k = 1; k <= gradeCount - 1; ++k) {
+    const int yy = ((fiscalYear - k) % 100 + 100) % 100;
+    const std::u16string first = runtime::StudentRecordPath(school, yy, 1);
+    if (first.empty() || !fs::DirectoryExists(ParentOf(first))) continue;
+    for (int serial = 1; serial <= 2000; ++serial) {
+      const std::u16string path = runtime::StudentRecordPath(school, yy, serial);
+      if (path.empty() || !fs::FileExists(path)) continue;
+      runtime::BorrowerRecord record;
+      if (runtime::LoadBorrowerRecord(path, record) != 0) continue;
+      int statusLine = -1, status = -1, gradeMatch = -1;
+      for (int i = 0; i < record.lines.Count() && (statusLine < 0 || gradeMatch < 0); ++i) {
+        const std::u16string key = record.Field(i, 0);
+        if (key == u"0") {
+          statusLine = i;
+          status = text::ToIntC(record.Field(i, 1));
+        } else if (key == u"4") {
+          gradeMatch = text::ToIntC(record.Field(i, 1)) == k + 1 ? 1 : 0;
+        }
+      }
+      if (statusLine < 0) {
+        ++unchanged;
+        continue;
+      }
+      ++examined;
+      // Only "updated" (1) and "not updated" (2) belong to this work.
+      if (status != 1 && status != 2) {
+        ++unchanged;
+        continue;
+      }
+      std::u16string_view newLine;
+      if (gradeMatch == 1) {
+        ++unchanged;
+        if (status == 2) newLine = runtime::kStatusUpdatedLine;
+      } else if (gradeMatch == 0) {
+        ++marked;
+        newLine = runtime::kStatusNotUpdatedLine;
+      } else {
+        ++broken;
+      }
+      if (newLine.empty()) continue;
+      record.lines[statusLine] = std::u16string(newLine);
+      if (runtime::SaveBorrowerRecord(path, record) != 0) saveFailed = true;
+    }
+  }
+  if (saveFailed) return -3;
+  if (broken > 0) return -1;
+  if (unchanged + marked != examined) return -2;
+  return marked;
 }
 
 std::u16string ReleaseText() {

@@ -67,6 +67,22 @@ void FetchNotices(int32_t readOnlyTerminal);
 // The unread notices: the files "ntc_*.tx" of the notice folder.
 int32_t CountUnreadNotices();
 
+// The grade preparation of a new school year. The marker of a fiscal year
+// says it was done: \BXGYO\KASIDASI\userkousinJ<year>.txt holding the day.
+std::u16string GradeMarkerPath(int32_t fiscalYear);
+int WriteGradeMarker(int32_t fiscalYear, std::u16string_view today);
+// Marks "0,2,未更新" the students' records (entered 1 to gradeCount - 1
+// years ago, serials 1 to 2000) whose grade is not yet the new one, and
+// "0,1" a not-updated record whose grade is; only the statuses 1 and 2 are
+// touched. The number marked, -1 when a record of status 1 or 2 has no
+// grade line, -2 when a record has no status line, -3 when a record could
+// not be saved.
+int32_t PrepareGradeProgression(std::u16string_view school, int32_t gradeCount, int32_t fiscalYear);
+inline constexpr std::u16string_view kGradeQuestion =
+    u"年度初めです。利用者データの学年進行準備が必要です。\nこの作業で在校生データに未更新をセットします。\n"
+    u"既に更新済みの生徒は変更しません。\n開始してよろしいか?";
+inline constexpr std::u16string_view kGradeCaption = u"学年更新準備開始の確認";
+
 // Field 1 of the menu list's first line when it has two fields or more;
 // empty otherwise (the label keeps its design text).
 inline constexpr std::u16string_view kMenuListFile = u"\\BX41\\Menu\\bx41menulist.csv";

@@ -432,6 +432,108 @@ TEST_F(StartMenu, NewNoticesAreStoredOnceAndStartTheViewer) {
   EXPECT_TRUE(r.Has({Spawn("nowait", "bx41notice.exe", "66")}));
 }
 
+// A student's record of lines with CR LF.
+std::string Record(std::initializer_list<std::u16string_view> lines) {
+  std::string out;
+  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
+  return out;
+}
+
+TEST(GradePreparation, OnlyStatusesOneAndTwoOfTheFormerYearsChange) {
+  testkit::TempDrive drive;
+  auto at = [](const char* rel) { return u"D:\\BXGYO\\KASIDASI\\" + text::FromUtf8(rel); };
+  const struct {
+    const char* file;
+    std::string before, after;
+  } records[] = {
+      // Entered a year ago, already in grade 2: updated.
+      {"S19\\1012190001", Record({u"0,2", u"1,山田", u"4,2", u"9,x，y"}), Record({u"0,1", u"1,山田", u"4,2", u"9,x，y"})},
+      // Entered two years ago, still grade 2: marked.
+      {"S18\\1012180001", Record({u"0,1", u"4,2", u"5,後"}), Record({u"0,2,未更新", u"4,2", u"5,後"})},
+      // A status other than 1 and 2 is left alone, even without its grade.
+      {"S17\\1012170001", Record({u"0,3", u"4,1"}), Record({u"0,3", u"4,1"})},
+      {"S17\\1012170003", Record({u"0,0"}), Record({u"0,0"})},
+      // Already in grade 4 and updated.
+      {"S17\\1012170002", Record({u"0,1", u"4,4"}), Record({u"0,1", u"4,4"})},
+      // This year's first-year students and serial 2001 are never opened.
+      {"S20\\1012200001", Record({u"0,1", u"4,9"}), Record({u"0,1", u"4,9"})},
+      {"S19\\1012192001", Record({u"0,1", u"4,9"}), Record({u"0,1", u"4,9"})},
+  };
+  for (const auto& r : records) drive.WriteBytes(at(r.file), r.before);
+  EXPECT_EQ(PrepareGradeProgression(u"012", 4, 2020), 1);
+  for (const auto& r : records) EXPECT_EQ(drive.ReadBytes(at(r.file)), r.after) << r.file;
+
+  // A record without its status line, or a status without a grade.
+  drive.WriteBytes(at("S18\\1012180002"), Record({u"4,2"}));
+  EXPECT_EQ(PrepareGradeProgression(u"012", 4, 2020), -2);
+  drive.WriteBytes(at("S18\\1012180002"), Record({u"0,1", u"5,x"}));
+  EXPECT_EQ(PrepareGradeProgression(u"012", 4, 2020), -1);
+}
+
+TEST_F(StartMenu, TheAprilQuestionComesOnceOnTheMainTerminal) {
+  clock->Set({2020, 4, 10, 9, 0, 0, 0});
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Bytes({u"1,12", u"2,デモ小学校", u"3,4"}));
+  const std::u16string marker = u"D:\\BXGYO\\KASIDASI\\userkousinJ2020.txt";
+  const std::u16string record = u"D:\\BXGYO\\KASIDASI\\S18\\1012180001";
+  drive.WriteBytes(record, Record({u"0,1", u"4,2"}));
+  auto logFile = [&] { return drive.Host(u"D:\\BXGYO\\BXLGS41\\20200410.log"); };
+  auto detail = [&](std::u16string_view event) -> std::optional<std::u16string> {
+    text::StringList list;
+    list.LoadFromBytes(drive.ReadBytes(u"D:\\BXGYO\\BXLGS41\\20200410.log"));
+    for (const std::u16string& l : list.Lines()) {
+      std::vector<std::u16string> f;
+      size_t start = 0;
+      for (size_t c; (c = l.find(u',', start)) != std::u16string::npos; start = c + 1) f.push_back(l.substr(start, c - start));
+      f.push_back(l.substr(start));
+      if (f.size() > 5 && f[2] == event) return f[5];
+    }
+    return std::nullopt;
+  };
+  const std::string question = R"("caption":"学年更新準備開始の確認")";
+
+  // No: nothing changed, no marker.
+  testkit::ProgramRun r = Run({}, {"answer No"});
+  EXPECT_TRUE(r.Has({question, Json(kGradeQuestion)}));
+  EXPECT_EQ(detail(u"119"), u"検出");
+  EXPECT_EQ(detail(u"125"), u"実行せず！");
+  EXPECT_EQ(drive.ReadBytes(record), Record({u"0,1", u"4,2"}));
+  EXPECT_FALSE(drive.Exists(marker));
+
+  // Yes, with a broken record: the failure, and no marker.
+  sfs::remove(logFile());
+  drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\S18\\1012180002", Record({u"4,2"}));
+  r = Run({}, {"answer Yes"});
+  EXPECT_TRUE(r.Shown(Json(u"学年進行準備を行えませんでした。errno=-2\nメニュー｛業務管理｝｛学年進行｝で再度実行して下さい。")));
+  EXPECT_EQ(detail(u"123"), u"失敗:-2");
+  EXPECT_EQ(detail(u"124"), u"終了");
+  EXPECT_FALSE(drive.Exists(marker));
+
+  // Yes with nothing left to do: the marker holds the day.
+  sfs::remove(logFile());
+  sfs::remove(drive.Host(u"D:\\BXGYO\\KASIDASI\\S18\\1012180002"));
+  EXPECT_EQ(drive.ReadBytes(record), Record({u"0,2,未更新", u"4,2"})) << "what was saved before the failure stays";
+  drive.WriteBytes(record, Record({u"0,1", u"4,3"}));
+  r = Run({}, {"answer Yes"});
+  EXPECT_TRUE(r.Shown("学年進行準備が必要なデータはありませんでした。"));
+  for (std::u16string_view e : {u"120", u"121", u"124"}) EXPECT_TRUE(detail(e).has_value()) << text::ToUtf8(e);
+  EXPECT_EQ(drive.ReadBytes(marker), "2020/04/10\r\n");
+
+  // Marked: never asked again this fiscal year.
+  r = Run();
+  EXPECT_FALSE(r.Has({question}));
+
+  // Not asked on a read-only terminal, on terminal 1, or after "i".
+  sfs::remove(drive.Host(marker));
+  drive.WriteBytes(u"C:\\BX41LENV\\readonly.txt", "1\r\n");
+  EXPECT_FALSE(Run({"3"}).Has({question}));
+  drive.WriteBytes(u"C:\\BX41LENV\\readonly.txt", "0\r\n");
+  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Bytes({u"1,1", u"2,0"}));
+  EXPECT_FALSE(Run().Has({question}));
+  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Bytes({u"1,0", u"2,0"}));
+  EXPECT_FALSE(Run({"i"}).Has({question}));
+  EXPECT_EQ(drive.ReadBytes(marker), "2020/04/10\r\n");
+}
+
 TEST(StartSteps, OnlyPlainNoticeNamesAreTaken) {
   for (std::u16string_view good : {u"ntc_20190901a.tx", u"ntc_201908011.tx", u"ntc_20190901Z.tx"})
     EXPECT_TRUE(IsNoticeName(good)) << text::ToUtf8(good);
