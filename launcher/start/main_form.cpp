@@ -1,5 +1,7 @@
 #include "launcher/start/main_form.h"
 
+#include "launcher/start/distribution.h"
+
 #include <optional>
 
 #include "platform/fs/drive_map.h"
@@ -229,11 +231,27 @@ void TMainForm::CheckAprilGrades() {
 void TMainForm::FormActivate() {
   runtime::MenuMainForm::FormActivate();
   if (startCode_ != 0) return;
-  const int32_t pending = CountPendingUpdates();
-  if (pending > 0 &&
-      AskYesNo(u"アップデートが必要なメニューが " + text::IntToText(pending) + u"件 あります。アップデートを開始しますか？",
-               u"アップデート開始の確認"))
-    ApplyProgramUpdates();
+  settings::SharingServerValues sharing;
+  (void)ReadSharingSettings(sharing);
+  const std::u16string& school = Skeleton().Values().SchoolNumberText;
+  std::vector<std::u16string> pending;
+  int32_t count = 0;
+  {
+    ui::BusyCursor hourglass(App());
+    count = ListPendingUpdates(sharing, school, pending);
+  }
+  if (count <= 0 ||
+      !AskYesNo(u"アップデートが必要なメニューが " + text::IntToText(count) + u"件 あります。アップデートを開始しますか？",
+                u"アップデート開始の確認"))
+    return;
+  UpdateRun run;
+  int32_t rc = 0;
+  {
+    ui::BusyCursor hourglass(App());
+    rc = ApplyProgramUpdates(sharing, school, pending, run);
+  }
+  if (rc == 0)
+    ShowMessage(text::IntToText(run.succeeded) + u"件成功、" + text::IntToText(run.failed) + u"件失敗しました。");
 }
 
 void CreateForms(ui::Application& app) { runtime::CreateForms<TMainForm>(app); }

@@ -58,10 +58,7 @@ class TMainForm : public runtime::MenuMainForm {
   void ShowReleaseLabel();
   void StartNoticesViewer();
   void HandOver();
-  // Seams of the grade preparation and the update distribution.
   void CheckAprilGrades();
-  int32_t CountPendingUpdates() { return 0; }
-  void ApplyProgramUpdates() {}
 
   void Log(int32_t severity, std::u16string_view event, std::u16string_view code, std::u16string_view message,
            std::u16string_view detail);

@@ -9,6 +9,7 @@
 
 #include "launcher/start/main_form.h"
 #include "launcher/start/start_steps.h"
+#include "runtime/setting_scramble.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
@@ -532,6 +533,95 @@ TEST_F(StartMenu, TheAprilQuestionComesOnceOnTheMainTerminal) {
   drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Bytes({u"1,0", u"2,0"}));
   EXPECT_FALSE(Run({"i"}).Has({question}));
   EXPECT_EQ(drive.ReadBytes(marker), "2020/04/10\r\n");
+}
+
+class Distribution : public StartMenu {
+ protected:
+  Distribution() {
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Bytes({u"1,12", u"2,デモ小学校", u"3,6"}));
+    drive.WriteBytes(u"D:\\BX41\\Bin\\bx41siryou", "old program");
+  }
+  static std::string Question(int n) {
+    return "アップデートが必要なメニューが " + std::to_string(n) + "件 あります。アップデートを開始しますか？";
+  }
+  static std::string Summary(int ok, int failed) {
+    return std::to_string(ok) + "件成功、" + std::to_string(failed) + "件失敗しました。";
+  }
+  static std::string ReadHost(const sfs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+TEST_F(Distribution, TheSharedFolderDropIsInstalledOnceAndMarked) {
+  const sfs::path y = drive.AddDrive(u"Y:");
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", Bytes({u"1,0", u"2,Y"}));
+  sfs::create_directories(y / "KousinBin/old.exe");
+  std::ofstream(y / "KousinBin/bx41siryou.exe", std::ios::binary) << "new program";
+  std::ofstream(y / "KousinBin/readme.txt") << "x";
+
+  // No: nothing copied, and the next activation asks again.
+  testkit::ProgramRun r = Run({}, {"answer No", "answer No", "activate TMainForm"});
+  EXPECT_EQ(r.Count({R"("event":"message")", Question(1)}), 2);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Bin\\bx41siryou"), "old program");
+
+  r = Run({}, {"answer Yes", "activate TMainForm"});
+  EXPECT_TRUE(r.Shown(Summary(1, 0)));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Bin\\bx41siryou"), "new program");
+  EXPECT_TRUE((sfs::status(drive.Host(u"D:\\BX41\\Bin\\bx41siryou")).permissions() & sfs::perms::owner_exec) !=
+              sfs::perms::none);
+  EXPECT_FALSE(drive.Exists(u"D:\\BX41\\Bin\\bx41siryou.exe")) << "the file the launcher starts was replaced";
+  EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\012.txt"));
+  EXPECT_TRUE(sfs::exists(y / "KousinBin/012.txt"));
+  EXPECT_EQ(r.Count({R"("event":"message")", Question(1)}), 1) << "the marked drop is not offered again";
+
+  // A return from a menu never asks.
+  sfs::remove(y / "KousinBin/012.txt");
+  r = Run({"5"});
+  EXPECT_FALSE(r.Has({Question(1)}));
+}
+
+TEST_F(Distribution, AFailedInstallIsCountedAndSetsNoMarker) {
+  const sfs::path y = drive.AddDrive(u"Y:");
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", Bytes({u"1,0", u"2,Y"}));
+  sfs::create_directories(y / "KousinBin");
+  std::ofstream(y / "KousinBin/bx41menu.exe", std::ios::binary) << "menu";
+  sfs::create_directories(drive.Host(u"D:\\BX41\\Bin\\bx41menu"));
+  testkit::ProgramRun r = Run({}, {"answer Yes"});
+  EXPECT_TRUE(r.Shown(Summary(0, 1)));
+  EXPECT_FALSE(sfs::exists(y / "KousinBin/012.txt"));
+  EXPECT_TRUE(sfs::is_directory(drive.Host(u"D:\\BX41\\Bin\\bx41menu")));
+}
+
+TEST_F(Distribution, TheFtpDropLiesUnderTheBaseFolder) {
+  const sfs::path ftp = drive.Root() / "ftp";
+  sfs::create_directories(ftp / "area7/KousinBin/sub");
+  std::ofstream(ftp / "area7/KousinBin/bx41menu.exe", std::ios::binary) << "menu v2";
+  std::ofstream(ftp / "area7/KousinBin/034.txt") << "other school";
+  testkit::LocalFtpServer server(ftp, "lib", "Pw2024x");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  auto settingsWith = [&](std::u16string base) {
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
+                     Bytes({u"1,1", u"11," + server.HostPort(), u"12,lib",
+                            u"13," + runtime::ScrambleSetting(u"Pw2024x", 1), u"15," + base}));
+  };
+  settingsWith(u"area7");
+  testkit::ProgramRun r = Run({}, {"answer Yes"});
+  EXPECT_TRUE(r.Shown(Question(1)));
+  EXPECT_TRUE(r.Shown(Summary(1, 0)));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Bin\\bx41menu.exe"), "menu v2");
+  EXPECT_TRUE(sfs::exists(ftp / "area7/KousinBin/012.txt"));
+  EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\bx41menu.exe")) << "the download copy is gone";
+
+  // Marked: nothing offered. A base folder of fewer than five characters is none.
+  r = Run();
+  EXPECT_FALSE(r.Has({"アップデートが必要なメニュー"}));
+  sfs::create_directories(ftp / "KousinBin");
+  std::ofstream(ftp / "KousinBin/bx41skensaku.exe", std::ios::binary) << "search";
+  settingsWith(u"grp");
+  r = Run({}, {"answer Yes"});
+  EXPECT_TRUE(r.Shown(Summary(1, 0)));
+  EXPECT_TRUE(sfs::exists(ftp / "KousinBin/012.txt"));
 }
 
 TEST(StartSteps, OnlyPlainNoticeNamesAreTaken) {
