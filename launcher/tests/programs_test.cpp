@@ -133,11 +133,14 @@ class ProgramsTest : public ::testing::Test {
         "XDG_RUNTIME_DIR=" + (root / "run").string(),
         "BX41_WEB_HOST=" + WebHost(),
         "BX41_OPENER=/bin/true",
+        // A start menu started by a program makes its desktop shortcut here.
+        "HOME=" + (root / "home").string(),
     };
     env.insert(env.end(), defaults.begin(), defaults.end());
     for (char** e = environ; *e; ++e) {
       std::string v = *e;
-      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
+      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("HOME=", 0) != 0)
+        env.push_back(v);
     }
     std::string bin = D("BX41/Bin").string();
     pid_t pid = fork();
@@ -510,7 +513,8 @@ class RunScriptTest : public ::testing::Test {
                       "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u BX41_UI -u BX41_UI_SCRIPT"
                       " -u BX41_UI_TRANSCRIPT -u BX41_SKIP_BUILD -u BX41_BUILD BX41_SKIP_BUILD=1 BX41_DEMO='" +
                       (root / "demo").string() + "' BX41_BUILD='" + sfs::path(BinDir()).parent_path().string() +
-                      "' XDG_RUNTIME_DIR='" + (root / "run").string() + "' " + env + " '" + SourceDir() +
+                      "' XDG_RUNTIME_DIR='" + (root / "run").string() + "' HOME='" + (root / "home").string() +
+                      "' XDG_CONFIG_HOME='" + (root / "home/.config").string() + "' " + env + " '" + SourceDir() +
                       "/scripts/run' " + args + " >'" + (root / "out.txt").string() + "' 2>'" +
                       (root / "err.txt").string() + "' </dev/null";
     int status = std::system(cmd.c_str());
@@ -546,10 +550,16 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
 TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused) {
   sfs::path shot = root / "start.png", script = root / "script.txt", transcript = root / "t.jsonl";
   std::ofstream(script) << "screenshot TMainForm " << shot.string() << "\n";
+  // The start menu hands over to the category launcher's stand-in, whose
+  // window the script sees.
   const std::string env = "QT_QPA_PLATFORM=offscreen BX41_UI_SCRIPT='" + script.string() +
-                          "' BX41_UI_TRANSCRIPT='" + transcript.string() + "'";
+                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_TRANSCRIPT='" +
+                          transcript.string() + "'";
   ASSERT_EQ(Run(env), 0) << Err();
   ASSERT_TRUE(sfs::exists(shot));
+  EXPECT_NE(ReadAll(transcript).find(R"({"event":"standin","program":"bx41category","args":"9"})"),
+            std::string::npos)
+      << ReadAll(transcript);
   EXPECT_GT(sfs::file_size(shot), 2000u);
   EXPECT_EQ(ReadAll(transcript).find(R"("event":"error")"), std::string::npos) << ReadAll(transcript);
   // A second run keeps what the first left on the drive.

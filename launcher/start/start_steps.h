@@ -1,0 +1,97 @@
+// The start menu's steps that know no window: the dates and log context,
+// the standard folders, the read-only test, the build list fetch, the
+// release label's text and the system's name. The main form runs them in
+// order and shows what they return.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/text/date_time.h"
+#include "runtime/operation_log.h"
+#include "runtime/program_services.h"
+
+namespace launcher::start {
+
+// The dates the start menu's steps work from.
+struct StartDates {
+  std::u16string today;  // "YYYY/MM/DD"
+  int32_t month = 1;
+  int32_t fiscalYear = 1970;  // the year, less one in January to March
+};
+StartDates StartDatesOf(const text::DateTime& now);
+
+// The start menu's own log context: logging on, level 3, every field,
+// menu text "0"; logenv41.txt is not read.
+runtime::LogEnvironment StartLogEnvironment(const text::DateTime& now, const runtime::MachineNames& names);
+
+// The folders of the terminal and the shared drive, in this order, each
+// made one level when its parent is there; failures are silent.
+inline constexpr std::u16string_view kStandardFolders[] = {
+    u"C:\\BX41LENV",    u"C:\\BX41TMP",      u"C:\\BX4FPTMP",      u"C:\\BX41LGS",      u"\\BXGYO",
+    u"\\BXGYO\\BXLGS41", u"\\BXGYO\\HAITA41", u"\\BXGYO\\KIDOU41", u"C:\\BX41WARITUKE",
+};
+void CreateStandardFolders();
+
+inline constexpr std::u16string_view kWriteTestFile = u"\\BXGYO\\readonly.txt";
+
+// The write test of a fresh start: "TEST" to the shared drive, then the
+// answer "0" or "1" to C:\BX41LENV\readonly.txt. On a failed test record
+// "132" is written; a failed write of the answer is logged ("136") and the
+// start goes on. Returns ReadOnlyTerminal.
+struct ReadOnlyTest {
+  int32_t readOnly = 0;
+  int flagWrite = 0;  // the answer's save: 0 or an fs code
+};
+ReadOnlyTest DetectReadOnlyTerminal(const runtime::OperationLog& log);
+
+// The maker's build list "/UpdateBX41/bx41bldlist.txt": 0 stored, -1 on a
+// read-only terminal (nothing fetched), -2 when no 2xx answer came whole
+// or the text has fewer than 50 lines "number,number" (the local list is
+// left as it was), -3 when the local list could not be written. `newer`
+// is set when the start menu's own line (menu 0) names a build above ours.
+inline constexpr std::u16string_view kBuildListAddress = u"/UpdateBX41/bx41bldlist.txt";
+inline constexpr int kBuildListLinesNeeded = 50;
+int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer);
+
+// The maker's notices: the web slots "/Notice/notice_1.txt" to "_3.txt",
+// each stored without its name line under that name in \BX41\Notice
+// unless it is there already, unread (".tx") or read (".txt"). Nothing is
+// fetched on a read-only terminal.
+inline constexpr std::u16string_view kNoticeFolder = u"\\BX41\\Notice";
+inline constexpr std::u16string_view kComposerFolder = u"C:\\Notice41";
+// "ntc_", eight digits, one digit or Latin letter, ".tx": nothing else is
+// taken for a name from the web.
+bool IsNoticeName(std::u16string_view name);
+void FetchNotices(int32_t readOnlyTerminal);
+// The unread notices: the files "ntc_*.tx" of the notice folder.
+int32_t CountUnreadNotices();
+
+// The grade preparation of a new school year. The marker of a fiscal year
+// says it was done: \BXGYO\KASIDASI\userkousinJ<year>.txt holding the day.
+std::u16string GradeMarkerPath(int32_t fiscalYear);
+int WriteGradeMarker(int32_t fiscalYear, std::u16string_view today);
+// Marks "0,2,未更新" the students' records (entered 1 to gradeCount - 1
+// years ago, serials 1 to 2000) whose grade is not yet the new one, and
+// "0,1" a not-updated record whose grade is; only the statuses 1 and 2 are
+// touched. The number marked, -1 when a record of status 1 or 2 has no
+// grade line, -2 when a record has no status line, -3 when a record could
+// not be saved.
+int32_t PrepareGradeProgression(std::u16string_view school, int32_t gradeCount, int32_t fiscalYear);
+inline constexpr std::u16string_view kGradeQuestion =
+    u"年度初めです。利用者データの学年進行準備が必要です。\nこの作業で在校生データに未更新をセットします。\n"
+    u"既に更新済みの生徒は変更しません。\n開始してよろしいか?";
+inline constexpr std::u16string_view kGradeCaption = u"学年更新準備開始の確認";
+
+// Field 1 of the menu list's first line when it has two fields or more;
+// empty otherwise (the label keeps its design text).
+inline constexpr std::u16string_view kMenuListFile = u"\\BX41\\Menu\\bx41menulist.csv";
+std::u16string ReleaseText();
+
+// PRETTY_NAME of an os-release text ("Debian GNU/Linux 12 (bookworm)"),
+// its quotes and escapes undone; empty when the key is missing.
+std::u16string PrettyNameOf(std::string_view osRelease);
+// The running system's name from /etc/os-release (or /usr/lib/os-release).
+std::u16string SystemName();
+
+}  // namespace launcher::start

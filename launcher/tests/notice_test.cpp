@@ -1,0 +1,180 @@
+// The notices viewer run in this process on a temporary drive, headless,
+// driven by a script as a person would: reading, marking read, the past
+// notices and the composer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "launcher/notice/main_form.h"
+#include "platform/proc/command_line.h"
+#include "platform/text/codec.h"
+#include "platform/ui/headless.h"
+#include "platform/ui/run_program.h"
+#include "testkit/child_program.h"
+#include "testkit/program_run.h"
+#include "testkit/temp_drive.h"
+
+namespace launcher::notice {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string Bytes(std::initializer_list<std::u16string_view> lines) {
+  std::string out;
+  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
+  return out;
+}
+
+class NoticeViewer : public ::testing::Test {
+ protected:
+  void Notice(std::u16string_view name, std::initializer_list<std::u16string_view> lines) {
+    drive.WriteBytes(u"D:\\BX41\\Notice\\" + std::u16string(name), Bytes(lines));
+  }
+  bool Stored(std::u16string_view name) { return drive.Exists(u"D:\\BX41\\Notice\\" + std::u16string(name)); }
+  testkit::ProgramRun Run(std::vector<std::string> script) {
+    const char* argv[] = {"bx41notice", "66"};
+    proc::SetArguments(2, argv);
+    sfs::path scriptFile = drive.Root() / "script.txt", transcript = drive.Root() / "t.jsonl";
+    sfs::remove(transcript);
+    {
+      std::ofstream s(scriptFile);
+      for (const std::string& l : script) s << l << "\n";
+      s << "close TMainForm\n";
+    }
+    ui::Application app(std::make_unique<ui::HeadlessBackend>());
+    ui::ViewChoice choice{true, scriptFile.string(), transcript.string()};
+    testkit::ProgramRun r;
+    r.exitCode = ui::RunApplication(app, choice, CreateForms);
+    r.transcript = testkit::FileLines(transcript);
+    return r;
+  }
+  // The state lines of the controls that show a notice, in order.
+  static std::vector<std::string> Look() {
+    std::vector<std::string> s;
+    for (const char* c : {"Lmidokunum", "Ldate", "Ltitle", "Mnotice", "Bnext", "Lkidoku", "LBnotice", "LdelSel"})
+      s.push_back(std::string("state TMainForm.") + c);
+    return s;
+  }
+  static std::vector<std::string> Then(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+  }
+  // The n-th (from 0) state line of `control`.
+  static std::string StateOf(const testkit::ProgramRun& r, const std::string& control, int n) {
+    for (const std::string& l : r.transcript)
+      if (l.find(R"("event":"state")") != std::string::npos &&
+          l.find(R"("control":")" + control + "\"") != std::string::npos && n-- == 0)
+        return l;
+    return {};
+  }
+  static bool Shows(const std::string& line, const std::string& fragment) {
+    return line.find(fragment) != std::string::npos;
+  }
+
+  testkit::TempDrive drive;
+};
+
+TEST_F(NoticeViewer, UnreadNoticesShowInTurnAndMarkingMovesThemToThePast) {
+  Notice(u"ntc_20191001b.tx", {u"◇二つ目", u"◆本文B"});
+  Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A1", u"◆本文A2"});
+  Notice(u"ntc_20190401c.txt", {u"◇過去", u"◆古い本文"});
+  testkit::ProgramRun r =
+      Run(Then(Then(Then(Look(), {"click TMainForm.Lkidoku"}), Look()), Then({"click TMainForm.Lkidoku"}, Look())));
+  EXPECT_FALSE(r.Errors());
+  // At start: the oldest unread notice.
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 2 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/09/01(a)")x"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ltitle", 0), R"("text":"◇一つ目")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Mnotice", 0), R"("lines":["◆本文A1","◆本文A2"])"));
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":true)"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lkidoku", 0), R"("enabled":true)"));
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 0), R"("items":["ntc_20190401c.txt  ◇過去"])"));
+  // Marked read: renamed, the second shown, the past list grown.
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 1), R"("text":"未読のお知らせが 1 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 1), R"x("text":"2019/10/01(b)")x"));
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 1), R"("visible":false)"));
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 1), R"("items":["ntc_20190401c.txt  ◇過去","ntc_20190901a.txt  ◇一つ目"])"));
+  // The last one marked: the window is empty.
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 2), R"("text":"未読のお知らせが 0 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 2), R"("text":"")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ltitle", 2), R"("text":"")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Mnotice", 2), R"("lines":[])"));
+  EXPECT_FALSE(Stored(u"ntc_20190901a.tx"));
+  EXPECT_TRUE(Stored(u"ntc_20190901a.txt"));
+  EXPECT_TRUE(Stored(u"ntc_20191001b.txt"));
+}
+
+TEST_F(NoticeViewer, BnextShowsTheNextAndHidesItselfAtTheLast) {
+  Notice(u"ntc_201907181.tx", {u"◇1", u"a"});
+  Notice(u"ntc_201907182.tx", {u"◇2", u"b"});
+  Notice(u"ntc_201907183.tx", {u"◇3", u"c"});
+  testkit::ProgramRun r = Run({"click TMainForm.Bnext", "state TMainForm.Bnext", "click TMainForm.Bnext",
+                               "state TMainForm.Ldate", "state TMainForm.Bnext"});
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":true)"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/07/18(3)")x"));
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 1), R"("visible":false)"));
+}
+
+TEST_F(NoticeViewer, ANoticeThatCannotBeMarkedStaysUnread) {
+  Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"本文"});
+  sfs::create_directories(drive.Host(u"D:\\BX41\\Notice\\ntc_20190901a.txt\\inside"));
+  testkit::ProgramRun r = Run(Then({"click TMainForm.Lkidoku"}, Look()));
+  EXPECT_TRUE(r.Shown("ntc_20190901a.tx を既読にできませんでした。"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/09/01(a)")x"));
+  EXPECT_TRUE(Stored(u"ntc_20190901a.tx"));
+}
+
+TEST_F(NoticeViewer, APastNoticeIsShownAndDeleted) {
+  Notice(u"ntc_20190401c.txt", {u"◇過去", u"◆古い本文"});
+  Notice(u"ntc_20190501d.txt", {u"一行だけ"});
+  testkit::ProgramRun r = Run(Then(Then({"select TMainForm.LBnotice 1"}, Look()),
+                                   Then({"click TMainForm.LdelSel"}, Then({"select TMainForm.LBnotice 0"}, Look()))));
+  EXPECT_FALSE(r.Errors());
+  // The one-line file: listed by its name alone, no title, an empty body.
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 0), R"("items":["ntc_20190401c.txt  ◇過去","ntc_20190501d.txt"])"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/05/01(d)")x"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ltitle", 0), R"("text":"")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Mnotice", 0), R"("lines":[])"));
+  EXPECT_TRUE(Shows(StateOf(r, "LdelSel", 0), R"("enabled":true)"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lkidoku", 0), R"("enabled":false)"));
+  // Deleted without a question; the other one then shown.
+  EXPECT_FALSE(Stored(u"ntc_20190501d.txt"));
+  EXPECT_FALSE(r.Has({R"("event":"message")"}));
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 1), R"("items":["ntc_20190401c.txt  ◇過去"])"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ltitle", 1), R"("text":"◇過去")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Mnotice", 1), R"("lines":["◆古い本文"])"));
+}
+
+TEST_F(NoticeViewer, NothingUnreadLeavesTheControlsAtRest) {
+  testkit::ProgramRun r = Run(Look());
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 0 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lkidoku", 0), R"("enabled":false)"));
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":false)"));
+  EXPECT_TRUE(Shows(StateOf(r, "LdelSel", 0), R"("enabled":false)"));
+}
+
+TEST_F(NoticeViewer, TheComposerSavesTheChosenSlotOrSaysItCannot) {
+  const std::vector<std::string> compose = {"dblclick TMainForm.Lmake", "state TMainForm.Pmake",
+                                            "set TMainForm.Mnotice ntc_20191201a.tx",
+                                            "click TMainForm.RBnotice3", "click TMainForm.BmakeNitice"};
+  testkit::ProgramRun r = Run(compose);
+  EXPECT_TRUE(r.Shown("C:\\\\Notice41\\\\notice_3.txt に保存できませんでした。"));
+  EXPECT_FALSE(drive.Exists(u"C:\\Notice41\\notice_3.txt"));
+
+  sfs::create_directories(drive.Host(u"C:\\Notice41"));
+  r = Run(compose);
+  EXPECT_TRUE(Shows(StateOf(r, "Pmake", 0), R"("visible":true)"));
+  EXPECT_TRUE(r.Shown("C:\\\\Notice41\\\\notice_3.txt に保存しました。"));
+  EXPECT_EQ(drive.ReadBytes(u"C:\\Notice41\\notice_3.txt"), "ntc_20191201a.tx\r\n");
+}
+
+TEST(NoticeText, TheDateComesFromTheName) {
+  EXPECT_EQ(NoticeDate(u"ntc_201907181.tx"), u"2019/07/18(1)");
+  EXPECT_EQ(NoticeDate(u"ntc_20190901a.txt"), u"2019/09/01(a)");
+  EXPECT_EQ(NoticeDate(u"ntc_2019"), u"");
+}
+
+}  // namespace
+}  // namespace launcher::notice
