@@ -94,7 +94,10 @@ InstalledDrive::Running InstalledDrive::Launch(const std::string& program, const
   for (const std::string& d : std::vector<std::string>{"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(),
                         "BX41_UI_TRANSCRIPT=" + running.transcript.string(), "BX41_DRIVES=" + (root_ / "drives").string(),
                         "XDG_RUNTIME_DIR=" + (root_ / "run").string(), "BX41_WEB_HOST=" + WebHost(),
-                        std::string("BX41_OPENER=/bin/true")}) {
+                        std::string("BX41_OPENER=/bin/true"),
+                        // A program that makes a desktop shortcut makes it here.
+                        "HOME=" + (root_ / "home").string(),
+                        "XDG_CONFIG_HOME=" + (root_ / "home/.config").string()}) {
     if (!Named(all, NameOf(d))) all.push_back(d);
   }
   // The test's own BX41_ settings never reach the program: it sees this drive only.

@@ -44,9 +44,10 @@ class InstalledDrive {
     pid_t pid = -1;
     std::filesystem::path transcript;
   };
-  // Starts `program` from D:\BX41\Bin with the arguments, the script and
-  // further environment entries ("NAME=value", taking the place of the
-  // defaults of the same name), and returns at once.
+  // Starts `program` from D:\BX41\Bin with the arguments, the script, a
+  // home folder below the root (HOME, XDG_CONFIG_HOME) and further
+  // environment entries ("NAME=value", taking the place of the defaults of
+  // the same name), and returns at once.
   Running Launch(const std::string& program, const std::vector<std::string>& args,
                  const std::vector<std::string>& script = {}, const std::vector<std::string>& env = {});
   // Waits, bounded, for a launched program to end; a program still running
