@@ -356,7 +356,8 @@ void TMainForm::ShowFreeSpace(bool personChose) {
     return;
   }
   LdisksizeM.SetCaption(FreeSpaceText(info.freeClusters, info.bytesPerCluster));
-  if (personChose) BsaveIdou.SetEnabled(true);
+  // Only a person's choice is worth saving; the saved one is there already.
+  BsaveIdou.SetEnabled(personChose);
   EnableRestoreCommands(true);
 }
 
