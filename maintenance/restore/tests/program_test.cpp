@@ -230,5 +230,16 @@ TEST_F(RestoreProgram, BackupCommandClosesFirstThenOverlaysTheBackupMenu) {
   EXPECT_EQ(drive.ReadCp932(u"D:\\BXGYO\\KIDOU41\\kidoumenu0.txt").find(u"41,"), std::u16string::npos);
 }
 
+TEST_F(RestoreProgram, ABackupMenuThatCannotStartLeavesTheProgramRunningAndItsCloseWhole) {
+  const testkit::ProgramRun r = Run("menu TMainForm.N7\n");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Shown(Utf8(u"バックアップメニューを起動できませんでした！")));
+  // The close before the start, then the program's own close at the end.
+  int ends = 0;
+  for (const std::string& record : Records()) ends += record == Utf8(u"105,002,メニュー終了,－");
+  EXPECT_EQ(ends, 2);
+  EXPECT_EQ(drive.ReadCp932(u"D:\\BXGYO\\KIDOU41\\kidoumenu0.txt").find(u"41,"), std::u16string::npos);
+}
+
 }  // namespace
 }  // namespace maintenance::restore
