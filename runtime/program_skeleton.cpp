@@ -187,6 +187,11 @@ void ProgramSkeleton::Activate(SkeletonHost& host) {
   host.SetMainBounds(ApplyWindowState(host.MainBounds(), window_, profile_->applyEdgesAboveZero));
 }
 
+void ProgramSkeleton::ReEnter() {
+  closed_ = false;
+  Register();
+}
+
 void ProgramSkeleton::Close(SkeletonHost& host) {
   if (closed_ || !profile_->skeleton) return;
   closed_ = true;

@@ -69,6 +69,9 @@ class ProgramSkeleton {
   bool OfferUpdate(SkeletonHost& host);
   // FormCloseQuery's common steps, after the program's own.
   void Close(SkeletonHost& host);
+  // After an overlay start that failed: the registry entry again, and the
+  // close steps armed again for the close that will follow.
+  void ReEnter();
   // FormActivate: the remembered bounds on every activation.
   void Activate(SkeletonHost& host);
 
