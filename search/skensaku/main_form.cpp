@@ -1,8 +1,11 @@
 #include "search/skensaku/main_form.h"
 
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
+#include "platform/text/comma_text.h"
 #include "runtime/control_record.h"
+#include "runtime/key_dictionaries.h"
 #include "runtime/record_state.h"
 
 namespace search::skensaku {
@@ -29,6 +32,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sk
   Lidhttp.SetBounds(8, 600, 16, 16);
   SBhelp.SetBounds(0, 620, 984, 20);
   BuildSearchWindow();
+  BuildSearchControls();
   BuildSettingsPanel();
   BuildMenus();
 }
@@ -37,7 +41,7 @@ void TMainForm::BuildSearchWindow() {
   Ekeyword.SetBounds(16, 40, 520, 24);
   Label17.SetCaption(u"検索詳細パネルを表示");
   Label17.SetLinkLook(true);
-  Label17.SetBounds(560, 44, 160, 18);
+  Label17.SetBounds(840, 12, 140, 18);
   Label17.OnClick = [this] { Label17Click(); };
   RBindex.SetCaption(u"インデックス検索");
   RBindex.SetBounds(16, 10, 140, 22);
@@ -45,22 +49,103 @@ void TMainForm::BuildSearchWindow() {
   RBzenbun.SetCaption(u"全文検索");
   RBzenbun.SetBounds(160, 10, 120, 22);
   RBzenbun.OnClick = [this] { RBzenbunClick(); };
-  Lmaxhit.SetBounds(740, 12, 60, 18);
-  Littido.SetBounds(820, 12, 60, 18);
+  Lmaxhit.SetBounds(620, 12, 60, 18);
+  Littido.SetBounds(690, 12, 60, 18);
   Lkenmode.SetBounds(16, 70, 900, 18);
   Lsetumei1.SetBounds(16, 92, 900, 18);
   Lsetumei1.SetWordWrap(true);
   Lsetumei2.SetBounds(16, 112, 900, 36);
   Lsetumei2.SetWordWrap(true);
-  Llastzn.SetBounds(740, 44, 100, 18);
-  Lhaita.SetBounds(860, 44, 100, 18);
+  Llastzn.SetBounds(320, 12, 100, 18);
+  Lhaita.SetBounds(430, 12, 100, 18);
   Lschlnum.SetVisible(false);
   Lusername.SetVisible(false);
   Lweb.SetCaption(u"Web運用する");
   Lweb.SetBounds(32, 600, 100, 18);
   CBsort.SetStyle(ui::ComboStyle::kDropDownList);
   CBsort.SetItems(std::vector<std::u16string>{u"一致率順", u"登録番号順", u"タイトル順"});
-  CBsort.SetBounds(16, 156, 140, 24);
+  CBsort.SetBounds(560, 156, 140, 24);
+  CBsort.OnChange = [this] { OrderHits(); };
+}
+
+void TMainForm::BuildSearchControls() {
+  Ekeyword.OnKeyPress = [this](char16_t& key) {
+    if (key != 13) return;
+    key = 0;
+    SearchMain();
+  };
+  auto button = [](ui::Button& b, std::u16string_view caption, int x, int y, int w) {
+    b.SetCaption(caption);
+    b.SetBounds(x, y, w, 26);
+  };
+  button(Bkeywordenter, u"エンター･検索", 545, 38, 110);
+  Bkeywordenter.OnClick = [this] { SearchMain(); };
+  button(Bkensaku2, u"再検索", 660, 38, 80);
+  Bkensaku2.OnClick = [this] { SearchMain(); };
+  button(Bagain, u"再入力", 745, 38, 80);
+  Bagain.OnClick = [this] { BagainClick(); };
+  CBrireki.SetBounds(16, 156, 520, 24);
+  CBrireki.SetStyle(ui::ComboStyle::kDropDownList);
+  CBrireki.OnClick = [this] { CBrirekiClick(); };
+  Lhitnum.SetCaption(u"0");
+  Lhitnum.SetBounds(720, 160, 100, 18);
+  LBitiran.SetBounds(16, 190, 700, 380);
+  button(Bup, u"▲", 720, 190, 30);
+  Bup.OnClick = [this] { BupClick(); };
+  button(Bdown, u"▼", 720, 230, 30);
+  Bdown.OnClick = [this] { BdownClick(); };
+  LBkeylist.SetSorted(true);
+  LBkeylist.SetBounds(760, 190, 200, 200);
+  LBkeylist.OnClick = [this] { LBkeylistClick(); };
+  Ekeyedit.SetBounds(760, 395, 200, 24);
+  button(Bkeydel, u"除外", 760, 425, 95);
+  Bkeydel.SetEnabled(false);
+  Bkeydel.OnClick = [this] { BkeydelClick(); };
+  button(Bkeyedit, u"編集", 865, 425, 95);
+  Bkeyedit.SetEnabled(false);
+  button(Bkeyeditkioku, u"変更を辞書に反映", 760, 455, 200);
+  Bkeyeditkioku.SetEnabled(false);
+  button(Bsaikensaku, u"再検索", 760, 485, 200);
+  Bsaikensaku.SetVisible(false);
+  Bsaikensaku.OnClick = [this] { BsaikensakuClick(); };
+
+  Psecond.SetVisible(false);
+  Psecond.SetBounds(200, 250, 420, 70);
+  Ekeyword2.SetBounds(10, 10, 260, 24);
+  Ekeyword2.OnKeyPress = [this](char16_t& key) {
+    if (key != 13) return;
+    key = 0;
+    RunSecondSearch();
+  };
+  button(Bkeywordenter2, u"エンター･検索", 280, 8, 120);
+  Bkeywordenter2.OnClick = [this] { RunSecondSearch(); };
+  button(Bsecondcan, u"中止", 280, 38, 120);
+  Bsecondcan.OnClick = [this] { BsecondcanClick(); };
+
+  Ppub.SetBounds(120, 574, 860, 26);
+  LpubNCaption.SetCaption(u"出版者：");
+  LpubNCaption.SetBounds(0, 4, 60, 18);
+  EpubN.SetBounds(60, 1, 160, 24);
+  EpubN.OnChange = [this] { Bkensaku2.SetEnabled(true), Bpubncan.SetEnabled(true); };
+  constexpr std::u16string_view kResetHint =
+      u"設定条件をリセットします。条件解除を有効にするには、＜再検索＞ボタンをクリックして下さい。";
+  button(Bpubncan, u"リセット", 225, 0, 70);
+  Bpubncan.SetHint(std::u16string(kResetHint));
+  Bpubncan.OnClick = [this] { BpubncanClick(); };
+  LpubYCaption.SetCaption(u"出版年：");
+  LpubYCaption.SetBounds(310, 4, 60, 18);
+  EpubY.SetBounds(370, 1, 80, 24);
+  EpubY.OnChange = [this] { Bkensaku2.SetEnabled(true), Bpubycan.SetEnabled(true); };
+  RBizen.SetCaption(u"以前");
+  RBizen.SetBounds(460, 2, 60, 22);
+  RBitti.SetCaption(u"一致");
+  RBitti.SetBounds(520, 2, 60, 22);
+  RBikou.SetCaption(u"以降");
+  RBikou.SetBounds(580, 2, 60, 22);
+  RBikou.SetChecked(true);
+  button(Bpubycan, u"リセット", 645, 0, 70);
+  Bpubycan.SetHint(std::u16string(kResetHint));
+  Bpubycan.OnClick = [this] { BpubycanClick(); };
 }
 
 void TMainForm::BuildSettingsPanel() {
@@ -281,8 +366,33 @@ void TMainForm::StartStep(StartHook hook) {
 }
 
 void TMainForm::OwnStartUp() {
-  // The search dictionaries come with the keyword search.
+  LoadSearchDictionaries();
   CBsort.SetItemIndex(0);
+}
+
+void TMainForm::LoadSearchDictionaries() {
+  runtime::SearchKey& keys = dictionaries_.keys;
+  // The variant pairs of the search come with the dictionary editing.
+  text::StringList lines;
+  text::StringList& kana = keys.KanaWords();
+  kana.Clear();
+  kana.SetSorted(true);
+  if (fs::FileExists(runtime::kKanaWordFile) && fs::LoadStringList(runtime::kKanaWordFile, lines) == fs::kOk) {
+    for (const std::u16string& line : lines.Lines())
+      for (std::u16string& word : text::SplitCommaText(line))
+        if (!word.empty() && word.find(u'*') == std::u16string::npos) kana.Add(std::move(word));
+    for (int i = kana.Count() - 1; i >= 1; --i)
+      if (kana[i] == kana[i - 1]) kana.Delete(i);
+  }
+  dictionaries_.compounds.clear();
+  lines.Clear();
+  if (fs::FileExists(runtime::kCompoundWordFile) && fs::LoadStringList(runtime::kCompoundWordFile, lines) == fs::kOk) {
+    for (const std::u16string& line : lines.Lines())
+      for (std::u16string& entry : runtime::CompoundEntries(line)) dictionaries_.compounds.push_back(std::move(entry));
+  }
+  keys.LoadDropWordDictionary();
+  keys.LoadSingleKanjiDictionary();
+  keys.IndexWordLists();
 }
 
 void TMainForm::CreateDataFolders() {
@@ -579,6 +689,183 @@ void TMainForm::BsavemodeClick() {
 }
 
 void TMainForm::N21Click() { ShowSaveResult(SaveSearchOptions()); }
+
+// ---- keyword search -------------------------------------------------------
+
+void TMainForm::AddToHistory(std::u16string_view text) {
+  for (const std::u16string& item : CBrireki.Items().Lines())
+    if (item == text) return;
+  CBrireki.AddItem(std::u16string(text));
+}
+
+int TMainForm::RunIndexSearch(std::u16string_view phrase, bool edited) {
+  LBitiran.ClearItems();
+  hits_.Clear();
+  if (phrase.empty()) return -1;
+  int k = 0;
+  if (edited) {
+    k = LBkeylist.Count();
+  } else {
+    text::StringList keys;
+    k = ExtractKeys(dictionaries_, state_.options, phrase, keys);
+    LBkeylist.SetItems(keys);
+  }
+  if (k == 0) return -1;
+  PublicationFilter filter{.publisher = EpubN.Text(),
+                           .yearMode = EpubY.Text().empty() ? 0 : RBizen.Checked() ? 1 : RBitti.Checked() ? 2 : 3,
+                           .year = text::ToIntC(EpubY.Text()),
+                           .lastRegistrationNumber = state_.LastRegistrationNumber};
+  ui::BusyCursor busy(App());
+  return IndexSearch(LBkeylist.Items(), k, state_.options, state_.MaxHits, filter, hits_);
+}
+
+void TMainForm::OrderHits() {
+  LBitiran.SetItems(skensaku::OrderHits(hits_, CBsort.ItemIndex(), state_.MatchRateLimit, state_.MaxHits));
+}
+
+void TMainForm::ShowRecordDetail(int32_t number) {
+  selectedNumber_ = number;
+  // Its filling comes with the record detail.
+  if (ui::Form* detail = App().FindForm(u"TSyousaiDialog")) detail->ShowModal();
+}
+
+void TMainForm::ShowListedOutcome(int listed, bool openSecond) {
+  if (listed == 0) {
+    App().ShowMessage(u"一致するデータは見つかりません！");
+  } else if (listed == 1) {
+    const int32_t number = RowRegistrationNumber(LBitiran.Item(0), CBsort.ItemIndex());
+    if (number >= 0) ShowRecordDetail(number);
+  } else if (listed > 10 && openSecond) {
+    Psecond.SetVisible(true);
+    Ekeyword2.SetText(u"");
+    Ekeyword2.SetFocus();
+  }
+  if (listed > 1) LBmemo = LBitiran.Items().Lines();
+}
+
+void TMainForm::SearchMain() {
+  fs::SetCurrentDirectory(Lsyspath.Caption());
+  std::u16string phrase = Ekeyword.Text();
+  if (phrase.empty()) return;
+  CollectSearchOptions();
+  if (state_.options.UseVariantDictionary) phrase = dictionaries_.keys.NormaliseVariants(phrase);
+  AddToHistory(phrase);
+  Psecond.SetVisible(false);
+  CBsort.SetEnabled(true);
+  selectedNumber_ = 0;
+  LBmemo.clear();
+  LBkeylist.ClearItems();
+  phrase = NormaliseSearchText(phrase);
+  // The full-text search comes with its own issue; its mode finds nothing yet.
+  if (state_.options.FullTextMode) return;
+  const int result = RunIndexSearch(phrase, false);
+  if (result < 0) {
+    App().ShowMessage(u"検索語を変更して下さい！");
+    return;
+  }
+  OrderHits();
+  const int listed = LBitiran.Count();
+  Lhitnum.SetCaption(listed == result ? Decimal(listed) : Decimal(listed) + u"(" + Decimal(result) + u")");
+  ShowListedOutcome(listed, true);
+}
+
+void TMainForm::BsaikensakuClick() {
+  const std::u16string phrase = Ekeyword.Text();
+  fs::SetCurrentDirectory(Lsyspath.Caption());
+  selectedNumber_ = 0;
+  LBmemo.clear();
+  if (state_.options.FullTextMode) return;
+  const int result = RunIndexSearch(phrase, true);
+  if (result < 0) {
+    App().ShowMessage(u"検索語を変更して下さい！");
+    return;
+  }
+  Bsaikensaku.SetVisible(false);
+  if (result >= 1) OrderHits();
+  // Decided on what is listed, as a new search does.
+  const int listed = LBitiran.Count();
+  Lhitnum.SetCaption(listed == result ? Decimal(listed) : Decimal(listed) + u"(" + Decimal(result) + u")");
+  ShowListedOutcome(listed, true);
+}
+
+void TMainForm::BagainClick() {
+  LBitiran.ClearItems();
+  Lhitnum.SetCaption(u"0");
+  Psecond.SetVisible(false);
+  LBkeylist.ClearItems();
+  Ekeyword.SetText(u"");
+  Ekeyword.SetFocus();
+}
+
+void TMainForm::LBkeylistClick() {
+  Ekeyedit.SetText(LBkeylist.Item(LBkeylist.ItemIndex()));
+  Bkeydel.SetEnabled(true);
+  Bkeyedit.SetEnabled(true);
+}
+
+void TMainForm::BkeydelClick() {
+  const int i = LBkeylist.ItemIndex();
+  if (i >= 0) LBkeylist.DeleteItem(i);
+  Bkeydel.SetEnabled(false);
+  Bkeyedit.SetEnabled(false);
+  Bsaikensaku.SetVisible(true);
+  Bkeydel.SetCaption(u"*除外");
+  Bkeyeditkioku.SetTag(2);
+  Bkeyeditkioku.SetEnabled(true);
+}
+
+void TMainForm::RunSecondSearch() {
+  ui::BusyCursor busy(App());
+  const std::vector<std::u16string> rows = LBitiran.Items().Lines();
+  const int order = CBsort.ItemIndex();
+  std::vector<std::u16string> kept;
+  for (const std::u16string& row : rows) {
+    const int32_t number = RowRegistrationNumber(row, order);
+    if (number >= 0 && SecondSearch(number, Ekeyword2.Text()) == 0) kept.push_back(row);
+  }
+  if (kept.empty()) {
+    RestoreHitList();
+    return;
+  }
+  LBitiran.SetItems(std::move(kept));
+  Lhitnum.SetCaption(Decimal(LBitiran.Count()));
+  CBsort.SetEnabled(false);
+}
+
+void TMainForm::RestoreHitList() {
+  LBitiran.SetItems(LBmemo);
+  Lhitnum.SetCaption(Decimal(LBitiran.Count()));
+  CBsort.SetEnabled(true);
+}
+
+void TMainForm::BsecondcanClick() {
+  RestoreHitList();
+  Psecond.SetVisible(false);
+}
+
+void TMainForm::BpubncanClick() {
+  EpubN.SetText(u"");
+  Bkensaku2.SetEnabled(true);
+  Bpubncan.SetEnabled(true);
+}
+
+void TMainForm::BpubycanClick() {
+  EpubY.SetText(u"");
+  RBizen.SetChecked(false);
+  RBitti.SetChecked(false);
+  RBikou.SetChecked(false);
+  Bkensaku2.SetEnabled(true);
+  Bpubycan.SetEnabled(true);
+}
+
+void TMainForm::BupClick() { LBitiran.SetTopIndex(std::max(0, LBitiran.TopIndex() - 30)); }
+
+void TMainForm::BdownClick() {
+  const int last = LBitiran.Count() - 1;
+  int top = LBitiran.TopIndex() + 30;
+  if (top > last) top = last - 10;
+  LBitiran.SetTopIndex(std::max(0, top));
+}
 
 void CreateForms(ui::Application& app) { runtime::CreateForms<TMainForm, TItiranDialog, TSyousaiDialog>(app); }
 

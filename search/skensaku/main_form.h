@@ -11,7 +11,10 @@
 #include "platform/ui/form.h"
 #include "runtime/menu_form.h"
 #include "runtime/resize_tables.h"
+#include "search/skensaku/hit_order.h"
+#include "search/skensaku/index_search.h"
 #include "search/skensaku/option_controls.h"
+#include "search/skensaku/search_keys.h"
 #include "search/skensaku/search_options.h"
 #include "search/skensaku/search_state.h"
 
@@ -54,6 +57,29 @@ class TMainForm : public runtime::MenuMainForm {
   void N21Click();
   void PresetClick(const Preset& preset);
 
+  // The keyword search.
+  void LoadSearchDictionaries();
+  void SearchMain();
+  int RunIndexSearch(std::u16string_view phrase, bool edited);
+  void OrderHits();
+  void ShowRecordDetail(int32_t number);
+  void AddToHistory(std::u16string_view text);
+  void CBrirekiClick() { Ekeyword.SetText(CBrireki.Text()); }
+  void BagainClick();
+  void LBkeylistClick();
+  void BkeydelClick();
+  void BsaikensakuClick();
+  void RunSecondSearch();
+  void RestoreHitList();
+  void BsecondcanClick();
+  void BpubncanClick();
+  void BpubycanClick();
+  void BupClick();
+  void BdownClick();
+  const HitLists& Hits() const { return hits_; }
+  SearchDictionaries& Dictionaries() { return dictionaries_; }
+  int32_t SelectedNumber() const { return selectedNumber_; }
+
   // The box of a key and mode (see option_controls.h), and its mirror.
   ui::CheckBox& Box(int key, int mode);
   ui::MenuItem* Mirror(int key, int mode);
@@ -75,6 +101,34 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Label Lusername{this, u"Lusername"};
   ui::Label Lweb{this, u"Lweb"};
   ui::ComboBox CBsort{this, u"CBsort"};
+  ui::ComboBox CBrireki{this, u"CBrireki"};
+  ui::Button Bkeywordenter{this, u"Bkeywordenter"};
+  ui::Button Bkensaku2{this, u"Bkensaku2"};
+  ui::Button Bagain{this, u"Bagain"};
+  ui::Label Lhitnum{this, u"Lhitnum"};
+  ui::ListBox LBitiran{this, u"LBitiran"};
+  ui::Button Bup{this, u"Bup"};
+  ui::Button Bdown{this, u"Bdown"};
+  ui::ListBox LBkeylist{this, u"LBkeylist"};
+  ui::Edit Ekeyedit{this, u"Ekeyedit"};
+  ui::Button Bkeydel{this, u"Bkeydel"};
+  ui::Button Bkeyedit{this, u"Bkeyedit"};
+  ui::Button Bkeyeditkioku{this, u"Bkeyeditkioku"};
+  ui::Button Bsaikensaku{this, u"Bsaikensaku"};
+  ui::Panel Psecond{this, u"Psecond"};
+  ui::Edit Ekeyword2{&Psecond, u"Ekeyword2"};
+  ui::Button Bkeywordenter2{&Psecond, u"Bkeywordenter2"};
+  ui::Button Bsecondcan{&Psecond, u"Bsecondcan"};
+  ui::Panel Ppub{this, u"Ppub"};
+  ui::Label LpubNCaption{&Ppub, u"LpubNCaption"};
+  ui::Edit EpubN{&Ppub, u"EpubN"};
+  ui::Button Bpubncan{&Ppub, u"Bpubncan"};
+  ui::Label LpubYCaption{&Ppub, u"LpubYCaption"};
+  ui::Edit EpubY{&Ppub, u"EpubY"};
+  ui::RadioButton RBizen{&Ppub, u"RBizen"};
+  ui::RadioButton RBitti{&Ppub, u"RBitti"};
+  ui::RadioButton RBikou{&Ppub, u"RBikou"};
+  ui::Button Bpubycan{&Ppub, u"Bpubycan"};
 
   // The settings panel.
   ui::Panel Pkensakumode{this, u"Pkensakumode"};
@@ -115,6 +169,8 @@ class TMainForm : public runtime::MenuMainForm {
   void BuildSearchWindow();
   void BuildSettingsPanel();
   void BuildMenus();
+  void BuildSearchControls();
+  void ShowListedOutcome(int listed, bool openSecond);
   void BoxChanged(size_t row);
   void WarningBoxChanged(size_t row);
   void MirrorClick(size_t row);
@@ -124,6 +180,10 @@ class TMainForm : public runtime::MenuMainForm {
   size_t RowOf(int key, int mode) const;
 
   SearchState state_;
+  SearchDictionaries dictionaries_;
+  HitLists hits_;
+  std::vector<std::u16string> LBmemo;
+  int32_t selectedNumber_ = 0;
   std::vector<std::unique_ptr<ui::CheckBox>> boxes_;  // parallel to OptionBoxes()
   std::vector<ui::MenuItem*> mirrors_;
   std::vector<std::unique_ptr<ui::Label>> presetLabels_;  // parallel to Presets()
