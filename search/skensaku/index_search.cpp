@@ -3,8 +3,11 @@
 #include <map>
 #include <set>
 
+#include "platform/fs/files.h"
 #include "platform/text/c_number.h"
+#include "runtime/catalogue_record.h"
 #include "runtime/catalogue_records.h"
+#include "runtime/record_address.h"
 #include "runtime/index_tree.h"
 #include "runtime/record_state.h"
 #include "search/skensaku/search_keys.h"
@@ -29,6 +32,60 @@ bool ItemValue(std::u16string_view text, char16_t tag, size_t limit, std::u16str
   value = std::u16string(v.substr(0, end));
   return true;
 }
+
+// The state and holdings record of each hit, walked in number order with
+// each block's two files opened once: the results of GetRecordState and
+// ReadHoldingRecord, without a name look-up per number.
+class HitRecordReader {
+ public:
+  // GetRecordState's result.
+  int State(int32_t n) {
+    OpenBlock(n);
+    if (!stateThere_) return 0;
+    if (stateOpened_ < 0) return runtime::kStateNotOpened;
+    std::string bytes;
+    const int got = state_.ReadAt(runtime::OffsetOf(n, runtime::RecordStateEntry::kSize),
+                                  runtime::RecordStateEntry::kSize, bytes);
+    if (got < 0 && got != fs::kIoError) return runtime::kStateNotOpened;
+    if (got < runtime::RecordStateEntry::kSize || bytes.size() < size_t(runtime::RecordStateEntry::kSize))
+      return runtime::kStateShort;
+    const runtime::RecordStateEntry e = runtime::RecordStateEntry::Decode(
+        std::span<const char, runtime::RecordStateEntry::kSize>(bytes.data(), runtime::RecordStateEntry::kSize));
+    if (e.registrationNumber != n) return runtime::kStateOtherNumber;
+    if (e.status == 4) return runtime::kStateDeleted;
+    return e.status != 0 ? 1 : 0;
+  }
+  // ReadHoldingRecord's result (kStandardRead), the text in `text`.
+  int Holding(int32_t n, std::u16string& text) {
+    using Record = runtime::HoldingRecord;
+    OpenBlock(n);
+    if (holdingOpened_ == fs::kNotFound) return 0;
+    if (holdingOpened_ < 0) return -1;
+    std::string bytes;
+    const int got = holding_.ReadAt(runtime::OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
+    if (got < 0 && got != fs::kIoError) return -1;
+    if (got < Record::kBytes || bytes.size() < size_t(Record::kBytes)) return -2;
+    text = Record::TextOf(Record::Decode(std::span<const char, Record::kBytes>(bytes.data(), Record::kBytes)));
+    return 1;
+  }
+
+ private:
+  void OpenBlock(int32_t n) {
+    const int block = runtime::PlaceOf(n).block;
+    if (block == block_) return;
+    block_ = block;
+    const std::u16string statePath = runtime::RecordStateFilePath(block);
+    stateThere_ = fs::FileExists(statePath);
+    stateOpened_ = stateThere_ ? state_.Open(statePath) : fs::kNotFound;
+    holdingOpened_ = holding_.Open(
+        runtime::BlockPath(runtime::HoldingRecord::kFolder, runtime::HoldingRecord::kFilePrefix, block));
+  }
+
+  int block_ = -1;
+  bool stateThere_ = false;
+  int stateOpened_ = fs::kNotFound, holdingOpened_ = fs::kNotFound;
+  fs::RecordFile state_, holding_;
+};
 
 }  // namespace
 
@@ -100,16 +157,15 @@ int IndexSearch(const text::StringList& keyList, int n, const SearchOptions& opt
     }
   }
   // The cut takes the lowest numbers; the ordering comes afterwards.
+  HitRecordReader records;
   for (auto [number, score] : scores) {
     if (maxHits != 0 && hits.Count() >= maxHits) break;
     hits.LBzn.Add(Padded(number, 6));
     hits.LBper.Add(Padded(score, 4));
     std::u16string title;
-    const int state = runtime::GetRecordState(number);
-    if (state == 1) {
-      runtime::RecordMemo memo;
-      if (runtime::ReadHoldingRecord(number, memo) == 1) ExtractHoldingTitle(memo.current, title);
-    }
+    const int state = runtime::IsRegistrationNumber(number) ? records.State(number) : runtime::kRecordNumberOutOfRange;
+    std::u16string holding;
+    if (state == 1 && records.Holding(number, holding) == 1) ExtractHoldingTitle(holding, title);
     if (state == runtime::kStateDeleted) hits.LBtitle.Add(std::u16string(kDiscardedTitle));
     else if (title.empty()) hits.LBtitle.Add(std::u16string(kUnknownTitle));
     else hits.LBtitle.Add(TitleForList(title));
