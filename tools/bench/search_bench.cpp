@@ -71,7 +71,10 @@ std::vector<Record> WriteCatalogue(int records) {
   std::string states;
   for (int n = 1; n <= records; ++n) {
     Record r;
-    if (chance(15)) r.title += pick(kCommon);
+    // An index key's bucket is that of its first two units: "日本" leads
+    // an eighth of the titles, so that its phrase hits 10,000 of 100,000.
+    if (chance(12)) r.title += u"日本";
+    else if (chance(15)) r.title += pick(kCommon);
     r.title += pick(kWords);
     if (chance(40)) r.title += u"の" + pick(kWords);
     if (chance(10)) r.title += pick(kCommon);
