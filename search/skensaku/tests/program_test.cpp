@@ -135,13 +135,20 @@ class SearchProgramTest : public ::testing::Test {
     }
     return out;
   }
-  // Every file of the drive with its bytes.
+  // Every data file of the drives with its bytes (the program folder's
+  // links to the build's programs left out).
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> out;
-    for (const auto& e : sfs::recursive_directory_iterator(root / "D"))
-      if (e.is_regular_file()) out[e.path().string()] = ReadAll(e.path());
-    for (const auto& e : sfs::recursive_directory_iterator(root / "C"))
-      if (e.is_regular_file()) out[e.path().string()] = ReadAll(e.path());
+    for (const char* drive : {"C", "D"}) {
+      for (auto it = sfs::recursive_directory_iterator(root / drive); it != sfs::recursive_directory_iterator(); ++it) {
+        if (it->path() == D("BX41/Bin")) {
+          it.disable_recursion_pending();
+          continue;
+        }
+        if (it->is_symlink()) continue;
+        if (it->is_regular_file()) out[it->path().string()] = ReadAll(it->path());
+      }
+    }
     return out;
   }
 
