@@ -70,10 +70,13 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .skeleton = true, .startDetail = StartDetail::kMenuNumber,
      .start = StartRecord(u"106"), .end = EndRecord(u"118", u"003"),
      .updateOffer = true, .update = UpdateRecord(u"111", u"bx41skensaku.exe"),
+     // Its terminal reader always succeeds; school and system come after the
+     // control record, which its own hook reads after the start record.
      .reads = {{{StartRead::kReadOnlyFlag, {}, {}},
-                {StartRead::kTerminal, u"105", kTerminalMissing},
-                {StartRead::kSchool, u"107", u"学校設定データ不在エラー"},
-                {StartRead::kSystem, u"110", u"システム設定データ不在エラー"}}},
+                {StartRead::kTerminal, {}, {}},
+                {StartRead::kSchool, u"107", u"学校設定データ不在エラー", true},
+                {StartRead::kSystem, u"110", u"システム設定データ不在エラー", true}}},
+     .startOrder = StartOrder::kHooked,
      .windowFile = u"bxz_skensaku_1.txt",
      .resetDeletes = {u"bxz_skensaku_1.txt", u"bxz_skensaku_2.txt", u"bxz_skensaku_3.txt",
                       u"bxz_skensaku_4.txt"},

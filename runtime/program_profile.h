@@ -26,6 +26,7 @@ struct StartReadStep {
   StartRead reader = StartRead::kNone;
   std::u16string_view event{};    // empty: no failure record
   std::u16string_view message{};  // the failure record's message
+  bool afterEntry = false;        // StartOrder::kHooked: read after the start record
 };
 
 // Where steps 7 (registry) and 8 (start record) fall.
@@ -37,6 +38,9 @@ enum class StartOrder {
   kLoadersFirst,    // 6, own steps, which enter 7 and 8 and offer 9 where
                     // they need them (school settings)
   kLoadersThenEntry,  // 6, own loaders, then 7, 8, 9 (terminal settings)
+  kHooked,          // host hooks around the reads: before the log, the early
+                    // reads, before the entry, 7, 8, after the entry, the
+                    // reads marked afterEntry, 9, own steps (search)
 };
 
 // The order of the close steps after the window state.

@@ -49,9 +49,10 @@ std::u16string ProgramSkeleton::StartDetailText() const {
   return {};
 }
 
-void ProgramSkeleton::ReadSettings(bool readOnlyFlags) {
+void ProgramSkeleton::ReadSettings(bool readOnlyFlags, bool afterEntry) {
   for (const StartReadStep& step : profile_->reads) {
     if (step.reader == StartRead::kNone) continue;
+    if (step.afterEntry != afterEntry) continue;
     if ((step.reader == StartRead::kReadOnlyFlag) != readOnlyFlags) continue;
     int32_t rc = 0;
     switch (step.reader) {
@@ -114,6 +115,8 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
   startDirectory_ = fs::CurrentDirectory();
   host.SetStartDirectoryLabel(startDirectory_);
   if (!profile_->skeleton) return true;
+  const bool hooked = profile_->startOrder == StartOrder::kHooked;
+  if (hooked) host.StartStep(SkeletonHost::StartHook::kBeforeLog);
   ReadSettings(true);
   services_.log.InitLogEnvironment(profile_->menuId);
   switch (profile_->startOrder) {
@@ -138,6 +141,14 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
     case StartOrder::kLoadersThenEntry:
       ReadSettings(false);
       return true;
+    case StartOrder::kHooked:
+      ReadSettings(false);
+      host.StartStep(SkeletonHost::StartHook::kBeforeEntry);
+      Register();
+      WriteStartRecord();
+      host.StartStep(SkeletonHost::StartHook::kAfterEntry);
+      ReadSettings(false, true);
+      return OfferUpdate(host);
   }
   return true;
 }
@@ -157,6 +168,7 @@ bool ProgramSkeleton::FinishStartUp(SkeletonHost& host) {
         if (!OfferUpdate(host)) return false;
         break;
       case StartOrder::kLoadersFirst: break;
+      case StartOrder::kHooked: break;
       case StartOrder::kLoadersThenEntry:
         Register();
         WriteStartRecord();
@@ -185,6 +197,11 @@ void ProgramSkeleton::ReadMainWindowState(SkeletonHost& host) {
 void ProgramSkeleton::Activate(SkeletonHost& host) {
   if (!remember_ || profile_->windowFile.empty()) return;
   host.SetMainBounds(ApplyWindowState(host.MainBounds(), window_, profile_->applyEdgesAboveZero));
+}
+
+void ProgramSkeleton::ReEnter() {
+  closed_ = false;
+  Register();
 }
 
 void ProgramSkeleton::Close(SkeletonHost& host) {

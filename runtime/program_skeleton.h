@@ -40,6 +40,9 @@ class SkeletonHost : public LaunchWindow {
   virtual void SetStartDirectoryLabel(std::u16string_view directory) = 0;
   // Where the settings readers show their labels and messages.
   virtual StartUpView* View() = 0;
+  // The program's own steps inside the prefix (StartOrder::kHooked only).
+  enum class StartHook { kBeforeLog, kBeforeEntry, kAfterEntry };
+  virtual void StartStep(StartHook hook) { (void)hook; }
 };
 
 // Shown, followed by the address, when the browser could not be given it.
@@ -69,6 +72,9 @@ class ProgramSkeleton {
   bool OfferUpdate(SkeletonHost& host);
   // FormCloseQuery's common steps, after the program's own.
   void Close(SkeletonHost& host);
+  // After an overlay start that failed: the registry entry again, and the
+  // close steps armed again for the close that will follow.
+  void ReEnter();
   // FormActivate: the remembered bounds on every activation.
   void Activate(SkeletonHost& host);
 
@@ -94,7 +100,7 @@ class ProgramSkeleton {
   bool Closed() const { return closed_; }
 
  private:
-  void ReadSettings(bool readOnlyFlags);
+  void ReadSettings(bool readOnlyFlags, bool afterEntry = false);
   void Register();
   void WriteStartRecord();
   void OpenDownloadAddress(SkeletonHost& host);

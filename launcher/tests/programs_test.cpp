@@ -355,7 +355,8 @@ TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
       {"bx41ninsyou", {"59"}, {"click TMainForm.Lhelp", "click TMainForm.Bversion"},
        R"("text":"Bld.018 2019/07/19\nBibriumV4.1 bx41ninsyou.exe\n)",
        {"59,103,002,メニュー起動,59", "59,105,006,メニュー終了,－"}},
-      {"bx41restore", {"41"}, {"menu TMainForm.Nversion"}, R"("text":"Bld.016 2019/07/19\nBibriumV4.1 bx41restr.exe\n)",
+      // The data restore's version item is its own N5.
+      {"bx41restore", {"41"}, {"menu TMainForm.N5"}, R"("text":"Bld.016 2019/07/19\nBibriumV4.1 bx41restr.exe\n)",
        {"41,103,002,メニュー起動,41", "41,105,002,メニュー終了,－"}},
       {"bx41ninsyou", {"59"}, {"click TMainForm.Lhelp", "click TMainForm.Bdownload", "answer No"},
        R"("caption":"更新の確認","text":"このメニューは最新版です。Webからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")",

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -221,6 +222,17 @@ int64_t FreeSpace(std::u16string_view drive) {
   std::error_code ec;
   stdfs::space_info info = stdfs::space(root->folder, ec);
   return ec ? -1 : static_cast<int64_t>(info.available);
+}
+
+int DiskSpace(std::u16string_view drive, DiskSpaceInfo& info) {
+  std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  const DriveRoot* root = map->Find(drive);
+  if (root == nullptr || KindOf(root->folder) != Kind::kFolder) return kNotFound;
+  struct statvfs st;
+  if (::statvfs(root->folder.c_str(), &st) != 0) return kNotFound;
+  info.freeClusters = static_cast<int64_t>(st.f_bavail);
+  info.bytesPerCluster = static_cast<int64_t>(st.f_frsize);
+  return kOk;
 }
 
 int ReadFile(std::u16string_view path, std::string& bytes) {

@@ -43,6 +43,13 @@ std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view
 bool DrivePresent(std::u16string_view drive);
 // Free bytes on the drive, -1 when it is not there.
 int64_t FreeSpace(std::u16string_view drive);
+// The drive's free clusters for an ordinary user (statvfs f_bavail) and its
+// bytes per cluster (f_frsize): 0, or kNotFound when it is not there.
+struct DiskSpaceInfo {
+  int64_t freeClusters = 0;
+  int64_t bytesPerCluster = 0;
+};
+int DiskSpace(std::u16string_view drive, DiskSpaceInfo& info);
 
 int ReadFile(std::u16string_view path, std::string& bytes);
 // Writes a temporary file beside the target and renames it over the target.

@@ -364,3 +364,49 @@ TEST_F(SkeletonTest, TheUpdateOfferAsksOnlyWhereAndWhenItMay) {
 
 }  // namespace
 }  // namespace runtime
+
+namespace runtime {
+namespace {
+
+// A host that notes each hook with the log and the registry as they stand.
+class HookedHost : public FakeHost {
+ public:
+  explicit HookedHost(const testkit::TempDrive& d) : drive(d) {}
+  void StartStep(StartHook hook) override {
+    const std::u16string log = drive.Exists(kLog) ? drive.ReadCp932(kLog) : std::u16string();
+    steps.push_back({hook, log.find(u"メニュー起動") != std::u16string::npos,
+                     log.find(u"学校設定データ不在エラー") != std::u16string::npos});
+  }
+  struct Step {
+    StartHook hook;
+    bool started, schoolRead;
+  };
+  static constexpr std::u16string_view kLog = u"D:\\BXGYO\\BXLGS41\\20190826.log";
+  const testkit::TempDrive& drive;
+  std::vector<Step> steps;
+};
+
+TEST_F(SkeletonTest, TheHookedOrderRunsTheProgramsStepsAroundTheStartRecord) {
+  std::filesystem::remove(drive.Host(u"D:\\BXGYO\\BXI\\school41.txt"));
+  HookedHost hooked(drive);
+  ProgramSkeleton s(ProfileOf(u"bx41skensaku"));
+  ASSERT_EQ(s.Profile().startOrder, StartOrder::kHooked);
+  ASSERT_TRUE(s.BeginStartUp(hooked, {u"23"}));
+  ASSERT_EQ(hooked.steps.size(), 3u);
+  EXPECT_EQ(hooked.steps[0].hook, SkeletonHost::StartHook::kBeforeLog);
+  EXPECT_EQ(hooked.steps[1].hook, SkeletonHost::StartHook::kBeforeEntry);
+  EXPECT_FALSE(hooked.steps[1].started);
+  EXPECT_EQ(hooked.steps[2].hook, SkeletonHost::StartHook::kAfterEntry);
+  EXPECT_TRUE(hooked.steps[2].started);
+  EXPECT_FALSE(hooked.steps[2].schoolRead) << "the late reads follow the hook";
+  const std::u16string log = drive.ReadCp932(HookedHost::kLog);
+  EXPECT_LT(log.find(u"メニュー起動"), log.find(u"学校設定データ不在エラー"));
+  // Other rows never call the hooks.
+  HookedHost other(drive);
+  ProgramSkeleton siryou(ProfileOf(u"bx41siryou"));
+  ASSERT_TRUE(siryou.BeginStartUp(other, {u"24"}));
+  EXPECT_TRUE(other.steps.empty());
+}
+
+}  // namespace
+}  // namespace runtime

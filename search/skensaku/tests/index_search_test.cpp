@@ -1,0 +1,140 @@
+// The index search on a fixture tree, states and holdings records written
+// in code: scores, merge and cap, the MaxHits cut, titles and the filters.
+#include "search/skensaku/index_search.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "platform/text/codec.h"
+#include "runtime/catalogue_records.h"
+#include "runtime/index_tree.h"
+#include "runtime/record_state.h"
+#include "runtime/tagged_fields.h"
+#include "search/skensaku/search_keys.h"
+#include "testkit/temp_drive.h"
+
+namespace search::skensaku {
+namespace {
+
+std::string Cp932Lines(std::initializer_list<std::u16string_view> lines) {
+  std::string out;
+  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
+  return out;
+}
+
+class IndexSearchTest : public ::testing::Test {
+ protected:
+  IndexSearchTest() {
+    for (std::u16string_view f : {u"D:\\BXIDX", u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41"})
+      std::filesystem::create_directories(drive.Host(f));
+    Bucket(u"xy", {u"3,xyz,1", u"3,xy,1", u"8,xy,1", u"12,xyw,1"});
+    Bucket(u"pq", {u"8,pq,1", u"12,pqr,1"});
+    Bucket(u"rs", {u"12,rs,1", u"20,rst,1"});
+    State(3, 1), State(8, 1), State(12, 1), State(20, 4);
+    EXPECT_EQ(runtime::WriteHoldingRecord(3, runtime::RecordTextBuilder(3).Add(u"v", u"1").Text()), 0);
+    EXPECT_EQ(runtime::WriteHoldingRecord(8, runtime::RecordTextBuilder(8).Add(u"T", u"1星の図鑑").Text()), 0);
+    EXPECT_EQ(runtime::WriteHoldingRecord(12, runtime::RecordTextBuilder(12).Add(u"T", u"1風の又三郎").Text()), 0);
+  }
+  void Bucket(std::u16string_view key, std::initializer_list<std::u16string_view> lines) {
+    drive.WriteBytes(u"D:" + runtime::BucketPath(key), Cp932Lines(lines));
+  }
+  void State(int32_t n, int8_t status) {
+    const std::filesystem::path file = drive.Host(u"D:" + runtime::RecordStateFilePath(0));
+    std::string bytes = std::filesystem::exists(file) ? drive.ReadBytes(u"D:" + runtime::RecordStateFilePath(0))
+                                                      : std::string();
+    bytes.resize(std::max<size_t>(bytes.size(), size_t(n) * 40));
+    runtime::RecordStateEntry e;
+    e.registrationNumber = n;
+    e.status = status;
+    e.Encode(std::span<char, 40>(bytes.data() + (n - 1) * 40, 40));
+    drive.WriteBytes(u"D:" + runtime::RecordStateFilePath(0), bytes);
+  }
+  int Search(std::u16string_view phrase, const PublicationFilter& filter = {}, int32_t maxHits = 1000) {
+    n = ExtractKeys(dictionaries, {}, NormaliseSearchText(phrase), keys);
+    return IndexSearch(keys, n, {}, maxHits, filter, hits);
+  }
+
+  testkit::TempDrive drive;
+  SearchDictionaries dictionaries;
+  text::StringList keys;
+  HitLists hits;
+  int n = 0;
+};
+
+TEST_F(IndexSearchTest, EachKeyScoresOnceAndTheSumsAreCapped) {
+  ASSERT_EQ(Search(u"xy/pq/rs"), 4);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(hits.LBzn.Lines(), (std::vector<std::u16string>{u"000003", u"000008", u"000012", u"000020"}));
+  EXPECT_EQ(hits.LBper.Lines(), (std::vector<std::u16string>{u"0250", u"0500", u"0750", u"0250"}));
+  EXPECT_EQ(hits.LBtitle.Lines(), (std::vector<std::u16string>{std::u16string(kUnknownTitle), u"星の図鑑",
+                                                               u"風の又三郎", std::u16string(kDiscardedTitle)}));
+  EXPECT_EQ(kDiscardedTitle.size(), 15u);
+  EXPECT_EQ(kUnknownTitle.size(), 15u);
+
+  // The edited list without its key 1 (n 3): 333 + 333 + 333 is capped to 1000.
+  keys.Delete(keys.IndexOf(u"xy／pq／rs"));
+  ASSERT_EQ(IndexSearch(keys, 3, {}, 1000, {}, hits), 4);
+  EXPECT_EQ(hits.LBper.Lines(), (std::vector<std::u16string>{u"0333", u"0666", u"1000", u"0333"}));
+}
+
+TEST_F(IndexSearchTest, TheCutKeepsTheLowestNumbersAndMissingBucketsGiveNothing) {
+  ASSERT_EQ(Search(u"xy/pq/rs", {}, 2), 2);
+  EXPECT_EQ(hits.LBzn.Lines(), (std::vector<std::u16string>{u"000003", u"000008"}));
+  EXPECT_EQ(Search(u"zz"), 0);
+  EXPECT_EQ(Search(u"pqr"), 1);
+  EXPECT_EQ(hits.LBzn.Lines(), (std::vector<std::u16string>{u"000012"}));
+  EXPECT_EQ(hits.LBper.Lines(), (std::vector<std::u16string>{u"1000"}));
+}
+
+TEST_F(IndexSearchTest, ThePublicationFiltersReadTheBibliographicRecords) {
+  auto bib = [](int32_t n, std::u16string_view publisher, std::u16string_view year) {
+    runtime::RecordTextBuilder b(n);
+    if (!publisher.empty()) b.Add(u"P", publisher);
+    if (!year.empty()) b.Add(u"p", year);
+    return runtime::WriteBibRecord(n, b.Add(u"T", u"1x").Text());
+  };
+  ASSERT_EQ(bib(3, u"図書社出版", u"2000.4"), 0);
+  ASSERT_EQ(bib(8, u"図書", u"2001"), 0);
+  ASSERT_EQ(bib(12, u"文庫", u""), 0);
+  // Record 20's slot is blank: it reads, without a publisher or a year.
+  PublicationFilter f{.publisher = u"図書社", .lastRegistrationNumber = 100};
+  ASSERT_EQ(Search(u"xy/pq/rs", f), 2);
+  EXPECT_EQ(hits.LBzn.Lines(), (std::vector<std::u16string>{u"000003", u"000008"}));
+  f = {.publisher = {}, .yearMode = 2, .year = 2000, .lastRegistrationNumber = 100};
+  ASSERT_EQ(Search(u"xy/pq/rs", f), 1);
+  EXPECT_EQ(hits.LBzn.Lines(), (std::vector<std::u16string>{u"000003"}));
+  f.yearMode = 3;
+  ASSERT_EQ(Search(u"xy/pq/rs", f), 2);
+  EXPECT_EQ(hits.LBzn.Lines(), (std::vector<std::u16string>{u"000003", u"000008"}));
+  // A number whose block file is missing cannot be read: it passes.
+  f.lastRegistrationNumber = 5000;
+  Bucket(u"uv", {u"4321,uvw,1"});
+  ASSERT_EQ(Search(u"uv", f), 1);
+  f.lastRegistrationNumber = 0;  // every number out of range
+  EXPECT_EQ(Search(u"xy/pq/rs", f), 0);
+}
+
+TEST(IndexSearchRules, TitlesAndMatches) {
+  EXPECT_EQ(TitleForList(u"A, B C"), u"A//B/C");
+  EXPECT_EQ(TitleForList(u"\"星\"の歌"), u"＂星＂の歌");
+  EXPECT_EQ(TitleForList(u""), u"");
+  EXPECT_EQ(MatchPublisher(u"岩波出版", u"出版"), 1);
+  EXPECT_EQ(MatchPublisher(u"出", u"出版"), 1);
+  EXPECT_EQ(MatchPublisher(u"", u"出版"), -1);
+  EXPECT_EQ(MatchPublicationYear(u"1985", 1990, 1), 1);
+  EXPECT_EQ(MatchPublicationYear(u"1990", 1990, 1), 1);
+  EXPECT_EQ(MatchPublicationYear(u"1991", 1990, 1), -1);
+  EXPECT_EQ(MatchPublicationYear(u"", 1990, 1), -1);
+  std::u16string title;
+  EXPECT_TRUE(ExtractHoldingTitle(u"00,000008,$T2別題,$A1x,$$", title));
+  EXPECT_EQ(title, u"別題");
+  EXPECT_FALSE(ExtractHoldingTitle(u"00,000003,$v1,$$", title));
+  const PublicationValues v = ExtractPublication(u"00,000003,$P図書社,$p2000.4,$$");
+  EXPECT_EQ(v.publisher, u"図書社");
+  EXPECT_EQ(v.year, u"2000.4");
+}
+
+}  // namespace
+}  // namespace search::skensaku

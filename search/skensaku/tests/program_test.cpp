@@ -1,0 +1,181 @@
+// bx41skensaku as a whole process on a drive laid out by
+// scripts/install-drive, headless, driven by a script: what it shows and
+// logs is read from its transcript and the operation log.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "platform/text/codec.h"
+#include "platform/text/unicode.h"
+#include "testkit/program_run.h"
+
+extern "C" char** environ;
+
+namespace {
+
+namespace sfs = std::filesystem;
+using testkit::ProgramRun;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+
+std::string ReadAll(const sfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream s(text);
+  for (std::string line; std::getline(s, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class SearchProgramTest : public ::testing::Test {
+ protected:
+  SearchProgramTest()
+      : root(sfs::temp_directory_path() /
+             ("bx41_skensaku_" + std::to_string(::getpid()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
+    sfs::remove_all(root);
+    sfs::create_directories(root / "run");
+    sfs::permissions(root / "run", sfs::perms::owner_all);
+    const std::string source = Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE");
+    const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
+    const std::string cmd = "/usr/bin/python3 '" + source + "/scripts/install-drive' '" + root.string() + "' '" +
+                            bin + "' >/dev/null 2>&1";
+    installed = std::system(cmd.c_str()) >= 0 && sfs::exists(D("BX41/Bin/bx41skensaku"));
+  }
+  ~SearchProgramTest() override {
+    std::error_code ec;
+    sfs::remove_all(root, ec);
+  }
+
+  sfs::path D(const std::string& rel) const { return root / "D" / rel; }
+
+  // Runs bx41skensaku with `args` from D:\BX41\Bin with the script; waits
+  // (bounded) for its end.
+  ProgramRun Start(std::vector<std::string> args, const std::vector<std::string>& script) {
+    static int n = 0;
+    const std::string tag = std::to_string(++n);
+    const sfs::path scriptFile = root / ("script" + tag + ".txt");
+    const sfs::path transcript = root / ("t" + tag + ".jsonl");
+    {
+      std::ofstream s(scriptFile);
+      for (const std::string& l : script) s << l << "\n";
+    }
+    std::vector<std::string> env = {"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(),
+                                    "BX41_UI_TRANSCRIPT=" + transcript.string(),
+                                    "BX41_DRIVES=" + (root / "drives").string(),
+                                    "XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                    "BX41_WEB_HOST=http://127.0.0.1:9", "BX41_OPENER=/bin/true"};
+    for (char** e = environ; *e; ++e) {
+      const std::string v = *e;
+      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0) env.push_back(v);
+    }
+    std::vector<char*> envp;
+    for (std::string& s : env) envp.push_back(s.data());
+    envp.push_back(nullptr);
+    std::string program = "./bx41skensaku";
+    std::vector<char*> argv = {program.data()};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, D("BX41/Bin").c_str());
+    pid_t pid = 0;
+    ProgramRun r;
+    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) return r;
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+        ADD_FAILURE() << "bx41skensaku did not end";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+    r.transcript = Lines(ReadAll(transcript));
+    return r;
+  }
+
+  // "menu,event,code,message,detail" of every record so far.
+  std::vector<std::string> Records() const {
+    std::vector<std::string> out;
+    if (!sfs::exists(D("BXGYO/BXLGS41"))) return out;
+    for (const auto& e : sfs::directory_iterator(D("BXGYO/BXLGS41"))) {
+      for (const std::string& l : Lines(ReadAll(e.path()))) {
+        const std::string utf8 = text::ToUtf8(text::FromCp932(l));
+        const size_t first = utf8.find(','), lastTwo = utf8.rfind(',', utf8.rfind(',') - 1);
+        out.push_back(utf8.substr(first + 1, lastTwo - first - 1));
+      }
+    }
+    return out;
+  }
+  // Every data file of the drives with its bytes (the program folder's
+  // links to the build's programs left out).
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> out;
+    for (const char* drive : {"C", "D"}) {
+      for (auto it = sfs::recursive_directory_iterator(root / drive); it != sfs::recursive_directory_iterator(); ++it) {
+        if (it->path() == D("BX41/Bin")) {
+          it.disable_recursion_pending();
+          continue;
+        }
+        if (it->is_symlink()) continue;
+        if (it->is_regular_file()) out[it->path().string()] = ReadAll(it->path());
+      }
+    }
+    return out;
+  }
+
+  sfs::path root;
+  bool installed = false;
+};
+
+TEST_F(SearchProgramTest, StartsByItsMenuNumberAndRefusesAnyOther) {
+  ASSERT_TRUE(installed);
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"0023"}, {"23", "1"}}) {
+    SCOPED_TRACE(args[0]);
+    const size_t before = Records().size();
+    const ProgramRun r = Start(args, {"state TMainForm.Lkenmode", "state TMainForm"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.State("Lkenmode", {"ｲﾝﾃﾞｯｸｽ検索/自動区切り/かな単語辞書/複合語辞書/異字体辞書/"}));
+    EXPECT_TRUE(r.Has({"\"caption\":\"BibriumV4.1  書誌検索\""}));
+    const std::vector<std::string> records = Records();
+    ASSERT_GE(records.size(), before + 2);
+    EXPECT_EQ(records[before], "23,106,002,メニュー起動,23");
+    EXPECT_EQ(records.back(), "23,118,003,メニュー終了,－");
+  }
+
+  const auto files = Files();
+  const ProgramRun refused = Start({"2"}, {});
+  EXPECT_TRUE(refused.Shown("このメニューを単独で起動することはできません！"));
+  EXPECT_EQ(Files(), files) << "a refused start writes nothing";
+}
+
+}  // namespace

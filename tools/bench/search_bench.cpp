@@ -1,0 +1,235 @@
+// The keyword search on a synthetic catalogue against SQLite FTS5 (trigram
+// tokenizer, in memory) over the same records' texts: a fixed set of
+// phrases through the key extraction, the index search and the ordering,
+// each timed, and one phrase of many hits with no limits, its titles, its
+// ordering and the fill of a list box in the form model, beside FTS5
+// returning as many rows with their texts. The index tree is made by the
+// index builder from the written records.
+//
+//   bench_search [records, default 100000]
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "maintenance/index/index_build_run.h"
+#include "maintenance/index/index_dictionaries.h"
+#include "maintenance/index/index_writer.h"
+#include "platform/fs/files.h"
+#include "platform/text/codec.h"
+#include "platform/text/search.h"
+#include "platform/text/unicode.h"
+#include "platform/ui/application.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "platform/ui/headless.h"
+#include "runtime/catalogue_records.h"
+#include "runtime/control_record.h"
+#include "runtime/record_state.h"
+#include "search/skensaku/hit_order.h"
+#include "search/skensaku/index_search.h"
+#include "search/skensaku/search_keys.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Texts = std::vector<std::u16string>;
+namespace sk = search::skensaku;
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// Words of the titles: a few very common ones (so that some phrases hit
+// 10,000 records or more), the rest of a long tail.
+const Texts kCommon = {u"日本", u"宇宙", u"歴史", u"科学", u"図書館", u"物語"};
+const Texts kWords = {u"動物", u"植物", u"地球", u"世界", u"音楽", u"数学", u"文化", u"社会", u"自然", u"未来",
+                      u"冒険", u"探検", u"料理", u"旅行", u"昆虫", u"天気", u"海洋", u"鉄道", u"宝石", u"伝説",
+                      u"ものがたり", u"おはなし", u"なぞなぞ", u"ロボット", u"コンピュータ", u"サッカー", u"ピアノ",
+                      u"恐竜", u"星座", u"火山", u"森林", u"砂漠", u"都市", u"農業", u"医学", u"工作", u"絵本"};
+const Texts kSurnames = {u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤", u"渡辺", u"山本", u"中村", u"小林", u"加藤"};
+const Texts kGiven = {u"一郎", u"花子", u"健太", u"美咲", u"翔", u"陽子", u"大輔", u"真理"};
+const Texts kPublishers = {u"岩波書店", u"講談社", u"小学館", u"偕成社", u"福音館書店", u"ポプラ社"};
+
+struct Record {
+  std::u16string title, author, publisher, subject;
+};
+
+std::vector<Record> WriteCatalogue(int records) {
+  std::mt19937 random(20200401);
+  auto pick = [&](const Texts& from) { return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)]; };
+  auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
+  std::vector<Record> out;
+  std::string states;
+  for (int n = 1; n <= records; ++n) {
+    Record r;
+    // An index key's bucket is that of its first two units: "日本" leads
+    // an eighth of the titles, so that its phrase hits 10,000 of 100,000.
+    if (chance(12)) r.title += u"日本";
+    else if (chance(15)) r.title += pick(kCommon);
+    r.title += pick(kWords);
+    if (chance(40)) r.title += u"の" + pick(kWords);
+    if (chance(10)) r.title += pick(kCommon);
+    r.author = pick(kSurnames) + u"／" + pick(kGiven);
+    r.publisher = pick(kPublishers);
+    r.subject = pick(kWords);
+    runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$A1" + r.author + u",$P" +
+                                   r.publisher + u",$p" + text::IntToText(1980 + n % 40) + u",$K" + r.subject +
+                                   u",$$");
+    runtime::WriteHoldingRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$$");
+    // One state file per block of 1000.
+    runtime::RecordStateEntry e;
+    e.registrationNumber = n;
+    e.status = n % 211 == 0 ? 4 : 1;
+    states.resize(states.size() + 40);
+    e.Encode(std::span<char, 40>(states.data() + states.size() - 40, 40));
+    if (n % 1000 == 0 || n == records) {
+      fs::WriteFile(runtime::RecordStateFilePath((n - 1) / 1000), states);
+      states.clear();
+    }
+    out.push_back(std::move(r));
+  }
+  runtime::WriteControlRecord({.recordCount = records, .lastRegistrationNumber = records,
+                               .highestBlockIndex = (records - 1) / 1000});
+  return out;
+}
+
+class ListForm : public ui::Form {
+ public:
+  explicit ListForm(ui::Application& app) : ui::Form(app, u"ListForm") {}
+  ui::ListBox LBitiran{this, u"LBitiran"};
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  testkit::TempDrive drive;
+  for (const char16_t* f : {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41", u"\\BXDAT\\BXZFLAG41", u"\\BXGYO\\BXI",
+                            u"\\BXGYO\\BXLGS41"})
+    fs::CreateDirectories(f);
+  auto start = Clock::now();
+  const std::vector<Record> catalogue = WriteCatalogue(records);
+  const double written = Ms(start);
+
+  maintenance::index::EnsureIndexRoot();
+  maintenance::index::IndexDictionaries indexDictionaries;
+  indexDictionaries.Load();
+  runtime::OperationLog log;
+  maintenance::index::IndexRunSink sink;
+  maintenance::index::IndexBuildRun run(indexDictionaries, log, sink);
+  start = Clock::now();
+  run.BuildKeywordIndex(1, records, true);
+  const double built = Ms(start);
+
+  sqlite3* db = nullptr;
+  sqlite3_open(":memory:", &db);
+  sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
+  // The trigram index finds nothing for a LIKE of fewer than three
+  // characters (before SQLite 3.42), so those scan a plain copy.
+  sqlite3_exec(db, "CREATE TABLE plain(body TEXT)", nullptr, nullptr, nullptr);
+  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO books(rowid, body) VALUES(?, ?)", -1, &insert, nullptr);
+  sqlite3_stmt* insertPlain = nullptr;
+  sqlite3_prepare_v2(db, "INSERT INTO plain(rowid, body) VALUES(?, ?)", -1, &insertPlain, nullptr);
+  for (size_t i = 0; i < catalogue.size(); ++i) {
+    const Record& r = catalogue[i];
+    const std::string body = text::ToUtf8(r.title + u" " + r.author + u" " + r.publisher + u" " + r.subject);
+    sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(i + 1));
+    sqlite3_bind_text(insert, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+    sqlite3_step(insert);
+    sqlite3_reset(insert);
+    sqlite3_bind_int64(insertPlain, 1, static_cast<sqlite3_int64>(i + 1));
+    sqlite3_bind_text(insertPlain, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
+    sqlite3_step(insertPlain);
+    sqlite3_reset(insertPlain);
+  }
+  sqlite3_finalize(insert);
+  sqlite3_finalize(insertPlain);
+  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  sqlite3_stmt* match = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rowid, body FROM books WHERE books MATCH ?", -1, &match, nullptr);
+  sqlite3_stmt* like = nullptr;
+  sqlite3_prepare_v2(db, "SELECT rowid, body FROM plain WHERE body LIKE ?", -1, &like, nullptr);
+  // Rows of FTS5 for a phrase (LIKE below three characters), texts read.
+  auto fts = [&](const std::u16string& phrase, size_t& bytes) {
+    const bool shortPhrase = phrase.size() < 3;
+    sqlite3_stmt* q = shortPhrase ? like : match;
+    const std::string arg = shortPhrase ? "%" + text::ToUtf8(phrase) + "%" : "\"" + text::ToUtf8(phrase) + "\"";
+    sqlite3_bind_text(q, 1, arg.data(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+      ++rows;
+      bytes += static_cast<size_t>(sqlite3_column_bytes(q, 1));
+    }
+    sqlite3_reset(q);
+    return rows;
+  };
+
+  sk::SearchDictionaries dictionaries;
+  dictionaries.keys.LoadDropWordDictionary();
+  const sk::SearchOptions options{.AutoSplit = 1, .UseKanaWordDictionary = 1, .UseCompoundDictionary = 1};
+  const Texts phrases = {u"日本",       u"宇宙",       u"歴史",   u"科学",     u"図書館",     u"物語",
+                         u"動物",       u"地球",       u"音楽",   u"恐竜",     u"佐藤",       u"鈴木",
+                         u"高橋",       u"宇宙の",     u"日本の", u"講談社",   u"ロボット",   u"ものがたり",
+                         u"星座",       u"宇宙/科学", u"日本/歴史", u"動物の冒険", u"佐藤/音楽", u"海洋/探検"};
+  std::vector<double> ours, theirs;
+  size_t bytes = 0;
+  for (const std::u16string& phrase : phrases) {
+    start = Clock::now();
+    text::StringList keys;
+    const int n = sk::ExtractKeys(dictionaries, options, sk::NormaliseSearchText(phrase), keys);
+    sk::HitLists hits;
+    sk::IndexSearch(keys, n, options, 1000, {}, hits);
+    const std::vector<std::u16string> rows = sk::OrderHits(hits, sk::kOrderByRate, 30, 1000);
+    ours.push_back(Ms(start));
+    start = Clock::now();
+    fts(phrase, bytes);
+    theirs.push_back(Ms(start));
+  }
+
+  // One phrase of many hits, no limits, into a list box of the form model.
+  ui::Application app(std::make_unique<ui::HeadlessBackend>());
+  ListForm& form = app.CreateForm<ListForm>();
+  const std::u16string many = u"日本";
+  start = Clock::now();
+  text::StringList keys;
+  const int n = sk::ExtractKeys(dictionaries, options, sk::NormaliseSearchText(many), keys);
+  const double extracted = Ms(start);
+  sk::HitLists hits;
+  const int found = sk::IndexSearch(keys, n, options, 0, {}, hits);
+  const double searched = Ms(start);
+  const std::vector<std::u16string> ordered = sk::OrderHits(hits, sk::kOrderByRate, 0, 0);
+  const double orderedAt = Ms(start);
+  form.LBitiran.SetItems(ordered);
+  const double manyOurs = Ms(start);
+  start = Clock::now();
+  const int manyRows = fts(many, bytes);
+  const double manyTheirs = Ms(start);
+  sqlite3_finalize(match);
+  sqlite3_finalize(like);
+  sqlite3_close(db);
+
+  const double oursMax = *std::max_element(ours.begin(), ours.end());
+  const double theirsMax = *std::max_element(theirs.begin(), theirs.end());
+  std::printf("records %d: written %.0f ms, index built %.0f ms (%d indexed)\n", records, written, built,
+              run.RecordCount());
+  std::printf("phrases (%zu): ours median %.3f ms, max %.3f ms; FTS5 median %.3f ms, max %.3f ms; max ours/FTS5 %.2f\n",
+              phrases.size(), Median(ours), oursMax, Median(theirs), theirsMax, oursMax / theirsMax);
+  std::printf("\"%s\" without limits: %d hits, %d rows listed in %.1f ms; FTS5 %d rows with texts in %.1f ms; "
+              "ours/FTS5 %.2f\n",
+              text::ToUtf8(many).c_str(), found, form.LBitiran.Count(), manyOurs, manyRows, manyTheirs,
+              manyOurs / manyTheirs);
+  std::printf("  of which: keys %.1f ms, index search with titles %.1f ms, ordering %.1f ms, list fill %.1f ms\n",
+              extracted, searched - extracted, orderedAt - searched, manyOurs - orderedAt);
+  return found > 0 ? 0 : 1;
+}
