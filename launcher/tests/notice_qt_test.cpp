@@ -1,0 +1,159 @@
+// The notices viewer under the Qt view, offscreen and in this process: a
+// person's clicks on "既読にする", on a past notice and "選択を削除", and the
+// composer opened by a double click, typed into and saved, reach the form
+// and the disk as they do headless.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QListView>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+
+#include "launcher/notice/main_form.h"
+#include "platform/proc/command_line.h"
+#include "platform/text/codec.h"
+#include "platform/ui_qt/run_program.h"
+#include "testkit/temp_drive.h"
+
+namespace launcher::notice {
+namespace {
+
+std::string Bytes(std::initializer_list<std::u16string_view> lines) {
+  std::string out;
+  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
+  return out;
+}
+
+QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class QtNoticeViewer : public ::testing::Test {
+ protected:
+  QtNoticeViewer() {
+    Notice(u"ntc_20191001b.tx", {u"◇二つ目", u"◆本文B"});
+    Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A"});
+    Notice(u"ntc_20190401c.txt", {u"◇過去", u"◆古い本文"});
+    std::filesystem::create_directories(drive.Host(u"C:\\Notice41"));
+    static const char* const kArgs[] = {"bx41notice", "66"};
+    proc::SetArguments(2, kArgs);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    CreateForms(*app);
+    form = static_cast<TMainForm*>(app->MainForm());
+    form->Show();
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->objectName() == "TMainForm") top = w;
+  }
+  ~QtNoticeViewer() override {
+    answerer.reset();
+    app.reset();
+  }
+
+  void Notice(std::u16string_view name, std::initializer_list<std::u16string_view> lines) {
+    drive.WriteBytes(u"D:\\BX41\\Notice\\" + std::u16string(name), Bytes(lines));
+  }
+  bool Stored(std::u16string_view name) const { return drive.Exists(u"D:\\BX41\\Notice\\" + std::u16string(name)); }
+  template <typename W>
+  W* Widget(const char* name) const {
+    return top ? top->findChild<W*>(name) : nullptr;
+  }
+  bool Settle(const std::function<bool()>& done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+  }
+  // Every message box is answered with its "OK" button; its text is kept.
+  void AnswerBoxes() {
+    answerer = std::make_unique<QTimer>();
+    answerer->setInterval(10);
+    QObject::connect(answerer.get(), &QTimer::timeout, [this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      shown.push_back(box->text().toStdString());
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
+    });
+    answerer->start();
+  }
+
+  testkit::TempDrive drive;
+  static inline int argc = 1;
+  static inline char name[] = "qt_notice_viewer_test";
+  static inline char* argv[] = {name, nullptr};
+  std::unique_ptr<ui::Application> app;
+  TMainForm* form = nullptr;
+  QWidget* top = nullptr;
+  std::unique_ptr<QTimer> answerer;
+  std::vector<std::string> shown;
+};
+
+TEST_F(QtNoticeViewer, ClickingMarkReadRenamesTheNoticeAndShowsTheNext) {
+  auto* mark = Widget<QLabel>("Lkidoku");
+  auto* count = Widget<QLabel>("Lmidokunum");
+  auto* date = Widget<QLabel>("Ldate");
+  auto* past = Widget<QListView>("LBnotice");
+  ASSERT_TRUE(mark && count && date && past);
+  EXPECT_EQ(count->text(), Q("未読のお知らせが 2 件あります。"));
+  EXPECT_EQ(date->text(), Q("2019/09/01(a)"));
+  EXPECT_EQ(past->model()->rowCount(), 1);
+
+  QTest::mouseClick(mark, Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return count->text() == Q("未読のお知らせが 1 件あります。"); }));
+  EXPECT_EQ(date->text(), Q("2019/10/01(b)"));
+  EXPECT_EQ(past->model()->rowCount(), 2);
+  EXPECT_EQ(past->model()->index(1, 0).data().toString(), Q("ntc_20190901a.txt  ◇一つ目"));
+  EXPECT_TRUE(Stored(u"ntc_20190901a.txt"));
+  EXPECT_FALSE(Stored(u"ntc_20190901a.tx"));
+}
+
+TEST_F(QtNoticeViewer, AClickedPastNoticeIsShownAndDeletedByItsLink) {
+  auto* past = Widget<QListView>("LBnotice");
+  auto* title = Widget<QLabel>("Ltitle");
+  auto* remove = Widget<QLabel>("LdelSel");
+  ASSERT_TRUE(past && title && remove);
+  const QRect first = past->visualRect(past->model()->index(0, 0));
+  QTest::mouseClick(past->viewport(), Qt::LeftButton, {}, first.center());
+  ASSERT_TRUE(Settle([&] { return title->text() == Q("◇過去"); }));
+  EXPECT_TRUE(remove->isEnabled());
+
+  QTest::mouseClick(remove, Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return past->model()->rowCount() == 0; }));
+  EXPECT_FALSE(Stored(u"ntc_20190401c.txt"));
+  EXPECT_EQ(title->text(), QString());
+}
+
+TEST_F(QtNoticeViewer, TheComposerOpensOnADoubleClickAndSavesTheTypedMemo) {
+  auto* hidden = Widget<QLabel>("Lmake");
+  auto* panel = Widget<QWidget>("Pmake");
+  ASSERT_TRUE(hidden && panel);
+  EXPECT_FALSE(panel->isVisible());
+  QTest::mouseDClick(hidden, Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return panel->isVisible(); }));
+
+  auto* memo = Widget<QPlainTextEdit>("Mnotice");
+  auto* third = Widget<QRadioButton>("RBnotice3");
+  auto* make = Widget<QPushButton>("BmakeNitice");
+  ASSERT_TRUE(memo && third && make);
+  QTest::mouseClick(third, Qt::LeftButton);
+  memo->setFocus();
+  memo->selectAll();
+  QTest::keyClicks(memo, "ntc_20200101x.tx");
+  AnswerBoxes();
+  QTest::mouseClick(make, Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return !shown.empty(); }));
+  EXPECT_NE(shown.front().find("notice_3.txt に保存しました。"), std::string::npos) << shown.front();
+  EXPECT_NE(drive.ReadBytes(u"C:\\Notice41\\notice_3.txt").find("ntc_20200101x.tx"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace launcher::notice
