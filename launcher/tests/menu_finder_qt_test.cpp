@@ -23,6 +23,7 @@
 #include "platform/ui_qt/run_program.h"
 #include "settings/files/password_scramble.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace launcher::menuindex {
 namespace {
@@ -54,19 +55,17 @@ class QtFinderForm : public ::testing::Test {
     proc::SetSpawnObserver([this](proc::LaunchMode, std::u16string_view program, std::u16string_view a) {
       starts.push_back(std::u16string(program) + u" " + std::u16string(a));
     });
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     form = &app->CreateForm<TMainForm>();
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
     Settle([] { return false; });
   }
   ~QtFinderForm() override { proc::SetSpawnObserver(nullptr); }
 
   void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, Bytes(lines)); }
   void Settle(const std::function<bool()>& done) {
-    for (int i = 0; i < 50 && !done(); ++i) QCoreApplication::processEvents();
+    testkit::PumpQtEvents(done);
   }
   template <typename W>
   W* Widget(const char* name) {
@@ -89,9 +88,6 @@ class QtFinderForm : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "qt_finder_form_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

@@ -22,6 +22,7 @@
 #include "platform/text/codec.h"
 #include "platform/ui_qt/run_program.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace launcher::menu {
 namespace {
@@ -52,12 +53,10 @@ class QtMenuForm : public ::testing::Test {
     shell::SetOpenObserver([this](std::u16string_view target, std::u16string_view) { opened.emplace_back(target); });
     const char* args[] = {"bx41menu", "39", "w"};
     proc::SetArguments(3, args);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     form = &app->CreateForm<TMainForm>();
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
     grid = top ? top->findChild<QTableView*>("SGmenu") : nullptr;
   }
   ~QtMenuForm() override {
@@ -67,7 +66,7 @@ class QtMenuForm : public ::testing::Test {
     else setenv("BX41_WEB_HOST", oldHost.c_str(), 1);
   }
   void Settle(const std::function<bool()>& done) {
-    for (int i = 0; i < 100 && !done(); ++i) QCoreApplication::processEvents();
+    testkit::PumpQtEvents(done, 100);
   }
   template <typename W>
   W* Widget(const char* name) {
@@ -83,9 +82,6 @@ class QtMenuForm : public ::testing::Test {
   testkit::TempDrive drive;
   std::string oldHost;
   std::vector<std::u16string> opened;
-  static inline int argc = 1;
-  static inline char name[] = "qt_menu_manager_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

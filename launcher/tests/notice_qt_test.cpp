@@ -24,6 +24,7 @@
 #include "platform/text/codec.h"
 #include "platform/ui_qt/run_program.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace launcher::notice {
 namespace {
@@ -45,13 +46,11 @@ class QtNoticeViewer : public ::testing::Test {
     std::filesystem::create_directories(drive.Host(u"C:\\Notice41"));
     static const char* const kArgs[] = {"bx41notice", "66"};
     proc::SetArguments(2, kArgs);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     CreateForms(*app);
     form = static_cast<TMainForm*>(app->MainForm());
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
   }
   ~QtNoticeViewer() override {
     answerer.reset();
@@ -67,10 +66,7 @@ class QtNoticeViewer : public ::testing::Test {
     return top ? top->findChild<W*>(name) : nullptr;
   }
   bool Settle(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testkit::WaitForQt(done);
   }
   // Every message box is answered with its "OK" button; its text is kept.
   void AnswerBoxes() {
@@ -87,9 +83,6 @@ class QtNoticeViewer : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "qt_notice_viewer_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

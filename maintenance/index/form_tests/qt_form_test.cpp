@@ -20,6 +20,7 @@
 #include "platform/text/codec.h"
 #include "platform/ui_qt/run_program.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace maintenance::index {
 namespace {
@@ -33,15 +34,13 @@ class QtIndexForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\tankanji_zisyo.txt", text::ToCp932(u"木\r\n"));
     const char* args[] = {"bx41mkindex", "28"};
     proc::SetArguments(2, args);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     form = &app->CreateForm<TMainForm>();
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
   }
   void Settle(const std::function<bool()>& done) {
-    for (int i = 0; i < 50 && !done(); ++i) QCoreApplication::processEvents();
+    testkit::PumpQtEvents(done);
   }
   template <typename W>
   W* Widget(const char* name) {
@@ -49,9 +48,6 @@ class QtIndexForm : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "qt_index_form_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/ui_qt/run_program.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace maintenance::restore {
 namespace {
@@ -44,8 +45,7 @@ class QtRestoreForms : public ::testing::Test {
     setenv("BX41_OPENER", "true", 1);
     static const char* const kArgs[] = {"bx41restore", "41"};
     proc::SetArguments(2, kArgs);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     // Every message box is answered with "はい" or "OK"; the command
     // preview gets "中止" first and "実行" after.
     answerer = std::make_unique<QTimer>();
@@ -78,16 +78,9 @@ class QtRestoreForms : public ::testing::Test {
     answerer.reset();
     app.reset();
   }
-  static QWidget* Top(const char* name) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == name) return w;
-    return nullptr;
-  }
+  static QWidget* Top(const char* name) { return testkit::QtWindow(name); }
   bool Settle(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testkit::WaitForQt(done);
   }
   bool WasShown(std::u16string_view text) const {
     for (const std::string& s : shown)
@@ -113,9 +106,6 @@ class QtRestoreForms : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "maintenance_restore_qt_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<QTimer> answerer;
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;

@@ -17,6 +17,7 @@
 #include "platform/ui_qt/run_program.h"
 #include "search/skensaku/main_form.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace search::skensaku {
 namespace {
@@ -29,15 +30,13 @@ class QtSearchForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n9,1\r\n");
     const char* args[] = {"bx41skensaku", "23"};
     proc::SetArguments(2, args);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     form = &app->CreateForm<TMainForm>();
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
   }
   void Settle(const std::function<bool()>& done) {
-    for (int i = 0; i < 50 && !done(); ++i) QCoreApplication::processEvents();
+    testkit::PumpQtEvents(done);
   }
   template <typename W>
   W* Widget(const char* name) {
@@ -45,9 +44,6 @@ class QtSearchForm : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "qt_search_form_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

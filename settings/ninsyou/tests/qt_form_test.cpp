@@ -19,6 +19,7 @@
 #include "settings/files/password_scramble.h"
 #include "settings/ninsyou/main_form.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace settings::ninsyou {
 namespace {
@@ -40,15 +41,13 @@ class QtAccessForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", Lines({u"10,貸出,1", u"20,返却,0"}));
     const char* args[] = {"bx41ninsyou", "59"};
     proc::SetArguments(2, args);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     form = &app->CreateForm<TMainForm>();
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
   }
   void Settle(const std::function<bool()>& done) {
-    for (int i = 0; i < 50 && !done(); ++i) QCoreApplication::processEvents();
+    testkit::PumpQtEvents(done);
   }
   template <typename W>
   W* Widget(const char* name) {
@@ -56,9 +55,6 @@ class QtAccessForm : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "qt_access_form_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

@@ -21,6 +21,7 @@
 #include "settings/files/password_scramble.h"
 #include "settings/school/main_form.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace settings::school {
 namespace {
@@ -44,13 +45,11 @@ class QtSchoolFormTest : public ::testing::Test {
     setenv("BX41_OPENER", "true", 1);
     static const char* const kArgs[] = {"bx41school", "14"};
     proc::SetArguments(2, kArgs);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     CreateForms(*app);
     form = static_cast<TMainForm*>(app->MainForm());
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
   }
   ~QtSchoolFormTest() override {
     answerer.reset();
@@ -59,10 +58,7 @@ class QtSchoolFormTest : public ::testing::Test {
 
   QLineEdit* Edit(const char* name) const { return top ? top->findChild<QLineEdit*>(name) : nullptr; }
   bool Settle(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testkit::WaitForQt(done);
   }
   // Every message box is answered by clicking "OK"; what it said is kept.
   void AnswerBoxes() {
@@ -90,9 +86,6 @@ class QtSchoolFormTest : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "settings_school_qt_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

@@ -26,6 +26,7 @@
 #include "platform/ui_qt/run_program.h"
 #include "settings/school/main_form.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace settings::school {
 namespace {
@@ -50,14 +51,12 @@ class QtWebkanriDialogTest : public ::testing::Test {
     setenv("BX41_OPENER", "true", 1);
     static const char* const kArgs[] = {"bx41school", "14"};
     proc::SetArguments(2, kArgs);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     CreateForms(*app);
     app->MainForm()->Show();
     dialog = static_cast<TWebkanriDialog*>(app->FindForm(u"TWebkanriDialog"));
     dialog->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TWebkanriDialog") top = w;
+    top = testkit::QtWindow("TWebkanriDialog");
   }
   ~QtWebkanriDialogTest() override {
     answerer.reset();
@@ -69,10 +68,7 @@ class QtWebkanriDialogTest : public ::testing::Test {
     return top ? top->findChild<W*>(name) : nullptr;
   }
   bool Settle(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testkit::WaitForQt(done);
   }
   void Click(const char* name) {
     QWidget* w = Find(name);
@@ -117,9 +113,6 @@ class QtWebkanriDialogTest : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "settings_school_qt_webkanri_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TWebkanriDialog* dialog = nullptr;
   QWidget* top = nullptr;

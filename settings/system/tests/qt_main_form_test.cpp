@@ -25,6 +25,7 @@
 #include "platform/ui_qt/run_program.h"
 #include "settings/system/main_form.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace settings::system {
 namespace {
@@ -51,13 +52,11 @@ class QtSystemFormTest : public ::testing::Test {
     setenv("BX41_OPENER", "true", 1);
     static const char* const kArgs[] = {"bx41system", "15"};
     proc::SetArguments(2, kArgs);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     CreateForms(*app);
     form = static_cast<TMainForm*>(app->MainForm());
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
   }
   ~QtSystemFormTest() override {
     answerer.reset();
@@ -71,10 +70,7 @@ class QtSystemFormTest : public ::testing::Test {
   }
   // Runs the loop until `done`, for at most ten seconds.
   bool Settle(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testkit::WaitForQt(done);
   }
   // The next message box is answered by clicking the button with `text`;
   // what it said is kept in `shown`.
@@ -105,9 +101,6 @@ class QtSystemFormTest : public ::testing::Test {
   std::string SystemBytes() const { return drive.ReadBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt"); }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "settings_system_qt_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

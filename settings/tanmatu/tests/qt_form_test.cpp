@@ -29,6 +29,7 @@
 #include "settings/files/password_scramble.h"
 #include "settings/tanmatu/main_form.h"
 #include "testkit/temp_drive.h"
+#include "testkit/qt_view.h"
 
 namespace settings::tanmatu {
 namespace {
@@ -55,13 +56,11 @@ class QtTerminalForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", Lines({u"59,認証設定,2"}));
     const char* args[] = {"bx41tanmatu", "16"};
     proc::SetArguments(2, args);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    app = std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+    app = testkit::MakeQtApplication();
     CreateForms(*app);
     form = static_cast<TMainForm*>(app->MainForm());
     form->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") top = w;
+    top = testkit::QtWindow("TMainForm");
     if (top) {
       top->activateWindow();
       (void)QTest::qWaitForWindowActive(top);
@@ -77,10 +76,7 @@ class QtTerminalForm : public ::testing::Test {
     return top ? top->findChild<W*>(name) : nullptr;
   }
   bool Settle(const std::function<bool()>& done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
+    return testkit::WaitForQt(done);
   }
   // Every message box from now on is answered by clicking `button`; what
   // each said is kept in `shown`.
@@ -120,9 +116,6 @@ class QtTerminalForm : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
-  static inline int argc = 1;
-  static inline char name[] = "qt_terminal_form_test";
-  static inline char* argv[] = {name, nullptr};
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;

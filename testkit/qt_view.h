@@ -1,0 +1,48 @@
+// The Qt view in the test process, offscreen, for tests of what a person
+// does with a form's widgets. Header only: the test binaries that include it
+// link the Qt view, the testkit library does not. Test support only.
+#pragma once
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "platform/ui/application.h"
+#include "platform/ui_qt/run_program.h"
+
+namespace testkit {
+
+// An application on the Qt view; QApplication keeps the arguments, so they
+// live as long as the test binary.
+inline std::unique_ptr<ui::Application> MakeQtApplication() {
+  static int argc = 1;
+  static char name[] = "bx41_qt_test";
+  static char* argv[] = {name, nullptr};
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+}
+
+// The shown window of a form; its object name is the form's class name.
+inline QWidget* QtWindow(const char* objectName) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == objectName) return w;
+  return nullptr;
+}
+
+// Lets the view handle its events until `done` holds, at most `rounds` passes.
+inline void PumpQtEvents(const std::function<bool()>& done, int rounds = 50) {
+  for (int i = 0; i < rounds && !done(); ++i) QCoreApplication::processEvents();
+}
+
+// Waits, bounded (ten seconds), until `done` holds; whether it did.
+inline bool WaitForQt(const std::function<bool()>& done) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+}  // namespace testkit
