@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/text/compare.h"
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 
@@ -245,6 +246,31 @@ void ItemsControl::InsertItem(int index, std::u16string item) {
   ItemsNotify(ItemChange::kInserted, index);
 }
 
+int ItemsControl::SetItem(int index, std::u16string text) {
+  int n = items_.Count();
+  if (index < 0 || index >= n) return -1;
+  // A sorted list keeps the item in place while the new text still sorts
+  // between its neighbours, so an equal text does not jump its equals.
+  bool inPlace = !items_.Sorted() ||
+                 ((index == 0 || text::CompareText(items_[index - 1], text) <= 0) &&
+                  (index == n - 1 || text::CompareText(text, items_[index + 1]) <= 0));
+  if (inPlace) {
+    items_[index] = std::move(text);
+    ItemRenamed(index);
+    ItemsNotify(ItemChange::kText, index);
+    return index;
+  }
+  items_.Delete(index);
+  int to = items_.Add(std::move(text));
+  if (index_ == index) index_ = to;
+  else if (index < to && index_ > index && index_ <= to) --index_;
+  else if (index > to && index_ >= to && index_ < index) ++index_;
+  ItemMoved(index, to);
+  ItemRenamed(to);
+  ItemsNotify(ItemChange::kMoved, index, to);
+  return to;
+}
+
 void ItemsControl::DeleteItem(int index) {
   if (index < 0 || index >= items_.Count()) return;
   items_.Delete(index);
@@ -312,6 +338,11 @@ void ComboBox::SetItemIndex(int i) {
   if (index_ >= 0) caption_ = items_[index_];
   else if (style_ == ComboStyle::kDropDownList) caption_.clear();
   Notify(Aspect::kText);
+}
+
+// The shown text of a fixed list is its chosen item's.
+void ComboBox::ItemRenamed(int at) {
+  if (style_ == ComboStyle::kDropDownList && at == index_) caption_ = items_[at];
 }
 
 bool ComboBox::UserSelect(int index) {

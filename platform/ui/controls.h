@@ -203,6 +203,10 @@ class ItemsControl : public Control {
   void SetItems(std::vector<std::u16string> items);
   int AddItem(std::u16string item);
   void InsertItem(int index, std::u16string item);
+  // Replaces an item's text; its state (selection, check) stays with it.
+  // A sorted list moves it to where the new text sorts. Returns its index
+  // now, -1 (nothing changed) out of range. The view is told once.
+  int SetItem(int index, std::u16string text);
   void DeleteItem(int index);
   void ClearItems();
   // Swaps two items, or moves one to another place, with their state.
@@ -226,8 +230,10 @@ class ItemsControl : public Control {
  protected:
   using Control::Control;
   // The derived lists' per-item state follows: a new item at `at`, the
-  // item at `at` gone, the item at `from` now at `to`, or a new list.
+  // item at `at` gone, the item at `from` now at `to`, the text of the
+  // item at `at` replaced, or a new list.
   virtual void ItemInserted(int at) { (void)at; }
+  virtual void ItemRenamed(int at) { (void)at; }
   virtual void ItemDeleted(int at) { (void)at; }
   virtual void ItemMoved(int from, int to) { (void)from, (void)to; }
   virtual void ItemsReset() {}
@@ -264,6 +270,9 @@ class ComboBox : public ItemsControl {
   // Up and Down choose the item before or after, as a person's choice.
   void KeyDefault(int virtualKey, int shift) override;
   bool AcceptsFocus() const override { return true; }
+
+ protected:
+  void ItemRenamed(int at) override;
 
  private:
   ComboStyle style_ = ComboStyle::kDropDown;

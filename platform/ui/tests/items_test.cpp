@@ -105,6 +105,85 @@ TEST_F(ItemsTest, ChecksMoveWithTheirItems) {
   }
 }
 
+// SetItem replaces one text: the item keeps its check and the choice, a
+// sorted list moves it to where its new text sorts, the view hears once.
+TEST_F(ItemsTest, SetItemKeepsTheItemsStateAndASortedListsOrder) {
+  struct Case {
+    const char* name;
+    bool sorted;
+    std::vector<std::u16string> items;
+    int chosen, index;
+    std::u16string text;
+    int result;
+    std::string texts, checks;  // the item at 1 starts checked
+    int chosenAfter;
+    std::string told;
+  };
+  const std::vector<std::u16string> ace{u"a", u"c", u"e"};
+  const Case cases[] = {
+      {"unsorted: in place", false, ace, 1, 1, u"z", 1, "aze", "FTF", 1, "item 2 1"},
+      {"sorted: down to its place", true, ace, 1, 1, u"z", 2, "aez", "FFT", 2, "item 3 1>2"},
+      {"sorted: up to its place", true, ace, 1, 1, u"0", 0, "0ae", "TFF", 0, "item 3 1>0"},
+      {"sorted: the choice of another item follows it", true, ace, 2, 0, u"f", 2, "cef", "TFF", 1, "item 3 0>2"},
+      {"sorted: a text that still sorts there stays", true, ace, 1, 1, u"d", 1, "ade", "FTF", 1, "item 2 1"},
+      {"sorted: an equal text does not pass its equals", true, {u"a", u"b", u"b", u"c"}, 1, 1, u"b", 1, "abbc",
+       "FTFF", 1, "item 2 1"},
+      {"sorted: last to first", true, ace, 1, 2, u"0", 0, "0ac", "FFT", 2, "item 3 2>0"},
+      {"out of range", true, ace, 1, 3, u"z", -1, "ace", "FTF", 1, ""},
+      {"before the first", false, ace, 1, -1, u"z", -1, "ace", "FTF", 1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::CheckListBox& l = form.CLBitems;
+    l.SetSorted(false);
+    l.SetItems(c.items);
+    l.SetSorted(c.sorted);
+    l.SetChecked(1, true);
+    l.SetItemIndex(c.chosen);
+    Recorder r;
+    l.SetObserver(&r);
+    EXPECT_EQ(l.SetItem(c.index, c.text), c.result);
+    l.SetObserver(nullptr);
+    EXPECT_EQ(Texts(l), c.texts);
+    EXPECT_EQ(Checks(l), c.checks);
+    EXPECT_EQ(l.ItemIndex(), c.chosenAfter);
+    EXPECT_EQ(r.seen, c.told.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.told});
+    if (c.result >= 0) {
+      EXPECT_EQ(l.Item(c.result), c.text);
+    }
+  }
+}
+
+// A multi-selection moves with the item too, and a fixed combo shows its
+// chosen item's new text.
+TEST_F(ItemsTest, SetItemCarriesTheSelectionAndAComboShowsTheNewText) {
+  ui::ListBox& l = form.LBitems;
+  l.SetItems(std::vector<std::u16string>{u"a", u"c", u"e", u"g"});
+  l.SetSorted(true);
+  l.SetMultiSelect(true);
+  l.SetSelected(0, true);
+  l.SetSelected(2, true);
+  EXPECT_EQ(l.SetItem(0, u"f"), 2);  // c e f g
+  EXPECT_EQ(Selection(l), "12");
+  EXPECT_EQ(l.ItemIndex(), 1);  // "e", chosen last, moved up one
+
+  struct TComboForm : ui::Form {
+    explicit TComboForm(ui::Application& app) : ui::Form(app, u"TComboForm") {}
+    ui::ComboBox CBfixed{this, u"CBfixed"};
+    ui::ComboBox CBtyped{this, u"CBtyped"};
+  };
+  auto& f = app.CreateForm<TComboForm>();
+  f.CBfixed.SetStyle(ui::ComboStyle::kDropDownList);
+  for (ui::ComboBox* box : {&f.CBfixed, &f.CBtyped}) {
+    box->SetItems(std::vector<std::u16string>{u"甲", u"乙"});
+    box->SetItemIndex(1);
+    EXPECT_EQ(box->SetItem(1, u"丙"), 1);
+    EXPECT_EQ(box->ItemIndex(), 1);
+  }
+  EXPECT_EQ(f.CBfixed.Text(), u"丙");
+  EXPECT_EQ(f.CBtyped.Text(), u"乙");  // an edit's text is the person's
+}
+
 TEST_F(ItemsTest, MultiSelectionSurvivesAddsAndDeletesOfOtherItems) {
   struct Case {
     const char* name;
