@@ -211,19 +211,24 @@ void ItemsControl::EndUpdate() {
   }
 }
 
+// A new list is built whole and put in place at once: a sorted list sorts
+// it in one pass, and the view hears of it once.
 void ItemsControl::SetItems(const text::StringList& items) {
-  bool sorted = items_.Sorted();
-  items_ = items;
-  if (sorted) items_.SetSorted(true);
-  index_ = -1;
-  ItemsReset();
-  if (updating_ > 0) changedWhileUpdating_ = true;
-  else Notify(Aspect::kItems);
+  text::StringList fresh = items;
+  fresh.SetSorted(false);  // the list's own mode, not the source's
+  ReplaceItems(std::move(fresh));
 }
 
 void ItemsControl::SetItems(std::vector<std::u16string> items) {
-  items_.Clear();
-  for (auto& i : items) items_.Add(std::move(i));
+  text::StringList fresh;
+  for (auto& i : items) fresh.Add(std::move(i));
+  ReplaceItems(std::move(fresh));
+}
+
+void ItemsControl::ReplaceItems(text::StringList fresh) {
+  fresh.SetSorted(items_.Sorted());
+  fresh.SetTag(items_.Tag());
+  items_ = std::move(fresh);
   index_ = -1;
   ItemsReset();
   if (updating_ > 0) changedWhileUpdating_ = true;

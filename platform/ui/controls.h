@@ -238,6 +238,8 @@ class ItemsControl : public Control {
   virtual void ItemMoved(int from, int to) { (void)from, (void)to; }
   virtual void ItemsReset() {}
   void ItemsNotify(ItemChange change, int index, int other = -1);
+  // The items become `fresh` (in this list's sorted mode), state cleared.
+  void ReplaceItems(text::StringList fresh);
   text::StringList items_;
   int index_ = -1;
 

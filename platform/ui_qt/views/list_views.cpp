@@ -1,5 +1,6 @@
-// List boxes (plain, check, folder and file lists) and combo boxes. Items
-// follow the model one by one; a whole new list is shown in one go.
+// List boxes (plain, check, folder and file lists) and combo boxes over one
+// lazy list model. Items follow the model one by one; a whole new list is
+// one reset.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
@@ -16,37 +17,36 @@
 namespace ui_qt {
 namespace {
 
-// The items as Qt sees them, read from the model's list (nothing copied),
-// so a whole new list is one reset however long it is.
+// The items as Qt sees them, read from the model's list when the view asks
+// for a row it shows (nothing copied, no item object per row), so a whole
+// new list is one reset however long it is.
 class ItemsModel : public QAbstractListModel {
  public:
-  ItemsModel(ui::ListBox& list, std::function<QString(int)> text)
-      : list_(list), text_(std::move(text)), checks_(list.GetKind() == ui::Control::Kind::kCheckListBox),
-        rows_(list.Count()) {}
+  ItemsModel(std::function<int()> count, std::function<QString(int)> text, ui::CheckListBox* checks = nullptr)
+      : count_(std::move(count)), text_(std::move(text)), checks_(checks), rows_(count_()) {}
   int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
     Qt::ItemFlags f = QAbstractListModel::flags(index);
     return checks_ ? f | Qt::ItemIsUserCheckable : f;
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!index.isValid() || index.row() >= list_.Count()) return QVariant();
-    if (role == Qt::DisplayRole) return text_(index.row());
-    if (role == Qt::CheckStateRole && checks_)
-      return static_cast<ui::CheckListBox&>(list_).Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
+    if (!index.isValid() || index.row() >= rows_ || index.row() >= count_()) return QVariant();
+    // An editable combo reads its items' texts in the edit role.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) return text_(index.row());
+    if (role == Qt::CheckStateRole && checks_) return checks_->Checked(index.row()) ? Qt::Checked : Qt::Unchecked;
     return QVariant();
   }
   // A person ticks an item's box (a click on the mark, Space).
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (role != Qt::CheckStateRole || !checks_) return false;
-    auto& m = static_cast<ui::CheckListBox&>(list_);
+    if (role != Qt::CheckStateRole || !checks_ || !index.isValid()) return false;
     bool now = value.toInt() == Qt::Checked;
-    if (now != m.Checked(index.row())) m.UserSetItemChecked(index.row(), now);
+    if (now != checks_->Checked(index.row())) checks_->UserSetItemChecked(index.row(), now);
     emit dataChanged(index, index, {Qt::CheckStateRole});
     return true;
   }
   void Reset() {
     beginResetModel();
-    rows_ = list_.Count();
+    rows_ = count_();
     endResetModel();
   }
   void Inserted(int at) {
@@ -59,32 +59,60 @@ class ItemsModel : public QAbstractListModel {
     --rows_;
     endRemoveRows();
   }
+  // A moved row keeps its selection in the view; its text may be new.
+  void Moved(int from, int to) {
+    if (from < 0 || to < 0 || from >= rows_ || to >= rows_ || from == to) return;
+    beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
+    endMoveRows();
+    Refresh(to, to);
+  }
   void Refresh(int from, int to) {
     if (rows_ > 0) emit dataChanged(index(std::max(0, from)), index(std::min(rows_ - 1, to)));
   }
 
  private:
-  ui::ListBox& list_;
+  std::function<int()> count_;
   std::function<QString(int)> text_;
-  bool checks_;
+  ui::CheckListBox* checks_;
   int rows_;
+};
+
+// Qt makes the first row current when a list with no choice gets the focus;
+// the platform chooses nothing then, so that is no person's choice.
+class QuietFocusListView : public QListView {
+ public:
+  using QListView::QListView;
+  bool focusing = false;
+  std::function<void()> focused;
+
+ protected:
+  void focusInEvent(QFocusEvent* e) override {
+    focusing = true;
+    QListView::focusInEvent(e);
+    focusing = false;
+    if (focused) focused();
+  }
 };
 
 class ListView : public ControlView {
  public:
   ListView(ui::Control& c, QWidget* parent)
-      : ControlView(c, new QListView(parent)), list_(static_cast<QListView*>(widget)),
+      : ControlView(c, new QuietFocusListView(parent)), list_(static_cast<QuietFocusListView*>(widget)),
         model_(static_cast<ui::ListBox&>(c)), checks_(c.GetKind() == ui::Control::Kind::kCheckListBox),
-        items_(model_, [this](int i) { return TextOf(i); }) {
+        items_([this] { return model_.Count(); }, [this](int i) { return TextOf(i); },
+               checks_ ? &static_cast<ui::CheckListBox&>(c) : nullptr) {
     list_->setUniformItemSizes(true);
     list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list_->setModel(&items_);
     QItemSelectionModel* sel = list_->selectionModel();
     connect(sel, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now, const QModelIndex&) {
-      if (syncing || model_.MultiSelect() || !now.isValid() || now.row() == model_.ItemIndex()) return;
+      if (syncing || list_->focusing || model_.MultiSelect() || !now.isValid() || now.row() == model_.ItemIndex())
+        return;
       model_.UserSelect(now.row());
       SyncSelection();
     });
+    // The current row goes back to the model's (none: the keys start at the top).
+    list_->focused = [this] { SyncSelection(false); };
     connect(sel, &QItemSelectionModel::selectionChanged, this, [this] {
       if (syncing || !model_.MultiSelect()) return;
       std::vector<int> rows;
@@ -101,10 +129,7 @@ class ListView : public ControlView {
       case ui::ItemChange::kInserted: items_.Inserted(index); break;
       case ui::ItemChange::kDeleted: items_.Deleted(index); break;
       case ui::ItemChange::kText: items_.Refresh(index, index); break;
-      case ui::ItemChange::kMoved:
-        items_.Deleted(index);
-        items_.Inserted(other);
-        break;
+      case ui::ItemChange::kMoved: items_.Moved(index, other); break;
     }
     SyncSelection(false);
     syncing = false;
@@ -165,17 +190,24 @@ class ListView : public ControlView {
   }
 
  private:
-  QListView* list_;
+  QuietFocusListView* list_;
   ui::ListBox& model_;
   bool checks_;
   ItemsModel items_;
 };
 
 // A person's choice from the list (mouse or keys) runs the model's choice;
-// typing in an editable combo reaches the model as its text.
+// typing in an editable combo reaches the model as its text. The list is
+// the same lazy model over the control's items.
 class ComboView : public ControlView {
  public:
-  ComboView(ui::Control& c, QWidget* parent) : ControlView(c, new QComboBox(parent)), box_(static_cast<QComboBox*>(widget)) {
+  ComboView(ui::Control& c, QWidget* parent)
+      : ControlView(c, new QComboBox(parent)), box_(static_cast<QComboBox*>(widget)),
+        items_(c.GetKind() == ui::Control::Kind::kComboBox ? &static_cast<ui::ComboBox&>(c) : nullptr),
+        model_([this] { return Count(); }, [this](int i) { return TextOf(i); }) {
+    box_->setModel(&model_);
+    // The list is the model's: Enter in the edit adds nothing to it.
+    box_->setInsertPolicy(QComboBox::NoInsert);
     connect(box_, &QComboBox::activated, this, [this](int i) {
       control.UserSelect(i);
       Sync(ui::Aspect::kSelection);
@@ -183,19 +215,19 @@ class ComboView : public ControlView {
   }
 
   void ItemChanged(ui::Control&, ui::ItemChange change, int index, int other) override {
-    if (!items_) return Changed(control, ui::Aspect::kItems);
+    bool was = syncing;
     syncing = true;
-    switch (change) {
-      case ui::ItemChange::kInserted: box_->insertItem(index, Q(items_->Item(index))); break;
-      case ui::ItemChange::kDeleted: box_->removeItem(index); break;
-      case ui::ItemChange::kText: box_->setItemText(index, Q(items_->Item(index))); break;
-      case ui::ItemChange::kMoved:
-        box_->removeItem(index);
-        box_->insertItem(other, Q(items_->Item(other)));
-        break;
+    {
+      QSignalBlocker block(box_);
+      switch (change) {
+        case ui::ItemChange::kInserted: model_.Inserted(index); break;
+        case ui::ItemChange::kDeleted: model_.Deleted(index); break;
+        case ui::ItemChange::kText: model_.Refresh(index, index); break;
+        case ui::ItemChange::kMoved: model_.Moved(index, other); break;
+      }
     }
     Sync(ui::Aspect::kSelection);
-    syncing = false;
+    syncing = was;
   }
 
   std::optional<bool> Perform(const ui::ControlAction& a) override {
@@ -228,13 +260,21 @@ class ComboView : public ControlView {
   }
 
  protected:
+  int Count() const {
+    return items_ ? items_->Count() : static_cast<const ui::DriveCombo&>(control).Count();
+  }
+  QString TextOf(int i) const {
+    if (items_) return Q(items_->Item(i));
+    const auto& drives = static_cast<const ui::DriveCombo&>(control).Items();
+    return i >= 0 && i < static_cast<int>(drives.size()) ? Q(drives[i]) : QString();
+  }
   void Sync(ui::Aspect aspect) override {
     bool was = syncing;
     syncing = true;
     QSignalBlocker block(box_);
-    if (control.GetKind() == ui::Control::Kind::kComboBox) {
+    if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || model_.rowCount({}) != Count()) model_.Reset();
+    if (items_) {
       auto& m = static_cast<ui::ComboBox&>(control);
-      items_ = &m;
       bool editable = m.Style() == ui::ComboStyle::kDropDown;
       if (box_->isEditable() != editable) box_->setEditable(editable);
       if (box_->lineEdit() && box_->lineEdit() != watched_) {
@@ -243,21 +283,11 @@ class ComboView : public ControlView {
         ui::Control* cp = &control;
         connect(watched_, &QLineEdit::textEdited, this, [cp](const QString& t) { cp->UserSetText(U(t)); });
       }
-      if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || box_->count() != m.Count()) {
-        box_->clear();
-        QStringList texts;
-        for (const auto& i : m.Items().Lines()) texts << Q(i);
-        box_->addItems(texts);
-      }
       if (box_->currentIndex() != m.ItemIndex()) box_->setCurrentIndex(m.ItemIndex());
       QString caption = Q(m.Text());
       if (box_->isEditable() && box_->currentText() != caption) box_->setEditText(caption);
     } else {
       auto& m = static_cast<ui::DriveCombo&>(control);
-      if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || box_->count() != m.Count()) {
-        box_->clear();
-        for (const auto& i : m.Items()) box_->addItem(Q(i));
-      }
       if (box_->currentIndex() != m.ItemIndex()) box_->setCurrentIndex(m.ItemIndex());
     }
     syncing = was;
@@ -265,7 +295,8 @@ class ComboView : public ControlView {
 
  private:
   QComboBox* box_;
-  ui::ItemsControl* items_ = nullptr;
+  ui::ComboBox* items_;
+  ItemsModel model_;
   QLineEdit* watched_ = nullptr;
 };
 
