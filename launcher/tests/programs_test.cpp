@@ -17,13 +17,12 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/transcript.h"
 #include "runtime/program_profile.h"
-#include "testkit/local_server.h"
+#include "testkit/installed_drive.h"
 #include "testkit/wait.h"
 
 namespace {
 
 namespace sfs = std::filesystem;
-extern "C" char** environ;
 
 std::string Env(const char* name) {
   const char* v = std::getenv(name);
@@ -59,43 +58,15 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-struct ProgramRun {
-  int exitCode = -1000;
-  std::vector<std::string> transcript;
-  bool Has(const std::string& fragment) const {
-    for (const std::string& l : transcript)
-      if (l.find(fragment) != std::string::npos) return true;
-    return false;
-  }
-};
+using testkit::ProgramRun;
 
 class ProgramsTest : public ::testing::Test {
  protected:
-  ProgramsTest()
-      : root(sfs::temp_directory_path() / ("bx41_programs_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-    sfs::remove_all(root);
-    sfs::create_directories(root / "run");
-    sfs::permissions(root / "run", sfs::perms::owner_all);
-    std::string cmd = "/usr/bin/python3 '" + SourceDir() + "/scripts/install-drive' '" + root.string() + "' '" +
-                      BinDir() + "'";
-    installed = std::system(cmd.c_str()) == 0;
-    // The test's own guards live beside the programs'.
-    oldRuntime = Env("XDG_RUNTIME_DIR");
-    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-  }
-  ~ProgramsTest() override {
-    if (oldRuntime.empty()) unsetenv("XDG_RUNTIME_DIR");
-    else setenv("XDG_RUNTIME_DIR", oldRuntime.c_str(), 1);
-    std::error_code ec;
-    sfs::remove_all(root, ec);
-  }
+  using Running = testkit::InstalledDrive::Running;
 
-  sfs::path D(const std::string& rel) const { return root / "D" / rel; }
-  // The maker's web server: a port the test holds and nothing listens on.
-  std::string WebHost() const { return "http://127.0.0.1:" + std::to_string(refusing.Port()); }
+  sfs::path D(const std::string& rel) const { return drive.D(rel); }
   std::string UpdateOpen() const {
-    return R"({"event":"open","target":")" + WebHost() + R"(/UpdateMenu/bx41siryou.exe","verb":"Open"})";
+    return R"({"event":"open","target":")" + drive.WebHost() + R"(/UpdateMenu/bx41siryou.exe","verb":"Open"})";
   }
   // A file whose making lets a program's "waitfor" go on.
   void Release(const sfs::path& go) const { std::ofstream(go) << "go"; }
@@ -106,106 +77,32 @@ class ProgramsTest : public ::testing::Test {
     std::ofstream(p, std::ios::binary) << text::ToCp932(text);
   }
 
-  struct Running {
-    pid_t pid = -1;
-    sfs::path transcript;
-  };
-
-  // Starts `program` from D:\BX41\Bin with the arguments, the script and
-  // further environment entries ("NAME=value"), and returns at once.
   Running Launch(const std::string& program, const std::vector<std::string>& args,
-                 const std::vector<std::string>& script = {}, const std::vector<std::string>& extraEnv = {}) {
-    static int n = 0;
-    std::string tag = std::to_string(++n);
-    sfs::path scriptFile = root / ("script" + tag + ".txt");
-    Running running{-1, root / ("t" + tag + ".jsonl")};
-    {
-      std::ofstream s(scriptFile);
-      for (const std::string& l : script) s << l << "\n";
-    }
-    // The extra entries come first: the first of a name is the one a program sees.
-    std::vector<std::string> env = extraEnv;
-    std::vector<std::string> defaults = {
-        "BX41_UI=headless",
-        "BX41_UI_SCRIPT=" + scriptFile.string(),
-        "BX41_UI_TRANSCRIPT=" + running.transcript.string(),
-        "BX41_DRIVES=" + (root / "drives").string(),
-        "XDG_RUNTIME_DIR=" + (root / "run").string(),
-        "BX41_WEB_HOST=" + WebHost(),
-        "BX41_OPENER=/bin/true",
-        // A start menu started by a program makes its desktop shortcut here.
-        "HOME=" + (root / "home").string(),
-    };
-    env.insert(env.end(), defaults.begin(), defaults.end());
-    for (char** e = environ; *e; ++e) {
-      std::string v = *e;
-      if (v.rfind("BX41_", 0) != 0 && v.rfind("XDG_RUNTIME_DIR=", 0) != 0 && v.rfind("HOME=", 0) != 0)
-        env.push_back(v);
-    }
-    std::string bin = D("BX41/Bin").string();
-    pid_t pid = fork();
-    if (pid == 0) {
-      if (chdir(bin.c_str()) != 0) _exit(127);
-      std::string prog = program;
-      std::vector<char*> argv{prog.data()}, envp;
-      std::vector<std::string> a = args;
-      for (auto& s : a) argv.push_back(s.data());
-      argv.push_back(nullptr);
-      for (auto& s : env) envp.push_back(s.data());
-      envp.push_back(nullptr);
-      std::string path = "./" + program;
-      execve(path.c_str(), argv.data(), envp.data());
-      _exit(127);
-    }
-    running.pid = pid;
-    return running;
+                 const std::vector<std::string>& script = {}, const std::vector<std::string>& env = {}) {
+    return drive.Launch(program, args, script, env);
   }
-
-  // Waits for a launched program to end.
-  ProgramRun Finish(const Running& running) {
-    ProgramRun r;
-    int status = 0;
-    waitpid(running.pid, &status, 0);
-    if (WIFEXITED(status)) r.exitCode = static_cast<signed char>(WEXITSTATUS(status));
-    r.transcript = Lines(ReadAll(running.transcript));
-    return r;
-  }
-
+  ProgramRun Finish(const Running& running) { return drive.Finish(running); }
   ProgramRun Start(const std::string& program, const std::vector<std::string>& args,
-                   const std::vector<std::string>& script = {}, const std::vector<std::string>& extraEnv = {}) {
-    return Finish(Launch(program, args, script, extraEnv));
+                   const std::vector<std::string>& script = {}, const std::vector<std::string>& env = {}) {
+    return drive.Run(program, args, script, env);
   }
-
-  // Writes a script file of its own (for a program started by another).
   std::string ScriptFile(const std::string& name, const std::vector<std::string>& lines) const {
-    sfs::path file = root / name;
-    std::ofstream s(file);
-    for (const std::string& l : lines) s << l << "\n";
-    return file.string();
+    return drive.ScriptFile(name, lines);
   }
 
+  // The day's log lines as stored (CP932).
   std::vector<std::string> LogLines() const {
     std::vector<std::string> all;
     for (const auto& e : sfs::directory_iterator(D("BXGYO/BXLGS41")))
       for (std::string& l : Lines(ReadAll(e.path()))) all.push_back(std::move(l));
     return all;
   }
-  // Fields 2 to 6 of each log line: menu, event, code, message, detail.
-  std::vector<std::string> LogRecords() const {
-    std::vector<std::string> out;
-    for (const std::string& l : LogLines()) {
-      std::string utf8 = text::ToUtf8(text::FromCp932(l));
-      size_t first = utf8.find(','), lastTwo = utf8.rfind(',', utf8.rfind(',') - 1);
-      out.push_back(utf8.substr(first + 1, lastTwo - first - 1));
-    }
-    return out;
-  }
+  std::vector<std::string> LogRecords() const { return drive.LogRecords(); }
   std::string Registry() const { return ReadAll(D("BXGYO/KIDOU41/kidoumenu0.txt")); }
 
-  sfs::path root;
-  bool installed = false;
-  std::string oldRuntime;
-  testkit::RefusingPort refusing;
+  testkit::InstalledDrive drive;
+  const sfs::path root = drive.Root();
+  const bool installed = drive.InstalledAll();
 };
 
 TEST_F(ProgramsTest, EachGuardedProgramRefusesASecondInstance) {
@@ -219,7 +116,7 @@ TEST_F(ProgramsTest, EachGuardedProgramRefusesASecondInstance) {
       ASSERT_EQ(proc::NamedMutex::Acquire(p.program, first), 0);
       ProgramRun r = Start(name, {});
       EXPECT_EQ(r.exitCode, 0);
-      EXPECT_FALSE(r.Has(R"("caption":"確認")"));
+      EXPECT_FALSE(r.Has({R"("caption":"確認")"}));
       continue;
     }
     ASSERT_EQ(proc::NamedMutex::Acquire(p.instanceName, first), 0);
@@ -252,7 +149,7 @@ TEST_F(ProgramsTest, TheHoldingsCatalogueStartsOnlyWithItsMenuNumber) {
     sfs::remove(D("BXGYO/KIDOU41/kidoumenu0.txt"));
     ProgramRun r = Start("bx41siryou", c.args);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_EQ(r.Has(refusal), !c.runs);
+    EXPECT_EQ(r.Has({refusal}), !c.runs);
     EXPECT_EQ(LogLines().size(), c.runs ? 2u : 0u);
     EXPECT_EQ(sfs::exists(D("BXGYO/KIDOU41/kidoumenu0.txt")), c.runs);
   }
@@ -278,7 +175,7 @@ TEST_F(ProgramsTest, TheRegistryHoldsTheEntryWhileTheProgramRunsAndIsEmptyAfter)
   }) && Alive(running.pid);
   Release(go);
   ProgramRun r = Finish(running);
-  EXPECT_FALSE(r.Has(R"("event":"error")"));
+  EXPECT_FALSE(r.Has({R"("event":"error")"}));
   EXPECT_TRUE(seen) << "the entry while it ran";
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(Registry(), "");
@@ -298,9 +195,9 @@ TEST_F(ProgramsTest, ASecondStartWhileTheFirstRunsIsRefused) {
   EXPECT_TRUE(Alive(first.pid)) << "the first ran all through the second";
   Release(go);
   ProgramRun one = Finish(first);
-  EXPECT_FALSE(one.Has(R"("event":"error")"));
+  EXPECT_FALSE(one.Has({R"("event":"error")"}));
   EXPECT_EQ(second.exitCode, -1);
-  EXPECT_TRUE(second.Has(R"("caption":"確認","text":"既に起動しています！\nタスクバーを確認して下さい。","buttons":"OK","icon":"stop")"));
+  EXPECT_TRUE(second.Has({R"("caption":"確認","text":"既に起動しています！\nタスクバーを確認して下さい。","buttons":"OK","icon":"stop")"}));
   EXPECT_EQ(one.exitCode, 0);
   EXPECT_EQ(LogRecords().size(), 2u) << "only the first run's records";
 }
@@ -316,10 +213,10 @@ TEST_F(ProgramsTest, UnguardedProgramsRunSideBySide) {
     EXPECT_TRUE(Alive(first.pid));
     Release(go);
     ProgramRun one = Finish(first);
-    EXPECT_FALSE(one.Has(R"("event":"error")"));
+    EXPECT_FALSE(one.Has({R"("event":"error")"}));
     for (const ProgramRun* r : {&one, &second}) {
       EXPECT_EQ(r->exitCode, 0);
-      EXPECT_FALSE(r->Has("既に起動しています"));
+      EXPECT_FALSE(r->Has({"既に起動しています"}));
     }
   }
 }
@@ -330,15 +227,15 @@ TEST_F(ProgramsTest, AProgramStartedByAnotherRunsItsOwnScriptOrNone) {
   // replaying the launcher's click.
   ProgramRun r = Start("bx41kantan", {"9"}, {"click TMainForm.B24"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.Has(R"({"event":"spawn","mode":"wait","program":"bx41siryou.exe","args":"24"})"));
-  EXPECT_FALSE(r.Has(R"("event":"error")"));
+  EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"wait","program":"bx41siryou.exe","args":"24"})"}));
+  EXPECT_FALSE(r.Has({R"("event":"error")"}));
   EXPECT_EQ(LogRecords().size(), 2u);
   // With its own script, the child shows its version box.
   std::string own = ScriptFile("siryou.txt", {"menu TMainForm.Nversion"});
   r = Start("bx41kantan", {"9"}, {"click TMainForm.B24"}, {"BX41_UI_SCRIPT_bx41siryou=" + own});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.Has(R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"));
-  EXPECT_FALSE(r.Has(R"("event":"error")"));
+  EXPECT_TRUE(r.Has({R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"}));
+  EXPECT_FALSE(r.Has({R"("event":"error")"}));
   EXPECT_EQ(LogRecords().size(), 4u);
 }
 
@@ -373,8 +270,8 @@ TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
     sfs::create_directories(D("BXGYO/BXLGS41"));
     ProgramRun r = Start(c.program, c.args, c.script);
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.Has(c.shown == "UPDATE-OPEN" ? UpdateOpen() : c.shown));
-    EXPECT_FALSE(r.Has(R"("event":"error")"));
+    EXPECT_TRUE(r.Has({c.shown == "UPDATE-OPEN" ? UpdateOpen() : c.shown}));
+    EXPECT_FALSE(r.Has({R"("event":"error")"}));
     EXPECT_EQ(LogRecords(), c.records);
     EXPECT_EQ(Registry(), "");
   }
@@ -386,7 +283,7 @@ TEST_F(ProgramsTest, AutoUpdateOffSkipsTheBuildList) {
   WriteCp932(D("BXGYO/BXI/bxsysenv41.txt"), u"3,0,5\r\n7,0\r\n9,1\r\n10,0\r\n");
   ProgramRun r = Start("bx41siryou", {"24"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_FALSE(r.Has("更新の確認"));
+  EXPECT_FALSE(r.Has({"更新の確認"}));
   EXPECT_EQ(LogLines().size(), 2u);
 }
 
@@ -395,8 +292,8 @@ TEST_F(ProgramsTest, ANewerBuildAnsweredNoGoesOnWithNothingLoggedForTheOffer) {
   WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,43\r\n");
   ProgramRun r = Start("bx41siryou", {"24"}, {"answer No"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.Has(R"("caption":"更新の確認","text":"このメニューは最新版ではありません。\nWebからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")"));
-  EXPECT_FALSE(r.Has(R"("event":"open")"));
+  EXPECT_TRUE(r.Has({R"("caption":"更新の確認","text":"このメニューは最新版ではありません。\nWebからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")"}));
+  EXPECT_FALSE(r.Has({R"("event":"open")"}));
   EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24", "24,105,003,メニュー終了,－"}));
   EXPECT_EQ(Registry(), "");
 }
@@ -406,9 +303,9 @@ TEST_F(ProgramsTest, ANewerBuildAnsweredYesOpensTheDownloadAndEndsWithoutTheClos
   WriteCp932(D("BX41/Menu/bx41bldlist.txt"), u"24,43\r\n");
   ProgramRun r = Start("bx41siryou", {"24"}, {"answer Yes"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.Has(R"("answer":"Yes")"));
-  EXPECT_TRUE(r.Has("BX41\\\\Bin フォルダーに保存して下さい。"));
-  EXPECT_TRUE(r.Has(UpdateOpen()));
+  EXPECT_TRUE(r.Has({R"("answer":"Yes")"}));
+  EXPECT_TRUE(r.Has({"BX41\\\\Bin フォルダーに保存して下さい。"}));
+  EXPECT_TRUE(r.Has({UpdateOpen()}));
   EXPECT_EQ(LogRecords(), (std::vector<std::string>{"24,103,002,メニュー起動,24",
                                                     "24,104,215,メニューアップデート実行,bx41siryou.exe"}));
   // The entry made at start stays: no close step ran.
@@ -455,7 +352,7 @@ TEST_F(ProgramsTest, AHeadlessProgramRecordsWhatItOpensAndStartsNoOpener) {
     });
     close(held[0]);
     EXPECT_TRUE(allEnded);
-    EXPECT_TRUE(r.Has(UpdateOpen()));
+    EXPECT_TRUE(r.Has({UpdateOpen()}));
     EXPECT_EQ(sfs::exists(mark), c.opens);
   }
 }
@@ -487,7 +384,7 @@ TEST_F(ProgramsTest, TheLauncherStandInRecordsItsStartAndReachesAMenuProgram) {
   EXPECT_EQ(r.exitCode, 0);
   ASSERT_FALSE(r.transcript.empty());
   EXPECT_EQ(r.transcript[0], R"({"event":"standin","program":"bx41category","args":"9"})");
-  EXPECT_TRUE(r.Has(R"({"event":"spawn","mode":"wait","program":"bx41siryou.exe","args":"24"})"));
+  EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"wait","program":"bx41siryou.exe","args":"24"})"}));
   EXPECT_EQ(LogRecords().size(), 2u) << "the holdings catalogue ran and closed";
 }
 
