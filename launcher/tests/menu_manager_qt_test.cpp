@@ -20,9 +20,11 @@
 #include "platform/proc/spawn.h"
 #include "platform/shell/open.h"
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "platform/ui_qt/run_program.h"
-#include "testkit/temp_drive.h"
+#include "testkit/local_server.h"
 #include "testkit/qt_view.h"
+#include "testkit/temp_drive.h"
 
 namespace launcher::menu {
 namespace {
@@ -47,8 +49,8 @@ class QtMenuForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BX41\\Bin\\bx41skensaku", "....BBLD1030,2019/07/01$....");
     drive.WriteBytes(u"D:\\BX41\\Bin\\bx41tanmatu", "....BBLD1040,2019/08/08$....");
     if (const char* old = std::getenv("BX41_WEB_HOST")) oldHost = old;
-    setenv("BX41_WEB_HOST", "http://127.0.0.1:9", 1);
-    drive.WriteBytes(kDownloadListFile, "23,a,b,http://127.0.0.1:9/UpdateMenu/bx41skensaku.exe\r\n");
+    setenv("BX41_WEB_HOST", WebHost().c_str(), 1);
+    drive.WriteBytes(kDownloadListFile, "23,a,b," + WebHost() + "/UpdateMenu/bx41skensaku.exe\r\n");
     proc::SetChildVariable("BX41_OPENER", "true");
     shell::SetOpenObserver([this](std::u16string_view target, std::u16string_view) { opened.emplace_back(target); });
     const char* args[] = {"bx41menu", "39", "w"};
@@ -78,8 +80,11 @@ class QtMenuForm : public ::testing::Test {
   }
   QVariant Data(int row, int col, int role) const { return grid->model()->data(grid->model()->index(row, col), role); }
   const std::u16string& Chosen(int row) const { return form->GridCells()[size_t(row)][kChosen]; }
+  // The maker's web server: a port held here on which nothing answers.
+  std::string WebHost() const { return "http://127.0.0.1:" + std::to_string(web.Port()); }
 
   testkit::TempDrive drive;
+  testkit::RefusingPort web;
   std::string oldHost;
   std::vector<std::u16string> opened;
   std::unique_ptr<ui::Application> app;
@@ -118,7 +123,7 @@ TEST_F(QtMenuForm, AClickOnANeededRowChoosesItAndDrawsItGreenAndBold) {
   QTest::mouseClick(update, Qt::LeftButton);
   Settle([&] { return !opened.empty(); });
   answer.stop();
-  EXPECT_EQ(opened, (std::vector<std::u16string>{u"http://127.0.0.1:9/UpdateMenu/bx41skensaku.exe"}));
+  EXPECT_EQ(opened, (std::vector<std::u16string>{text::FromUtf8(WebHost() + "/UpdateMenu/bx41skensaku.exe")}));
   Settle([&] { return Data(1, 6, Qt::DisplayRole).toString() == QString::fromUtf8("終了"); });
   EXPECT_EQ(Data(1, 6, Qt::DisplayRole).toString(), QString::fromUtf8("終了"));
 }

@@ -12,6 +12,7 @@
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 #include "testkit/child_program.h"
+#include "testkit/local_server.h"
 #include "testkit/program_run.h"
 #include "testkit/temp_drive.h"
 
@@ -60,7 +61,7 @@ class RestoreProgram : public ::testing::Test {
     r.exitCode = testkit::RunBuiltProgram(
         "bx41restore", {"41"},
         {"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(), "BX41_UI_TRANSCRIPT=" + transcript.string(),
-         "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(), "BX41_WEB_HOST=http://127.0.0.1:9"});
+         "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(), "BX41_WEB_HOST=http://127.0.0.1:" + std::to_string(web.Port())});
     r.transcript = testkit::FileLines(transcript);
     return r;
   }
@@ -100,6 +101,8 @@ class RestoreProgram : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
+  // The maker's web server: a port held here on which nothing answers.
+  testkit::RefusingPort web;
   sfs::path f, g;
 };
 

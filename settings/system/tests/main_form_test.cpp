@@ -446,16 +446,18 @@ TEST_F(MainFormTest, TheManualOpensWhereItemTenSaysAtOnce) {
     std::u16string_view target;
     const char* caption;
   };
+  // A host named without its scheme is reached over http.
+  testkit::RefusingPort web;
+  const std::string host = "127.0.0.1:" + std::to_string(web.Port());
+  const std::u16string webManual = text::FromUtf8("http://" + host + "/Manual41/bx41system.pdf");
   const Case cases[] = {
       {"local at start", u"10,1,", false, false, kLocalManual, "*このメニューのマニュアルを参照"},
-      {"web at start", u"10,0,", false, false, u"http://127.0.0.1:9/Manual41/bx41system.pdf",
-       "このメニューのマニュアルを参照"},
+      {"web at start", u"10,0,", false, false, webManual, "このメニューのマニュアルを参照"},
       {"local chosen later keeps the caption", u"10,0,", true, false, kLocalManual,
        "このメニューのマニュアルを参照"},
-      {"web chosen later keeps the star", u"10,1,", false, true, u"http://127.0.0.1:9/Manual41/bx41system.pdf",
-       "*このメニューのマニュアルを参照"},
+      {"web chosen later keeps the star", u"10,1,", false, true, webManual, "*このメニューのマニュアルを参照"},
   };
-  setenv("BX41_WEB_HOST", "127.0.0.1:9", 1);
+  setenv("BX41_WEB_HOST", host.c_str(), 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WriteSystem({c.line});

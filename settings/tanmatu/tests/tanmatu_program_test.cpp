@@ -20,6 +20,7 @@
 #include "settings/files/password_scramble.h"
 #include "settings/tanmatu/main_form.h"
 #include "testkit/child_program.h"
+#include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 #include "testkit/wait.h"
 
@@ -194,11 +195,14 @@ struct ManualCase {
 
 TEST_F(TanmatuProgram, TheManualOpensLocallyOrFromTheWebServer) {
   Write(kTerminalSettingsPath, kNineDefaults);
+  testkit::RefusingPort web;
+  const std::string host = "http://127.0.0.1:" + std::to_string(web.Port());
+  const std::string webOpen = R"({"event":"open","target":")" + host + R"(/Manual41/bx41tanmatu.pdf","verb":"Open"})";
   const ManualCase cases[] = {
-      {u"10,0", R"({"event":"open","target":"http://127.0.0.1:9/Manual41/bx41tanmatu.pdf","verb":"Open"})"},
+      {u"10,0", webOpen.c_str()},
       {u"10,1", "\u30de\u30cb\u30e5\u30a2\u30eb\\\\BibriumV41\u30fb\u7aef\u672b\u8a2d\u5b9a.pdf\",\"verb\":\"open\"}"},
   };
-  setenv("BX41_WEB_HOST", "http://127.0.0.1:9", 1);
+  setenv("BX41_WEB_HOST", host.c_str(), 1);
   for (const ManualCase& c : cases) {
     SCOPED_TRACE(Utf8(c.key10));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Bytes({u"3,0,5", u"7,1", u"9,1", c.key10}));
