@@ -121,7 +121,6 @@ void TSyousaiDialog::BuildBasicPages() {
   CBzyoseki.SetBounds(660, 368, 100, 24);
   Paozora.SetBounds(10, 370, 580, 40);
   PlaceCaption(LaozoraCaption, u"青空文庫：", 6, 12, 80);
-  CBaozora.SetStyle(ui::ComboStyle::kDropDownList);
   CBaozora.SetBounds(88, 8, 400, 24);
   CBaozora.SetEnabled(false);
   CBaozora.OnClick = [this] { CBaozoraClick(); };

@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
 #include <map>
@@ -42,6 +43,7 @@ class DetailFixture : public ::testing::Test {
     const char* argv[] = {"bx41skensaku", "23"};
     proc::SetArguments(2, argv);
     proc::SetClock(clock);
+    setenv("BX41_OPENER", "/bin/true", 1);
     shell::SetOpenObserver([this](std::u16string_view target, std::u16string_view verb) {
       opened.emplace_back(std::u16string(target), std::u16string(verb));
     });
