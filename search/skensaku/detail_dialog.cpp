@@ -572,6 +572,8 @@ int TSyousaiDialog::WriteDetailFile(int mode, std::u16string_view path) {
 
 void TSyousaiDialog::BfileClick() {
   ui::SaveDialog& dialog = Main().SDfile;
+  dialog.SetDefaultExt(u"csv");
+  dialog.SetFilter(std::u16string(kSaveFilter));
   dialog.SetFileName(u"書誌検索結果詳細" + Lznum.Caption());
   if (!dialog.Execute()) return;
   const std::u16string name = dialog.FileName();

@@ -270,6 +270,8 @@ int TItiranDialog::WriteHitListFile(int mode, std::u16string_view path) {
 
 void TItiranDialog::BfileClick() {
   ui::SaveDialog& dialog = Main().SDfile;
+  dialog.SetDefaultExt(u"csv");
+  dialog.SetFilter(std::u16string(kSaveFilter));
   dialog.SetFileName(u"書誌検索結果一覧" + DateTimeStampOf(proc::TheClock().Now(), false));
   if (!dialog.Execute()) return;
   const std::u16string name = dialog.FileName();
