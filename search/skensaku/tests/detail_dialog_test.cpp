@@ -2,6 +2,7 @@
 // fields a record fills, the loan panel and the number panel.
 #include "search/skensaku/detail_dialog.h"
 
+#include "runtime/build_check.h"
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/tests/detail_fixture.h"
@@ -282,6 +283,60 @@ TEST_F(HitListAndDetail, OpenBooksAndAuthoritiesOpenTheirAddresses) {
   EXPECT_NE(opened[0].first.find(u"/cards/000081/card456.html"), std::u16string::npos);
   EXPECT_NE(opened[1].first.find(u"qw=%b5%dc%c2%f4%a1%a1%b8%ad%bc%a3&g=all"), std::u16string::npos);
   EXPECT_NE(opened[2].first.find(u"qw=%b5%dc%c2%f4%b8%ad%bc%a3&g=all"), std::u16string::npos);
+}
+
+}  // namespace
+}  // namespace search::skensaku
+
+namespace search::skensaku {
+namespace {
+
+class DetailWindows : public DetailFixture {};
+
+TEST_F(DetailWindows, BothGridsTruncateTheirScaledSizesAndGesturesTurnThePages) {
+  Start();
+  TItiranDialog& list = HitList();
+  list.ResizeKit1ExitResize(1.25, 1.5);
+  EXPECT_EQ(list.SGitiran.Width(), 1056);
+  EXPECT_EQ(list.SGitiran.Height(), 661);
+  EXPECT_EQ(list.SGitiran.DefaultRowHeight(), 30);
+  EXPECT_EQ(list.SGitiran.ColWidth(1), 68);
+  EXPECT_EQ(list.SGitiran.ColWidth(7), 90);
+  EXPECT_EQ(list.SGitiran.ColWidth(12), 40);
+  TSyousaiDialog& d = Detail();
+  d.ResizeKit1ExitResize(1.25, 1.5);
+  EXPECT_EQ(d.SGdata.Width(), 482);
+  EXPECT_EQ(d.SGdata.Height(), 435);
+  EXPECT_EQ(d.SGdata.DefaultRowHeight(), 27);
+  EXPECT_EQ(d.SGdata.ColWidth(1), 188);
+  EXPECT_EQ(d.SGdata.ColWidth(9), 75);
+
+  View().OnModal(u"TSyousaiDialog", [&](ui::Form&) {
+    EXPECT_EQ(d.PCbase.ActivePage(), &d.TSkihon);
+    ASSERT_TRUE(d.UserGesture(ui::kGestureLeft));
+    EXPECT_EQ(d.PCbase.ActivePage(), &d.TSkobetu);
+    ASSERT_TRUE(d.UserGesture(ui::kGestureRight));
+    EXPECT_EQ(d.PCbase.ActivePage(), &d.TSkihon) << "from the third page back to the first";
+    const int w = d.Width();
+    ASSERT_TRUE(d.UserGesture(ui::kGestureSemiCircleLeft));
+    EXPECT_EQ(d.Width(), w) << "never below the size at creation";
+    ASSERT_TRUE(d.UserGesture(ui::kGestureSemiCircleRight));
+    EXPECT_EQ(d.Width(), static_cast<int>(w * 1.2));
+    ASSERT_TRUE(d.Ldownmacro.UserClick());
+    ASSERT_TRUE(d.UserGesture(ui::kGestureCheck));
+  });
+  Detail().ShowModal();
+  EXPECT_FALSE(d.Visible());
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].first, runtime::WebServerBase() + u"/Down/bx4fpsyosiken.xls");
+
+  // The hit grid's scroll buttons.
+  list.SGitiran.SetTopRow(990);
+  list.BdownClick();
+  EXPECT_EQ(list.SGitiran.TopRow(), 995);
+  list.SGitiran.SetTopRow(10);
+  list.BupClick();
+  EXPECT_EQ(list.SGitiran.TopRow(), 0);
 }
 
 }  // namespace
