@@ -81,8 +81,8 @@ std::vector<std::u16string> FindOpenBookLines(const std::vector<std::u16string>&
 
 std::u16string OpenBookAddress(std::u16string_view line) {
   const std::vector<std::u16string> f = text::SplitCommaText(line);
-  if (f.size() != 4 || !AllDigits(f[2]) || !AllDigits(f[3]) || f[2].size() > 6) return {};
-  const std::u16string person = std::u16string(6 - f[2].size(), u'0') + f[2];
+  if (f.size() != 4 || !AllDigits(f[2]) || !AllDigits(f[3])) return {};
+  const std::u16string person = std::u16string(f[2].size() < 6 ? 6 - f[2].size() : 0, u'0') + f[2];
   return OpenBookServiceBase() + u"/cards/" + person + u"/card" + f[3] + u".html";
 }
 

@@ -181,6 +181,25 @@ TEST_F(HitListAndDetail, TheDetailShowsARecordItsLoanAndWritesOnlyWhatWasRead) {
   EXPECT_EQ(Shown().back(), u"選択したデータは無効です！");
 }
 
+TEST_F(HitListAndDetail, AFileThatCannotBeWrittenAndAMissingTemplateSaySo) {
+  Bib(2345, u",$T1銀河鉄道の夜,$v2345");
+  TMainForm& form = Start();
+  View().OnModal(u"TSyousaiDialog", [&](ui::Form&) {
+    TSyousaiDialog& d = Detail();
+    View().QueueFileName(u"D:\\nofolder\\x.csv");
+    ASSERT_TRUE(d.Bfile.UserClick());
+    ASSERT_TRUE(d.Bprint.UserClick());
+    d.Close();
+  });
+  form.ShowRecordDetail(2345);
+  EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"D:\\nofolder\\x.csv に保存できませんでした！",
+                                                  std::u16string(kDetailPrintMessage),
+                                                  u"BX4fpsyosiken.xls を開けませんでした！"}));
+  EXPECT_EQ(FileLines(u"C:\\BX4FPTMP\\syosikensakudata.$$$")[0], u"1,0,2345,,2024/3/5");
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].second, u"open");
+}
+
 TEST_F(HitListAndDetail, TheNumberPanelReadsA64BitNumberModuloAMillion) {
   Records();
   TMainForm& form = Start();

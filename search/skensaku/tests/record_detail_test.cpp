@@ -8,6 +8,7 @@
 
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
+#include "search/skensaku/index_search.h"
 
 namespace search::skensaku {
 namespace {
@@ -33,6 +34,9 @@ TEST(RecordDetail, TitlesAndAuthorsTakeTheirFirstOrSecondField) {
     EXPECT_EQ(f.Ewriter2N, c.Ewriter2N);
     EXPECT_EQ(f.EwriterY, c.EwriterY);
   }
+  // The publication filter's values come from each record alone.
+  EXPECT_EQ(ExtractPublication(u"00,000001,$P図書社,$$").publisher, u"図書社");
+  EXPECT_EQ(ExtractPublication(u"00,000002,$T1x,$$").publisher, u"");
   BasicRecordFields none;
   EXPECT_EQ(ParseBasicRecord(u"00,000001", none), -1);
 }
