@@ -53,6 +53,8 @@ constexpr GridFamilyRow kFamily[] = {
     {u"bx41tanmatu", u"TMainForm", u"SGbkSKJL", 290, 45, 20, kUp},
     {u"bx41ninsyou", u"TMainForm", u"SGuser", 367, 324, 18, kCut, NinsyouUser},
     {u"bx41ninsyou", u"TMainForm", u"SGninsyou", 376, 324, 18, kCut, NinsyouLevel},
+    {u"bx41skensaku", u"TItiranDialog", u"SGitiran", 845, 441, 20, kCut},
+    {u"bx41skensaku", u"TSyousaiDialog", u"SGdata", 386, 290, 18, kCut},
 };
 
 }  // namespace

@@ -84,7 +84,7 @@ TEST(GridFamily, EachFormsGridScalesFromItsOwnBase) {
   for (const char16_t* grid : {u"SGuser", u"SGninsyou"}) {
     const GridFamilyRow* r = FindGridRow(u"bx41ninsyou", u"TMainForm", grid);
     ASSERT_NE(r, nullptr);
-    EXPECT_EQ(r->rounding, GridRounding::kTruncate) << "only the access settings program truncates";
+    EXPECT_EQ(r->rounding, GridRounding::kTruncate) << "the access settings program truncates";
     EXPECT_EQ(ScaleGrid(GridBaseOf(*r), 1.25, 1.0, r->rounding).columns.size(), 5u);
   }
   EXPECT_EQ(FindGridRow(u"bx41sougo", u"TMainForm", u"SGnone"), nullptr);

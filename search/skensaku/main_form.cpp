@@ -90,6 +90,9 @@ void TMainForm::BuildSearchControls() {
   Lhitnum.SetCaption(u"0");
   Lhitnum.SetBounds(720, 160, 100, 18);
   LBitiran.SetBounds(16, 190, 700, 380);
+  LBitiran.OnClick = [this] { LBitiranClick(); };
+  button(Bitiran, u"一覧の表示", 720, 540, 110);
+  Bitiran.OnClick = [this] { BitiranClick(); };
   button(Bup, u"▲", 720, 190, 30);
   Bup.OnClick = [this] { BupClick(); };
   button(Bdown, u"▼", 720, 230, 30);
@@ -303,6 +306,8 @@ void TMainForm::BuildMenus() {
   N5 = &menu.Add(u"N5", u"このメニューの終了");
   N5->OnClick = [this] { N5Click(); };
 
+  N2 = &MainMenu1.Add(u"N2", u"登録番号で検索");
+  N2->OnClick = [this] { N2Click(); };
   ISBN1 = &MainMenu1.Add(u"ISBN1", u"ISBNで共有データを検索");
   ISBN1->SetVisible(false);
 
@@ -721,12 +726,6 @@ int TMainForm::RunIndexSearch(std::u16string_view phrase, bool edited) {
 
 void TMainForm::OrderHits() {
   LBitiran.SetItems(skensaku::OrderHits(hits_, CBsort.ItemIndex(), state_.MatchRateLimit, state_.MaxHits));
-}
-
-void TMainForm::ShowRecordDetail(int32_t number) {
-  selectedNumber_ = number;
-  // Its filling comes with the record detail.
-  if (ui::Form* detail = App().FindForm(u"TSyousaiDialog")) detail->ShowModal();
 }
 
 void TMainForm::ShowListedOutcome(int listed, bool openSecond) {

@@ -8,9 +8,12 @@
 
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "runtime/menu_form.h"
 #include "runtime/resize_tables.h"
+#include "search/skensaku/detail_dialog.h"
+#include "search/skensaku/hit_list_dialog.h"
 #include "search/skensaku/hit_order.h"
 #include "search/skensaku/index_search.h"
 #include "search/skensaku/option_controls.h"
@@ -63,6 +66,10 @@ class TMainForm : public runtime::MenuMainForm {
   int RunIndexSearch(std::u16string_view phrase, bool edited);
   void OrderHits();
   void ShowRecordDetail(int32_t number);
+  // The hit list and the detail (hit_list_dialog.cpp, detail_dialog.cpp).
+  void BitiranClick();
+  void LBitiranClick();
+  void N2Click();
   void AddToHistory(std::u16string_view text);
   void CBrirekiClick() { Ekeyword.SetText(CBrireki.Text()); }
   void BagainClick();
@@ -107,6 +114,8 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Bagain{this, u"Bagain"};
   ui::Label Lhitnum{this, u"Lhitnum"};
   ui::ListBox LBitiran{this, u"LBitiran"};
+  ui::Button Bitiran{this, u"Bitiran"};
+  ui::SaveDialog SDfile{this, u"SDfile"};
   ui::Button Bup{this, u"Bup"};
   ui::Button Bdown{this, u"Bdown"};
   ui::ListBox LBkeylist{this, u"LBkeylist"};
@@ -162,6 +171,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::MenuItem* N60 = nullptr;
   ui::MenuItem* N21 = nullptr;
   ui::MenuItem* ISBN1 = nullptr;
+  ui::MenuItem* N2 = nullptr;
   std::vector<ui::MenuItem*> maxHitItems;    // N22, N17, N18, N10001, N19
   std::vector<ui::MenuItem*> matchRateItems;  // N13, N14, N45, N15, N331, N23, N16
 
@@ -189,16 +199,6 @@ class TMainForm : public runtime::MenuMainForm {
   std::vector<std::unique_ptr<ui::Label>> presetLabels_;  // parallel to Presets()
   runtime::PanelDrag drag_;
   bool choosingMode_ = false;
-};
-
-class TItiranDialog : public ui::Form {
- public:
-  explicit TItiranDialog(ui::Application& app) : ui::Form(app, u"TItiranDialog") {}
-};
-
-class TSyousaiDialog : public ui::Form {
- public:
-  explicit TSyousaiDialog(ui::Application& app) : ui::Form(app, u"TSyousaiDialog") {}
 };
 
 // The main form, then the dialogs, in the order they are created at start.

@@ -12,11 +12,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
 #include <thread>
 
 #include "platform/text/codec.h"
+#include "runtime/catalogue_record.h"
+#include "runtime/record_address.h"
+#include "runtime/record_state.h"
 #include "platform/text/unicode.h"
 #include "testkit/program_run.h"
 
@@ -70,6 +74,30 @@ class SearchProgramTest : public ::testing::Test {
   }
 
   sfs::path D(const std::string& rel) const { return root / "D" / rel; }
+
+  // Writes `bytes` at `offset` of a host file, growing it as needed.
+  static void Put(const sfs::path& file, size_t offset, const std::string& bytes) {
+    sfs::create_directories(file.parent_path());
+    std::string all = ReadAll(file);
+    if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
+    all.replace(offset, bytes.size(), bytes);
+    std::ofstream(file, std::ios::binary) << all;
+  }
+  // Record r in use with its bibliographic text.
+  void Record(int32_t r, std::u16string_view text) {
+    const runtime::RecordPlace at = runtime::PlaceOf(r);
+    runtime::RecordStateEntry e;
+    e.registrationNumber = r;
+    e.status = 1;
+    std::string state(40, '\0');
+    e.Encode(std::span<char, 40>(state.data(), 40));
+    Put(D("BXDAT/BXZFLAG41/BXZFLAGn" + std::to_string(at.block)), size_t(at.slot) * 40, state);
+    runtime::BibRecord::Units units{};
+    ASSERT_EQ(runtime::BibRecord::Build(r, text, units), 0);
+    std::string bytes(runtime::BibRecord::kBytes, '\0');
+    runtime::BibRecord::Encode(units, std::span<char, runtime::BibRecord::kBytes>(bytes.data(), bytes.size()));
+    Put(D("BXDAT/ZBDATA41/BSYOSIn" + std::to_string(at.block)), size_t(at.slot) * bytes.size(), bytes);
+  }
 
   // Runs bx41skensaku with `args` from D:\BX41\Bin with the script; waits
   // (bounded) for its end.
@@ -176,6 +204,48 @@ TEST_F(SearchProgramTest, StartsByItsMenuNumberAndRefusesAnyOther) {
   const ProgramRun refused = Start({"2"}, {});
   EXPECT_TRUE(refused.Shown("このメニューを単独で起動することはできません！"));
   EXPECT_EQ(Files(), files) << "a refused start writes nothing";
+}
+
+// The number panel, the print and the file of the detail, and the two
+// hand-overs, in one run.
+TEST_F(SearchProgramTest, TheNumberPanelShowsARecordThatPrintsSavesAndGoesToTheOtherPrograms) {
+  ASSERT_TRUE(installed);
+  Record(2345, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$v2345");
+  Record(2346, u",$A1宮沢　賢治,$v2346");
+  {
+    std::ofstream(D("BX41/Bin/bx4fpsyosiken.ods"), std::ios::binary) << "template";
+    std::ofstream(root / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n9,1\r\n";
+  }
+  const std::string out = "D:\\out.csv";
+  const ProgramRun r = Start({"23"}, {"menu TMainForm.N2",
+                                      "set TSyousaiDialog.Etourokubangou 9000002345",
+                                      "key TSyousaiDialog.Etourokubangou Enter",
+                                      "state TSyousaiDialog.Lznum",
+                                      "click TSyousaiDialog.Bprint",
+                                      "click TSyousaiDialog.Bfile",
+                                      "file " + out,
+                                      "click TSyousaiDialog.Bhenkou",
+                                      "menu TMainForm.N2",
+                                      "set TSyousaiDialog.Etourokubangou 2346",
+                                      "key TSyousaiDialog.Etourokubangou Enter",
+                                      "click TSyousaiDialog.Bdelsyosi"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors()) << (r.transcript.empty() ? "" : r.transcript.back());
+  EXPECT_TRUE(r.State("Lznum", {"2345"}));
+  EXPECT_TRUE(r.Shown("Excel/LibreOfficeが開いたら、マクロを実行して下さい。\\n印刷マクロが実行できない場合は、"
+                      "Excel/LibreOfficeの\\n設定を変更しなければならない場合があります。"));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpsyosiken.ods", "\"verb\":\"Open\""}));
+  const std::vector<std::string> print = Lines(ReadAll(root / "C/BX4FPTMP/syosikensakudata.$$$"));
+  ASSERT_FALSE(print.empty());
+  EXPECT_EQ(print[0].rfind("1,0,2345,,", 0), 0u) << print[0];
+  EXPECT_TRUE(r.Shown("D:\\\\out.csv に保存しました。"));
+  EXPECT_TRUE(sfs::exists(D("out.csv")));
+  EXPECT_TRUE(r.Has({"\"event\":\"spawn\"", "\"mode\":\"wait\"", "bx41ztouroku", "\"args\":\"19 sk 2345\""}));
+  EXPECT_TRUE(r.Has({"\"event\":\"spawn\"", "\"mode\":\"wait\"", "bx41zhaiki", "\"args\":\"26\""}));
+  const std::vector<std::string> records = Records();
+  auto has = [&](const std::string& rec) { return std::find(records.begin(), records.end(), rec) != records.end(); };
+  EXPECT_TRUE(has("23,202,005,Bibriumメニューコール,bx41ztouroku.exe"));
+  EXPECT_TRUE(has("23,201,005,Bibriumメニューコール,bx41zhaiki.exe 26"));
 }
 
 }  // namespace
