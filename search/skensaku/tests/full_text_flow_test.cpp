@@ -260,6 +260,22 @@ TEST_F(FullTextFlow, ManualsAndTemplatesOpenFromTheirPlaces) {
   EXPECT_EQ(form.Nmanual->Caption().substr(0, 1), u"*");
 }
 
+TEST_F(FullTextFlow, ARebuildThatCannotStartRegistersAndRecordsTheStartAgain) {
+  TMainForm& form = Start();
+  app.ClearMessages();
+  ASSERT_TRUE(form.N10->UserClick());  // no bx41mkindex in the program folder
+  EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"｛インデックス｝メニューを起動できませんでした！"}));
+  EXPECT_FALSE(form.Skeleton().Closed());
+  const std::u16string registry = text::FromCp932(drive.ReadBytes(u"D:\\BXGYO\\KIDOU41\\kidoumenu0.txt"));
+  EXPECT_NE(registry.find(u"23,書誌検索"), std::u16string::npos) << text::ToUtf8(registry);
+  const std::u16string log = text::FromCp932(drive.ReadBytes(u"D:" + form.Skeleton().Services().log.LogFilePath()));
+  const size_t closed = log.find(u"118,003,メニュー終了"), called = log.find(u"119,004,Bibriumメニューコール");
+  ASSERT_NE(closed, std::u16string::npos);
+  ASSERT_NE(called, std::u16string::npos);
+  EXPECT_LT(closed, called);
+  EXPECT_NE(log.find(u"106,002,メニュー起動", called), std::u16string::npos);
+}
+
 TEST_F(FullTextFlow, AReadOnlyTerminalRefusesTheWritingCommands) {
   drive.WriteBytes(u"C:\\BX41LENV\\readonly.txt", "1\r\n");
   TMainForm& form = Start();
