@@ -34,17 +34,6 @@ std::u16string Decimal(int32_t v) {
   return std::u16string(s.begin(), s.end());
 }
 
-// The list's item replaced by the text; a sorted list moves it to its place.
-template <typename List>
-int ReplaceItem(List& list, int index, std::u16string text) {
-  if constexpr (requires { list.SetItem(index, text); }) {
-    return list.SetItem(index, std::move(text));
-  } else {
-    list.DeleteItem(index);
-    return list.AddItem(std::move(text));
-  }
-}
-
 }  // namespace
 
 void TMainForm::BuildOwnPanels() {
@@ -125,7 +114,8 @@ void TMainForm::DragWith(ui::Panel& panel) {
 
 void TMainForm::BkeyeditClick() {
   const int i = LBkeylist.ItemIndex();
-  if (i >= 0) ReplaceItem(LBkeylist, i, Ekeyedit.Text());
+  // The sorted list moves the new key to its place.
+  if (i >= 0) LBkeylist.SetItem(i, Ekeyedit.Text());
   Bkeyedit.SetEnabled(false);
   Bkeydel.SetEnabled(false);
   Bsaikensaku.SetVisible(true);
