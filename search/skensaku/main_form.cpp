@@ -34,6 +34,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sk
   BuildSearchWindow();
   BuildSearchControls();
   BuildSettingsPanel();
+  BuildOwnPanels();
   BuildMenus();
 }
 
@@ -106,8 +107,10 @@ void TMainForm::BuildSearchControls() {
   Bkeydel.OnClick = [this] { BkeydelClick(); };
   button(Bkeyedit, u"編集", 865, 425, 95);
   Bkeyedit.SetEnabled(false);
+  Bkeyedit.OnClick = [this] { BkeyeditClick(); };
   button(Bkeyeditkioku, u"変更を辞書に反映", 760, 455, 200);
   Bkeyeditkioku.SetEnabled(false);
+  Bkeyeditkioku.OnClick = [this] { BkeyeditkiokuClick(); };
   button(Bsaikensaku, u"再検索", 760, 485, 200);
   Bsaikensaku.SetVisible(false);
   Bsaikensaku.OnClick = [this] { BsaikensakuClick(); };
@@ -155,16 +158,7 @@ void TMainForm::BuildSettingsPanel() {
   Pkensakumode.SetVisible(false);
   Pkensakumode.SetBevelOuter(ui::Bevel::kRaised);
   Pkensakumode.SetBounds(120, 150, 760, 440);
-  Pkensakumode.OnMouseDown = [this](ui::MouseButton b, int x, int y) {
-    drag_.MouseDown(b == ui::MouseButton::kLeft, Pkensakumode.Left() + x, Pkensakumode.Top() + y);
-  };
-  Pkensakumode.OnMouseMove = [this](int x, int y) {
-    int left = Pkensakumode.Left(), top = Pkensakumode.Top();
-    drag_.MouseMove(left + x, top + y, left, top);
-    if (left != Pkensakumode.Left() || top != Pkensakumode.Top())
-      Pkensakumode.SetBounds(left, top, Pkensakumode.Width(), Pkensakumode.Height());
-  };
-  Pkensakumode.OnMouseUp = [this](ui::MouseButton b, int, int) { drag_.MouseUp(b == ui::MouseButton::kLeft); };
+  DragWith(Pkensakumode);
 
   auto combo = [](ui::Label& caption, std::u16string_view text, ui::ComboBox& box, std::span<const NumberChoice> items,
                   int x) {
@@ -303,23 +297,36 @@ void TMainForm::BuildMenus() {
   N60->OnClick = [this] { Label17Click(); };
   N21 = &options.Add(u"N21", u"設定を保存");
   N21->OnClick = [this] { N21Click(); };
+  N10 = &menu.Add(u"N10", u"*インデックスの再構築");
+  N10->OnClick = [this] { N10Click(); };
+  N46 = &menu.Add(u"N46", u"･インデックス辞書の編集");
+  N46->OnClick = [this] { BcallZisyoClick(); };
   N5 = &menu.Add(u"N5", u"このメニューの終了");
   N5->OnClick = [this] { N5Click(); };
 
   N2 = &MainMenu1.Add(u"N2", u"登録番号で検索");
   N2->OnClick = [this] { N2Click(); };
+  N40 = &MainMenu1.Add(u"N40", u"分類番号で検索");
+  N40->OnClick = [this] { N40Click(); };
   ISBN1 = &MainMenu1.Add(u"ISBN1", u"ISBNで共有データを検索");
   ISBN1->SetVisible(false);
+  N8 = &MainMenu1.Add(u"N8", u"*WEB書誌検索");
+  N8->OnClick = [this] { N8Click(); };
 
   ui::MenuItem& help = MainMenu1.Add(u"N4", u"ヘルプ");
   Nmanual = &help.Add(u"N6", std::u16string(runtime::kManualCommand));
+  Nmanual->OnClick = [this] { N6Click(); };
   Nwindow = &help.Add(u"N47", u"起動時のウィンドウ表示");
   Nreset = &Nwindow->Add(u"N48", u"オリジナルに戻す");
   Nremember = &Nwindow->Add(u"N49", u"終了時の状態を保存");
   Nreset->OnClick = [this] { RestoreOriginalWindow(); };
   Nremember->OnClick = [this] { RememberWindowState(); };
   Ndownload = &help.Add(u"N26", u"このメニューの最新版をダウンロード");
-  Ndownload->OnClick = [this] { DownloadLatestVersion(); };
+  Ndownload->OnClick = [this] { N26Click(); };
+  N27 = &help.Add(u"N27", u"印刷マクロのダウンロード");
+  N27->OnClick = [this] { N27Click(); };
+  N58 = &help.Add(u"N58", u"このメニューの更新履歴");
+  N58->OnClick = [this] { N58Click(); };
   Nversion = &help.Add(u"N7", u"バージョン情報");
   Nversion->OnClick = [this] { ShowBuildVersion(); };
 }
@@ -485,6 +492,7 @@ void TMainForm::FormActivate() {
   }
   Lsetumei2.SetCaption(kExplainDetail);
   MenuMainForm::FormActivate();  // the remembered window state
+  OfferSynonymTree();
 }
 
 // ---- option boxes ---------------------------------------------------------
@@ -755,9 +763,7 @@ void TMainForm::SearchMain() {
   LBmemo.clear();
   LBkeylist.ClearItems();
   phrase = NormaliseSearchText(phrase);
-  // The full-text search comes with its own issue; its mode finds nothing yet.
-  if (state_.options.FullTextMode) return;
-  const int result = RunIndexSearch(phrase, false);
+  const int result = state_.options.FullTextMode ? FullTextSearch(phrase, false) : RunIndexSearch(phrase, false);
   if (result < 0) {
     App().ShowMessage(u"検索語を変更して下さい！");
     return;
@@ -773,10 +779,11 @@ void TMainForm::BsaikensakuClick() {
   fs::SetCurrentDirectory(Lsyspath.Caption());
   selectedNumber_ = 0;
   LBmemo.clear();
-  if (state_.options.FullTextMode) return;
-  const int result = RunIndexSearch(phrase, true);
+  const bool fullText = state_.options.FullTextMode;
+  const int result = fullText ? FullTextSearch(phrase, true) : RunIndexSearch(phrase, true);
   if (result < 0) {
-    App().ShowMessage(u"検索語を変更して下さい！");
+    App().ShowMessage(fullText && !state_.options.OneCharKeys ? u"１文字の検索語を許可するか、検索語を変更して下さい！"
+                                                               : u"検索語を変更して下さい！");
     return;
   }
   Bsaikensaku.SetVisible(false);

@@ -14,6 +14,7 @@
 #include "runtime/resize_tables.h"
 #include "search/skensaku/detail_dialog.h"
 #include "search/skensaku/hit_list_dialog.h"
+#include "search/skensaku/dictionary_edits.h"
 #include "search/skensaku/hit_order.h"
 #include "search/skensaku/index_search.h"
 #include "search/skensaku/option_controls.h"
@@ -83,6 +84,34 @@ class TMainForm : public runtime::MenuMainForm {
   void BpubycanClick();
   void BupClick();
   void BdownClick();
+  // The full-text and classification searches (main_form_search.cpp).
+  int FullTextSearch(std::u16string_view phrase, bool edited);
+  int ClassNumberSearch();
+  void RunClassSearch();
+  void N40Click();
+  void BBbangoucloseClick();
+  void LbangouresetClick();
+
+  // Key editing, the dictionaries at the close, the synonym tree, the menu
+  // commands and gestures (main_form_menus.cpp).
+  void BkeyeditClick();
+  void BkeyeditkiokuClick();
+  void OwnCloseQuery(bool& canClose) override;
+  void AskToSaveDictionaries();
+  void OfferSynonymTree();
+  void N8Click();
+  void N10Click();
+  void BcallZisyoClick();
+  void BimemodeClick();
+  void N6Click();
+  void PzisyoexpClick();
+  void N26Click();
+  void N27Click();
+  void N58Click() { Pkousinrireki.SetVisible(!Pkousinrireki.Visible()); }
+  void LclosePrirekiClick() { Pkousinrireki.SetVisible(false); }
+  void FormGesture(int id, bool& handled) override;
+  const DictionaryEdits& Edits() const { return edits_; }
+
   const HitLists& Hits() const { return hits_; }
   SearchDictionaries& Dictionaries() { return dictionaries_; }
   int32_t SelectedNumber() const { return selectedNumber_; }
@@ -124,6 +153,21 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Bkeyedit{this, u"Bkeyedit"};
   ui::Button Bkeyeditkioku{this, u"Bkeyeditkioku"};
   ui::Button Bsaikensaku{this, u"Bsaikensaku"};
+  ui::ProgressBar PBzenbun{this, u"PBzenbun"};
+  ui::Button Bimemode{this, u"Bimemode"};
+  ui::Label Lsetumei3{this, u"Lsetumei3"};
+  ui::Panel Pbunrui{this, u"Pbunrui"};
+  ui::Label LbunruiCaption{&Pbunrui, u"LbunruiCaption"};
+  ui::Edit Ebunrui{&Pbunrui, u"Ebunrui"};
+  ui::Button Bbunruienter{&Pbunrui, u"Bbunruienter"};
+  ui::Label Lbangoureset{&Pbunrui, u"Lbangoureset"};
+  ui::Button BBbangouclose{&Pbunrui, u"BBbangouclose"};
+  ui::ProgressBar PBbunrui{&Pbunrui, u"PBbunrui"};
+  ui::Panel Pkousinrireki{this, u"Pkousinrireki"};
+  ui::Label LkousinCaption{&Pkousinrireki, u"LkousinCaption"};
+  ui::Label LkousinNote{&Pkousinrireki, u"LkousinNote"};
+  ui::Memo Mrireki{&Pkousinrireki, u"Mrireki"};
+  ui::Label LclosePrireki{&Pkousinrireki, u"LclosePrireki"};
   ui::Panel Psecond{this, u"Psecond"};
   ui::Edit Ekeyword2{&Psecond, u"Ekeyword2"};
   ui::Button Bkeywordenter2{&Psecond, u"Bkeywordenter2"};
@@ -172,6 +216,12 @@ class TMainForm : public runtime::MenuMainForm {
   ui::MenuItem* N21 = nullptr;
   ui::MenuItem* ISBN1 = nullptr;
   ui::MenuItem* N2 = nullptr;
+  ui::MenuItem* N10 = nullptr;
+  ui::MenuItem* N46 = nullptr;
+  ui::MenuItem* N40 = nullptr;
+  ui::MenuItem* N8 = nullptr;
+  ui::MenuItem* N27 = nullptr;
+  ui::MenuItem* N58 = nullptr;
   std::vector<ui::MenuItem*> maxHitItems;    // N22, N17, N18, N10001, N19
   std::vector<ui::MenuItem*> matchRateItems;  // N13, N14, N45, N15, N331, N23, N16
 
@@ -180,6 +230,10 @@ class TMainForm : public runtime::MenuMainForm {
   void BuildSettingsPanel();
   void BuildMenus();
   void BuildSearchControls();
+  void BuildOwnPanels();
+  void DragWith(ui::Panel& panel);
+  bool RefusedOnReadOnly();
+  void OpenManual(std::u16string_view localFile, std::u16string_view webFile);
   void ShowListedOutcome(int listed, bool openSecond);
   void BoxChanged(size_t row);
   void WarningBoxChanged(size_t row);
@@ -198,6 +252,8 @@ class TMainForm : public runtime::MenuMainForm {
   std::vector<ui::MenuItem*> mirrors_;
   std::vector<std::unique_ptr<ui::Label>> presetLabels_;  // parallel to Presets()
   runtime::PanelDrag drag_;
+  DictionaryEdits edits_;
+  bool synonymOffered_ = false;
   bool choosingMode_ = false;
 };
 

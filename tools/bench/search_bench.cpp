@@ -4,7 +4,9 @@
 // each timed, and one phrase of many hits with no limits, its titles, its
 // ordering and the fill of a list box in the form model, beside FTS5
 // returning as many rows with their texts. The index tree is made by the
-// index builder from the written records.
+// index builder from the written records. Then the full-text and the
+// classification scans over the same block files, as ratios to a plain
+// sequential read of those files in the same run.
 //
 //   bench_search [records, default 100000]
 #include <sqlite3.h>
@@ -31,6 +33,7 @@
 #include "runtime/catalogue_records.h"
 #include "runtime/control_record.h"
 #include "runtime/record_state.h"
+#include "search/skensaku/full_text_search.h"
 #include "search/skensaku/hit_order.h"
 #include "search/skensaku/index_search.h"
 #include "search/skensaku/search_keys.h"
@@ -83,7 +86,7 @@ std::vector<Record> WriteCatalogue(int records) {
     r.subject = pick(kWords);
     runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$A1" + r.author + u",$P" +
                                    r.publisher + u",$p" + text::IntToText(1980 + n % 40) + u",$K" + r.subject +
-                                   u",$$");
+                                   u",$b" + text::IntToText(n % 1000) + u",$$");
     runtime::WriteHoldingRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$$");
     // One state file per block of 1000.
     runtime::RecordStateEntry e;
@@ -231,5 +234,48 @@ int main(int argc, char** argv) {
               manyOurs / manyTheirs);
   std::printf("  of which: keys %.1f ms, index search with titles %.1f ms, ordering %.1f ms, list fill %.1f ms\n",
               extracted, searched - extracted, orderedAt - searched, manyOurs - orderedAt);
-  return found > 0 ? 0 : 1;
+
+  // The scans of the block files against reading them whole, best of three.
+  const int highest = (records - 1) / 1000;
+  auto best = [](const auto& run) {
+    double ms = 1e300;
+    for (int i = 0; i < 3; ++i) {
+      const auto from = Clock::now();
+      run();
+      ms = std::min(ms, Ms(from));
+    }
+    return ms;
+  };
+  size_t readBytes = 0;
+  const double plainRead = best([&] {
+    std::string block;
+    for (int b = 0; b <= highest; ++b)
+      if (fs::ReadFile(runtime::BlockFilePath(runtime::RecordKind::kBib, b), block) == fs::kOk) readBytes += block.size();
+  });
+  const double plainBoth = best([&] {
+    std::string block;
+    for (int b = 0; b <= highest; ++b)
+      for (runtime::RecordKind kind : {runtime::RecordKind::kBib, runtime::RecordKind::kHolding})
+        if (fs::ReadFile(runtime::BlockFilePath(kind, b), block) == fs::kOk) readBytes += block.size();
+  });
+  int fullHits = 0, holdingHits = 0, classRows = 0;
+  sk::CatalogueScan scan;
+  scan.highestBlock = highest;
+  text::StringList fullKeys;
+  const int fullN = sk::ExtractKeys(dictionaries, options, sk::NormaliseSearchText(u"宇宙の科学"), fullKeys);
+  const double fullText = best([&] { fullHits = sk::FullTextScan(scan, fullKeys, fullN, hits); });
+  scan.holdings = true;
+  const double withHoldings = best([&] { holdingHits = sk::FullTextScan(scan, fullKeys, fullN, hits); });
+  scan.holdings = false;
+  std::vector<std::u16string> classRowTexts;
+  const double classScan =
+      best([&] { classRows = sk::ClassScan(scan, sk::NormaliseClassSearchKey(u"４８"), hits, classRowTexts); });
+  std::printf("plain read of %d block files: %.1f ms (with the holdings blocks %.1f ms)\n", highest + 1, plainRead,
+              plainBoth);
+  std::printf("full text \"宇宙の科学\" (%d keys): %d hits in %.1f ms, read x%.2f; with the holdings %d hits in %.1f ms, "
+              "read x%.2f\n",
+              fullKeys.Count(), fullHits, fullText, fullText / plainRead, holdingHits, withHoldings,
+              withHoldings / plainBoth);
+  std::printf("classification \"４８\": %d rows in %.1f ms, read x%.2f\n", classRows, classScan, classScan / plainRead);
+  return found > 0 && readBytes > 0 ? 0 : 1;
 }

@@ -36,7 +36,7 @@ class DetailFixture : public ::testing::Test {
   DetailFixture() {
     for (std::u16string_view f : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV",
                                   u"D:\\BXIDX", u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41",
-                                  u"D:\\BXGYO\\KASIKIROKU41"})
+                                  u"D:\\BXGYO\\KASIKIROKU41", u"D:\\BXRUIGO"})  // a synonym tree: no build offered
       std::filesystem::create_directories(drive.Host(f));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", AnsiLines({u"3,0,5", u"7,1", u"9,1"}));
     runtime::WriteControlRecord({.recordCount = 9999, .lastRegistrationNumber = 9999, .highestBlockIndex = 9});

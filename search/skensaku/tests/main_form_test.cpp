@@ -35,7 +35,7 @@ class SearchForm : public ::testing::Test {
   SearchForm() : clock(std::make_shared<proc::FakeClock>(text::DateTime{2026, 4, 6, 9, 0, 0, 0})) {
     proc::SetClock(clock);
     for (std::u16string_view f : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
-                                  u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"})
+                                  u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BXRUIGO"})
       std::filesystem::create_directories(drive.Host(f));
     Write(u"D:\\BXGYO\\BXI\\logenv41.txt", {u"1,1", u"23,0,111111111,3"});
     Write(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", {u"3,0,5", u"7,1", u"9,1"});

@@ -53,7 +53,8 @@ class QtDetail : public ::testing::Test {
   QtDetail() {
     for (std::u16string_view f : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV",
                                   u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41",
-                                  u"D:\\BXGYO\\KASIKIROKU41", u"D:\\BXGYO\\KASIDASI\\S24"})
+                                  u"D:\\BXGYO\\KASIKIROKU41", u"D:\\BXGYO\\KASIDASI\\S24",
+                                  u"D:\\BXRUIGO"})  // a synonym tree: no build offered
       sfs::create_directories(drive.Host(f));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n9,1\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", Ansi({u"3,master," + settings::ScramblePassword(u"Lib2024")}));

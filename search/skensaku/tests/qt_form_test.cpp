@@ -25,7 +25,8 @@ namespace {
 class QtSearchForm : public ::testing::Test {
  protected:
   QtSearchForm() {
-    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV"})
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV",
+                                       u"D:\\BXRUIGO"})  // a synonym tree: no build offered
       std::filesystem::create_directories(drive.Host(folder));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n9,1\r\n");
     const char* args[] = {"bx41skensaku", "23"};

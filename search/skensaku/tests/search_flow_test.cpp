@@ -32,7 +32,7 @@ class SearchFlow : public ::testing::Test {
  protected:
   SearchFlow() {
     for (std::u16string_view f : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV",
-                                  u"D:\\BXIDX", u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41"})
+                                  u"D:\\BXRUIGO", u"D:\\BXIDX", u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41"})
       std::filesystem::create_directories(drive.Host(f));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,0,5", u"7,1", u"9,1"}));
     drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu_skensaku.txt", Lines({u"6,0,0"}));  // cut at separators only
