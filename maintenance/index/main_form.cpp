@@ -6,12 +6,14 @@
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
+#include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "runtime/build_check.h"
 #include "runtime/control_record.h"
 #include "runtime/launch.h"
+#include "runtime/settings_readers.h"
 
 namespace maintenance::index {
 namespace {
@@ -55,33 +57,29 @@ int CallerNumber(const std::vector<std::u16string>& arguments) {
   return text::ToIntC(arguments[1]);
 }
 
+int ReadIndexTerminalNumber(int32_t& number) {
+  number = 0;
+  text::StringList lines;
+  if (!fs::FileExists(runtime::kTerminalSettingsFile) || fs::LoadStringList(runtime::kTerminalSettingsFile, lines) < 0)
+    return -1;
+  for (const std::u16string& line : lines.Lines()) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(line);
+    if (fields.empty() || fields[0] != u"1") continue;
+    if (fields.size() > 1) number = text::ToIntC(fields[1]);
+    break;
+  }
+  return 0;
+}
+
 std::u16string SixDigits(int64_t n) {
   const std::u16string digits = text::IntToText((n % 1000000 + 1000000) % 1000000 + 1000000);
   return digits.substr(digits.size() - 6);
 }
 
-TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mkindex") {
+TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mkindex", Menus::kProgram) {
   SetClientSize(780, 500);
   SetPosition(ui::FormPosition::kScreenCenter);
-
-  ui::MenuItem& menu = MainMenu1.Add(u"N1", u"メニュー");
-  N1 = &menu;
-  N8 = &menu.Add(u"N8", u"インデックス設定");
-  N8->OnClick = [this] { CBselect.SetChecked(!Pselect.Visible()); };
-  N5 = &menu.Add(u"N5", u"･インデックス構築辞書の編集");
-  N5->OnClick = [this] { N5Click(); };
-  N9 = &menu.Add(u"N9", u"･未採用単漢字の編集");
-  N9->OnClick = [this] { N9Click(); };
-  Web2 = &menu.Add(u"Web2", u"Web運用インデックス");
-  N3 = &Web2->Add(u"N3", u"利用しない");
-  N4 = &Web2->Add(u"N4", u"利用する");
-  N3->SetChecked(true);
-  N3->OnClick = [this] { N3Click(); };
-  N4->OnClick = [this] { N4Click(); };
-  Web2->SetEnabled(false);
-  N2 = &menu.Add(u"N2", u"このメニューを終了する");
-  N2->OnClick = [this] { Close(); };
-  if (Nmanual) Nmanual->OnClick = [this] { Web1Click(); };
+  BuildMenus();
 
   Place(Estnum, u"1", 100, 16, 80, 22);
   Estnum.OnKeyPress = [this](char16_t& key) { EstnumKeyPress(key); };
@@ -202,14 +200,68 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mk
   for (ui::Panel* panel : {&Pselect, &Ptankanji, &Pkobetu, &Prun}) panel->SetVisible(false);
 }
 
+void TMainForm::BuildMenus() {
+  N1 = &MainMenu1.Add(u"N1", u"メニュー");
+  N8 = &N1->Add(u"N8", u"インデックス設定");
+  N5 = &N1->Add(u"N5", u"･インデックス構築辞書の編集");
+  N9 = &N1->Add(u"N9", u"･未採用単漢字の編集");
+  Web2 = &N1->Add(u"Web2", u"Web運用インデックス");
+  N3 = &Web2->Add(u"N3", u"利用しない");
+  N4 = &Web2->Add(u"N4", u"利用する");
+  N2 = &N1->Add(u"N2", u"このメニューを終了する");
+  N6 = &MainMenu1.Add(u"N6", u"ヘルプ");
+  Web1 = &N6->Add(u"Web1", std::u16string(runtime::kManualCommand));
+  N10 = &N6->Add(u"N10", u"起動時のウィンドウ表示");
+  N11 = &N10->Add(u"N11", u"オリジナルに戻す");
+  N12 = &N10->Add(u"N12", u"終了時の状態を保存");
+  N29 = &N6->Add(u"N29", u"このメニューの最新版をダウンロード");
+  N7 = &N6->Add(u"N7", u"バージョン情報");
+  // The skeleton's commands and marks on these items.
+  Nmanual = Web1;
+  Nwindow = N10;
+  Nreset = N11;
+  Nremember = N12;
+  Ndownload = N29;
+  Nversion = N7;
+
+  N3->SetChecked(true);
+  Web2->SetEnabled(false);
+  N8->OnClick = [this] { TogglePanel(Pselect); };
+  N5->OnClick = [this] { N5Click(); };
+  N9->OnClick = [this] { N9Click(); };
+  N3->OnClick = [this] { N3Click(); };
+  N4->OnClick = [this] { N4Click(); };
+  N2->OnClick = [this] { Close(); };
+  Web1->OnClick = [this] { Web1Click(); };
+  N11->OnClick = [this] { RestoreOriginalWindow(); };
+  N12->OnClick = [this] { RememberWindowState(); };
+  N29->OnClick = [this] { DownloadLatestVersion(); };
+  N7->OnClick = [this] { ShowBuildVersion(); };
+}
+
+// The cursor's position in the form's client area, which stays put while
+// the panel under it moves.
 void TMainForm::MakeDraggable(ui::Panel& panel) {
-  panel.OnMouseDown = [this](ui::MouseButton b, int x, int y) { drag_.MouseDown(b == ui::MouseButton::kLeft, x, y); };
+  panel.OnMouseDown = [this, &panel](ui::MouseButton b, int x, int y) {
+    drag_.MouseDown(b == ui::MouseButton::kLeft, panel.Left() + x, panel.Top() + y);
+  };
   panel.OnMouseMove = [this, &panel](int x, int y) {
     int32_t left = panel.Left(), top = panel.Top();
-    drag_.MouseMove(x, y, left, top);
+    drag_.MouseMove(left + x, top + y, left, top);
     if (left != panel.Left() || top != panel.Top()) panel.SetBounds(left, top, panel.Width(), panel.Height());
   };
   panel.OnMouseUp = [this](ui::MouseButton b, int, int) { drag_.MouseUp(b == ui::MouseButton::kLeft); };
+}
+
+void TMainForm::StartStep(StartHook hook) {
+  if (hook != StartHook::kBeforeLog) return;
+  // Before the log exists: the record waits for it.
+  int32_t terminal = 0;
+  if (ReadIndexTerminalNumber(terminal) < 0) {
+    App().ShowMessage(kNoTerminalSettingsMessage);
+    Skeleton().HoldRecord({9, u"001", u"801", u"端末設定ファイルリード：失敗", u"不在"});
+  }
+  Skeleton().Services().values.TerminalNumber = terminal;
 }
 
 void TMainForm::OwnStartUp() {
@@ -230,14 +282,12 @@ void TMainForm::OwnStartUp() {
   for (int i = 0; i < kIndexItemCount; ++i) items[size_t(i)]->SetChecked(saved[i]);
   LBchtankanzi.SetItems(dictionaries_.Keys().SingleKanji().Lines());
   Eednum.SetText(Llastznum.Caption());
-  if (caller_ == 41) {
-    CBshutdown.SetChecked(true);
+  // Called for an unattended run: its options, and the window as designed.
+  if (caller_ == 41 || caller_ == 42) {
+    CBshutdown.SetChecked(caller_ == 41);
     CBnoMSG.SetChecked(true);
     Bkobetu.SetVisible(false);
-  } else if (caller_ == 42) {
-    CBshutdown.SetChecked(false);
-    CBnoMSG.SetChecked(true);
-    Bkobetu.SetVisible(false);
+    Skeleton().SkipWindowState();
   }
 }
 
@@ -399,14 +449,30 @@ void TMainForm::RunView::SetBusy(bool busy) {
   form_.App().SetScreenCursor(busy ? ui::Cursor::kHourGlass : ui::Cursor::kDefault);
 }
 
-// While busy no command starts and the window does not close.
+// While busy the window takes no command and does not close; the two
+// panels that show the progress stay readable, their commands do not.
 void TMainForm::LockWindow(bool busy) {
   busy_ = busy;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&BBclose, &Bkobetu, &Pselect, &Ptankanji, &Pkobetu})
-    c->SetEnabled(!busy);
-  for (ui::MenuItem* item : {N1, Nhelp()}) {
-    if (item) item->SetEnabled(!busy);
+  if (busy) {
+    locked_.clear();
+    std::vector<ui::Control*> targets;
+    for (ui::Control* c : AllControls()) {
+      if (c->Parent()->AsControl() == nullptr && c != &Prun && c != &Pkobetu) targets.push_back(c);
+    }
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Btankan, &Ltpclose, &EstDnum, &EedDnum, &Lhani,
+                                                               &LBdelznumlist, &Bdelsel, &Bkobetuok, &Bkobetucan,
+                                                               &Label109})
+      targets.push_back(c);
+    for (ui::Control* c : targets) {
+      if (!c->Enabled()) continue;
+      c->SetEnabled(false);
+      locked_.push_back(c);
+    }
+  } else {
+    for (ui::Control* c : locked_) c->SetEnabled(true);
+    locked_.clear();
   }
+  for (ui::MenuItem* item : {N1, N6}) item->SetEnabled(!busy);
 }
 
 void TMainForm::BkobetuClick() {
@@ -522,9 +588,9 @@ int TMainForm::StartRejectedKanjiEditor(const runtime::LogRecord& record) {
     App().ShowMessage(kNoRejectedKanjiMessage);
     return -1;
   }
+  // The editor may change the build options: the activation after the
+  // wait reads them again.
   StartDictionaryEditor(u"single-kanji", record);
-  // The editor may have changed the options of the last run.
-  ApplyBuildFlags();
   return 0;
 }
 

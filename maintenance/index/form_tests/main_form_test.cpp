@@ -35,6 +35,7 @@ class IndexForm : public ::testing::Test {
          {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41", u"C:\\BX41LENV"})
       std::filesystem::create_directories(drive.Host(folder));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,0,1", u"7,1"}));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1,3\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\tankanji_zisyo.txt", Lines({u"森", u"木"}));
     // Every severity, with the event, code, message and detail.
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "28,-,0011100,3\r\n");

@@ -30,6 +30,7 @@ class IndexProgram : public ::testing::Test {
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n");
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1,3\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "28,-,0011100,3\r\n");
   }
 

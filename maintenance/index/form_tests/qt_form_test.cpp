@@ -31,6 +31,7 @@ class QtIndexForm : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV"})
       std::filesystem::create_directories(drive.Host(folder));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n");
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1,3\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\tankanji_zisyo.txt", text::ToCp932(u"木\r\n"));
     const char* args[] = {"bx41mkindex", "28"};
     proc::SetArguments(2, args);
