@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -46,6 +48,23 @@ class QtIndexForm : public ::testing::Test {
   template <typename W>
   W* Widget(const char* name) {
     return top ? top->findChild<W*>(name) : nullptr;
+  }
+  // Opens a menu of the bar and clicks one of its items, with the mouse.
+  void ClickMenu(const char* menu, const char* item) {
+    QMenuBar* bar = top->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* head = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->text() == QString::fromUtf8(menu)) head = a;
+    ASSERT_NE(head, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(head).center());
+    QMenu* popup = head->menu();
+    ASSERT_TRUE(testkit::WaitForQt([&] { return popup->isVisible(); }));
+    QAction* target = nullptr;
+    for (QAction* a : popup->actions())
+      if (a->text() == QString::fromUtf8(item)) target = a;
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(target).center());
   }
 
   testkit::TempDrive drive;
@@ -101,6 +120,28 @@ TEST_F(QtIndexForm, TheKanjiPanelTakesAKanjiByEnter) {
   Settle([&] { return form->LBchtankanzi.Count() == 2; });
   EXPECT_EQ(form->LBchtankanzi.Count(), 2);
   EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(QtIndexForm, TheMenuShowsTheItemPanelAndAPersonDragsIt) {
+  ASSERT_NE(top, nullptr);
+  ClickMenu("メニュー", "インデックス設定");
+  auto* panel = Widget<QWidget>("Pselect");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return panel->isVisible(); }));
+  const int left = form->Pselect.Left(), top0 = form->Pselect.Top();
+  // Press on the panel, move twice by (20,15) with the button held: the
+  // panel moves along, so the cursor is at (30,25) on it both times.
+  QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(panel, QPoint(30, 25));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Pselect.Left() == left + 20; }));
+  QTest::mouseMove(panel, QPoint(30, 25));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Pselect.Left() == left + 40; }));
+  EXPECT_EQ(form->Pselect.Top(), top0 + 30);
+  EXPECT_EQ(panel->pos(), QPoint(left + 40, top0 + 30));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(30, 25));
+  QTest::mouseMove(panel, QPoint(60, 60));
+  testkit::PumpQtEvents([] { return false; }, 5);
+  EXPECT_EQ(form->Pselect.Left(), left + 40) << "the release ended the drag";
 }
 
 }  // namespace
