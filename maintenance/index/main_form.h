@@ -116,6 +116,10 @@ class TMainForm : public runtime::MenuMainForm {
   // Item panel.
   ui::Panel Pselect{this, u"Pselect"};
   std::array<std::unique_ptr<ui::CheckBox>, kIndexItemCount> items;  // CB01..CB12, CB21..CB28
+  std::array<std::unique_ptr<ui::Label>, 12> marks;                   // beside CB01..CB12
+  ui::Label Lmarknote{&Pselect, u"Lmarknote"};
+  ui::Label Lstandardnote{&Pselect, u"Lstandardnote"};
+  ui::Label Ldetailnote{&Pselect, u"Ldetailnote"};
   ui::Label Lclose{&Pselect, u"Lclose"};
   ui::Button Bsetdef{&Pselect, u"Bsetdef"};
   ui::Button Bsaveindexset{&Pselect, u"Bsaveindexset"};
@@ -192,6 +196,8 @@ class TMainForm : public runtime::MenuMainForm {
   };
 
   void BuildMenus();
+  // A fixed caption beside a control (named Lcaption1, Lcaption2, ...).
+  ui::Label& AddCaption(ui::Container* parent, std::u16string_view text, int left, int top, int width, int height);
   void ApplyBuildFlags();
   void LockWindow(bool busy);
   void TogglePanel(ui::Panel& panel);
@@ -209,6 +215,7 @@ class TMainForm : public runtime::MenuMainForm {
   int64_t rangeStart_ = 0;
   bool busy_ = false;
   std::vector<ui::Control*> locked_;  // what LockWindow disabled
+  std::vector<std::unique_ptr<ui::Label>> captions_;
 };
 
 // The main form, then the dialogs, in the order they are created at start.
