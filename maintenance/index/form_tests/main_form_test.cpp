@@ -18,6 +18,7 @@
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
 #include "runtime/build_check.h"
+#include "runtime/program_profile.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {
@@ -254,6 +255,12 @@ TEST_F(IndexForm, DeletionPanelListsRangesAndDeletes) {
   ASSERT_TRUE(f.Lhani.UserClick());
   EXPECT_EQ(f.LBdelznumlist.Items().Lines(),
             (std::vector<std::u16string>{u"000007", u"000007", u"000008", u"000009"}));
+  // A chosen entry can go again; the button waits for the next choice.
+  Enter(f.EstDnum, u"12");
+  ASSERT_TRUE(f.LBdelznumlist.UserSelect(4));
+  ASSERT_TRUE(f.Bdelsel.UserClick());
+  EXPECT_FALSE(f.Bdelsel.Enabled());
+  EXPECT_EQ(f.LBdelznumlist.Count(), 4);
   ASSERT_TRUE(f.Bkobetuok.UserClick());
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXIDX\\97\\0\\98"), "3,ab,1\r\n");
   EXPECT_EQ(f.Lkobetumsg.Caption(), kDeletionDone);
@@ -271,6 +278,17 @@ TEST_F(IndexForm, SingleKanjiPanelTakesOneUnitAndSavesItsOwnFile) {
   EXPECT_EQ(Shown(), std::vector<std::u16string>{std::u16string(kOneKanjiMessage)});
   Enter(f.Etankanji, u"川");
   Enter(f.Etankanji, u"山");
+  Enter(f.Etankanji, u"山");
+  // The list is scrolled to the first of the equal entries.
+  int first = 0;
+  while (f.LBchtankanzi.Item(first) != u"山") ++first;
+  EXPECT_EQ(f.LBchtankanzi.TopIndex(), first);
+  EXPECT_EQ(f.LBchtankanzi.Item(first + 1), u"山");
+  // One taken out again, then put back.
+  ASSERT_TRUE(f.LBchtankanzi.UserSelect(first));
+  ASSERT_TRUE(f.BdelTankanji.UserClick());
+  EXPECT_EQ(f.LBchtankanzi.Count(), 4);
+  EXPECT_FALSE(f.BdelTankanji.Enabled());
   Enter(f.Etankanji, u"山");
   ASSERT_TRUE(f.BsaveTankanji.UserClick());
   EXPECT_EQ(Shown().back(), kKanjiSavedMessage);
@@ -330,6 +348,15 @@ TEST_F(IndexForm, TheMenuBarAsTheProgramNamesIt) {
   ASSERT_TRUE(f.N8->UserClick());
   EXPECT_FALSE(f.Pselect.Visible());
   EXPECT_TRUE(f.items[20 - 1]->Checked());
+  // The window commands and the version box on the program's own items.
+  ASSERT_TRUE(f.N12->UserClick());
+  EXPECT_TRUE(f.N12->Checked());
+  EXPECT_TRUE(drive.Exists(u"C:\\BX41LENV\\BXZ\\bxz_mkindex_1.txt"));
+  ASSERT_TRUE(f.N11->UserClick());
+  EXPECT_FALSE(f.N12->Checked());
+  EXPECT_FALSE(drive.Exists(u"C:\\BX41LENV\\BXZ\\bxz_mkindex_1.txt"));
+  ASSERT_TRUE(f.N7->UserClick());
+  EXPECT_EQ(Shown().back(), runtime::VersionText(runtime::ProfileOf(u"bx41mkindex")));
 }
 
 TEST(IndexFormRules, TheTerminalNumberIsTheFirstLineOfItemOne) {

@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
@@ -142,6 +143,32 @@ TEST_F(QtIndexForm, TheMenuShowsTheItemPanelAndAPersonDragsIt) {
   QTest::mouseMove(panel, QPoint(60, 60));
   testkit::PumpQtEvents([] { return false; }, 5);
   EXPECT_EQ(form->Pselect.Left(), left + 40) << "the release ended the drag";
+}
+
+TEST_F(QtIndexForm, NumbersTypedIntoTheDeletionPanelFillItsList) {
+  form->Pkobetu.SetVisible(true);
+  auto* start = Widget<QLineEdit>("EstDnum");
+  auto* end = Widget<QLineEdit>("EedDnum");
+  auto* range = Widget<QLabel>("Lhani");
+  auto* list = Widget<QListView>("LBdelznumlist");
+  auto* run = Widget<QPushButton>("Bkobetuok");
+  ASSERT_TRUE(start && end && range && list && run);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return start->isVisible(); }));
+  EXPECT_FALSE(run->isEnabled());
+  start->setFocus();
+  QTest::keyClicks(start, "7");
+  QTest::keyClick(start, Qt::Key_Return);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 1; }));
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString("000007"));
+  EXPECT_TRUE(start->text().isEmpty());
+  EXPECT_TRUE(run->isEnabled());
+  end->setFocus();
+  QTest::keyClicks(end, "9");
+  QTest::mouseClick(range, Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 4; }));
+  QStringList texts;
+  for (int i = 0; i < list->model()->rowCount(); ++i) texts << list->model()->index(i, 0).data().toString();
+  EXPECT_EQ(texts, (QStringList{"000007", "000007", "000008", "000009"}));
 }
 
 }  // namespace
