@@ -178,9 +178,10 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .skeleton = true, .startDetail = StartDetail::kFixed,
      .start = StartRecord(u"101", kDash, u"001"), .end = EndRecord(u"104", u"002"),
      .updateOffer = true, .update = {1, u"102", u"201", u"アップデート実行", kDash},
-     // Its own terminal-number read with its message comes with its work;
-     // until then the reference reader finds the terminal it registers on.
-     .reads = {{{StartRead::kTerminal, {}, {}}, {StartRead::kSystem, {}, {}}}},
+     .download = {1, u"128", u"201", u"アップデート実行", kDash},
+     // The terminal number is its own read before the log; without the
+     // system settings it goes on with the defaults.
+     .reads = {{{StartRead::kSystem, {}, {}}}},
      .startOrder = StartOrder::kRecordFirst,
      .windowFile = u"bxz_mkindex_1.txt", .resetDeletes = {u"bxz_mkindex_1.txt", u"bxz_mkindex_2.txt"},
      .remember = RememberShown::kCheckItem, .webStatusOff = kWebOff, .webStatusOn = kWebOn},

@@ -33,7 +33,8 @@ struct StartReadStep {
 enum class StartOrder {
   kCommon,          // 6 reads, 7, 8, 9, own steps
   kAfterOwnSteps,   // reads, own steps, then 7 and 8 (menu finder, message board)
-  kRecordFirst,     // 5, 8, reads, own steps, 7 (index builder)
+  kRecordFirst,     // the host's step before the log, 5, its held records,
+                    // 8, reads, own steps, 7 (index builder)
   kOwnLoaders,      // 6, 7, 8, own loaders, then 9 (system settings)
   kLoadersFirst,    // 6, own steps, which enter 7 and 8 and offer 9 where
                     // they need them (school settings)
@@ -80,6 +81,7 @@ struct ProgramProfile {
   bool updateOffer = false;             // step 9
   LogTexts update{};
   std::u16string_view downloadEvent{};  // event of DownloadLatestVersion's record
+  LogTexts download{};                  // its whole record, when not the common one
   std::array<StartReadStep, 4> reads{};
   StartOrder startOrder = StartOrder::kCommon;
   CloseOrder closeOrder = CloseOrder::kRegistryThenEnd;

@@ -116,9 +116,12 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
   host.SetStartDirectoryLabel(startDirectory_);
   if (!profile_->skeleton) return true;
   const bool hooked = profile_->startOrder == StartOrder::kHooked;
-  if (hooked) host.StartStep(SkeletonHost::StartHook::kBeforeLog);
+  if (hooked || profile_->startOrder == StartOrder::kRecordFirst)
+    host.StartStep(SkeletonHost::StartHook::kBeforeLog);
   ReadSettings(true);
   services_.log.InitLogEnvironment(profile_->menuId);
+  for (const LogRecord& record : held_) services_.log.WriteLog(record);
+  held_.clear();
   switch (profile_->startOrder) {
     case StartOrder::kCommon:
       ReadSettings(false);
@@ -181,7 +184,7 @@ bool ProgramSkeleton::FinishStartUp(SkeletonHost& host) {
 }
 
 void ProgramSkeleton::ReadMainWindowState(SkeletonHost& host) {
-  if (profile_->windowFile.empty()) return;
+  if (profile_->windowFile.empty() || skipWindowState_) return;
   WindowStateRead r = ReadWindowState(profile_->windowFile, host.MainBounds(), screen_, window_);
   // A form without window commands (the message board) only reads its
   // bounds: nothing turns remembering on, so nothing applies or saves them.
@@ -208,7 +211,8 @@ void ProgramSkeleton::Close(SkeletonHost& host) {
   if (closed_ || !profile_->skeleton) return;
   closed_ = true;
   if (profile_->closeReturnsToStartDirectory) fs::SetCurrentDirectory(startDirectory_);
-  if (!profile_->windowFile.empty() && (remember_ || profile_->remember != RememberShown::kNone))
+  if (!profile_->windowFile.empty() &&
+      (remember_ || (profile_->remember != RememberShown::kNone && !skipWindowState_)))
     WriteWindowState(profile_->windowFile, remember_, profile_->writeMakesFolder, host.MainBounds(), screen_,
                      window_);
   const int32_t terminal = services_.values.TerminalNumber;
@@ -234,10 +238,14 @@ void ProgramSkeleton::Close(SkeletonHost& host) {
 
 void ProgramSkeleton::DownloadLatestVersion(SkeletonHost& host) {
   if (!newerBuild_ && !host.AskYesNo(kLatestQuestion, kUpdateCaption)) return;
-  LogTexts t = profile_->update;
-  if (!profile_->downloadEvent.empty()) t.event = profile_->downloadEvent;
-  services_.log.WriteLog(RecordOf({2, t.event, u"215", u"メニューアップデート実行", profile_->programFile},
-                                  profile_->programFile));
+  if (!profile_->download.event.empty()) {
+    services_.log.WriteLog(RecordOf(profile_->download, profile_->download.detail));
+  } else {
+    LogTexts t = profile_->update;
+    if (!profile_->downloadEvent.empty()) t.event = profile_->downloadEvent;
+    services_.log.WriteLog(RecordOf({2, t.event, u"215", u"メニューアップデート実行", profile_->programFile},
+                                    profile_->programFile));
+  }
   host.ShowMessage(kDownloadInstruction);
   OpenDownloadAddress(host);
   host.CloseMainForm();

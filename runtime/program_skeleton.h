@@ -40,7 +40,8 @@ class SkeletonHost : public LaunchWindow {
   virtual void SetStartDirectoryLabel(std::u16string_view directory) = 0;
   // Where the settings readers show their labels and messages.
   virtual StartUpView* View() = 0;
-  // The program's own steps inside the prefix (StartOrder::kHooked only).
+  // The program's own steps inside the prefix (StartOrder::kHooked; the
+  // step before the log also for StartOrder::kRecordFirst).
   enum class StartHook { kBeforeLog, kBeforeEntry, kAfterEntry };
   virtual void StartStep(StartHook hook) { (void)hook; }
 };
@@ -77,6 +78,12 @@ class ProgramSkeleton {
   void ReEnter();
   // FormActivate: the remembered bounds on every activation.
   void Activate(SkeletonHost& host);
+  // A record of a step before the log environment exists (the hook before
+  // the log): written right after InitLogEnvironment, in the order held.
+  void HoldRecord(LogRecord record) { held_.push_back(std::move(record)); }
+  // Called by the own steps: the main form's window state is neither read
+  // nor, unless the remember command is used, written at the close.
+  void SkipWindowState() { skipWindowState_ = true; }
 
   // Commands.
   void DownloadLatestVersion(SkeletonHost& host);
@@ -116,6 +123,8 @@ class ProgramSkeleton {
   bool newerBuild_ = false;
   bool remember_ = false;
   bool closed_ = false;
+  bool skipWindowState_ = false;
+  std::vector<LogRecord> held_;
   WindowStateValues window_;
 };
 

@@ -99,7 +99,6 @@ const ServiceProfile kProfiles[] = {
      .system = {.present = true,
                 .keys = KeySetOf(3, 7, 9, 10),
                 .stopWhenAllSeen = true,
-                .exclusiveWarning = true,
                 .idhttpWhenDisabled = true}},
     {.program = u"bx41restore",
      .system = kSystemReferenceRules,

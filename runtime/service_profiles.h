@@ -40,7 +40,6 @@ struct SystemReaderRules {
   Key4Rule key4 = Key4Rule::kNone;
   Key7Rule key7 = Key7Rule::kExactlyOne;
   SystemResult result = SystemResult::kZero;
-  bool exclusiveWarning = false;    // Lhaitaexp shown when ExclusiveMode > 0
   bool idhttpWhenDisabled = false;  // Lidhttp "◇" on a key 7 of "1"
   bool idhttpWhenEnabled = false;   // Lidhttp "◆" after the loop when clear
   bool userLabel = false;           // Luser: number "：" name after the loop

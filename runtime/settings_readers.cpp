@@ -178,7 +178,6 @@ int32_t ReadSystemSettings(ProgramServices& program) {
     if (r.stopWhenAllSeen && (seen & r.keys) == r.keys) break;
   }
 
-  if (r.exclusiveWarning && v.ExclusiveMode > 0) view.SetVisible(u"Lhaitaexp", true);
   if (r.userLabel) view.SetCaption(u"Luser", v.SchoolNumberText + u"：" + v.SchoolName);
   if (r.startLabels) ShowStartLabels(v, view);
   if (r.idhttpWhenEnabled && !v.WebCommunicationDisabled) view.SetCaption(u"Lidhttp", u"◆");

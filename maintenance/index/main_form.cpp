@@ -6,12 +6,14 @@
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
+#include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "runtime/build_check.h"
 #include "runtime/control_record.h"
 #include "runtime/launch.h"
+#include "runtime/settings_readers.h"
 
 namespace maintenance::index {
 namespace {
@@ -55,39 +57,38 @@ int CallerNumber(const std::vector<std::u16string>& arguments) {
   return text::ToIntC(arguments[1]);
 }
 
+int ReadIndexTerminalNumber(int32_t& number) {
+  number = 0;
+  text::StringList lines;
+  if (!fs::FileExists(runtime::kTerminalSettingsFile) || fs::LoadStringList(runtime::kTerminalSettingsFile, lines) < 0)
+    return -1;
+  for (const std::u16string& line : lines.Lines()) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(line);
+    if (fields.empty() || fields[0] != u"1") continue;
+    if (fields.size() > 1) number = text::ToIntC(fields[1]);
+    break;
+  }
+  return 0;
+}
+
 std::u16string SixDigits(int64_t n) {
   const std::u16string digits = text::IntToText((n % 1000000 + 1000000) % 1000000 + 1000000);
   return digits.substr(digits.size() - 6);
 }
 
-TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mkindex") {
+TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mkindex", Menus::kProgram) {
   SetClientSize(780, 500);
   SetPosition(ui::FormPosition::kScreenCenter);
+  BuildMenus();
 
-  ui::MenuItem& menu = MainMenu1.Add(u"N1", u"メニュー");
-  N1 = &menu;
-  N8 = &menu.Add(u"N8", u"インデックス設定");
-  N8->OnClick = [this] { CBselect.SetChecked(!Pselect.Visible()); };
-  N5 = &menu.Add(u"N5", u"･インデックス構築辞書の編集");
-  N5->OnClick = [this] { N5Click(); };
-  N9 = &menu.Add(u"N9", u"･未採用単漢字の編集");
-  N9->OnClick = [this] { N9Click(); };
-  Web2 = &menu.Add(u"Web2", u"Web運用インデックス");
-  N3 = &Web2->Add(u"N3", u"利用しない");
-  N4 = &Web2->Add(u"N4", u"利用する");
-  N3->SetChecked(true);
-  N3->OnClick = [this] { N3Click(); };
-  N4->OnClick = [this] { N4Click(); };
-  Web2->SetEnabled(false);
-  N2 = &menu.Add(u"N2", u"このメニューを終了する");
-  N2->OnClick = [this] { Close(); };
-  if (Nmanual) Nmanual->OnClick = [this] { Web1Click(); };
-
+  AddCaption(this, u"開始番号：", 16, 19, 80, 16);
   Place(Estnum, u"1", 100, 16, 80, 22);
   Estnum.OnKeyPress = [this](char16_t& key) { EstnumKeyPress(key); };
+  AddCaption(this, u"終了番号：", 196, 19, 80, 16);
   Place(Eednum, u"", 280, 16, 80, 22);
   Eednum.OnKeyPress = [this](char16_t& key) { EednumKeyPress(key); };
-  Place(Llastznum, u"999999", 480, 18, 80, 16);
+  AddCaption(this, u"登録最終番号：", 376, 19, 100, 16);
+  Place(Llastznum, u"999999", 480, 19, 80, 16);
   Place(CBinitial, u"現在の書誌インデックスを初期化する", 16, 56, 320, 18);
   CBinitial.SetChecked(true);
   CBinitial.OnClick = [this] { Bstart.SetEnabled(true); };
@@ -120,19 +121,30 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mk
   Place(Lselect,
         u"指定しない場合は、標準設定（書名・書名ヨミ・シリーズ・シリーズヨミ・著者・著者ヨミ・件名・件名ヨミ・"
         u"分類番号・ISBNJAN・全国書誌番号・内容詳細）でインデックスを作成します。",
-        16, 340, 700, 32);
+        16, 340, 744, 54);
+  Lselect.SetWordWrap(true);
   Place(LindexHmode, u"　", 740, 4, 20, 16);
   LindexHmode.OnDblClick = [this] { LindexHmodeDblClick(); };
-  Place(Lmsg, u"", 16, 380, 600, 16);
+  Place(Lmsg, u"", 16, 400, 600, 16);
 
   // Item panel.
-  Pselect.SetBounds(360, 40, 400, 300);
+  Pselect.SetBounds(360, 40, 400, 330);
   for (int i = 0; i < kIndexItemCount; ++i) {
+    const int left = 20 + (i / 10) * 190, top = 8 + (i % 10) * 22;
     items[size_t(i)] = std::make_unique<ui::CheckBox>(&Pselect, std::u16string(kItemBoxes[size_t(i)].name));
-    const bool standard = i < 12;
-    Place(*items[size_t(i)], std::u16string(standard ? u"*" : u"") + std::u16string(kItemBoxes[size_t(i)].caption),
-          8 + (i / 10) * 190, 8 + (i % 10) * 22, 180, 18);
+    Place(*items[size_t(i)], kItemBoxes[size_t(i)].caption, left, top, 170, 18);
+    if (i >= 12) continue;
+    // The red mark of a default item.
+    marks[size_t(i)] = std::make_unique<ui::Label>(&Pselect, u"Lmark" + std::u16string(kItemBoxes[size_t(i)].name));
+    Place(*marks[size_t(i)], u"*", left - 12, top + 1, 10, 16);
+    marks[size_t(i)]->SetFontColor(ui::kRed);
   }
+  Place(Lmarknote, u"*", 8, 232, 10, 16);
+  Lmarknote.SetFontColor(ui::kRed);
+  Place(Lstandardnote, u"が付いた項目は標準設定です。", 20, 232, 300, 16);
+  Place(Ldetailnote, u"インデックスを詳細にとると、検索対象は広がりますが、ゴミデータも多くなります。", 8, 296, 384,
+        32);
+  Ldetailnote.SetWordWrap(true);
   Place(Lclose, u"非表示", 340, 240, 50, 16);
   Lclose.OnClick = [this] { Pselect.SetVisible(false); };
   Place(Bsetdef, u"標準設定に戻す", 8, 260, 120, 28);
@@ -142,8 +154,9 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mk
   SetDefaultItems();
 
   // Single-kanji panel.
-  Ptankanji.SetBounds(360, 40, 300, 300);
-  Place(LBchtankanzi, u"", 8, 8, 120, 280);
+  Ptankanji.SetBounds(360, 40, 300, 310);
+  AddCaption(&Ptankanji, u"登録漢字一覧", 8, 6, 120, 16);
+  Place(LBchtankanzi, u"", 8, 24, 120, 276);
   LBchtankanzi.SetSorted(true);
   LBchtankanzi.OnClick = [this] { BdelTankanji.SetEnabled(true); };
   Place(Etankanji, u"", 140, 8, 60, 22);
@@ -157,42 +170,57 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mk
   LclosePtankan.OnClick = [this] { LedittankanjiClick(); };
 
   // Deletion panel.
-  Pkobetu.SetBounds(200, 40, 440, 320);
-  Place(EstDnum, u"", 8, 60, 80, 22);
+  Pkobetu.SetBounds(150, 40, 620, 330);
+  AddCaption(&Pkobetu, u"指定範囲の登録番号のインデックスを削除します。", 8, 8, 360, 16);
+  AddCaption(&Pkobetu, u"作業を開始すると、途中で中断することはできません。", 8, 28, 360, 16)
+      .SetFontColor(ui::kRed);
+  AddCaption(&Pkobetu, u"開始番号：", 8, 64, 72, 16);
+  Place(EstDnum, u"", 80, 60, 90, 22);
   EstDnum.OnKeyPress = [this](char16_t& key) { EstDnumKeyPress(key); };
-  Place(EedDnum, u"", 8, 100, 80, 22);
-  Place(Lhani, u"範囲指定", 100, 102, 60, 16);
+  AddCaption(&Pkobetu, u"終了番号：", 8, 104, 72, 16);
+  Place(EedDnum, u"", 80, 100, 90, 22);
+  Place(Lhani, u"範囲指定", 180, 104, 70, 16);
   Lhani.OnClick = [this] { LhaniClick(); };
-  Place(LBdelznumlist, u"", 220, 8, 100, 240);
+  AddCaption(&Pkobetu, u"開始番号を連続して入力すると、指定した登録番号が右のリストに追加されます。", 8, 140, 360, 36)
+      .SetWordWrap(true);
+  AddCaption(&Pkobetu, u"削除リスト：", 380, 8, 110, 16);
+  Place(LBdelznumlist, u"", 380, 28, 110, 240);
   LBdelznumlist.SetSorted(true);
   LBdelznumlist.OnClick = [this] { Bdelsel.SetEnabled(true); };
-  Place(Bdelsel, u"選択を削除", 330, 8, 100, 28);
+  Place(Bdelsel, u"選択を削除", 500, 28, 110, 28);
   Bdelsel.SetEnabled(false);
   Bdelsel.OnClick = [this] { BdelselClick(); };
-  Place(Bkobetuok, u"削除実行", 330, 200, 100, 28);
+  Place(Bkobetuok, u"削除実行", 500, 200, 110, 28);
   Bkobetuok.SetEnabled(false);
   Bkobetuok.OnClick = [this] { BkobetuokClick(); };
-  Place(Bkobetucan, u"中止", 330, 240, 100, 28);
+  Place(Bkobetucan, u"中止", 500, 240, 110, 28);
   Bkobetucan.OnClick = [this] { Pkobetu.SetVisible(false); };
-  Place(Label109, u"このパネルを閉じる", 330, 290, 100, 16);
+  Place(Label109, u"このパネルを閉じる", 480, 300, 130, 16);
   Label109.OnClick = [this] { Pkobetu.SetVisible(false); };
-  Place(Lkobetumsg, u"", 8, 260, 300, 16);
-  Place(Lkobetuznum, u"", 8, 280, 100, 16);
-  Place(Lkobetuinum, u"", 120, 280, 100, 16);
+  Place(Lkobetumsg, u"", 8, 220, 360, 16);
+  AddCaption(&Pkobetu, u"登録番号：", 8, 244, 80, 16);
+  Place(Lkobetuznum, u"", 90, 244, 80, 16);
+  AddCaption(&Pkobetu, u"削除インデックス数:", 180, 244, 120, 16);
+  Place(Lkobetuinum, u"", 300, 244, 70, 16);
 
   // Run panel.
   Prun.SetBounds(200, 40, 560, 360);
   Place(Ltaskmsg, u"", 8, 8, 500, 16);
+  AddCaption(&Prun, u"登録番号：", 8, 32, 90, 16);
   Place(Lcznum, u"", 100, 32, 100, 16);
+  AddCaption(&Prun, u"インデックス数:", 8, 56, 90, 16);
   Place(Lindexnum, u"", 100, 56, 100, 16);
+  AddCaption(&Prun, u"処理資料数:", 8, 80, 90, 16);
   Place(Lsyoricount, u"", 100, 80, 100, 16);
   Place(Lerrmsg, u"ここに処理情報を表示します。", 8, 104, 540, 16);
-  Place(CBlog, u"", 8, 130, 540, 22);
+  AddCaption(&Prun, u"結果ログ：", 8, 134, 70, 16);
+  Place(CBlog, u"", 80, 130, 468, 22);
   CBlog.SetStyle(ui::ComboStyle::kDropDownList);
-  Ptankanzi.SetBounds(8, 170, 300, 60);
-  Place(CBoutTAN, u"", 8, 8, 160, 22);
+  Ptankanzi.SetBounds(8, 170, 360, 60);
+  AddCaption(&Ptankanzi, u"不採用単漢字：", 8, 12, 100, 16);
+  Place(CBoutTAN, u"", 110, 8, 160, 22);
   CBoutTAN.SetStyle(ui::ComboStyle::kDropDownList);
-  Place(Btankan, u"編集", 180, 8, 80, 26);
+  Place(Btankan, u"編集", 280, 8, 70, 26);
   Btankan.OnClick = [this] { BtankanClick(); };
   Ptankanzi.SetVisible(false);
   Place(Ltpclose, u"このパネルを閉じる", 400, 330, 150, 16);
@@ -202,14 +230,76 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41mk
   for (ui::Panel* panel : {&Pselect, &Ptankanji, &Pkobetu, &Prun}) panel->SetVisible(false);
 }
 
+ui::Label& TMainForm::AddCaption(ui::Container* parent, std::u16string_view text, int left, int top, int width,
+                                  int height) {
+  captions_.push_back(
+      std::make_unique<ui::Label>(parent, u"Lcaption" + text::IntToText(static_cast<int64_t>(captions_.size() + 1))));
+  Place(*captions_.back(), text, left, top, width, height);
+  return *captions_.back();
+}
+
+void TMainForm::BuildMenus() {
+  N1 = &MainMenu1.Add(u"N1", u"メニュー");
+  N8 = &N1->Add(u"N8", u"インデックス設定");
+  N5 = &N1->Add(u"N5", u"･インデックス構築辞書の編集");
+  N9 = &N1->Add(u"N9", u"･未採用単漢字の編集");
+  Web2 = &N1->Add(u"Web2", u"Web運用インデックス");
+  N3 = &Web2->Add(u"N3", u"利用しない");
+  N4 = &Web2->Add(u"N4", u"利用する");
+  N2 = &N1->Add(u"N2", u"このメニューを終了する");
+  N6 = &MainMenu1.Add(u"N6", u"ヘルプ");
+  Web1 = &N6->Add(u"Web1", std::u16string(runtime::kManualCommand));
+  N10 = &N6->Add(u"N10", u"起動時のウィンドウ表示");
+  N11 = &N10->Add(u"N11", u"オリジナルに戻す");
+  N12 = &N10->Add(u"N12", u"終了時の状態を保存");
+  N29 = &N6->Add(u"N29", u"このメニューの最新版をダウンロード");
+  N7 = &N6->Add(u"N7", u"バージョン情報");
+  // The skeleton's commands and marks on these items.
+  Nmanual = Web1;
+  Nwindow = N10;
+  Nreset = N11;
+  Nremember = N12;
+  Ndownload = N29;
+  Nversion = N7;
+
+  N3->SetChecked(true);
+  Web2->SetEnabled(false);
+  N8->OnClick = [this] { TogglePanel(Pselect); };
+  N5->OnClick = [this] { N5Click(); };
+  N9->OnClick = [this] { N9Click(); };
+  N3->OnClick = [this] { N3Click(); };
+  N4->OnClick = [this] { N4Click(); };
+  N2->OnClick = [this] { Close(); };
+  Web1->OnClick = [this] { Web1Click(); };
+  N11->OnClick = [this] { RestoreOriginalWindow(); };
+  N12->OnClick = [this] { RememberWindowState(); };
+  N29->OnClick = [this] { DownloadLatestVersion(); };
+  N7->OnClick = [this] { ShowBuildVersion(); };
+}
+
+// The cursor's position in the form's client area, which stays put while
+// the panel under it moves.
 void TMainForm::MakeDraggable(ui::Panel& panel) {
-  panel.OnMouseDown = [this](ui::MouseButton b, int x, int y) { drag_.MouseDown(b == ui::MouseButton::kLeft, x, y); };
+  panel.OnMouseDown = [this, &panel](ui::MouseButton b, int x, int y) {
+    drag_.MouseDown(b == ui::MouseButton::kLeft, panel.Left() + x, panel.Top() + y);
+  };
   panel.OnMouseMove = [this, &panel](int x, int y) {
     int32_t left = panel.Left(), top = panel.Top();
-    drag_.MouseMove(x, y, left, top);
+    drag_.MouseMove(left + x, top + y, left, top);
     if (left != panel.Left() || top != panel.Top()) panel.SetBounds(left, top, panel.Width(), panel.Height());
   };
   panel.OnMouseUp = [this](ui::MouseButton b, int, int) { drag_.MouseUp(b == ui::MouseButton::kLeft); };
+}
+
+void TMainForm::StartStep(StartHook hook) {
+  if (hook != StartHook::kBeforeLog) return;
+  // Before the log exists: the record waits for it.
+  int32_t terminal = 0;
+  if (ReadIndexTerminalNumber(terminal) < 0) {
+    App().ShowMessage(kNoTerminalSettingsMessage);
+    Skeleton().HoldRecord({9, u"001", u"801", u"端末設定ファイルリード：失敗", u"不在"});
+  }
+  Skeleton().Services().values.TerminalNumber = terminal;
 }
 
 void TMainForm::OwnStartUp() {
@@ -230,14 +320,12 @@ void TMainForm::OwnStartUp() {
   for (int i = 0; i < kIndexItemCount; ++i) items[size_t(i)]->SetChecked(saved[i]);
   LBchtankanzi.SetItems(dictionaries_.Keys().SingleKanji().Lines());
   Eednum.SetText(Llastznum.Caption());
-  if (caller_ == 41) {
-    CBshutdown.SetChecked(true);
+  // Called for an unattended run: its options, and the window as designed.
+  if (caller_ == 41 || caller_ == 42) {
+    CBshutdown.SetChecked(caller_ == 41);
     CBnoMSG.SetChecked(true);
     Bkobetu.SetVisible(false);
-  } else if (caller_ == 42) {
-    CBshutdown.SetChecked(false);
-    CBnoMSG.SetChecked(true);
-    Bkobetu.SetVisible(false);
+    Skeleton().SkipWindowState();
   }
 }
 
@@ -399,14 +487,30 @@ void TMainForm::RunView::SetBusy(bool busy) {
   form_.App().SetScreenCursor(busy ? ui::Cursor::kHourGlass : ui::Cursor::kDefault);
 }
 
-// While busy no command starts and the window does not close.
+// While busy the window takes no command and does not close; the two
+// panels that show the progress stay readable, their commands do not.
 void TMainForm::LockWindow(bool busy) {
   busy_ = busy;
-  for (ui::Control* c : std::initializer_list<ui::Control*>{&BBclose, &Bkobetu, &Pselect, &Ptankanji, &Pkobetu})
-    c->SetEnabled(!busy);
-  for (ui::MenuItem* item : {N1, Nhelp()}) {
-    if (item) item->SetEnabled(!busy);
+  if (busy) {
+    locked_.clear();
+    std::vector<ui::Control*> targets;
+    for (ui::Control* c : AllControls()) {
+      if (c->Parent()->AsControl() == nullptr && c != &Prun && c != &Pkobetu) targets.push_back(c);
+    }
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Btankan, &Ltpclose, &EstDnum, &EedDnum, &Lhani,
+                                                               &LBdelznumlist, &Bdelsel, &Bkobetuok, &Bkobetucan,
+                                                               &Label109})
+      targets.push_back(c);
+    for (ui::Control* c : targets) {
+      if (!c->Enabled()) continue;
+      c->SetEnabled(false);
+      locked_.push_back(c);
+    }
+  } else {
+    for (ui::Control* c : locked_) c->SetEnabled(true);
+    locked_.clear();
   }
+  for (ui::MenuItem* item : {N1, N6}) item->SetEnabled(!busy);
 }
 
 void TMainForm::BkobetuClick() {
@@ -522,9 +626,9 @@ int TMainForm::StartRejectedKanjiEditor(const runtime::LogRecord& record) {
     App().ShowMessage(kNoRejectedKanjiMessage);
     return -1;
   }
+  // The editor may change the build options: the activation after the
+  // wait reads them again.
   StartDictionaryEditor(u"single-kanji", record);
-  // The editor may have changed the options of the last run.
-  ApplyBuildFlags();
   return 0;
 }
 

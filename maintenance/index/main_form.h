@@ -31,6 +31,12 @@ inline constexpr std::u16string_view kKanjiSavedMessage = u"単漢字辞書を�
 inline constexpr std::u16string_view kItemsSavedMessage = u"更新しました。";
 inline constexpr std::u16string_view kNoRejectedKanjiMessage = u"未採用単漢字ファイルが見つかりません！";
 inline constexpr std::u16string_view kEditedKanjiFile = u"\\BXGYO\\BXI\\chtankan.txt";
+inline constexpr std::u16string_view kNoTerminalSettingsMessage = u"端末設定ファイルが見つかりません！";
+
+// The terminal number of C:\BX41LENV\bxtanmatu.txt: the second item of the
+// first line whose first item is "1" (0 when there is none). 0 read; -1 when
+// the file is missing or cannot be read (the number is then 0).
+int ReadIndexTerminalNumber(int32_t& number);
 
 // The caller number of the second argument: none -1, "cvt" 999, otherwise
 // its leading integer (0 for text that is not a number).
@@ -42,6 +48,7 @@ class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
 
+  void StartStep(StartHook hook) override;
   void OwnStartUp() override;
   void FormActivate() override;
   void FormCloseQuery(bool& canClose) override;
@@ -109,6 +116,10 @@ class TMainForm : public runtime::MenuMainForm {
   // Item panel.
   ui::Panel Pselect{this, u"Pselect"};
   std::array<std::unique_ptr<ui::CheckBox>, kIndexItemCount> items;  // CB01..CB12, CB21..CB28
+  std::array<std::unique_ptr<ui::Label>, 12> marks;                   // beside CB01..CB12
+  ui::Label Lmarknote{&Pselect, u"Lmarknote"};
+  ui::Label Lstandardnote{&Pselect, u"Lstandardnote"};
+  ui::Label Ldetailnote{&Pselect, u"Ldetailnote"};
   ui::Label Lclose{&Pselect, u"Lclose"};
   ui::Button Bsetdef{&Pselect, u"Bsetdef"};
   ui::Button Bsaveindexset{&Pselect, u"Bsaveindexset"};
@@ -148,6 +159,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Btankan{&Ptankanzi, u"Btankan"};
   ui::Label Ltpclose{&Prun, u"Ltpclose"};
 
+  // "メニュー" and "ヘルプ", with the window commands under N10.
   ui::MenuItem* N1 = nullptr;
   ui::MenuItem* N8 = nullptr;
   ui::MenuItem* N5 = nullptr;
@@ -156,6 +168,13 @@ class TMainForm : public runtime::MenuMainForm {
   ui::MenuItem* N3 = nullptr;
   ui::MenuItem* N4 = nullptr;
   ui::MenuItem* N2 = nullptr;
+  ui::MenuItem* N6 = nullptr;
+  ui::MenuItem* Web1 = nullptr;
+  ui::MenuItem* N10 = nullptr;
+  ui::MenuItem* N11 = nullptr;
+  ui::MenuItem* N12 = nullptr;
+  ui::MenuItem* N29 = nullptr;
+  ui::MenuItem* N7 = nullptr;
 
  private:
   // The run panel's side of a build run (its own object: the sink's
@@ -176,9 +195,11 @@ class TMainForm : public runtime::MenuMainForm {
     TMainForm& form_;
   };
 
+  void BuildMenus();
+  // A fixed caption beside a control (named Lcaption1, Lcaption2, ...).
+  ui::Label& AddCaption(ui::Container* parent, std::u16string_view text, int left, int top, int width, int height);
   void ApplyBuildFlags();
   void LockWindow(bool busy);
-  ui::MenuItem* Nhelp() const { return FindMenuItem(u"Nhelp"); }
   void TogglePanel(ui::Panel& panel);
   void MakeDraggable(ui::Panel& panel);
   // The dictionary editor from the program folder, waited for.
@@ -193,6 +214,8 @@ class TMainForm : public runtime::MenuMainForm {
   int32_t startNumber_ = 0, endNumber_ = 0;
   int64_t rangeStart_ = 0;
   bool busy_ = false;
+  std::vector<ui::Control*> locked_;  // what LockWindow disabled
+  std::vector<std::unique_ptr<ui::Label>> captions_;
 };
 
 // The main form, then the dialogs, in the order they are created at start.

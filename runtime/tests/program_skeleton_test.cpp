@@ -76,9 +76,10 @@ class SkeletonTest : public ::testing::Test {
   bool Start(ProgramSkeleton& s, const std::vector<std::u16string>& args) {
     if (!s.BeginStartUp(host, args)) return false;
     // A row that leaves the terminal read to the program's own loader (or,
-    // in the menu finder, its pre-flight), which runs before the registry
-    // entry and the start record.
-    if (s.Profile().startOrder == StartOrder::kLoadersThenEntry || s.Profile().program == u"bx41menuindex")
+    // in the menu finder, its pre-flight; in the index builder, its step
+    // before the log), which runs before the registry entry.
+    if (s.Profile().startOrder == StartOrder::kLoadersThenEntry || s.Profile().program == u"bx41menuindex" ||
+        s.Profile().startOrder == StartOrder::kRecordFirst)
       ReadTerminalSettings(s.Services());
     return s.FinishStartUp(host);
   }
@@ -272,6 +273,7 @@ const DownloadCase kDownloadCases[] = {
     {u"bx41menu", u",107,215,メニューアップデート実行,bx41menu.exe,"},
     {u"bx41ninsyou", u",106,215,メニューアップデート実行,bx41ninsyou.exe,"},
     {u"bx41restore", u",106,215,メニューアップデート実行,bx41restore.exe,"},
+    {u"bx41mkindex", u",128,201,アップデート実行,－,"},  // a record of its own
 };
 
 TEST_F(SkeletonTest, TheDownloadCommandLogsItsOwnEventAndCloses) {

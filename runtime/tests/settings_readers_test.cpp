@@ -221,11 +221,13 @@ TEST_F(ReadersTest, LeadingZeroRuleOfKey4) {
   EXPECT_EQ(p.v().SchoolNumberText, u"7");
 }
 
-TEST_F(ReadersTest, IndexBuilderWarnsOfLocksAndShowsItsWebState) {
+TEST_F(ReadersTest, IndexBuilderShowsItsWebStateAndLeavesItsLockWarningToTheForm) {
+  // The index builder takes no lock whatever the mode: its form always
+  // shows the warning, so the reader never touches it.
   System(u"3,1\r\n7,1\r\n");
   Program p(u"bx41mkindex");
   ReadSystemSettings(p.services);
-  EXPECT_TRUE(p.board.Visible(u"Lhaitaexp"));
+  EXPECT_FALSE(p.board.Visible(u"Lhaitaexp"));
   EXPECT_EQ(p.board.Caption(u"Lidhttp"), u"◇");
 
   System(u"3,0\r\n7,0\r\n");

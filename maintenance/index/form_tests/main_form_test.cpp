@@ -10,10 +10,15 @@
 
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
+#include "platform/proc/spawn.h"
+#include "platform/shell/open.h"
 #include "platform/text/codec.h"
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
+#include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
+#include "runtime/build_check.h"
+#include "runtime/program_profile.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {
@@ -27,23 +32,50 @@ std::string Lines(const std::vector<std::u16string>& lines) {
   return bytes;
 }
 
+// A view whose pending events are a close request or a command that comes
+// while the window is busy.
+class PendingEventsBackend : public ui::HeadlessBackend {
+ public:
+  std::function<void()> pending;
+  int handled = 0;
+  void ProcessMessages() override {
+    ++handled;
+    if (pending) pending();
+  }
+};
+
 class IndexForm : public ::testing::Test {
  protected:
   IndexForm() : clock(std::make_shared<proc::FakeClock>(text::DateTime{2020, 2, 29, 9, 0, 0, 0})) {
     proc::SetClock(clock);
-    for (std::u16string_view folder :
-         {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41", u"C:\\BX41LENV"})
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"D:\\BXGYO\\KIDOU41",
+                                       u"D:\\BXGYO\\HAITA41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41",
+                                       u"C:\\BX41LENV"})
       std::filesystem::create_directories(drive.Host(folder));
+    // Starts and opened pages are only recorded.
+    proc::SetSpawnObserver([this](proc::LaunchMode, std::u16string_view program, std::u16string_view args) {
+      spawns.push_back(std::u16string(program) + u" " + std::u16string(args));
+    });
+    shell::SetOpenObserver([this](std::u16string_view target, std::u16string_view) {
+      opened.push_back(std::u16string(target));
+    });
+    proc::SetChildVariable("BX41_OPENER", "true");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,0,1", u"7,1"}));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1,3\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\tankanji_zisyo.txt", Lines({u"森", u"木"}));
     // Every severity, with the event, code, message and detail.
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "28,-,0011100,3\r\n");
   }
-  ~IndexForm() override { proc::SetClock(nullptr); }
+  ~IndexForm() override {
+    proc::SetClock(nullptr);
+    proc::SetSpawnObserver(nullptr);
+    shell::SetOpenObserver(nullptr);
+    proc::SetChildVariable("BX41_OPENER", std::nullopt);
+  }
 
-  TMainForm& Start(std::vector<const char*> args = {"bx41mkindex", "28"}) {
+  TMainForm& Start(std::vector<const char*> args = {"bx41mkindex", "28"},
+                   std::unique_ptr<ui::HeadlessBackend> backend = std::make_unique<ui::HeadlessBackend>()) {
     proc::SetArguments(static_cast<int>(args.size()), args.data());
-    auto backend = std::make_unique<ui::HeadlessBackend>();
     app = std::make_unique<ui::Application>(std::move(backend));
     form = &app->CreateForm<TMainForm>();
     form->Show();
@@ -71,11 +103,33 @@ class IndexForm : public ::testing::Test {
     return false;
   }
 
+  int LogLine(std::u16string_view piece) const {
+    const std::vector<std::u16string> lines = LogEvents();
+    for (size_t i = 0; i < lines.size(); ++i)
+      if (lines[i].find(piece) != std::u16string::npos) return static_cast<int>(i);
+    return -1;
+  }
+  std::u16string Registry(int terminal) const {
+    return drive.ReadCp932(u"D:\\BXGYO\\KIDOU41\\kidoumenu" + text::FromUtf8(std::to_string(terminal)) + u".txt");
+  }
+
   testkit::TempDrive drive;
   std::shared_ptr<proc::FakeClock> clock;
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
+  std::vector<std::u16string> spawns, opened;
 };
+
+// "name caption" of each item, its sub-items in brackets.
+std::u16string MenuTree(const std::vector<std::unique_ptr<ui::MenuItem>>& items) {
+  std::u16string out;
+  for (const auto& item : items) {
+    if (!out.empty()) out += u" | ";
+    out += item->Name() + u" " + item->Caption();
+    if (!item->Items().empty()) out += u" [" + MenuTree(item->Items()) + u"]";
+  }
+  return out;
+}
 
 TEST(IndexFormRules, CallerNumbersAndSixDigitEntries) {
   struct Case {
@@ -201,6 +255,12 @@ TEST_F(IndexForm, DeletionPanelListsRangesAndDeletes) {
   ASSERT_TRUE(f.Lhani.UserClick());
   EXPECT_EQ(f.LBdelznumlist.Items().Lines(),
             (std::vector<std::u16string>{u"000007", u"000007", u"000008", u"000009"}));
+  // A chosen entry can go again; the button waits for the next choice.
+  Enter(f.EstDnum, u"12");
+  ASSERT_TRUE(f.LBdelznumlist.UserSelect(4));
+  ASSERT_TRUE(f.Bdelsel.UserClick());
+  EXPECT_FALSE(f.Bdelsel.Enabled());
+  EXPECT_EQ(f.LBdelznumlist.Count(), 4);
   ASSERT_TRUE(f.Bkobetuok.UserClick());
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXIDX\\97\\0\\98"), "3,ab,1\r\n");
   EXPECT_EQ(f.Lkobetumsg.Caption(), kDeletionDone);
@@ -218,6 +278,17 @@ TEST_F(IndexForm, SingleKanjiPanelTakesOneUnitAndSavesItsOwnFile) {
   EXPECT_EQ(Shown(), std::vector<std::u16string>{std::u16string(kOneKanjiMessage)});
   Enter(f.Etankanji, u"川");
   Enter(f.Etankanji, u"山");
+  Enter(f.Etankanji, u"山");
+  // The list is scrolled to the first of the equal entries.
+  int first = 0;
+  while (f.LBchtankanzi.Item(first) != u"山") ++first;
+  EXPECT_EQ(f.LBchtankanzi.TopIndex(), first);
+  EXPECT_EQ(f.LBchtankanzi.Item(first + 1), u"山");
+  // One taken out again, then put back.
+  ASSERT_TRUE(f.LBchtankanzi.UserSelect(first));
+  ASSERT_TRUE(f.BdelTankanji.UserClick());
+  EXPECT_EQ(f.LBchtankanzi.Count(), 4);
+  EXPECT_FALSE(f.BdelTankanji.Enabled());
   Enter(f.Etankanji, u"山");
   ASSERT_TRUE(f.BsaveTankanji.UserClick());
   EXPECT_EQ(Shown().back(), kKanjiSavedMessage);
@@ -248,6 +319,217 @@ TEST_F(IndexForm, CloseByCaller) {
   TMainForm& g = Start({"bx41mkindex", "28"});
   g.Close();
   EXPECT_TRUE(Logged(u"109,003,スタートメニュー,コール"));
+}
+
+TEST_F(IndexForm, TheMenuBarAsTheProgramNamesIt) {
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,0,1", u"7,1", u"10,1"}));
+  TMainForm& f = Start();
+  EXPECT_EQ(text::ToUtf8(MenuTree(f.MainMenu1.Items())),
+            "N1 メニュー [N8 インデックス設定 | N5 ･インデックス構築辞書の編集 | N9 ･未採用単漢字の編集 | "
+            "Web2 Web運用インデックス [N3 利用しない | N4 利用する] | N2 このメニューを終了する] | "
+            "N6 ヘルプ [Web1 *このメニューのマニュアルを参照 | N10 起動時のウィンドウ表示 [N11 オリジナルに戻す | "
+            "N12 終了時の状態を保存] | N29 このメニューの最新版をダウンロード | N7 バージョン情報]");
+  EXPECT_EQ(f.Lidhttp.Caption(), u"◇");
+  EXPECT_FALSE(f.Web2->Enabled());
+  EXPECT_TRUE(f.N3->Checked());
+  // The national index option behind the disabled submenu.
+  f.N4Click();
+  EXPECT_TRUE(f.CBzeninitial.Visible());
+  EXPECT_TRUE(f.Lzeninitial.Visible());
+  f.CBzeninitial.SetChecked(true);
+  f.N3Click();
+  EXPECT_FALSE(f.CBzeninitial.Visible());
+  EXPECT_FALSE(f.CBzeninitial.Checked());
+  EXPECT_TRUE(f.N3->Checked() && !f.N4->Checked());
+  // N8 shows and hides the item panel and keeps the choices.
+  ASSERT_TRUE(f.N8->UserClick());
+  EXPECT_TRUE(f.Pselect.Visible());
+  ASSERT_TRUE(f.items[20 - 1]->UserClick());
+  ASSERT_TRUE(f.N8->UserClick());
+  EXPECT_FALSE(f.Pselect.Visible());
+  EXPECT_TRUE(f.items[20 - 1]->Checked());
+  // The window commands and the version box on the program's own items.
+  ASSERT_TRUE(f.N12->UserClick());
+  EXPECT_TRUE(f.N12->Checked());
+  EXPECT_TRUE(drive.Exists(u"C:\\BX41LENV\\BXZ\\bxz_mkindex_1.txt"));
+  ASSERT_TRUE(f.N11->UserClick());
+  EXPECT_FALSE(f.N12->Checked());
+  EXPECT_FALSE(drive.Exists(u"C:\\BX41LENV\\BXZ\\bxz_mkindex_1.txt"));
+  ASSERT_TRUE(f.N7->UserClick());
+  EXPECT_EQ(Shown().back(), runtime::VersionText(runtime::ProfileOf(u"bx41mkindex")));
+}
+
+TEST(IndexFormRules, TheTerminalNumberIsTheFirstLineOfItemOne) {
+  testkit::TempDrive drive;
+  struct Case {
+    const char* file;  // nullptr: no file
+    int rc, number;
+  };
+  const Case kCases[] = {
+      {"1,7\r\n", 0, 7},          {"2,5\r\n1,9\r\n1,4\r\n", 0, 9}, {"01,6\r\n1,2\r\n", 0, 2},
+      {"4,0\r\n", 0, 0},          {"1\r\n", 0, 0},                   {"1,12x\r\n", 0, 12},
+      {nullptr, -1, 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.file ? c.file : "none");
+    std::filesystem::remove(drive.Host(u"C:\\BX41LENV\\bxtanmatu.txt"));
+    if (c.file) drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", c.file);
+    int32_t number = -5;
+    EXPECT_EQ(ReadIndexTerminalNumber(number), c.rc);
+    EXPECT_EQ(number, c.number);
+  }
+}
+
+TEST_F(IndexForm, TheRegistryHoldsTheProgramWhileItRuns) {
+  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "2,1\r\n1,7\r\n");
+  TMainForm& f = Start();
+  EXPECT_TRUE(Shown().empty());
+  EXPECT_NE(Registry(7).find(u"28,インデックス"), std::u16string::npos) << text::ToUtf8(Registry(7));
+  f.Close();
+  EXPECT_EQ(Registry(7).find(u"28,"), std::u16string::npos);
+}
+
+TEST_F(IndexForm, MissingTerminalSettingsAreShownAndLoggedOnceTheLogExists) {
+  std::filesystem::remove(drive.Host(u"C:\\BX41LENV\\bxtanmatu.txt"));
+  TMainForm& f = Start();
+  ASSERT_FALSE(Shown().empty());
+  EXPECT_EQ(Shown()[0], kNoTerminalSettingsMessage);
+  const int held = LogLine(u",001,801,端末設定ファイルリード：失敗,不在");
+  const int started = LogLine(u",101,001,メニュー起動,－");
+  ASSERT_GE(held, 0);
+  EXPECT_EQ(started, held + 1);
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\BXLGS41\\.log"));
+  // Start goes on, on terminal 0.
+  EXPECT_NE(Registry(0).find(u"28,インデックス"), std::u16string::npos);
+  EXPECT_EQ(f.Eednum.Text(), u"999999");
+}
+
+TEST_F(IndexForm, CallersAndTheWindowState) {
+  const std::string saved = "900\r\n600\r\n10\r\n20\r\n";
+  struct Case {
+    std::vector<const char*> args;
+    bool applied;
+    const char16_t* closeRecord;  // nullptr: none with code 003
+  };
+  const Case kCases[] = {
+      {{"bx41mkindex", "28", "sk"}, true, u"109,003,スタートメニュー,コール"},
+      {{"bx41mkindex", "28"}, true, u"109,003,スタートメニュー,コール"},
+      {{"bx41mkindex", "28", "cvt"}, true, u"109,003,スタートメニュー,コール"},
+      {{"bx41mkindex", "28", "41"}, false, nullptr},
+      {{"bx41mkindex", "28", "42"}, false, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    drive.WriteBytes(u"C:\\BX41LENV\\BXZ\\bxz_mkindex_1.txt", saved);
+    std::filesystem::remove(drive.Host(u"D:\\BXGYO\\BXLGS41\\20200229.log"));
+    spawns.clear();
+    TMainForm& f = Start(c.args);
+    EXPECT_EQ(f.Width() == 900 && f.Left() == 10, c.applied) << f.Width() << " " << f.Left();
+    EXPECT_EQ(f.N12->Checked(), c.applied);
+    f.Close();
+    EXPECT_TRUE(Logged(u"104,002,メニュー終了"));
+    if (c.closeRecord) EXPECT_TRUE(Logged(c.closeRecord));
+    else EXPECT_FALSE(Logged(u",003,"));
+    EXPECT_TRUE(spawns.empty()) << "nothing is started";
+    // A run for a caller that keeps the window as designed leaves the
+    // remembered state as it was.
+    if (!c.applied) {
+      EXPECT_EQ(drive.ReadBytes(u"C:\\BX41LENV\\BXZ\\bxz_mkindex_1.txt"), saved);
+    }
+  }
+}
+
+TEST_F(IndexForm, TheDownloadCommandLogsOpensThePageAndCloses) {
+  setenv("BX41_WEB_HOST", "https://maker.example", 1);
+  auto backend = std::make_unique<ui::HeadlessBackend>();
+  backend->QueueAnswer(ui::Answer::kYes);
+  TMainForm& f = Start({"bx41mkindex", "28"}, std::move(backend));
+  ASSERT_TRUE(f.N29->UserClick());
+  unsetenv("BX41_WEB_HOST");
+  ASSERT_EQ(Shown().size(), 2u);
+  EXPECT_EQ(Shown()[0], u"このメニューは最新版です。Webからダウンロードしますか?");
+  EXPECT_EQ(Shown()[1], runtime::kDownloadInstruction);
+  EXPECT_EQ(opened, std::vector<std::u16string>{u"https://maker.example/UpdateMenu/bx41mkindex.exe"});
+  const int download = LogLine(u",128,201,アップデート実行,－");
+  ASSERT_GE(download, 0);
+  EXPECT_GT(LogLine(u",104,002,メニュー終了"), download);
+  EXPECT_TRUE(Logged(u"109,003,スタートメニュー,コール"));
+  EXPECT_FALSE(f.Visible());
+}
+
+TEST_F(IndexForm, TheRejectedKanjiEditorNeedsItsFile) {
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.N9->UserClick());
+  EXPECT_EQ(Shown(), std::vector<std::u16string>{std::u16string(kNoRejectedKanjiMessage)});
+  EXPECT_TRUE(spawns.empty());
+  EXPECT_FALSE(Logged(u",129,"));
+}
+
+TEST_F(IndexForm, ABusyWindowRefusesTheCloseAndEveryCommand) {
+  for (const bool deletion : {false, true}) {
+    SCOPED_TRACE(deletion ? "deletion" : "run");
+    drive.WriteBytes(u"D:\\BXIDX\\97\\0\\98", "7,ab,1\r\n");
+    std::filesystem::remove(drive.Host(u"D:\\BXGYO\\BXLGS41\\20200229.log"));
+    auto backend = std::make_unique<PendingEventsBackend>();
+    PendingEventsBackend* view = backend.get();
+    TMainForm& f = Start({"bx41mkindex", "28"}, std::move(backend));
+    Enter(f.Eednum, u"3");
+    bool tried = false;
+    view->pending = [&] {
+      if (tried) return;
+      tried = true;
+      EXPECT_TRUE(f.Busy());
+      f.Close();
+      EXPECT_TRUE(f.Visible());
+      EXPECT_FALSE(f.BBclose.UserClick());
+      EXPECT_FALSE(f.Bkobetu.UserClick());
+      EXPECT_FALSE(f.CBselect.UserClick());
+      EXPECT_FALSE(f.N1->UserClick() || f.N2->UserClick() || f.N29->UserClick());
+      EXPECT_FALSE(f.Bkobetuok.UserClick());
+      EXPECT_EQ(f.App().ScreenCursor(), ui::Cursor::kHourGlass);
+    };
+    if (deletion) {
+      ASSERT_TRUE(f.Bkobetu.UserClick());
+      Enter(f.EstDnum, u"7");
+      ASSERT_TRUE(f.Bkobetuok.UserClick());
+    } else {
+      ASSERT_TRUE(f.Bstart.UserClick());
+    }
+    EXPECT_TRUE(tried) << "the work let pending events in";
+    EXPECT_FALSE(Logged(u",104,")) << "the refused close wrote nothing";
+    EXPECT_FALSE(f.Busy());
+    EXPECT_TRUE(f.BBclose.Enabled());
+    EXPECT_TRUE(f.CBselect.Enabled());
+    EXPECT_FALSE(f.Bstart.Enabled()) << "it stays as the work left it";
+    EXPECT_EQ(f.App().ScreenCursor(), ui::Cursor::kDefault);
+    f.Close();
+    EXPECT_FALSE(f.Visible());
+    EXPECT_TRUE(Logged(u",104,"));
+  }
+}
+
+TEST_F(IndexForm, ThePanelsFollowAPressedLeftButton) {
+  TMainForm& f = Start();
+  for (ui::Panel* p : {&f.Pselect, &f.Ptankanji, &f.Pkobetu}) {
+    SCOPED_TRACE(text::ToUtf8(p->Name()));
+    p->SetVisible(true);
+    const int left = p->Left(), top = p->Top();
+    ASSERT_TRUE(p->UserMouseMove(40, 40));  // no drag yet
+    ASSERT_TRUE(p->UserMouseDown(ui::MouseButton::kRight, 10, 10));
+    ASSERT_TRUE(p->UserMouseMove(40, 40));
+    EXPECT_EQ(p->Left(), left) << "only the left button drags";
+    ASSERT_TRUE(p->UserMouseDown(ui::MouseButton::kLeft, 10, 10));
+    // The cursor goes on by (20,15) twice; the panel moves along under it,
+    // so both points are (30,25) on the panel.
+    ASSERT_TRUE(p->UserMouseMove(30, 25));
+    ASSERT_TRUE(p->UserMouseMove(30, 25));
+    EXPECT_EQ(p->Left(), left + 40);
+    EXPECT_EQ(p->Top(), top + 30);
+    ASSERT_TRUE(p->UserMouseUp(ui::MouseButton::kLeft, 30, 25));
+    ASSERT_TRUE(p->UserMouseMove(60, 60));
+    EXPECT_EQ(p->Left(), left + 40) << "the release ends the drag";
+    p->SetVisible(false);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "platform/text/unicode.h"
 #include "runtime/catalogue_records.h"
 #include "testkit/child_program.h"
+#include "testkit/installed_drive.h"
 #include "testkit/program_run.h"
 #include "testkit/temp_drive.h"
 
@@ -30,6 +31,7 @@ class IndexProgram : public ::testing::Test {
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n");
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1,3\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "28,-,0011100,3\r\n");
   }
 
@@ -94,6 +96,40 @@ TEST_F(IndexProgram, StartedWithAnotherMenuNumberItEndsWithItsMessage) {
   const testkit::ProgramRun run = Run({"30"}, "");
   EXPECT_TRUE(run.Shown(Utf8(u"このメニューを単独で起動することはできません！"))) << (run.transcript.empty() ? "" : run.transcript[0]);
   EXPECT_TRUE(LogFile().empty());  // no log file
+}
+
+// On a laid-out drive: the dictionary editor started from both menu items
+// and waited for, the build options read again when it returns, then the
+// close that hands over to the registration program of caller 43.
+TEST(IndexProgramOnDrive, TheEditorIsWaitedForAndTheCloseHandsOverToItsCaller) {
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41mkindex") && drive.Installed("bx41kztou"));
+  // The editor records how it was started and changes the build options.
+  const sfs::path editor = drive.D("BX41/Bin/bx41dictionary");
+  sfs::remove(editor);
+  std::ofstream(editor) << "#!/bin/sh\necho \"$*\" >> editor_args.txt\n"
+                           "printf '0,1,1\\r\\n' > ../../BXGYO/BXI/index_zisyo.txt\n";
+  sfs::permissions(editor, sfs::perms::owner_all);
+  std::ofstream(drive.D("BX41/Bin/out_tankanzi.txt"), std::ios::binary) << testkit::Cp932Lines({"亜"});
+  std::ofstream(drive.D("BXGYO/BXI/index_zisyo.txt"), std::ios::binary) << "1,0,0\r\n";
+
+  const testkit::ProgramRun run = drive.Run("bx41mkindex", {"28", "43"},
+                                            {"state TMainForm.CBtankanzi", "menu TMainForm.N5", "menu TMainForm.N9",
+                                             "state TMainForm.CBminimum", "state TMainForm.CBtankanzi",
+                                             "close TMainForm"});
+  EXPECT_FALSE(run.Errors());
+  EXPECT_FALSE(run.Has({"\"event\":\"message\""}));
+  EXPECT_EQ(testkit::HostBytes(drive.D("BX41/Bin/editor_args.txt")), "29\n29 9\n");
+  EXPECT_TRUE(run.Has({"\"event\":\"spawn\"", "\"mode\":\"wait\"", "bx41dictionary.exe", "\"args\":\"29 9\""}));
+  EXPECT_TRUE(drive.HasLogRecord("28,127,005,辞書編集,コール"));
+  EXPECT_TRUE(drive.HasLogRecord("28,129,005,辞書編集,コール"));
+  // Before the editor the file's options, after it the editor's.
+  EXPECT_TRUE(run.State("CBtankanzi", {"\"checked\":true"}));
+  EXPECT_TRUE(run.State("CBminimum", {"\"checked\":true"}));
+  EXPECT_TRUE(run.State("CBtankanzi", {"\"checked\":false"}));
+  EXPECT_TRUE(drive.HasLogRecord("28,104,002,メニュー終了,－"));
+  EXPECT_TRUE(drive.HasLogRecord("28,108,003,簡単蔵書登録,コール"));
+  EXPECT_TRUE(run.Has({"\"event\":\"standin\"", "\"program\":\"bx41kztou\"", "\"args\":\"48 1\""}));
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
 
@@ -31,6 +34,7 @@ class QtIndexForm : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV"})
       std::filesystem::create_directories(drive.Host(folder));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n");
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1,3\r\n");
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\tankanji_zisyo.txt", text::ToCp932(u"木\r\n"));
     const char* args[] = {"bx41mkindex", "28"};
     proc::SetArguments(2, args);
@@ -45,6 +49,23 @@ class QtIndexForm : public ::testing::Test {
   template <typename W>
   W* Widget(const char* name) {
     return top ? top->findChild<W*>(name) : nullptr;
+  }
+  // Opens a menu of the bar and clicks one of its items, with the mouse.
+  void ClickMenu(const char* menu, const char* item) {
+    QMenuBar* bar = top->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* head = nullptr;
+    for (QAction* a : bar->actions())
+      if (a->text() == QString::fromUtf8(menu)) head = a;
+    ASSERT_NE(head, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(head).center());
+    QMenu* popup = head->menu();
+    ASSERT_TRUE(testkit::WaitForQt([&] { return popup->isVisible(); }));
+    QAction* target = nullptr;
+    for (QAction* a : popup->actions())
+      if (a->text() == QString::fromUtf8(item)) target = a;
+    ASSERT_NE(target, nullptr);
+    QTest::mouseClick(popup, Qt::LeftButton, {}, popup->actionGeometry(target).center());
   }
 
   testkit::TempDrive drive;
@@ -100,6 +121,54 @@ TEST_F(QtIndexForm, TheKanjiPanelTakesAKanjiByEnter) {
   Settle([&] { return form->LBchtankanzi.Count() == 2; });
   EXPECT_EQ(form->LBchtankanzi.Count(), 2);
   EXPECT_TRUE(edit->text().isEmpty());
+}
+
+TEST_F(QtIndexForm, TheMenuShowsTheItemPanelAndAPersonDragsIt) {
+  ASSERT_NE(top, nullptr);
+  ClickMenu("メニュー", "インデックス設定");
+  auto* panel = Widget<QWidget>("Pselect");
+  ASSERT_NE(panel, nullptr);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return panel->isVisible(); }));
+  const int left = form->Pselect.Left(), top0 = form->Pselect.Top();
+  // Press on the panel, move twice by (20,15) with the button held: the
+  // panel moves along, so the cursor is at (30,25) on it both times.
+  QTest::mousePress(panel, Qt::LeftButton, {}, QPoint(10, 10));
+  QTest::mouseMove(panel, QPoint(30, 25));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Pselect.Left() == left + 20; }));
+  QTest::mouseMove(panel, QPoint(30, 25));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Pselect.Left() == left + 40; }));
+  EXPECT_EQ(form->Pselect.Top(), top0 + 30);
+  EXPECT_EQ(panel->pos(), QPoint(left + 40, top0 + 30));
+  QTest::mouseRelease(panel, Qt::LeftButton, {}, QPoint(30, 25));
+  QTest::mouseMove(panel, QPoint(60, 60));
+  testkit::PumpQtEvents([] { return false; }, 5);
+  EXPECT_EQ(form->Pselect.Left(), left + 40) << "the release ended the drag";
+}
+
+TEST_F(QtIndexForm, NumbersTypedIntoTheDeletionPanelFillItsList) {
+  form->Pkobetu.SetVisible(true);
+  auto* start = Widget<QLineEdit>("EstDnum");
+  auto* end = Widget<QLineEdit>("EedDnum");
+  auto* range = Widget<QLabel>("Lhani");
+  auto* list = Widget<QListView>("LBdelznumlist");
+  auto* run = Widget<QPushButton>("Bkobetuok");
+  ASSERT_TRUE(start && end && range && list && run);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return start->isVisible(); }));
+  EXPECT_FALSE(run->isEnabled());
+  start->setFocus();
+  QTest::keyClicks(start, "7");
+  QTest::keyClick(start, Qt::Key_Return);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 1; }));
+  EXPECT_EQ(list->model()->index(0, 0).data().toString(), QString("000007"));
+  EXPECT_TRUE(start->text().isEmpty());
+  EXPECT_TRUE(run->isEnabled());
+  end->setFocus();
+  QTest::keyClicks(end, "9");
+  QTest::mouseClick(range, Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 4; }));
+  QStringList texts;
+  for (int i = 0; i < list->model()->rowCount(); ++i) texts << list->model()->index(i, 0).data().toString();
+  EXPECT_EQ(texts, (QStringList{"000007", "000007", "000008", "000009"}));
 }
 
 }  // namespace
