@@ -11,6 +11,9 @@ namespace {
 // Records this far apart are still read in one go: the bytes between cost
 // less than another read.
 constexpr int64_t kGapBytes = 16 * 1024;
+// A read of at most this much: a whole block at once would take a fresh
+// buffer from the system (and its page faults) for every block.
+constexpr int64_t kMaxRunBytes = 64 * 1024;
 
 }  // namespace
 
@@ -38,7 +41,9 @@ void RecordRunReader::Read(std::span<const int32_t> numbers,
     }
     for (size_t k = i; k < end;) {
       size_t stop = k + 1;
-      while (stop < end && (int64_t(numbers[stop]) - numbers[stop - 1] - 1) * recordBytes_ <= kGapBytes) ++stop;
+      while (stop < end && (int64_t(numbers[stop]) - numbers[stop - 1] - 1) * recordBytes_ <= kGapBytes &&
+             (int64_t(numbers[stop]) - numbers[k] + 1) * recordBytes_ <= kMaxRunBytes)
+        ++stop;
       ReadRun(numbers.subspan(k, stop - k), k, take);
       k = stop;
     }
