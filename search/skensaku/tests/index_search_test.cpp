@@ -166,7 +166,9 @@ TEST(HitRecords, RunsReadWhatSingleReadsRead) {
                                                           runtime::HoldingRecord::kFilePrefix, 3);
   drive.WriteBytes(block3, drive.ReadBytes(block3).substr(0, 5 * 1024 + 100));
 
-  const std::vector<int32_t> numbers = {0, 3, 3, 7, 8, 9, 20, 25, 900, 1005, 1015, 2001, 3001, 3005, 3006, 3999};
+  std::vector<int32_t> numbers = {0, 3, 3, 7, 8, 9, 20, 25};
+  for (int32_t n = 30; n <= 110; ++n) numbers.push_back(n);  // longer than one read
+  numbers.insert(numbers.end(), {900, 1005, 1015, 2001, 3001, 3005, 3006, 3999});
   std::vector<int> got;
   ReadRecordStates(numbers, got);
   ASSERT_EQ(got.size(), numbers.size());
