@@ -1,7 +1,8 @@
 #include "search/skensaku/index_search.h"
 
-#include <map>
-#include <set>
+#include <algorithm>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
@@ -10,6 +11,7 @@
 #include "runtime/record_address.h"
 #include "runtime/index_tree.h"
 #include "runtime/record_state.h"
+#include "search/skensaku/hit_records.h"
 #include "search/skensaku/search_keys.h"
 
 namespace search::skensaku {
@@ -33,59 +35,71 @@ bool ItemValue(std::u16string_view text, char16_t tag, size_t limit, std::u16str
   return true;
 }
 
-// The state and holdings record of each hit, walked in number order with
-// each block's two files opened once: the results of GetRecordState and
-// ReadHoldingRecord, without a name look-up per number.
-class HitRecordReader {
+// A number and its merged score.
+struct Scored {
+  int32_t number;
+  int32_t score;
+};
+
+// The publication filter of one record from what its read gave.
+int FilterRead(int readCode, std::u16string_view text, const PublicationFilter& filter) {
+  if (readCode != 1) return 9;
+  const PublicationValues v = ExtractPublication(text);
+  int publisher = 1, year = 1;
+  if (!filter.publisher.empty()) publisher = MatchPublisher(v.publisher, filter.publisher);
+  if (filter.yearMode != 0) year = MatchPublicationYear(v.year, filter.year, filter.yearMode);
+  return publisher == 1 && year == 1 ? 9 : -2;
+}
+
+// The filter's answer for each number, asked once per search: the answer
+// of a number does not depend on the key that found it.
+class FilterMemo {
  public:
-  // GetRecordState's result.
-  int State(int32_t n) {
-    OpenBlock(n);
-    if (!stateThere_) return 0;
-    if (stateOpened_ < 0) return runtime::kStateNotOpened;
-    std::string bytes;
-    const int got = state_.ReadAt(runtime::OffsetOf(n, runtime::RecordStateEntry::kSize),
-                                  runtime::RecordStateEntry::kSize, bytes);
-    if (got < 0 && got != fs::kIoError) return runtime::kStateNotOpened;
-    if (got < runtime::RecordStateEntry::kSize || bytes.size() < size_t(runtime::RecordStateEntry::kSize))
-      return runtime::kStateShort;
-    const runtime::RecordStateEntry e = runtime::RecordStateEntry::Decode(
-        std::span<const char, runtime::RecordStateEntry::kSize>(bytes.data(), runtime::RecordStateEntry::kSize));
-    if (e.registrationNumber != n) return runtime::kStateOtherNumber;
-    if (e.status == 4) return runtime::kStateDeleted;
-    return e.status != 0 ? 1 : 0;
-  }
-  // ReadHoldingRecord's result (kStandardRead), the text in `text`.
-  int Holding(int32_t n, std::u16string& text) {
-    using Record = runtime::HoldingRecord;
-    OpenBlock(n);
-    if (holdingOpened_ == fs::kNotFound) return 0;
-    if (holdingOpened_ < 0) return -1;
-    std::string bytes;
-    const int got = holding_.ReadAt(runtime::OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
-    if (got < 0 && got != fs::kIoError) return -1;
-    if (got < Record::kBytes || bytes.size() < size_t(Record::kBytes)) return -2;
-    text = Record::TextOf(Record::Decode(std::span<const char, Record::kBytes>(bytes.data(), Record::kBytes)));
-    return 1;
+  explicit FilterMemo(const PublicationFilter& filter)
+      : filter_(filter), bib_(runtime::BibRecord::kFolder, runtime::BibRecord::kFilePrefix, runtime::BibRecord::kBytes) {}
+  // Keeps the numbers (ascending) that pass.
+  void Keep(std::vector<int32_t>& numbers) {
+    std::vector<int32_t> unknown;
+    for (int32_t n : numbers)
+      if (!known_.contains(n)) unknown.push_back(n);
+    std::vector<int32_t> read;  // in range: their bibliographic record decides
+    for (int32_t n : unknown) {
+      if (n < 0 || n > filter_.lastRegistrationNumber) known_[n] = false;
+      else read.push_back(n);
+    }
+    using Bib = runtime::BibRecord;
+    bib_.Read(read, [&](size_t i, int code, std::string_view bytes) {
+      std::u16string text;
+      if (code == kRunRead) text = Bib::TextOf(Bib::Decode(std::span<const char, Bib::kBytes>(bytes.data(), Bib::kBytes)));
+      known_[read[i]] = FilterRead(code, text, filter_) == 9;
+    });
+    std::erase_if(numbers, [&](int32_t n) { return !known_[n]; });
   }
 
  private:
-  void OpenBlock(int32_t n) {
-    const int block = runtime::PlaceOf(n).block;
-    if (block == block_) return;
-    block_ = block;
-    const std::u16string statePath = runtime::RecordStateFilePath(block);
-    stateThere_ = fs::FileExists(statePath);
-    stateOpened_ = stateThere_ ? state_.Open(statePath) : fs::kNotFound;
-    holdingOpened_ = holding_.Open(
-        runtime::BlockPath(runtime::HoldingRecord::kFolder, runtime::HoldingRecord::kFilePrefix, block));
-  }
-
-  int block_ = -1;
-  bool stateThere_ = false;
-  int stateOpened_ = fs::kNotFound, holdingOpened_ = fs::kNotFound;
-  fs::RecordFile state_, holding_;
+  const PublicationFilter& filter_;
+  RecordRunReader bib_;
+  std::unordered_map<int32_t, bool> known_;
 };
+
+// Adds the share to every number found, keeping the list in number order;
+// a sum above 990 is 1000.
+void MergeFound(const std::vector<int32_t>& found, int32_t share, std::vector<Scored>& merged) {
+  std::vector<Scored> out;
+  out.reserve(merged.size() + found.size());
+  auto capped = [](int32_t s) { return s > 990 ? 1000 : s; };
+  size_t a = 0, b = 0;
+  while (a < merged.size() || b < found.size()) {
+    if (b == found.size() || (a < merged.size() && merged[a].number < found[b])) {
+      out.push_back(merged[a++]);
+    } else if (a == merged.size() || found[b] < merged[a].number) {
+      out.push_back({found[b++], capped(share)});
+    } else {
+      out.push_back({found[b++], capped(merged[a++].score + share)});
+    }
+  }
+  merged.swap(out);
+}
 
 }  // namespace
 
@@ -119,12 +133,8 @@ int MatchPublicationYear(std::u16string_view LpubY, int32_t year, int mode) {
 int MatchPublicationFilter(int32_t number, const PublicationFilter& filter) {
   if (number < 0 || number > filter.lastRegistrationNumber) return -1;
   runtime::RecordMemo memo;
-  if (runtime::ReadBibRecord(number, memo) != 1) return 9;
-  const PublicationValues v = ExtractPublication(memo.current);
-  int publisher = 1, year = 1;
-  if (!filter.publisher.empty()) publisher = MatchPublisher(v.publisher, filter.publisher);
-  if (filter.yearMode != 0) year = MatchPublicationYear(v.year, filter.year, filter.yearMode);
-  return publisher == 1 && year == 1 ? 9 : -2;
+  const int read = runtime::ReadBibRecord(number, memo);
+  return FilterRead(read, memo.current, filter);
 }
 
 std::u16string TitleForList(std::u16string_view title) {
@@ -141,32 +151,49 @@ int IndexSearch(const text::StringList& keyList, int n, const SearchOptions& opt
   hits.Clear();
   if (n <= 0) return 0;
   const int32_t share = 1000 / n;
-  std::map<int32_t, int32_t> scores;  // number -> merged score
+  std::vector<Scored> merged;  // ascending number
+  FilterMemo passes(filter);
+  std::vector<runtime::IndexHit> found;
+  std::vector<int32_t> numbers;
   for (const std::u16string& listed : keyList.Lines()) {
     if (listed.empty() || (listed.size() == 1 && !options.OneCharKeys)) continue;
     std::u16string key = listed.size() == 1 ? listed + kOneCharMark : listed.substr(0, runtime::kMaxIndexKeyUnits);
-    std::vector<runtime::IndexHit> found;
     if (runtime::LookUpIndex(key, found) < 0) continue;
-    std::set<int32_t> numbers;  // once per key, however many lines hold it
-    for (const runtime::IndexHit& h : found) numbers.insert(h.number);
-    for (int32_t number : numbers) {
-      if (filter.On() && MatchPublicationFilter(number, filter) != 9) continue;
-      int32_t& s = scores[number];
-      s += share;
-      if (s > 990) s = 1000;
-    }
+    numbers.clear();
+    // A number counts once per key, however many lines hold it; an entry
+    // keeps the last six digits of its number.
+    for (const runtime::IndexHit& h : found) numbers.push_back(h.number >= 0 ? h.number % 1000000 : h.number);
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (filter.On()) passes.Keep(numbers);
+    MergeFound(numbers, share, merged);
   }
   // The cut takes the lowest numbers; the ordering comes afterwards.
-  HitRecordReader records;
-  for (auto [number, score] : scores) {
-    if (maxHits != 0 && hits.Count() >= maxHits) break;
-    hits.LBzn.Add(Padded(number, 6));
-    hits.LBper.Add(Padded(score, 4));
+  if (maxHits != 0 && merged.size() > size_t(maxHits)) merged.resize(size_t(maxHits));
+  std::vector<int32_t> kept;
+  kept.reserve(merged.size());
+  for (const Scored& s : merged) kept.push_back(s.number);
+  std::vector<int> states;
+  ReadRecordStates(kept, states);
+  std::vector<int32_t> inUse;  // their holdings record gives the title
+  for (size_t i = 0; i < kept.size(); ++i)
+    if (states[i] == 1) inUse.push_back(kept[i]);
+  std::vector<std::u16string> titles(inUse.size());
+  using Holding = runtime::HoldingRecord;
+  RecordRunReader holdings(Holding::kFolder, Holding::kFilePrefix, Holding::kBytes);
+  holdings.Read(inUse, [&](size_t i, int code, std::string_view bytes) {
+    if (code != kRunRead) return;
+    const std::u16string text =
+        Holding::TextOf(Holding::Decode(std::span<const char, Holding::kBytes>(bytes.data(), Holding::kBytes)));
+    ExtractHoldingTitle(text, titles[i]);
+  });
+  size_t next = 0;
+  for (size_t i = 0; i < kept.size(); ++i) {
+    hits.LBzn.Add(Padded(kept[i], 6));
+    hits.LBper.Add(Padded(merged[i].score, 4));
     std::u16string title;
-    const int state = runtime::IsRegistrationNumber(number) ? records.State(number) : runtime::kRecordNumberOutOfRange;
-    std::u16string holding;
-    if (state == 1 && records.Holding(number, holding) == 1) ExtractHoldingTitle(holding, title);
-    if (state == runtime::kStateDeleted) hits.LBtitle.Add(std::u16string(kDiscardedTitle));
+    if (states[i] == 1) title = std::move(titles[next++]);
+    if (states[i] == runtime::kStateDeleted) hits.LBtitle.Add(std::u16string(kDiscardedTitle));
     else if (title.empty()) hits.LBtitle.Add(std::u16string(kUnknownTitle));
     else hits.LBtitle.Add(TitleForList(title));
   }

@@ -7,6 +7,7 @@
 #include "runtime/control_record.h"
 #include "runtime/key_dictionaries.h"
 #include "runtime/record_state.h"
+#include "search/skensaku/search_dictionaries.h"
 
 namespace search::skensaku {
 namespace {
@@ -382,30 +383,7 @@ void TMainForm::OwnStartUp() {
   CBsort.SetItemIndex(0);
 }
 
-void TMainForm::LoadSearchDictionaries() {
-  runtime::SearchKey& keys = dictionaries_.keys;
-  // The variant pairs of the search come with the dictionary editing.
-  text::StringList lines;
-  text::StringList& kana = keys.KanaWords();
-  kana.Clear();
-  kana.SetSorted(true);
-  if (fs::FileExists(runtime::kKanaWordFile) && fs::LoadStringList(runtime::kKanaWordFile, lines) == fs::kOk) {
-    for (const std::u16string& line : lines.Lines())
-      for (std::u16string& word : text::SplitCommaText(line))
-        if (!word.empty() && word.find(u'*') == std::u16string::npos) kana.Add(std::move(word));
-    for (int i = kana.Count() - 1; i >= 1; --i)
-      if (kana[i] == kana[i - 1]) kana.Delete(i);
-  }
-  dictionaries_.compounds.clear();
-  lines.Clear();
-  if (fs::FileExists(runtime::kCompoundWordFile) && fs::LoadStringList(runtime::kCompoundWordFile, lines) == fs::kOk) {
-    for (const std::u16string& line : lines.Lines())
-      for (std::u16string& entry : runtime::CompoundEntries(line)) dictionaries_.compounds.push_back(std::move(entry));
-  }
-  keys.LoadDropWordDictionary();
-  keys.LoadSingleKanjiDictionary();
-  keys.IndexWordLists();
-}
+void TMainForm::LoadSearchDictionaries() { skensaku::LoadSearchDictionaries(dictionaries_); }
 
 void TMainForm::CreateDataFolders() {
   for (std::u16string_view folder :

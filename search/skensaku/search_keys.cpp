@@ -2,6 +2,7 @@
 
 #include "platform/text/comma_text.h"
 #include "runtime/key_text.h"
+#include "search/skensaku/synonyms.h"
 
 namespace search::skensaku {
 namespace {
@@ -93,7 +94,8 @@ int ExtractKeys(SearchDictionaries& d, const SearchOptions& options, std::u16str
   PruneSearchKeys(keys, options);
   for (const std::u16string& k : keys.Keys().Lines()) keyList.Add(k);
   const int n = keyList.Count();
-  // Synonyms come with the synonym tree; they would be added here.
+  // The synonyms widen the list but not the count the scores divide by.
+  if (options.UseSynonyms) ExpandSynonyms(keyList);
   DropShortKeys(keyList, options);
   return n;
 }

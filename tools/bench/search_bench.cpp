@@ -8,7 +8,9 @@
 // classification scans over the same block files, as ratios to a plain
 // sequential read of those files in the same run.
 //
-//   bench_search [records, default 100000]
+//   bench_search [records, default 100000] [rounds, default 1]
+// More rounds repeat the timed searches (for a profiler); every round's
+// times count.
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -32,6 +34,7 @@
 #include "platform/ui/headless.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/control_record.h"
+#include "runtime/index_tree.h"
 #include "runtime/record_state.h"
 #include "search/skensaku/full_text_search.h"
 #include "search/skensaku/hit_order.h"
@@ -115,6 +118,7 @@ class ListForm : public ui::Form {
 
 int main(int argc, char** argv) {
   const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   testkit::TempDrive drive;
   for (const char16_t* f : {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41", u"\\BXDAT\\BXZFLAG41", u"\\BXGYO\\BXI",
                             u"\\BXGYO\\BXLGS41"})
@@ -185,19 +189,42 @@ int main(int argc, char** argv) {
                          u"動物",       u"地球",       u"音楽",   u"恐竜",     u"佐藤",       u"鈴木",
                          u"高橋",       u"宇宙の",     u"日本の", u"講談社",   u"ロボット",   u"ものがたり",
                          u"星座",       u"宇宙/科学", u"日本/歴史", u"動物の冒険", u"佐藤/音楽", u"海洋/探検"};
-  std::vector<double> ours, theirs;
+  std::vector<double> ours, theirs, lookUps;
   size_t bytes = 0;
-  for (const std::u16string& phrase : phrases) {
-    start = Clock::now();
+  // The index tree's own look-ups of a phrase's keys, timed apart, so that
+  // the search's share of its time shows.
+  auto timeLookUps = [&](const text::StringList& keys) {
+    const auto from = Clock::now();
+    std::vector<runtime::IndexHit> found;
+    for (const std::u16string& k : keys.Lines())
+      if (k.size() >= 2) runtime::LookUpIndex(k.substr(0, runtime::kMaxIndexKeyUnits), found);
+    return Ms(from);
+  };
+  // One search of a phrase outside the set first, on both sides, so that
+  // neither pays for its libraries' first use (code pages, collation).
+  {
     text::StringList keys;
-    const int n = sk::ExtractKeys(dictionaries, options, sk::NormaliseSearchText(phrase), keys);
+    const int n = sk::ExtractKeys(dictionaries, options, sk::NormaliseSearchText(u"絵本"), keys);
     sk::HitLists hits;
     sk::IndexSearch(keys, n, options, 1000, {}, hits);
-    const std::vector<std::u16string> rows = sk::OrderHits(hits, sk::kOrderByRate, 30, 1000);
-    ours.push_back(Ms(start));
-    start = Clock::now();
-    fts(phrase, bytes);
-    theirs.push_back(Ms(start));
+    sk::OrderHits(hits, sk::kOrderByTitle, 30, 1000);
+    fts(u"絵本", bytes);
+    fts(u"ものがたり", bytes);
+  }
+  for (int round = 0; round < rounds; ++round) {
+    for (const std::u16string& phrase : phrases) {
+      start = Clock::now();
+      text::StringList keys;
+      const int n = sk::ExtractKeys(dictionaries, options, sk::NormaliseSearchText(phrase), keys);
+      sk::HitLists hits;
+      sk::IndexSearch(keys, n, options, 1000, {}, hits);
+      const std::vector<std::u16string> rows = sk::OrderHits(hits, sk::kOrderByRate, 30, 1000);
+      ours.push_back(Ms(start));
+      lookUps.push_back(timeLookUps(keys));
+      start = Clock::now();
+      fts(phrase, bytes);
+      theirs.push_back(Ms(start));
+    }
   }
 
   // One phrase of many hits, no limits, into a list box of the form model.
@@ -215,6 +242,14 @@ int main(int argc, char** argv) {
   const double orderedAt = Ms(start);
   form.LBitiran.SetItems(ordered);
   const double manyOurs = Ms(start);
+  const double manyLookUps = timeLookUps(keys);
+  // The other two orders of the same hits.
+  start = Clock::now();
+  const size_t byNumber = sk::OrderHits(hits, sk::kOrderByNumber, 0, 0).size();
+  const double numberOrder = Ms(start);
+  start = Clock::now();
+  const size_t byTitle = sk::OrderHits(hits, sk::kOrderByTitle, 0, 0).size();
+  const double titleOrder = Ms(start);
   start = Clock::now();
   const int manyRows = fts(many, bytes);
   const double manyTheirs = Ms(start);
@@ -222,18 +257,29 @@ int main(int argc, char** argv) {
   sqlite3_finalize(like);
   sqlite3_close(db);
 
+  std::vector<double> rest;  // ours less the look-ups
+  for (size_t i = 0; i < ours.size(); ++i) rest.push_back(std::max(0.0, ours[i] - lookUps[i]));
   const double oursMax = *std::max_element(ours.begin(), ours.end());
   const double theirsMax = *std::max_element(theirs.begin(), theirs.end());
   std::printf("records %d: written %.0f ms, index built %.0f ms (%d indexed)\n", records, written, built,
               run.RecordCount());
   std::printf("phrases (%zu): ours median %.3f ms, max %.3f ms; FTS5 median %.3f ms, max %.3f ms; max ours/FTS5 %.2f\n",
               phrases.size(), Median(ours), oursMax, Median(theirs), theirsMax, oursMax / theirsMax);
+  const size_t slowest = size_t(std::max_element(ours.begin(), ours.end()) - ours.begin());
+  std::printf("  slowest \"%s\": %.3f ms, its look-ups %.3f ms\n", text::ToUtf8(phrases[slowest % phrases.size()]).c_str(),
+              ours[slowest], lookUps[slowest]);
+  std::printf("  of which the index tree's look-ups: median %.3f ms, max %.3f ms; the rest: median %.3f ms, max %.3f ms\n",
+              Median(lookUps), *std::max_element(lookUps.begin(), lookUps.end()), Median(rest),
+              *std::max_element(rest.begin(), rest.end()));
   std::printf("\"%s\" without limits: %d hits, %d rows listed in %.1f ms; FTS5 %d rows with texts in %.1f ms; "
               "ours/FTS5 %.2f\n",
               text::ToUtf8(many).c_str(), found, form.LBitiran.Count(), manyOurs, manyRows, manyTheirs,
               manyOurs / manyTheirs);
-  std::printf("  of which: keys %.1f ms, index search with titles %.1f ms, ordering %.1f ms, list fill %.1f ms\n",
-              extracted, searched - extracted, orderedAt - searched, manyOurs - orderedAt);
+  std::printf("  of which: keys %.1f ms, index search with titles %.1f ms (its look-ups %.1f ms), ordering %.1f ms, "
+              "list fill %.1f ms\n",
+              extracted, searched - extracted, manyLookUps, orderedAt - searched, manyOurs - orderedAt);
+  std::printf("  in number order %zu rows in %.1f ms, in title order %zu rows in %.1f ms\n", byNumber, numberOrder,
+              byTitle, titleOrder);
 
   // The scans of the block files against reading them whole, best of three.
   const int highest = (records - 1) / 1000;

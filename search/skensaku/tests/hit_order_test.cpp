@@ -52,6 +52,32 @@ TEST(OrderHits, NumberAndTitleOrdersListTheSameHits) {
   EXPECT_EQ(TitleSortKey(u"あいうえおかきくけこさしすせそ"), u"あいうえおかきくけこさしすせ");
 }
 
+TEST(OrderHits, EqualScoresListInDescendingNumberAndOddWidthsStillSort) {
+  HitLists h;
+  const std::pair<const char16_t*, const char16_t*> kHits[] = {
+      {u"000002", u"0500"}, {u"000005", u"1000"}, {u"000007", u"0500"}, {u"000010", u"0500"}};
+  for (auto [number, score] : kHits) {
+    h.LBzn.Add(number);
+    h.LBper.Add(score);
+    h.LBtitle.Add(u"Book");
+  }
+  auto numbers = [](const std::vector<std::u16string>& rows, int order) {
+    std::vector<int32_t> out;
+    for (const std::u16string& row : rows) out.push_back(RowRegistrationNumber(row, order));
+    return out;
+  };
+  EXPECT_EQ(numbers(OrderHits(h, kOrderByRate, 0, 0), kOrderByRate), (std::vector<int32_t>{5, 10, 7, 2}));
+  EXPECT_EQ(numbers(OrderHits(h, kOrderByNumber, 0, 0), kOrderByNumber), (std::vector<int32_t>{2, 5, 7, 10}));
+  EXPECT_EQ(numbers(OrderHits(h, kOrderByTitle, 0, 0), kOrderByTitle), (std::vector<int32_t>{2, 7, 10, 5}));
+  EXPECT_EQ(OrderHits(h, kOrderByRate, 60, 0).size(), 1u);
+  // A score of three digits (as the classification search writes it) goes
+  // the general way: "100," sorts after "0500,".
+  h.LBper[0] = u"100";
+  const std::vector<std::u16string> odd = OrderHits(h, kOrderByRate, 0, 0);
+  ASSERT_EQ(odd.size(), 4u);
+  EXPECT_EQ(odd[0].substr(0, 4), u"100 ");
+}
+
 TEST(OrderHits, AQuotedTitleKeepsItsRowsFields) {
   HitLists h;
   h.LBzn.Add(u"000007");

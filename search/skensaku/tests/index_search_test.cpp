@@ -8,10 +8,12 @@
 #include <filesystem>
 
 #include "platform/text/codec.h"
+#include "platform/text/search.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/index_tree.h"
 #include "runtime/record_state.h"
 #include "runtime/tagged_fields.h"
+#include "search/skensaku/hit_records.h"
 #include "search/skensaku/search_keys.h"
 #include "testkit/temp_drive.h"
 
@@ -134,6 +136,58 @@ TEST(IndexSearchRules, TitlesAndMatches) {
   const PublicationValues v = ExtractPublication(u"00,000003,$P図書社,$p2000.4,$$");
   EXPECT_EQ(v.publisher, u"図書社");
   EXPECT_EQ(v.year, u"2000.4");
+}
+
+// The block-by-block reads give every number what the one-record readers
+// give it: missing, short and foreign files, repeats, far and near numbers.
+TEST(HitRecords, RunsReadWhatSingleReadsRead) {
+  testkit::TempDrive drive;
+  for (std::u16string_view f : {u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZLDATA41"})
+    std::filesystem::create_directories(drive.Host(f));
+  auto states = [&](int block, int count, auto status) {
+    std::string bytes(size_t(count) * 40, '\0');
+    for (int slot = 0; slot < count; ++slot) {
+      runtime::RecordStateEntry e;
+      e.registrationNumber = block * 1000 + slot + 1;
+      if (e.registrationNumber == 7) e.registrationNumber = 99;  // another record's entry
+      e.status = status(e.registrationNumber);
+      e.Encode(std::span<char, 40>(bytes.data() + slot * 40, 40));
+    }
+    drive.WriteBytes(u"D:" + runtime::RecordStateFilePath(block), bytes);
+  };
+  states(0, 1000, [](int32_t n) { return int8_t(n == 20 ? 4 : n == 9 ? 0 : 1); });
+  states(1, 10, [](int32_t) { return int8_t(1); });  // 1011 and later are short
+  for (int32_t n : {3, 8, 900, 1005}) {
+    ASSERT_EQ(runtime::WriteHoldingRecord(n, runtime::RecordTextBuilder(n).Add(u"T", u"1題" + text::IntToText(n)).Text()), 0);
+  }
+  // Block 3's holdings end after five records.
+  ASSERT_EQ(runtime::WriteHoldingRecord(3001, runtime::RecordTextBuilder(3001).Add(u"T", u"1x").Text()), 0);
+  const std::u16string block3 = u"D:" + runtime::BlockPath(runtime::HoldingRecord::kFolder,
+                                                          runtime::HoldingRecord::kFilePrefix, 3);
+  drive.WriteBytes(block3, drive.ReadBytes(block3).substr(0, 5 * 1024 + 100));
+
+  std::vector<int32_t> numbers = {0, 3, 3, 7, 8, 9, 20, 25};
+  for (int32_t n = 30; n <= 110; ++n) numbers.push_back(n);  // longer than one read
+  numbers.insert(numbers.end(), {900, 1005, 1015, 2001, 3001, 3005, 3006, 3999});
+  std::vector<int> got;
+  ReadRecordStates(numbers, got);
+  ASSERT_EQ(got.size(), numbers.size());
+  for (size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(got[i], runtime::GetRecordState(numbers[i])) << numbers[i];
+
+  using Holding = runtime::HoldingRecord;
+  RecordRunReader holdings(Holding::kFolder, Holding::kFilePrefix, Holding::kBytes);
+  std::vector<size_t> seen;
+  holdings.Read(numbers, [&](size_t i, int code, std::string_view bytes) {
+    seen.push_back(i);
+    runtime::RecordMemo memo;
+    EXPECT_EQ(code, runtime::ReadHoldingRecord(numbers[i], memo)) << numbers[i];
+    if (code == kRunRead) {
+      EXPECT_EQ(Holding::TextOf(Holding::Decode(std::span<const char, Holding::kBytes>(bytes.data(), Holding::kBytes))),
+                memo.current);
+    }
+  });
+  EXPECT_EQ(seen.size(), numbers.size());
+  EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
 }
 
 }  // namespace

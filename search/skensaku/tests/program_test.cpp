@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -18,10 +19,12 @@
 #include <thread>
 
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "runtime/catalogue_record.h"
+#include "runtime/index_tree.h"
 #include "runtime/record_address.h"
 #include "runtime/record_state.h"
-#include "platform/text/unicode.h"
+#include "runtime/tagged_fields.h"
 #include "testkit/program_run.h"
 
 extern "C" char** environ;
@@ -246,6 +249,64 @@ TEST_F(SearchProgramTest, TheNumberPanelShowsARecordThatPrintsSavesAndGoesToTheO
   auto has = [&](const std::string& rec) { return std::find(records.begin(), records.end(), rec) != records.end(); };
   EXPECT_TRUE(has("23,202,005,Bibriumメニューコール,bx41ztouroku.exe"));
   EXPECT_TRUE(has("23,201,005,Bibriumメニューコール,bx41zhaiki.exe 26"));
+}
+
+// Writes bytes to a path below D: given as the programs name it.
+void WriteOnD(const sfs::path& d, std::u16string_view winPath, const std::string& bytes) {
+  std::string rel = text::ToUtf8(winPath.substr(1));
+  std::replace(rel.begin(), rel.end(), '\\', '/');
+  const sfs::path file = d / rel;
+  sfs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+TEST_F(SearchProgramTest, TheKeywordSearchsOutcomesAndItsHistory) {
+  ASSERT_TRUE(installed);
+  const sfs::path d = root / "D";
+  sfs::create_directories(d / "BXRUIGO");  // a synonym tree: no build offered
+  auto bucket = [&](std::u16string_view key, std::initializer_list<std::u16string_view> lines) {
+    std::string bytes;
+    for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
+    WriteOnD(d, runtime::BucketPath(key), bytes);
+  };
+  bucket(u"xy", {u"3,xyz,1", u"3,xy,1", u"8,xy,1", u"12,xyw,1"});
+  bucket(u"pq", {u"8,pq,1", u"12,pqr,1"});
+  bucket(u"rs", {u"12,rs,1", u"20,rst,1"});
+  std::string states(20 * 40, '\0');
+  for (int n : {3, 8, 12, 20}) {
+    runtime::RecordStateEntry e;
+    e.registrationNumber = n;
+    e.status = n == 20 ? 4 : 1;
+    e.Encode(std::span<char, 40>(states.data() + (n - 1) * 40, 40));
+  }
+  WriteOnD(d, runtime::RecordStateFilePath(0), states);
+  runtime::HoldingRecord::Units units{};
+  ASSERT_EQ(runtime::HoldingRecord::Build(12, runtime::RecordTextBuilder(12).Add(u"T", u"1風の又三郎").Text(), units), 0);
+  std::string holdings(12 * runtime::HoldingRecord::kBytes, '\0');
+  runtime::HoldingRecord::Encode(
+      units, std::span<char, runtime::HoldingRecord::kBytes>(holdings.data() + 11 * runtime::HoldingRecord::kBytes,
+                                                             runtime::HoldingRecord::kBytes));
+  WriteOnD(d, runtime::BlockFilePath(runtime::RecordKind::kHolding, 0), holdings);
+
+  const ProgramRun r = Start({"23"}, {"set TMainForm.Ekeyword pqr", "key TMainForm.Ekeyword Enter",
+                                      "close TSyousaiDialog", "state TMainForm.LBitiran",
+                                      "set TMainForm.Ekeyword zz", "key TMainForm.Ekeyword Enter",
+                                      "set TMainForm.Ekeyword 川", "key TMainForm.Ekeyword Enter",
+                                      "set TMainForm.Ekeyword", "key TMainForm.Ekeyword Enter",
+                                      "set TMainForm.Ekeyword Abc", "key TMainForm.Ekeyword Enter",
+                                      "set TMainForm.Ekeyword abc", "key TMainForm.Ekeyword Enter",
+                                      "key TMainForm.Ekeyword Enter", "state TMainForm.CBrireki"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  // The one hit opens the detail modally.
+  EXPECT_EQ(r.Count({"\"event\":\"modal\"", "\"form\":\"TSyousaiDialog\""}), 1);
+  EXPECT_TRUE(r.State("LBitiran", {"100 ,000012,風の又三郎"}));
+  // zz and the three searches of Abc / abc find nothing; 川 gives no key;
+  // the empty phrase shows nothing.
+  EXPECT_EQ(r.Count({"\"event\":\"message\"", "一致するデータは見つかりません！"}), 4);
+  EXPECT_EQ(r.Count({"\"event\":\"message\"", "検索語を変更して下さい！"}), 1);
+  EXPECT_EQ(r.Count({"\"event\":\"message\""}), 5);
+  EXPECT_TRUE(r.State("CBrireki", {"\"items\":[\"pqr\",\"zz\",\"川\",\"Abc\",\"abc\"]"}));
 }
 
 }  // namespace

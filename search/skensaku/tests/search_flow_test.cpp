@@ -112,6 +112,23 @@ TEST_F(SearchFlow, APhraseIsCutLookedUpOrderedAndCounted) {
   EXPECT_EQ(form.LBitiran.Count(), 4);
 }
 
+TEST_F(SearchFlow, TheMatchRateLimitDecidesTheListedCount) {
+  // 25 percent lists all four; after the edited search with 50, two of four.
+  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu_skensaku.txt", Lines({u"2,25,", u"6,0,0"}));
+  TMainForm& form = Start();
+  Search(form, u"xy/pq/rs");
+  EXPECT_EQ(form.LBitiran.Count(), 4);
+  EXPECT_EQ(form.Lhitnum.Caption(), u"4");
+  form.State().MatchRateLimit = 50;
+  ASSERT_TRUE(form.LBkeylist.UserSelect(form.LBkeylist.Items().IndexOf(u"xy／pq／rs")));
+  ASSERT_TRUE(form.Bkeydel.UserClick());
+  ASSERT_TRUE(form.Bsaikensaku.UserClick());
+  EXPECT_EQ(form.Hits().LBper.Lines(), (std::vector<std::u16string>{u"0333", u"0666", u"1000", u"0333"}));
+  EXPECT_EQ(form.LBitiran.Items().Lines(),
+            (std::vector<std::u16string>{u"100 ,000012,風の又三郎", u" 66 ,000008,星の図鑑"}));
+  EXPECT_EQ(form.Lhitnum.Caption(), u"2(4)");
+}
+
 TEST_F(SearchFlow, OneHitOpensTheDetailAndFailuresSaySo) {
   TMainForm& form = Start();
   int modal = 0;

@@ -9,6 +9,8 @@
 
 #include "platform/text/unicode.h"
 #include "runtime/key_dictionaries.h"
+#include "search/skensaku/search_dictionaries.h"
+#include "search/skensaku/synonyms.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {
@@ -89,6 +91,48 @@ TEST_F(ExtractKeysTest, CompoundEntriesAddTheirParts) {
   Check({u"市立図書館", {.UseCompoundDictionary = 1}, {u"市立図書館"}, 1});
   dictionaries.compounds = {u"国語辞典,国語,辞,典"};
   Check({u"国語辞典", {.UseCompoundDictionary = 1}, {u"国語", u"国語辞典", u"辞＊", u"典＊", u"辞典"}, 5});
+}
+
+TEST_F(ExtractKeysTest, SynonymsWidenTheListButNotTheCount) {
+  EXPECT_EQ(SynonymFileOf(u"辞書"), u"\\BXRUIGO\\71\\414");
+  drive.WriteCp932(u"D:\\BXRUIGO\\71\\414", u"辞典/,字引,辞書\r\n辞書/,辞典,字引\r\n");
+  const SearchOptions kSynonyms{.UseSynonyms = 1};
+  Check({u"辞書", kSynonyms, {u"字引", u"辞典", u"辞書"}, 1});
+  Check({u"辞書", kSplitOnly, {u"辞書"}, 1});
+  // The exact word only: 本 is not the line of 本棚; a one-unit synonym goes
+  // unless one-unit keys are on.
+  drive.WriteCp932(u"D:" + SynonymFileOf(u"本"), u"本棚/,書架\r\n本/,書籍,図書\r\n");
+  drive.WriteCp932(u"D:" + SynonymFileOf(u"書籍"), u"書籍/,本,図書\r\n");
+  Check({u"書籍", kSynonyms, {u"書籍", u"図書"}, 1});
+  Check({u"書籍", {.UseSynonyms = 1, .OneCharKeys = 1}, {u"書籍", u"図書", u"本"}, 1});
+  std::vector<std::u16string> found;
+  EXPECT_EQ(LookupSynonyms(u"本", found), 1);
+  EXPECT_EQ(found, (std::vector<std::u16string>{u"書籍", u"図書"}));
+  found.clear();
+  EXPECT_EQ(LookupSynonyms(u"本箱", found), 0);
+  EXPECT_EQ(LookupSynonyms(u"海", found), 0);  // no file
+  EXPECT_EQ(LookupSynonyms(u"", found), 0);
+  EXPECT_TRUE(found.empty());
+}
+
+TEST_F(ExtractKeysTest, TheLoadersReadTheFilesAsTheSearchUsesThem) {
+  EXPECT_EQ(LoadSearchVariantDictionary(dictionaries), -1);
+  EXPECT_EQ(LoadSearchKanaWordDictionary(dictionaries), -1);
+  EXPECT_EQ(LoadSearchCompoundDictionary(dictionaries), -1);
+  drive.WriteCp932(u"D:" + std::u16string(runtime::kVariantFile), u"国,國,圀\r\n辺\r\n高,髙,高\r\n");
+  drive.WriteCp932(u"D:" + std::u16string(runtime::kKanaWordFile), u"あい,あお,*うそ\r\nあい あいう\r\n");
+  drive.WriteCp932(u"D:" + std::u16string(runtime::kCompoundWordFile),
+                   u"図書館/図書/館\r\n図書館/図書/館,国語辞典/国語/辞典\r\n日本語,日本,語\r\n");
+  LoadSearchDictionaries(dictionaries);
+  // Pairs as read: the pair of 高 with itself stays (it changes nothing).
+  const runtime::VariantPairs& v = dictionaries.keys.Variants();
+  EXPECT_EQ(v.variants.Lines(), (std::vector<std::u16string>{u"國", u"圀", u"髙", u"高"}));
+  EXPECT_EQ(v.standards.Lines(), (std::vector<std::u16string>{u"国", u"国", u"高", u"高"}));
+  EXPECT_EQ(dictionaries.keys.NormaliseVariants(u"圀と髙"), u"国と高");
+  EXPECT_EQ(dictionaries.keys.KanaWords().Lines(), (std::vector<std::u16string>{u"あい", u"あいう", u"あお"}));
+  std::vector<std::u16string> compounds = dictionaries.compounds;
+  std::sort(compounds.begin(), compounds.end());
+  EXPECT_EQ(compounds, (std::vector<std::u16string>{u"図書館,図書,館", u"国語辞典,国語,辞典"}));
 }
 
 }  // namespace
