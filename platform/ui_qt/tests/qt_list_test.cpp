@@ -59,6 +59,8 @@ class TLongListForm : public ui::Form {
     LBmarks.OnClick = [this] { Log("click LBmarks " + std::to_string(LBmarks.ItemIndex())); };
     CLBtags.OnClickCheck = [this] { Log("check CLBtags " + std::to_string(CLBtags.ItemIndex())); };
     CBkind.OnChange = [this] { Log("change CBkind " + std::to_string(CBkind.ItemIndex())); };
+    LBhits.OnDblClick = [this] { Log("dblclick LBhits " + std::to_string(LBhits.ItemIndex())); };
+    SGrows.OnClick = [this] { Log("click SGrows " + std::to_string(SGrows.Col()) + "," + std::to_string(SGrows.Row())); };
   }
   void Log(std::string e) { seen.push_back(std::move(e)); }
 
@@ -181,6 +183,29 @@ TEST_F(QtListTest, ClicksAndKeysOnALongListChooseAndFireAsBefore) {
   EXPECT_EQ(form->LBhits.SetItem(kRows - 1, u"最後"), kRows - 1);
   EXPECT_EQ(Text(list, kRows - 1), "最後");
   EXPECT_EQ(list->currentIndex().row(), kRows - 1);
+}
+
+// A person clicking the chosen row again means it again (a hit opened a
+// second time), as a script's choice of it does; a double click is one click
+// and the double click.
+TEST_F(QtListTest, AClickOnTheChosenRowOrCellFiresItsClickAgain) {
+  auto* list = Find<QListView>("LBhits");
+  auto* table = Find<QTableView>("SGrows");
+  ASSERT_TRUE(list && table);
+  form->LBhits.SetItems(std::vector<std::u16string>{u"一", u"二", u"三"});
+  ClickRow(list, 1);
+  ClickRow(list, 1);
+  ClickRow(list, 2);  // a double click's first click
+  QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(2, 0)).center());
+  EXPECT_EQ(form->seen, (std::vector<std::string>{"click LBhits 1", "click LBhits 1", "click LBhits 2",
+                                                  "dblclick LBhits 2"}));
+  form->seen.clear();
+  form->SGrows.SetRowCount(3);
+  QCoreApplication::processEvents();
+  const QPoint cell = table->visualRect(table->model()->index(2, 1)).center();
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell);
+  EXPECT_EQ(form->seen, (std::vector<std::string>{"click SGrows 1,2", "click SGrows 1,2"}));
 }
 
 TEST_F(QtListTest, AMultiSelectionAndTicksKeepWorkingOnLongLists) {

@@ -3,11 +3,13 @@
 // User... calls and does a script's actions through its widget. Adding a
 // kind is one class and one line of the table in control_view.cpp.
 #pragma once
+#include <QEvent>
 #include <QObject>
 #include <QPoint>
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +81,30 @@ class ControlView : public QObject, public ui::ControlObserver {
   std::vector<QWidget*> keyWidgets_;
   bool passing_ = false;
   static inline int resending_ = 0;
+};
+
+// Watches the presses on an item view's viewport: a click on the item that
+// is already chosen moves nothing, so Qt tells no change, yet the platform
+// fires the click for it as for any other.
+class PressWatch : public QObject {
+ public:
+  // The view's count of choices it passed on, read at each press.
+  std::function<int()> choices;
+  int atPress = 0;
+  bool doubleClick = false;
+  // A click whose press chose nothing (and is no double click's second).
+  bool ChoseNothing(int choicesNow) const { return !doubleClick && choicesNow == atPress; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::MouseButtonPress) {
+      atPress = choices ? choices() : 0;
+      doubleClick = false;
+    } else if (e->type() == QEvent::MouseButtonDblClick) {
+      doubleClick = true;
+    }
+    return false;
+  }
 };
 
 using ViewMaker = std::unique_ptr<ControlView> (*)(ui::Control& c, QWidget* parent);

@@ -114,9 +114,19 @@ class GridView : public ControlView {
     connect(table_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& now, const QModelIndex&) {
               if (syncing || !now.isValid() || (now.row() == grid_.Row() && now.column() == grid_.Col())) return;
+              ++choices_;
               grid_.UserSelectCell(now.column(), now.row());
               QTimer::singleShot(0, this, [this] { SyncSelection(); });
             });
+    // A click on the current cell is a click too.
+    press_.choices = [this] { return choices_; };
+    table_->viewport()->installEventFilter(&press_);
+    connect(table_, &QTableView::clicked, this, [this](const QModelIndex& at) {
+      if (syncing || !at.isValid() || !press_.ChoseNothing(choices_) || at.row() != grid_.Row() ||
+          at.column() != grid_.Col())
+        return;
+      grid_.UserSelectCell(at.column(), at.row());
+    });
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { grid_.UserDblClick(); });
   }
 
@@ -202,6 +212,8 @@ class GridView : public ControlView {
   QTableView* table_;
   ui::StringGrid& grid_;
   GridModel model_;
+  PressWatch press_;
+  int choices_ = 0;
 };
 
 }  // namespace

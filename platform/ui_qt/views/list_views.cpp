@@ -108,7 +108,19 @@ class ListView : public ControlView {
     connect(sel, &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& now, const QModelIndex&) {
       if (syncing || list_->focusing || model_.MultiSelect() || !now.isValid() || now.row() == model_.ItemIndex())
         return;
+      ++choices_;
       model_.UserSelect(now.row());
+      SyncSelection();
+    });
+    // A click on the chosen item is a click too (not for ticks, whose mark
+    // takes the click).
+    press_.choices = [this] { return choices_; };
+    list_->viewport()->installEventFilter(&press_);
+    connect(list_, &QListView::clicked, this, [this](const QModelIndex& at) {
+      if (syncing || checks_ || model_.MultiSelect() || !at.isValid() || !press_.ChoseNothing(choices_) ||
+          at.row() != model_.ItemIndex())
+        return;
+      model_.UserSelect(at.row());
       SyncSelection();
     });
     // The current row goes back to the model's (none: the keys start at the top).
@@ -194,6 +206,8 @@ class ListView : public ControlView {
   ui::ListBox& model_;
   bool checks_;
   ItemsModel items_;
+  PressWatch press_;
+  int choices_ = 0;
 };
 
 // A person's choice from the list (mouse or keys) runs the model's choice;
