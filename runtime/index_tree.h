@@ -24,6 +24,11 @@ std::u16string IndexLine(int32_t regno, std::u16string_view key);
 // cannot hold becomes "?".
 std::u16string StoredKey(std::u16string_view key);
 
+// Appends the key's CP932 bytes, the same as text::ToCp932 gives, from a
+// table of every unit made once through the converter (a bucket line is
+// encoded without a converter call of its own).
+void AppendCp932(std::u16string_view key, std::string& out);
+
 struct IndexHit {
   int32_t number = 0;
   std::u16string key;
