@@ -103,18 +103,68 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   if (!Storable(key)) return -1;
   // The bucket comes from the key's own units, the line from its stored form.
   const uint32_t bucket = BucketNumber(key);
-  auto [it, added] = buckets_.try_emplace(bucket);
-  Pending& pending = it->second;
-  const size_t before = pending.lines.capacity();
+  if (slots_.empty()) slots_.assign(size_t{1} << 21, -1);
+  int32_t& slot = slots_[bucket];
+  const bool added = slot < 0;
+  if (added) {
+    slot = static_cast<int32_t>(pending_.size());
+    pending_.push_back(Pending{bucket, INT32_MAX, {}});
+  }
+  Pending& pending = pending_[static_cast<size_t>(slot)];
+  std::string& lines = pending.lines;
+  const size_t before = lines.capacity();
+  const int32_t n = regno % 1000000;
+  char digits[12];
+  int k = 0;
+  for (uint32_t v = static_cast<uint32_t>(n < 0 ? -int64_t{n} : n); k == 0 || v > 0; v /= 10) {
+    digits[k++] = static_cast<char>('0' + v % 10);
+  }
+  if (n < 0) lines += '-';
+  while (k > 0) lines += digits[--k];
+  lines += ',';
+  const size_t keyFrom = lines.size();
   // The code page turns what it cannot hold into "?", as StoredKey does.
-  pending.lines += std::to_string(regno % 1000000);
-  pending.lines += ',';
-  pending.lines += text::ToCp932(key);
-  pending.lines += ",1\n";
-  bytes_ += (pending.lines.capacity() - before) + (added ? kBucketOverhead : 0);
+  runtime::AppendCp932(key, lines);
+  NoteLine(n, std::string_view(lines).substr(keyFrom));
+  lines += ",1\r\n";
+  bytes_ += (lines.capacity() - before) + (added ? kBucketOverhead : 0);
   pending.smallestRegno = std::min(pending.smallestRegno, regno);
   if (bytes_ > budget_) Flush();
   return 0;
+}
+
+void IndexWriter::NoteLine(int32_t n, std::string_view key) {
+  if (mayRepeat_) return;
+  if (n < 0) {
+    mayRepeat_ = true;
+    return;
+  }
+  if (n != currentNumber_) {
+    if (seenNumbers_.empty()) seenNumbers_.assign(1000000, false);
+    if (currentNumber_ >= 0) seenNumbers_[static_cast<size_t>(currentNumber_)] = true;
+    currentNumber_ = n;
+    currentKeys_.clear();
+    if (seenNumbers_[static_cast<size_t>(n)]) {
+      mayRepeat_ = true;
+      return;
+    }
+  }
+  const size_t hash = std::hash<std::string_view>()(key);
+  if (std::find(currentKeys_.begin(), currentKeys_.end(), hash) != currentKeys_.end()) {
+    mayRepeat_ = true;
+    return;
+  }
+  currentKeys_.push_back(hash);
+}
+
+void IndexWriter::Reset() {
+  for (const Pending& pending : pending_) slots_[pending.bucket] = -1;
+  pending_.clear();
+  bytes_ = 0;
+  mayRepeat_ = false;
+  currentNumber_ = -1;
+  currentKeys_.clear();
+  if (!seenNumbers_.empty()) seenNumbers_.assign(seenNumbers_.size(), false);
 }
 
 int IndexWriter::Flush() {
@@ -124,20 +174,22 @@ int IndexWriter::Flush() {
   fs::WriteBatch batch;
   rootChecked_ = false;
   int32_t smallest = INT32_MAX;
-  for (const auto& [bucket, pending] : buckets_) {
+  // In tree order, so each folder is met in one stretch.
+  std::sort(pending_.begin(), pending_.end(),
+            [](const Pending& a, const Pending& b) { return a.bucket < b.bucket; });
+  for (const Pending& pending : pending_) {
     smallest = std::min(smallest, pending.smallestRegno);
-    const int rc = SaveBucket(bucket, pending);
+    const int rc = SaveBucket(pending);
     if (rc < 0) {
-      failures_.push_back(BucketFailure{BucketPathOf(bucket), pending.smallestRegno, rc});
+      failures_.push_back(BucketFailure{BucketPathOf(pending.bucket), pending.smallestRegno, rc});
       if (first == 0) first = rc;
     }
   }
-  if (const int rc = batch.Close(); rc < 0 && !buckets_.empty()) {
+  if (const int rc = batch.Close(); rc < 0 && !pending_.empty()) {
     failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), smallest, rc});
     if (first == 0) first = rc;
   }
-  buckets_.clear();
-  bytes_ = 0;
+  Reset();
   return first;
 }
 
@@ -162,12 +214,13 @@ IndexWriter::Folder* IndexWriter::FolderOf(uint32_t number) {
   return &folder;
 }
 
-int IndexWriter::SaveBucket(uint32_t bucket, const Pending& pending) {
+int IndexWriter::SaveBucket(const Pending& pending) {
+  const uint32_t bucket = pending.bucket;
   Folder* folder = FolderOf(bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
   const std::u16string path = BucketPathOf(bucket);
   const size_t c = bucket & 127;
-  std::string bytes, old;
+  std::string old;
   bool exists = false;
   if (folder->buckets.test(c)) {
     const int read = fs::ReadFile(path, old);
@@ -176,21 +229,19 @@ int IndexWriter::SaveBucket(uint32_t bucket, const Pending& pending) {
     exists = read == 0;
   }
   if (!exists) {
-    // A new bucket holds the gathered lines, unless one number and key came
-    // twice, when the later line takes the place of the first.
-    bytes.reserve(pending.lines.size() + pending.lines.size() / 8);
+    // A new bucket holds the gathered lines as they are, unless one number
+    // and key came twice, when the later line takes the place of the first.
+    if (!mayRepeat_) return Publish(path, false, pending.lines, *folder, c);
     std::unordered_set<std::string_view> probes;
     bool repeated = false;
     const std::string_view gathered = pending.lines;
     for (size_t from = 0; from < gathered.size() && !repeated;) {
-      const size_t end = gathered.find('\n', from);
+      const size_t end = gathered.find('\r', from);
       const std::string_view line = gathered.substr(from, end - from);
-      from = end + 1;
+      from = end + 2;
       repeated = !probes.insert(line.substr(0, line.rfind(','))).second;
-      bytes += line;
-      bytes += "\r\n";
     }
-    if (!repeated) return Publish(path, false, bytes, *folder, c);
+    if (!repeated) return Publish(path, false, pending.lines, *folder, c);
   }
   std::vector<std::u16string> lines;
   if (exists) {
@@ -209,9 +260,9 @@ int IndexWriter::SaveBucket(uint32_t bucket, const Pending& pending) {
   const std::u16string decoded = text::FromCp932(pending.lines);
   const std::u16string_view gathered = decoded;
   for (size_t from = 0; from < gathered.size();) {
-    const size_t end = gathered.find(u'\n', from);
+    const size_t end = gathered.find(u'\r', from);
     const std::u16string_view line = gathered.substr(from, end - from);
-    from = end + 1;
+    from = end + 2;
     auto [it, added] = firstOf.emplace(ProbeOf(line), order.size());
     if (added) {
       order.push_back(line);
@@ -230,7 +281,7 @@ int IndexWriter::SaveBucket(uint32_t bucket, const Pending& pending) {
 // A new bucket is made by one write; an old one is replaced whole. A bucket
 // another terminal made since the listing is appended to, which keeps both
 // terminals' lines.
-int IndexWriter::Publish(const std::u16string& path, bool exists, const std::string& bytes, Folder& folder,
+int IndexWriter::Publish(const std::u16string& path, bool exists, std::string_view bytes, Folder& folder,
                          size_t c) {
   const int rc = exists ? fs::WriteFile(path, bytes) : fs::AppendFile(path, bytes);
   if (rc < 0) return rc;

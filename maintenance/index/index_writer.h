@@ -50,10 +50,11 @@ class IndexWriter {
 
  private:
   // A bucket's gathered lines in the bucket's own code page, each ended by
-  // "\n" (a line never holds one, nor a CP932 byte of 0x0A).
+  // CR LF (a line never holds a CR or LF, nor does a CP932 trail byte).
   struct Pending {
-    std::string lines;
+    uint32_t bucket = 0;
     int32_t smallestRegno = INT32_MAX;
+    std::string lines;
   };
   // A folder \BXIDX\a\b as this writer knows it: listed once when first
   // met (or made empty), then kept up to date with the buckets it saves.
@@ -62,15 +63,25 @@ class IndexWriter {
     std::bitset<128> buckets;  // the bucket files c that are there
   };
   // Buckets by a << 14 | b << 7 | c, folders by a << 7 | b.
-  int SaveBucket(uint32_t bucket, const Pending& pending);
+  int SaveBucket(const Pending& pending);
   Folder* FolderOf(uint32_t folder);
-  int Publish(const std::u16string& path, bool exists, const std::string& bytes, Folder& folder, size_t c);
+  int Publish(const std::u16string& path, bool exists, std::string_view bytes, Folder& folder, size_t c);
+  void NoteLine(int32_t n, std::string_view key);
+  void Reset();
 
   size_t budget_;
   size_t bytes_ = 0;
-  std::unordered_map<uint32_t, Pending> buckets_;
+  std::vector<int32_t> slots_;    // per bucket number: its place in pending_, or -1
+  std::vector<Pending> pending_;
   std::unordered_map<uint32_t, Folder> folders_;
   bool rootChecked_ = false;  // \BXIDX was there at this flush
+  // Whether one number and key may have come twice in this flush: a number
+  // met again after other numbers, or a key met twice for the same number.
+  // Only then must the lines of a new bucket be searched for a repeat.
+  bool mayRepeat_ = false;
+  int32_t currentNumber_ = -1;
+  std::vector<size_t> currentKeys_;  // hashes of the current number's keys
+  std::vector<bool> seenNumbers_;
   std::vector<BucketFailure> failures_;
   int64_t bucketsSaved_ = 0;
 };
