@@ -172,14 +172,16 @@ int IndexWriter::Flush() {
   // Each bucket is whole for every reader as it is saved; what reaches the
   // disk is settled once for the flush.
   fs::WriteBatch batch;
-  rootChecked_ = false;
+  fs::FolderRun tree;
+  // A missing root fails every bucket of the flush; it is never made here.
+  rootPresent_ = !pending_.empty() && tree.Open(runtime::kIndexRoot) == 0;
   int32_t smallest = INT32_MAX;
   // In tree order, so each folder is met in one stretch.
   std::sort(pending_.begin(), pending_.end(),
             [](const Pending& a, const Pending& b) { return a.bucket < b.bucket; });
   for (const Pending& pending : pending_) {
     smallest = std::min(smallest, pending.smallestRegno);
-    const int rc = SaveBucket(pending);
+    const int rc = SaveBucket(tree, pending);
     if (rc < 0) {
       failures_.push_back(BucketFailure{BucketPathOf(pending.bucket), pending.smallestRegno, rc});
       if (first == 0) first = rc;
@@ -193,30 +195,38 @@ int IndexWriter::Flush() {
   return first;
 }
 
-IndexWriter::Folder* IndexWriter::FolderOf(uint32_t number) {
+IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number) {
   Folder& folder = folders_[number];
   if (folder.ready) return &folder;
   // \BXIDX\a and \BXIDX\a\b, never the root itself.
-  if (!rootChecked_) {
-    if (!fs::DirectoryExists(runtime::kIndexRoot)) return nullptr;
-    rootChecked_ = true;
+  if (!rootPresent_) return nullptr;
+  const uint32_t a = number >> 7;
+  std::u16string relative;
+  AppendNumber(relative, a);
+  if (!madeA_.test(a)) {
+    if (tree.MakeFolder(relative) < 0) return nullptr;
+    madeA_.set(a);
   }
-  const std::u16string path = FolderPathOf(number);
+  relative += u'\\';
+  AppendNumber(relative, number & 127);
+  const int made = tree.MakeFolder(relative);
+  if (made < 0) {
+    madeA_.reset(a);  // both tried again at the next flush
+    return nullptr;
+  }
   folder.buckets.reset();
-  if (fs::DirectoryExists(path)) {
-    for (const std::u16string& name : fs::List(path, u"*", fs::ListKind::kFiles)) {
+  if (made == 0) {
+    for (const std::u16string& name : fs::List(FolderPathOf(number), u"*", fs::ListKind::kFiles)) {
       if (IsTreeName(name, 128, false)) folder.buckets.set(static_cast<size_t>(LeadingNumber(name)));
     }
-  } else if (fs::CreateDirectories(path) < 0) {
-    return nullptr;  // tried again at the next flush
   }
   folder.ready = true;
   return &folder;
 }
 
-int IndexWriter::SaveBucket(const Pending& pending) {
+int IndexWriter::SaveBucket(fs::FolderRun& tree, const Pending& pending) {
   const uint32_t bucket = pending.bucket;
-  Folder* folder = FolderOf(bucket >> 7);
+  Folder* folder = FolderOf(tree, bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
   const std::u16string path = BucketPathOf(bucket);
   const size_t c = bucket & 127;
@@ -231,7 +241,7 @@ int IndexWriter::SaveBucket(const Pending& pending) {
   if (!exists) {
     // A new bucket holds the gathered lines as they are, unless one number
     // and key came twice, when the later line takes the place of the first.
-    if (!mayRepeat_) return Publish(path, false, pending.lines, *folder, c);
+    if (!mayRepeat_) return Publish(tree, bucket, path, false, pending.lines, *folder);
     std::unordered_set<std::string_view> probes;
     bool repeated = false;
     const std::string_view gathered = pending.lines;
@@ -241,7 +251,7 @@ int IndexWriter::SaveBucket(const Pending& pending) {
       from = end + 2;
       repeated = !probes.insert(line.substr(0, line.rfind(','))).second;
     }
-    if (!repeated) return Publish(path, false, pending.lines, *folder, c);
+    if (!repeated) return Publish(tree, bucket, path, false, pending.lines, *folder);
   }
   std::vector<std::u16string> lines;
   if (exists) {
@@ -275,17 +285,28 @@ int IndexWriter::SaveBucket(const Pending& pending) {
     whole += line;
     whole += u"\r\n";
   }
-  return Publish(path, exists, text::ToCp932(whole), *folder, c);
+  return Publish(tree, bucket, path, exists, text::ToCp932(whole), *folder);
 }
 
 // A new bucket is made by one write; an old one is replaced whole. A bucket
 // another terminal made since the listing is appended to, which keeps both
 // terminals' lines.
-int IndexWriter::Publish(const std::u16string& path, bool exists, std::string_view bytes, Folder& folder,
-                         size_t c) {
-  const int rc = exists ? fs::WriteFile(path, bytes) : fs::AppendFile(path, bytes);
+int IndexWriter::Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
+                         std::string_view bytes, Folder& folder) {
+  int rc = 0;
+  if (exists) {
+    rc = fs::WriteFile(path, bytes);
+  } else {
+    std::u16string relative;
+    AppendNumber(relative, bucket >> 14);
+    relative += u'\\';
+    AppendNumber(relative, (bucket >> 7) & 127);
+    relative += u'\\';
+    AppendNumber(relative, bucket & 127);
+    rc = tree.AppendFile(relative, bytes);
+  }
   if (rc < 0) return rc;
-  folder.buckets.set(c);
+  folder.buckets.set(bucket & 127);
   ++bucketsSaved_;
   return 0;
 }

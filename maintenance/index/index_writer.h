@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/fs/files.h"
 #include "runtime/operation_log.h"
 
 namespace maintenance::index {
@@ -63,9 +64,10 @@ class IndexWriter {
     std::bitset<128> buckets;  // the bucket files c that are there
   };
   // Buckets by a << 14 | b << 7 | c, folders by a << 7 | b.
-  int SaveBucket(const Pending& pending);
-  Folder* FolderOf(uint32_t folder);
-  int Publish(const std::u16string& path, bool exists, std::string_view bytes, Folder& folder, size_t c);
+  int SaveBucket(fs::FolderRun& tree, const Pending& pending);
+  Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
+  int Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists, std::string_view bytes,
+              Folder& folder);
   void NoteLine(int32_t n, std::string_view key);
   void Reset();
 
@@ -74,7 +76,8 @@ class IndexWriter {
   std::vector<int32_t> slots_;    // per bucket number: its place in pending_, or -1
   std::vector<Pending> pending_;
   std::unordered_map<uint32_t, Folder> folders_;
-  bool rootChecked_ = false;  // \BXIDX was there at this flush
+  std::bitset<128> madeA_;      // the folders \BXIDX\a made or met
+  bool rootPresent_ = false;    // \BXIDX was there at this flush
   // Whether one number and key may have come twice in this flush: a number
   // met again after other numbers, or a key met twice for the same number.
   // Only then must the lines of a new bucket be searched for a repeat.

@@ -256,6 +256,58 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
   return host::Append(r->host, bytes);
 }
 
+int FolderRun::Open(std::u16string_view folder) {
+  open_ = false;
+  std::optional<Resolved> r = Resolve(folder);
+  if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
+  win_ = folder;
+  host_ = r->host.native();
+  open_ = true;
+  return kOk;
+}
+
+bool FolderRun::HostOf(std::u16string_view relative, std::string& host) const {
+  host = host_;
+  size_t from = 0;
+  for (;;) {
+    const size_t end = std::min(relative.find(u'\\', from), relative.size());
+    const std::u16string_view name = relative.substr(from, end - from);
+    if (!IsPlainName(name) || !CaseFreeName(name)) return false;
+    host += '/';
+    host += text::ToUtf8(name);
+    if (end == relative.size()) return true;
+    from = end + 1;
+  }
+}
+
+int FolderRun::MakeFolder(std::u16string_view relative) {
+  if (!open_) return kNotFound;
+  std::string host;
+  if (!HostOf(relative, host)) {
+    std::u16string win = win_ + u'\\';
+    win += relative;
+    if (DirectoryExists(win)) return 0;
+    const int rc = CreateDirectories(win);
+    return rc < 0 ? rc : 1;
+  }
+  if (::mkdir(host.c_str(), 0777) == 0) return 1;
+  if (errno != EEXIST) return host::CodeOf(errno);
+  return KindOf(host) == Kind::kFolder ? 0 : kCannotOpen;
+}
+
+int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) {
+  if (!open_) return kNotFound;
+  std::string host;
+  if (!HostOf(relative, host)) {
+    std::u16string win = win_ + u'\\';
+    win += relative;
+    return fs::AppendFile(win, bytes);
+  }
+  const int rc = host::Append(host, bytes, false);
+  if (rc == kOk) host::NoteBatchFolder(host_);
+  return rc;
+}
+
 WriteBatch::WriteBatch() { host::BatchOpen(); }
 
 WriteBatch::~WriteBatch() { (void)Close(); }

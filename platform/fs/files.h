@@ -75,6 +75,29 @@ class WriteBatch {
   bool open_ = true;
 };
 
+// Many files below one folder in a run (an index flush): the folder is
+// resolved once, and a path below it whose names have no case (digits) is
+// taken as spelled, so each file costs only its own calls. A path below
+// with other names goes the way of the functions above. An open batch
+// settles the folder's drive (one below on another mount is not looked for).
+class FolderRun {
+ public:
+  // 0, or kNotFound when the folder is not there.
+  int Open(std::u16string_view folder);
+  // One folder level, its parent there: 1 made, 0 when a folder was there
+  // already, or a negative code (kCannotOpen for a file of that name).
+  int MakeFolder(std::u16string_view relative);
+  // As AppendFile.
+  int AppendFile(std::u16string_view relative, std::string_view bytes);
+
+ private:
+  // The host path of a case-free relative path; false for any other.
+  bool HostOf(std::u16string_view relative, std::string& host) const;
+  std::u16string win_;
+  std::string host_;
+  bool open_ = false;
+};
+
 // Reads up to `size` bytes at `offset`; returns the count read (short at the
 // end of the file) or a negative code.
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes);

@@ -73,6 +73,7 @@ struct Batch {
   int depth = 0;
   std::set<std::string> swept;
   std::vector<std::pair<dev_t, int>> drives;
+  std::string lastFolder;  // the last told by NoteBatchFolder
 };
 thread_local Batch batch;
 
@@ -285,6 +286,7 @@ int BatchClose() {
   }
   batch.drives.clear();
   batch.swept.clear();
+  batch.lastFolder.clear();
   return ok ? kOk : kIoError;
 }
 
@@ -332,16 +334,21 @@ int Read(const stdfs::path& file, std::string& bytes) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return kIoError;
   if (S_ISDIR(st.st_mode)) return kCannotOpen;
-  std::string out;
-  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
+  // Read straight into a text of the file's size; a file that grew since
+  // the look goes on through the buffer.
+  std::string out(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
+  size_t got = 0;
   char buf[65536];
   for (;;) {
-    ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    const bool inPlace = got < out.size();
+    ssize_t n = inPlace ? ::read(fd.get(), out.data() + got, out.size() - got) : ::read(fd.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kIoError;
     if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    if (!inPlace) out.append(buf, static_cast<size_t>(n));
+    got += static_cast<size_t>(n);
   }
+  out.resize(got);
   bytes = std::move(out);
   return kOk;
 }
@@ -350,7 +357,15 @@ int WriteAtomic(const stdfs::path& file, std::string_view bytes) {
   return ReplaceWith(file, BytesWriter(bytes));
 }
 
-int Append(const stdfs::path& file, std::string_view bytes) {
+int Append(const stdfs::path& file, std::string_view bytes) { return Append(file, bytes, true); }
+
+void NoteBatchFolder(const stdfs::path& dir) {
+  if (batch.depth == 0 || batch.lastFolder == dir.native()) return;
+  NoteBatchDrive(dir);
+  batch.lastFolder = dir.native();
+}
+
+int Append(const stdfs::path& file, std::string_view bytes, bool noteBatch) {
   Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_APPEND | O_CREAT));
   if (!fd.ok()) return CodeOf(errno);
   // One write keeps a record whole among several terminals' appends; the
@@ -358,7 +373,7 @@ int Append(const stdfs::path& file, std::string_view bytes) {
   if (!WriteAll(fd.get(), bytes)) return kIoError;
   if (!fd.Close()) return kIoError;
   // A batch settles appended files with the rest at its close.
-  if (batch.depth > 0) NoteBatchDrive(file.parent_path());
+  if (noteBatch && batch.depth > 0) NoteBatchDrive(file.parent_path());
   return kOk;
 }
 

@@ -17,6 +17,11 @@ int Read(const std::filesystem::path& file, std::string& bytes);
 // or creation of the same file once older than kAbandonedTempMs.
 int WriteAtomic(const std::filesystem::path& file, std::string_view bytes);
 int Append(const std::filesystem::path& file, std::string_view bytes);
+// Without telling an open batch of the file's drive: the caller told it of
+// the drive once (NoteBatchFolder) for many files on it.
+int Append(const std::filesystem::path& file, std::string_view bytes, bool noteBatch);
+// While a batch is open: the drive of the folder is settled at its close.
+void NoteBatchFolder(const std::filesystem::path& dir);
 // Count read (short at the end), or a negative code.
 int ReadAt(const std::filesystem::path& file, int64_t offset, int64_t size,
            std::string& bytes);
