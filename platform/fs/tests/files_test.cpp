@@ -439,6 +439,43 @@ TEST_F(Files, ABatchOfRewritesShowsWholeFilesAndSweepsEachFolderOnce) {
   EXPECT_EQ(TempsIn(dir), std::vector<std::string>{young});
 }
 
+TEST_F(Files, AFolderRunMakesFoldersAndAppendsBelowOneFolder) {
+  FolderRun run;
+  EXPECT_EQ(run.Open(u"\\BXIDX"), kNotFound);
+  EXPECT_EQ(run.MakeFolder(u"97"), kNotFound);  // not open
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX"), kOk);
+  drive_.WriteBytes(u"\\BXIDX\\12", "a file");
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX\\Abc"), kOk);
+  ASSERT_EQ(run.Open(u"\\bxidx"), kOk);  // resolved once, without regard to case
+  struct Case {
+    const char* name;
+    std::u16string folder;
+    int result;
+  };
+  const Case kCases[] = {
+      {"made", u"97", 1},
+      {"there", u"97", 0},
+      {"below", u"97\\0", 1},
+      {"parent missing", u"98\\0", kNotFound},
+      {"a file of the name", u"12", kCannotOpen},
+      {"a name with case", u"ABC", 0},
+      {"below a name with case", u"aBC\\5", 1},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(run.MakeFolder(c.folder), c.result) << c.name;
+  EXPECT_TRUE(stdfs::is_directory(drive_.Host(u"\\BXIDX\\Abc\\5")));
+  {
+    WriteBatch batch;
+    EXPECT_EQ(run.AppendFile(u"97\\0\\98", "1,ab,1\r\n"), kOk);
+    EXPECT_EQ(run.AppendFile(u"97\\0\\98", "2,ab,1\r\n"), kOk);
+    EXPECT_EQ(run.AppendFile(u"abc\\5\\1", "x"), kOk);
+    EXPECT_EQ(run.AppendFile(u"99\\0\\1", "x"), kNotFound);
+    EXPECT_EQ(batch.Close(), kOk);
+  }
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\98"), "1,ab,1\r\n2,ab,1\r\n");
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\Abc\\5\\1"), "x");
+  EXPECT_FALSE(stdfs::exists(drive_.Host(u"\\BXIDX\\99")));
+}
+
 TEST_F(Files, RemoveIfStaleJudgesByTheDrivesTime) {
   const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
   struct Case {
