@@ -1,6 +1,7 @@
 #include "maintenance/index/index_dictionaries.h"
 
 #include <algorithm>
+#include <cstring>
 #include <numeric>
 
 #include "platform/fs/files.h"
@@ -11,7 +12,7 @@
 namespace maintenance::index {
 namespace {
 
-constexpr size_t kMaxCollationKeys = 200000;
+constexpr size_t kMaxCollationKeys = 250000;  // a half-full table of 2^19
 
 // The word-list rule: a sorted work list, the prefix pass, then the words
 // gathered from the last to the first.
@@ -113,18 +114,63 @@ void IndexDictionaries::FindCompounds(std::u16string_view text, std::vector<int>
   std::iota(found.begin(), found.end(), 0);
 }
 
+// An arena record: the text's unit count and its key's byte count, then
+// the units and the key.
+uint32_t IndexDictionaries::CollationKeyAt(std::u16string_view text) {
+  uint64_t hash = std::hash<std::u16string_view>()(text) | 1;
+  const size_t mask = collationSlots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    CollationSlot& slot = collationSlots_[i];
+    if (slot.hash == 0) {
+      const std::string key = text::CollationKey(text);
+      const uint32_t units = static_cast<uint32_t>(text.size());
+      const uint32_t bytes = static_cast<uint32_t>(key.size());
+      slot.hash = hash;
+      slot.offset = static_cast<uint32_t>(collationArena_.size());
+      collationArena_.append(reinterpret_cast<const char*>(&units), sizeof units);
+      collationArena_.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
+      collationArena_.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
+      collationArena_ += key;
+      ++collationCount_;
+      return slot.offset;
+    }
+    if (slot.hash != hash) continue;
+    const char* at = collationArena_.data() + slot.offset;
+    uint32_t units = 0;
+    std::memcpy(&units, at, sizeof units);
+    if (units == text.size() && std::memcmp(at + 8, text.data(), text.size() * sizeof(char16_t)) == 0) {
+      return slot.offset;
+    }
+  }
+}
+
 void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
-  if (collationKeys_.size() > kMaxCollationKeys) collationKeys_.clear();
-  std::vector<const std::string*> order(keys.size());
+  if (keys.size() > kMaxCollationKeys) {
+    text::SortTexts(keys);  // the same order, without the table
+    return;
+  }
+  // Bounded, so a long run does not grow it: emptied when full.
+  if (collationSlots_.empty() || collationCount_ + keys.size() > kMaxCollationKeys ||
+      collationArena_.size() > (size_t{64} << 20)) {
+    collationSlots_.assign(size_t{1} << 19, CollationSlot{});
+    collationArena_.clear();
+    collationCount_ = 0;
+  }
+  std::vector<uint32_t> offsets(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) offsets[i] = CollationKeyAt(keys[i]);
+  // The arena may have moved while it grew; the views are taken after.
+  std::vector<std::string_view> order(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
-    auto it = collationKeys_.find(keys[i]);
-    if (it == collationKeys_.end()) it = collationKeys_.emplace(keys[i], text::CollationKey(keys[i])).first;
-    order[i] = &it->second;
+    const char* at = collationArena_.data() + offsets[i];
+    uint32_t units = 0, bytes = 0;
+    std::memcpy(&units, at, sizeof units);
+    std::memcpy(&bytes, at + 4, sizeof bytes);
+    order[i] = std::string_view(at + 8 + units * sizeof(char16_t), bytes);
   }
   std::vector<size_t> index(keys.size());
   std::iota(index.begin(), index.end(), 0);
   std::sort(index.begin(), index.end(), [&](size_t a, size_t b) {
-    const int r = order[a]->compare(*order[b]);
+    const int r = order[a].compare(order[b]);
     return r != 0 ? r < 0 : keys[a] < keys[b];
   });
   std::vector<std::u16string> sorted;

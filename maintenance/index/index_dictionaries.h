@@ -3,6 +3,7 @@
 // own compound-word list, with the finders that let each record text be
 // matched in one pass.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -55,7 +56,17 @@ class IndexDictionaries {
   text::StringList compounds_;
   runtime::WordFinder compoundFinder_;
   bool compoundsIndexed_ = false;
-  std::unordered_map<std::u16string, std::string> collationKeys_;
+  // The collation keys met, each kept beside its text in one arena and
+  // found through an open table of hashes: one look at the table and one at
+  // the arena for a text met before.
+  struct CollationSlot {
+    uint64_t hash = 0;  // 0: free
+    uint32_t offset = 0;
+  };
+  uint32_t CollationKeyAt(std::u16string_view text);
+  std::vector<CollationSlot> collationSlots_;
+  std::string collationArena_;
+  size_t collationCount_ = 0;
 };
 
 }  // namespace maintenance::index

@@ -233,6 +233,24 @@ double FileFloor(const TreeShape& shape, const std::filesystem::path& to) {
   return Seconds(start);
 }
 
+// FNV-1a over the tree's names and bytes in name order: two builds that
+// print the same digest wrote the same tree.
+uint64_t Digest(const TreeShape& shape) {
+  std::vector<const std::pair<std::filesystem::path, std::string>*> files;
+  for (const auto& f : shape.contents) files.push_back(&f);
+  std::sort(files.begin(), files.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  uint64_t h = 14695981039346656037ULL;
+  auto mix = [&h](std::string_view s) {
+    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  for (const auto* f : files) {
+    mix(f->first.string());
+    mix(f->second);
+  }
+  return h;
+}
+
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
@@ -360,6 +378,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(shape.files), static_cast<long long>(shape.folders),
               static_cast<long long>(shape.lines), static_cast<long long>(shape.bytes),
               static_cast<long long>(shape.largest));
+  std::printf("tree digest %016llx\n", static_cast<unsigned long long>(Digest(shape)));
   std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms; FTS5 max %.2f ms, median %.3f ms; slowest ours/FTS5 %.2f\n",
               catalogue.queries_.size(), oursMax * 1e3, Median(ours) * 1e3, theirsMax * 1e3, Median(theirs) * 1e3,
               oursMax / theirsMax);

@@ -324,5 +324,25 @@ TEST_F(RecordKeysTest, IndexedCompoundsAndSortEqualThePlainOnes) {
   }
 }
 
+// The kept collation keys give the order of CompareText call after call:
+// texts met again, prefixes, case, width and kana kind, digits, empty ones.
+TEST(KeyMakers, SortKeysKeepsCompareTextOrderAcrossCalls) {
+  const Keys kTexts = {u"", u"a", u"A", u"ab", u"aB", u"ア", u"ｱ", u"あ", u"アイ", u"10", u"9", u"09",
+                       u"本棚", u"本", u"本棚本", u"*", u"＊", u"-", u"ab\u0301", u"\u00e1b", u"z", u"ー"};
+  IndexDictionaries dictionaries;
+  std::mt19937 random(2104);
+  for (int call = 0; call < 300; ++call) {
+    Keys keys;
+    for (int n = std::uniform_int_distribution<int>(0, 12)(random); n > 0; --n) {
+      keys.push_back(kTexts[std::uniform_int_distribution<size_t>(0, kTexts.size() - 1)(random)]);
+    }
+    Keys expected = keys;
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return text::CompareText(a, b) < 0; });
+    dictionaries.SortKeys(keys);
+    ASSERT_EQ(keys, expected) << call;
+  }
+}
+
 }  // namespace
 }  // namespace maintenance::index
