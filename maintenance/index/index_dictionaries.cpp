@@ -13,6 +13,7 @@ namespace maintenance::index {
 namespace {
 
 constexpr size_t kMaxCollationKeys = 250000;  // a half-full table of 2^19
+constexpr size_t kMaxCollationBytes = size_t{24} << 20;
 
 // The word-list rule: a sorted work list, the prefix pass, then the words
 // gathered from the last to the first.
@@ -151,9 +152,10 @@ void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
   }
   // Bounded, so a long run does not grow it: emptied when full.
   if (collationSlots_.empty() || collationCount_ + keys.size() > kMaxCollationKeys ||
-      collationArena_.size() > (size_t{64} << 20)) {
+      collationArena_.size() > kMaxCollationBytes) {
     collationSlots_.assign(size_t{1} << 19, CollationSlot{});
     collationArena_.clear();
+    collationArena_.reserve(kMaxCollationBytes + (size_t{1} << 20));
     collationCount_ = 0;
   }
   std::vector<uint32_t> offsets(keys.size());

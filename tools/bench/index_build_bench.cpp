@@ -52,6 +52,27 @@ double CpuSeconds() {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// The peak resident size is counted again from now (Linux clear_refs).
+void ResetPeakMemory() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// The peak resident size since the last reset (VmHWM), in MB.
+double PeakMemoryMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
 struct Word {
   std::u16string text, reading;
 };
@@ -143,7 +164,8 @@ class Catalogue {
                              text::IntToText(Pick(1, 28));
       if (n % 10 == 3) local += u",$b" + cls;
       runtime::WriteHoldingRecord(n, local + u",$$");
-      rows_.push_back(values);
+      const std::string row = text::ToUtf8(values) + '\n';
+      std::fwrite(row.data(), 1, row.size(), rows_);
       // Query words spread over the catalogue: titles, and ISBNs as digits.
       if (n % 500 != 0 && title.size() >= 3 && queries_.size() < 200 && n % std::max(1, records_ / 220) == 0) {
         queries_.push_back(n % 3 == 0 ? isbnDigits : title);
@@ -183,7 +205,7 @@ class Catalogue {
   std::mt19937 random_;
   std::u16string kanji_;
   std::vector<Word> words_, families_, givens_;
-  Texts rows_;
+  std::FILE* rows_ = std::tmpfile();  // the FTS rows, one UTF-8 line each, kept out of memory
   Texts queries_;
 };
 
@@ -284,11 +306,13 @@ int main(int argc, char** argv) {
   runtime::OperationLog log;
   mi::IndexRunSink sink;
   mi::IndexBuildRun run(dictionaries, log, sink);
+  ResetPeakMemory();
   start = Clock::now();
   const double buildCpuFrom = CpuSeconds();
   run.BuildKeywordIndex(1, records, true);
   const double build = Seconds(start);
   const double buildCpu = CpuSeconds() - buildCpuFrom;
+  const double buildPeak = PeakMemoryMb();
 
   // The key-making share: the same records parsed and keyed, nothing written.
   start = Clock::now();
@@ -322,12 +346,15 @@ int main(int argc, char** argv) {
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO books(body) VALUES(?)", -1, &insert, nullptr);
-  for (const std::u16string& row : catalogue.rows_) {
-    const std::string utf8 = text::ToUtf8(row);
-    sqlite3_bind_text(insert, 1, utf8.data(), static_cast<int>(utf8.size()), SQLITE_TRANSIENT);
+  std::rewind(catalogue.rows_);
+  char* line = nullptr;
+  size_t capacity = 0;
+  for (ssize_t got; (got = ::getline(&line, &capacity, catalogue.rows_)) > 0;) {
+    sqlite3_bind_text(insert, 1, line, static_cast<int>(got - 1), SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
   }
+  std::free(line);
   sqlite3_finalize(insert);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   const double fts = Seconds(start);
@@ -383,7 +410,8 @@ int main(int argc, char** argv) {
               catalogue.queries_.size(), oursMax * 1e3, Median(ours) * 1e3, theirsMax * 1e3, Median(theirs) * 1e3,
               oursMax / theirsMax);
   std::printf("deleting 100 numbers: %.3f s\n", deletion);
-  std::printf("peak memory %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0);
+  std::printf("peak memory %.1f MB; during the build %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0,
+              buildPeak);
   if (missingOurs > 0 || missingTheirs > 0) {
     std::printf("query words without a record: ours %d, FTS5 %d\n", missingOurs, missingTheirs);
     return 1;
