@@ -334,21 +334,16 @@ int Read(const stdfs::path& file, std::string& bytes) {
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return kIoError;
   if (S_ISDIR(st.st_mode)) return kCannotOpen;
-  // Read straight into a text of the file's size; a file that grew since
-  // the look goes on through the buffer.
-  std::string out(st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0, '\0');
-  size_t got = 0;
+  std::string out;
+  if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
   for (;;) {
-    const bool inPlace = got < out.size();
-    ssize_t n = inPlace ? ::read(fd.get(), out.data() + got, out.size() - got) : ::read(fd.get(), buf, sizeof buf);
+    ssize_t n = ::read(fd.get(), buf, sizeof buf);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kIoError;
     if (n == 0) break;
-    if (!inPlace) out.append(buf, static_cast<size_t>(n));
-    got += static_cast<size_t>(n);
+    out.append(buf, static_cast<size_t>(n));
   }
-  out.resize(got);
   bytes = std::move(out);
   return kOk;
 }
