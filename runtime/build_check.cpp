@@ -24,9 +24,11 @@ int32_t CheckBuildList(int32_t menuId, int32_t buildNumber, bool& newer) {
   return 0;
 }
 
-std::u16string WebServerBase() {
-  const char* env = std::getenv("BX41_WEB_HOST");
-  std::u16string base = env && *env ? text::FromUtf8(env) : std::u16string(kDefaultWebHost);
+std::u16string WebServerBase() { return ServerBaseFrom("BX41_WEB_HOST", kDefaultWebHost); }
+
+std::u16string ServerBaseFrom(const char* variable, std::u16string_view fallback) {
+  const char* env = std::getenv(variable);
+  std::u16string base = env && *env ? text::FromUtf8(env) : std::u16string(fallback);
   while (!base.empty() && base.back() == u'/') base.pop_back();
   if (base.find(u"://") == std::u16string::npos) base = u"http://" + base;
   return base;

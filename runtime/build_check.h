@@ -21,6 +21,10 @@ int32_t CheckBuildList(int32_t menuId, int32_t buildNumber, bool& newer);
 // at the end.
 inline constexpr std::u16string_view kDefaultWebHost = u"http://bx41-web.invalid";
 std::u16string WebServerBase();
+// The same rule for any server an installation setting names: the
+// variable's value, else `fallback`; "http://" put in front of a bare host,
+// no slash at the end.
+std::u16string ServerBaseFrom(const char* variable, std::u16string_view fallback);
 // The base and "/UpdateMenu/" and the program file ("bx41siryou.exe").
 std::u16string DownloadAddress(const ProgramProfile& profile);
 

@@ -25,6 +25,15 @@ HttpTextResult HttpGetTextWithStatus(std::u16string_view url, HttpTextVariant va
   return out;
 }
 
+HttpTextResult HttpGetPageWithStatus(std::u16string_view url) {
+  net::HttpResponse r = net::HttpGet(url, net::HttpOptions{});
+  HttpTextResult out;
+  out.status = static_cast<int32_t>(r.status);
+  out.error = r.error;
+  out.text = text::FromUtf8(r.body);
+  return out;
+}
+
 int32_t HttpGetPage(std::u16string_view url, std::u16string& page) {
   net::HttpResponse r = net::HttpGet(url, net::HttpOptions{});
   if (r.error == net::kNoSession) return -1;

@@ -33,5 +33,7 @@ HttpTextResult HttpGetTextWithStatus(std::u16string_view url, HttpTextVariant va
 // The search's book pages: the body taken as UTF-8 into `page`; 0 when the
 // page is not empty, -1 when it is (or nothing came).
 int32_t HttpGetPage(std::u16string_view url, std::u16string& page);
+// The same page (UTF-8) with the answer's status and the transfer's error.
+HttpTextResult HttpGetPageWithStatus(std::u16string_view url);
 
 }  // namespace runtime

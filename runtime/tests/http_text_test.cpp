@@ -134,6 +134,11 @@ TEST_F(HttpTextTest, BookPagesAreUtf8AndAnEmptyPageIsMinusOne) {
   EXPECT_EQ(HttpGetPage(server.Url(u"/isbn.html"), page), 0);
   EXPECT_EQ(page, u"<p>蔵書</p>");
   EXPECT_EQ(HttpGetPage(server.Url(u"/none.html"), page), -1);
+  // The status form tells an error page holding text from a page.
+  server.SetResponse("/gone.html", Body("<p>\xE8\x94\xB5</p>", 404));
+  HttpTextResult gone = HttpGetPageWithStatus(server.Url(u"/gone.html"));
+  EXPECT_EQ(gone.status, 404);
+  EXPECT_EQ(gone.text, u"<p>蔵</p>");
 }
 
 }  // namespace

@@ -34,6 +34,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sk
   SBhelp.SetBounds(0, 620, 984, 20);
   BuildSearchWindow();
   BuildSearchControls();
+  BuildIsbnPanel();
   BuildSettingsPanel();
   BuildOwnPanels();
   BuildMenus();
@@ -313,6 +314,7 @@ void TMainForm::BuildMenus() {
   ISBN1->SetVisible(false);
   N8 = &MainMenu1.Add(u"N8", u"*WEB書誌検索");
   N8->OnClick = [this] { N8Click(); };
+  ISBN1->OnClick = [this] { ISBN1Click(); };
 
   ui::MenuItem& help = MainMenu1.Add(u"N4", u"ヘルプ");
   Nmanual = &help.Add(u"N6", std::u16string(runtime::kManualCommand));
@@ -480,6 +482,7 @@ void TMainForm::BoxChanged(size_t i) {
   ui::CheckBox& box = *boxes_[i];
   if (row.key == kKeyIsbn) {
     ISBN1->SetVisible(box.Checked());
+    if (!box.Checked() && Pisbn.Visible()) LeaveIsbnMode();
     return;
   }
   if (row.mode == kIndexMode && (row.key == kKeySingleKanji || row.key == kKeyVariant)) {

@@ -17,10 +17,12 @@
 #include "search/skensaku/dictionary_edits.h"
 #include "search/skensaku/hit_order.h"
 #include "search/skensaku/index_search.h"
+#include "search/skensaku/isbn_lookup.h"
 #include "search/skensaku/option_controls.h"
 #include "search/skensaku/search_keys.h"
 #include "search/skensaku/search_options.h"
 #include "search/skensaku/search_state.h"
+#include "search/skensaku/sharing_lists.h"
 
 namespace search::skensaku {
 
@@ -116,6 +118,17 @@ class TMainForm : public runtime::MenuMainForm {
   SearchDictionaries& Dictionaries() { return dictionaries_; }
   int32_t SelectedNumber() const { return selectedNumber_; }
 
+  // The ISBN mode and the lookup on the web (isbn_mode.cpp).
+  void ISBN1Click();
+  void BitBtn1Click();
+  void LisbnresetClick();
+  void BisbnenterClick() { StartIsbnLookup(); }
+  void StartIsbnLookup();
+  int LookupIsbnOnWeb();
+  const BookLookupResult& LastLookup() const { return lookup_; }
+  // The group's sharing values and lists, loaded at the first ISBN mode.
+  SharingState& Sharing() { return *sharing_; }
+
   // The box of a key and mode (see option_controls.h), and its mirror.
   ui::CheckBox& Box(int key, int mode);
   ui::MenuItem* Mirror(int key, int mode);
@@ -183,6 +196,16 @@ class TMainForm : public runtime::MenuMainForm {
   ui::RadioButton RBikou{&Ppub, u"RBikou"};
   ui::Button Bpubycan{&Ppub, u"Bpubycan"};
 
+  // The ISBN mode's panel.
+  ui::Panel Pisbn{this, u"Pisbn"};
+  ui::Label LisbnTitle{&Pisbn, u"LisbnTitle"};
+  ui::Label LisbnCaption{&Pisbn, u"LisbnCaption"};
+  ui::Edit Eisbn{&Pisbn, u"Eisbn"};
+  ui::Label LisbnNote{&Pisbn, u"LisbnNote"};
+  ui::Label Lisbnreset{&Pisbn, u"Lisbnreset"};
+  ui::Button Bisbnenter{&Pisbn, u"Bisbnenter"};
+  ui::Button BitBtn1{&Pisbn, u"BitBtn1"};
+
   // The settings panel.
   ui::Panel Pkensakumode{this, u"Pkensakumode"};
   ui::Label LmaxhitCaption{&Pkensakumode, u"LmaxhitCaption"};
@@ -234,6 +257,9 @@ class TMainForm : public runtime::MenuMainForm {
   void DragWith(ui::Panel& panel);
   bool RefusedOnReadOnly();
   void OpenManual(std::u16string_view localFile, std::u16string_view webFile);
+  void BuildIsbnPanel();
+  void LeaveIsbnMode();
+  void SetDetailWebMode(bool on);
   void ShowListedOutcome(int listed, bool openSecond);
   void BoxChanged(size_t row);
   void WarningBoxChanged(size_t row);
@@ -254,6 +280,8 @@ class TMainForm : public runtime::MenuMainForm {
   runtime::PanelDrag drag_;
   DictionaryEdits edits_;
   bool synonymOffered_ = false;
+  BookLookupResult lookup_;
+  std::unique_ptr<SharingState> sharing_ = std::make_unique<SharingState>();
   bool choosingMode_ = false;
 };
 

@@ -1,0 +1,122 @@
+// The search window's ISBN mode: the panel Pisbn, entering and leaving the
+// mode (the detail dialog follows into its web mode), and the lookup of a
+// typed ISBN, whose result the detail dialog shows.
+#include "search/skensaku/main_form.h"
+
+namespace search::skensaku {
+
+void TMainForm::BuildIsbnPanel() {
+  Pisbn.SetVisible(false);
+  Pisbn.SetBevelOuter(ui::Bevel::kRaised);
+  Pisbn.SetBounds(200, 200, 500, 150);
+  Pisbn.SetHint(u"このパネルはマウスドラッグで移動できます。");
+  DragWith(Pisbn);  // the same handlers as the settings and classification panels
+
+  LisbnTitle.SetCaption(u"資料のISBN番号を指定して共有データを検索します。");
+  LisbnTitle.SetBounds(12, 10, 470, 18);
+  LisbnCaption.SetCaption(u"ISBN番号：");
+  LisbnCaption.SetBounds(12, 44, 80, 18);
+  Eisbn.SetBounds(92, 40, 220, 24);
+  Eisbn.SetHint(u"ハイフンを付けないと、まれに正しい資料が検索できない場合があります。");
+  Eisbn.OnKeyPress = [this](char16_t& key) {
+    if (key != 13) return;
+    key = 0;
+    StartIsbnLookup();
+  };
+  Bisbnenter.SetCaption(u"エンター･検索");
+  Bisbnenter.SetBounds(322, 38, 120, 26);
+  Bisbnenter.OnClick = [this] { BisbnenterClick(); };
+  LisbnNote.SetCaption(u"ＩＳＢＮ番号は、ハイフンを省略して入力してもよい");
+  LisbnNote.SetBounds(92, 70, 360, 18);
+  Lisbnreset.SetCaption(u"再指定");
+  Lisbnreset.SetLinkLook(true);
+  Lisbnreset.SetBounds(12, 110, 60, 18);
+  Lisbnreset.OnClick = [this] { LisbnresetClick(); };
+  BitBtn1.SetCaption(u"このモードを終了");
+  BitBtn1.SetBounds(322, 106, 160, 28);
+  BitBtn1.OnClick = [this] { BitBtn1Click(); };
+}
+
+void TMainForm::ISBN1Click() {
+  if (Pisbn.Visible()) {
+    LeaveIsbnMode();
+    return;
+  }
+  // Only the page of other schools needs the group's lists: an unreachable
+  // sharing server delays this first entry, never the program's start.
+  if (!sharing_->started) {
+    bool schoolListMissing = false;
+    {
+      ui::BusyCursor busy(App());
+      schoolListMissing = StartSharing(*sharing_);
+    }
+    if (schoolListMissing) App().ShowMessage(kNoSchoolListMessage);
+  }
+  Pbunrui.SetVisible(false);
+  LBkeylist.ClearItems();
+  Ekeyword.SetText(u"");
+  LBitiran.ClearItems();
+  hits_.Clear();
+  Lhitnum.SetCaption(u"0");
+  Lsetumei2.SetVisible(false);
+  Pisbn.SetVisible(true);
+  SetDetailWebMode(true);
+  Eisbn.SetText(u"");
+  Eisbn.SetFocus();
+}
+
+void TMainForm::LeaveIsbnMode() {
+  Lsetumei2.SetVisible(true);
+  Lsetumei3.SetVisible(false);
+  Pisbn.SetVisible(false);
+  LBitiran.ClearItems();
+  hits_.Clear();
+  Lhitnum.SetCaption(u"0");
+  SetDetailWebMode(false);
+  LBkeylist.ClearItems();
+  Ekeyword.SetText(u"");
+  FocusKeyword();
+}
+
+void TMainForm::BitBtn1Click() {
+  LeaveIsbnMode();
+  Psecond.SetVisible(false);
+}
+
+void TMainForm::LisbnresetClick() {
+  LBitiran.ClearItems();
+  hits_.Clear();
+  Lhitnum.SetCaption(u"0");
+  Psecond.SetVisible(false);
+  LBkeylist.ClearItems();
+  Eisbn.SetText(u"");
+  Eisbn.SetFocus();
+}
+
+void TMainForm::StartIsbnLookup() {
+  LBmemo.clear();
+  LBkeylist.ClearItems();
+  LookupIsbnOnWeb();
+}
+
+int TMainForm::LookupIsbnOnWeb() {
+  const std::u16string typed = Eisbn.Text();
+  std::u16string isbn;
+  lookup_ = BookLookupResult{};
+  if (!LookupIsbnOf(typed, isbn)) {
+    App().ShowMessage(kIsbnFormatMessage);
+    return -1;
+  }
+  {
+    ui::BusyCursor busy(App());
+    skensaku::LookupIsbnOnWeb(typed, lookup_);
+  }
+  // A failed lookup shows nothing and says nothing.
+  if (lookup_.title.empty()) return 0;
+  if (ui::Form* detail = App().FindForm(u"TSyousaiDialog")) detail->ShowModal();
+  return 0;
+}
+
+void TMainForm::SetDetailWebMode(bool) {}
+
+}  // namespace search::skensaku

@@ -1,0 +1,85 @@
+// bx41skensaku as a whole process, headless, for the web lookups: the ISBN
+// mode's menu item from the options file, the sharing lists loaded at the
+// first entry into the mode (not at start), and a lookup against the local
+// HTTP server that opens the detail dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "platform/text/unicode.h"
+#include "search/skensaku/tests/web_fixtures.h"
+#include "testkit/installed_drive.h"
+#include "testkit/local_server.h"
+
+namespace search::skensaku {
+namespace {
+
+namespace sfs = std::filesystem;
+
+void WriteFile(const sfs::path& file, const std::string& bytes) {
+  sfs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
+class WebProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(drive.Installed("bx41skensaku"));
+    sfs::create_directories(drive.D("BXRUIGO"));  // a synonym tree: no build offered
+    WriteFile(drive.Root() / "C" / "BX41LENV" / "bxtanmatu_skensaku.txt", testkit::Cp932Lines({"14,1,"}));
+  }
+  void Sharing(const std::vector<std::string>& lines) {
+    WriteFile(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines(lines));
+  }
+  testkit::InstalledDrive drive;
+};
+
+TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
+  // A shared drive without the school list.
+  const sfs::path y = drive.Root() / "Y";
+  sfs::create_directories(y);
+  std::ofstream(drive.Root() / "drives", std::ios::app) << "Y: " << y.string() << "\n";
+  Sharing({"1,0", "2,Y", "5,1,東部"});
+
+  const sfs::path www = drive.Root() / "www";
+  sfs::create_directories(www);
+  testkit::LocalHttpServer server(www);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const std::u16string host = server.Url(u"");
+  testkit::LocalHttpServer::Response page;
+  page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
+  server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
+
+  const testkit::ProgramRun r = drive.Run(
+      "bx41skensaku", {"23"},
+      {"state TMainForm.Pisbn", "menu TMainForm.ISBN1", "state TMainForm.Pisbn",
+       "set TMainForm.Eisbn 978-4-10-109205-8", "key TMainForm.Eisbn Enter", "close TSyousaiDialog"},
+      {"BX41_BOOK_HOST=" + text::ToUtf8(host), "BX41_NDL_HOST=" + text::ToUtf8(host)});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  const std::string message = "所蔵データの共有校リストが設定されていません！\\n共有校リストの設定が必要と思われます。";
+  EXPECT_EQ(r.Count({"\"event\":\"message\"", message}), 1);
+  // Not at start: the message follows the first look at the hidden panel.
+  size_t firstState = 0, shown = 0;
+  for (size_t i = 0; i < r.transcript.size(); ++i) {
+    if (!firstState && r.transcript[i].find("\"event\":\"state\"") != std::string::npos) firstState = i + 1;
+    if (!shown && r.transcript[i].find(message) != std::string::npos) shown = i + 1;
+  }
+  EXPECT_LT(firstState, shown);
+  EXPECT_TRUE(r.Has({"\"event\":\"modal\"", "\"form\":\"TSyousaiDialog\""}));
+}
+
+TEST_F(WebProgram, AnFtpServerThatRefusesDelaysNothing) {
+  testkit::RefusingPort refusing;
+  Sharing({"1,1", "11,127.0.0.1:" + std::to_string(refusing.Port()), "12,lib", "5,1,東部"});
+  const testkit::ProgramRun r =
+      drive.Run("bx41skensaku", {"23"}, {"menu TMainForm.ISBN1", "state TMainForm.Pisbn"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  EXPECT_FALSE(r.Has({"\"event\":\"message\""}));
+  EXPECT_TRUE(r.State("Pisbn", {"\"visible\":true"}));
+}
+
+}  // namespace
+}  // namespace search::skensaku
