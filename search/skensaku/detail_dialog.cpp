@@ -12,6 +12,7 @@
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/main_form.h"
+#include "search/skensaku/web_detail.h"
 
 namespace search::skensaku {
 namespace {
@@ -41,6 +42,8 @@ TSyousaiDialog::TSyousaiDialog(ui::Application& app) : ui::Form(app, u"TSyousaiD
   BuildBasicPages();
   BuildLocalPage();
   BuildWebPage();
+  webPage_ = std::make_unique<OtherSchoolsPage>(TSweb, CBtiiki, SGdata,
+                                                [this]() -> SharingState& { return Main().Sharing(); });
   BuildBottom();
   BuildNumberPanel();
   ResizeKit1.OnExitResize = [this](double fx, double fy) { ResizeKit1ExitResize(fx, fy); };
@@ -104,6 +107,7 @@ void TSyousaiDialog::BuildBasicPages() {
   Bnii.SetCaption(u"WebCatにアクセス");
   Bnii.SetBounds(610, 240, 150, 26);
   Bnii.SetEnabled(false);
+  Bnii.OnClick = [this] { BniiClick(); };
   Bdelsyosi.SetCaption(u"この書誌を破棄する");
   Bdelsyosi.SetHint(u"この資料の書誌エントリーを削除する為に、｛蔵書廃棄｝メニューを呼び出します。");
   Bdelsyosi.SetBounds(610, 300, 150, 26);
@@ -292,7 +296,7 @@ void TSyousaiDialog::BackToProgramFolder() {
 
 void TSyousaiDialog::FormCreate() {
   Ltoday.SetCaption(TodayTextOf(proc::TheClock().Now()));
-  StartSharing();
+  // The sharing lists load at the search window's first ISBN mode.
   // A missing user file leaves no master password; the rest goes on.
   masterPassword_ = LoadMasterPassword();
   createdWidth_ = Width(), createdHeight_ = Height();
@@ -300,8 +304,6 @@ void TSyousaiDialog::FormCreate() {
   runtime::ReadWindowState(u"bxz_skensaku_3.txt", {Left(), Top(), Width(), Height()}, Main().Skeleton().Screen(),
                            window_);
 }
-
-void TSyousaiDialog::StartSharing() {}
 
 void TSyousaiDialog::FormActivate() {
   PCbase.SetActivePage(&TSkihon);
@@ -401,7 +403,14 @@ void TSyousaiDialog::ClearOtherSchoolsGrid() {
   SGdata.EndUpdate();
 }
 
-void TSyousaiDialog::SearchOtherSchools() { ClearOtherSchoolsGrid(); }
+void TSyousaiDialog::SearchOtherSchools() {
+  webPage_->SearchOtherSchools({EbookN.Text(), Ezenkoku.Text(), Eisbn.Text(), EsyosiID.Text()},
+                               {Main().Lschlnum.Caption(), Main().Lusername.Caption(), Ltoday.Caption()});
+}
+
+void TSyousaiDialog::ShowSharingLists() { webPage_->ShowSharingLists(); }
+
+void TSyousaiDialog::BniiClick() { OpenBookPageOfField(Eisbn.Text()); }
 
 void TSyousaiDialog::PCbaseChange() {
   if (PCbase.ActivePage() == &TSweb) SearchOtherSchools();

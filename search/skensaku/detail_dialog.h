@@ -20,6 +20,7 @@
 #include "runtime/catalogue_records.h"
 #include "runtime/resize_tables.h"
 #include "runtime/window_state.h"
+#include "search/skensaku/other_schools_page.h"
 #include "search/skensaku/record_detail.h"
 
 namespace search::skensaku {
@@ -95,6 +96,12 @@ class TSyousaiDialog : public ui::Form {
   void SetDetailWebMode(bool on);
   bool DetailWebMode() const { return webMode_; }
   void ClearOtherSchoolsGrid();
+  // The page's region choice, labels and school directory once the
+  // sharing lists are loaded (the search window's first ISBN mode).
+  void ShowSharingLists();
+  // "WebCatにアクセス": the book service's page of the ISBN field.
+  void BniiClick();
+  OtherSchoolsPage& WebPage() { return *webPage_; }
 
   // Work values of the dialog.
   const std::u16string& MasterPassword() const { return masterPassword_; }
@@ -228,8 +235,6 @@ class TSyousaiDialog : public ui::Form {
   void BuildWebPage();
   void BuildBottom();
   void BuildNumberPanel();
-  // The sharing lists of the other schools' page; loaded once at creation.
-  void StartSharing();
   // On entering the other schools' page.
   void SearchOtherSchools();
   void OpenAuthorityLookup(std::u16string_view name);
@@ -244,6 +249,7 @@ class TSyousaiDialog : public ui::Form {
   ui::Label& AddCaption(ui::Container* parent, std::u16string name);
   std::vector<std::unique_ptr<ui::Label>> captions_;
 
+  std::unique_ptr<OtherSchoolsPage> webPage_;
   RecordTexts texts_;
   LocalRecordFields local_;
   runtime::BookLoanState currentLoanState_;

@@ -3,7 +3,17 @@
 // typed ISBN, whose result the detail dialog shows.
 #include "search/skensaku/main_form.h"
 
+#include "search/skensaku/web_detail.h"
+
 namespace search::skensaku {
+
+namespace {
+
+TSyousaiDialog* DetailOf(ui::Application& app) {
+  return static_cast<TSyousaiDialog*>(app.FindForm(u"TSyousaiDialog"));
+}
+
+}  // namespace
 
 void TMainForm::BuildIsbnPanel() {
   Pisbn.SetVisible(false);
@@ -51,6 +61,7 @@ void TMainForm::ISBN1Click() {
       schoolListMissing = StartSharing(*sharing_);
     }
     if (schoolListMissing) App().ShowMessage(kNoSchoolListMessage);
+    if (TSyousaiDialog* detail = DetailOf(App())) detail->ShowSharingLists();
   }
   Pbunrui.SetVisible(false);
   LBkeylist.ClearItems();
@@ -107,16 +118,21 @@ int TMainForm::LookupIsbnOnWeb() {
     App().ShowMessage(kIsbnFormatMessage);
     return -1;
   }
+  TSyousaiDialog* detail = DetailOf(App());
   {
     ui::BusyCursor busy(App());
+    if (detail) detail->ClearRecordDetail();
     skensaku::LookupIsbnOnWeb(typed, lookup_);
   }
   // A failed lookup shows nothing and says nothing.
-  if (lookup_.title.empty()) return 0;
-  if (ui::Form* detail = App().FindForm(u"TSyousaiDialog")) detail->ShowModal();
+  if (lookup_.title.empty() || !detail) return 0;
+  ShowBookLookupResult(*detail, lookup_, typed);
+  detail->ShowModal();
   return 0;
 }
 
-void TMainForm::SetDetailWebMode(bool) {}
+void TMainForm::SetDetailWebMode(bool on) {
+  if (TSyousaiDialog* detail = DetailOf(App())) detail->SetDetailWebMode(on);
+}
 
 }  // namespace search::skensaku

@@ -143,5 +143,86 @@ TEST_F(IsbnMode, ALookupOpensTheDetailOnlyForAFoundBook) {
   EXPECT_EQ(Shown().size(), 3u);
 }
 
+// The lookup's book in the detail dialog's web mode, and from there the
+// page of other schools on a mapped shared drive.
+class IsbnDetail : public IsbnMode {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server.Running()) << server.Error();
+    host = server.Url(u"");
+    book.emplace(kBookHostVariable, text::ToUtf8(host).c_str());
+    ndl.emplace(kNdlHostVariable, text::ToUtf8(host).c_str());
+    testkit::LocalHttpServer::Response page;
+    page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
+    server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
+    testkit::LocalHttpServer::Response ndlPage;
+    ndlPage.body = text::ToUtf8(webtest::NdlPage(u"913.6:日本文学", u"660円"));
+    server.SetResponse("/books/R100000002-I000001234567", ndlPage);
+  }
+  const std::filesystem::path www = (std::filesystem::create_directories(drive.Root() / "www"), drive.Root() / "www");
+  testkit::LocalHttpServer server{www};
+  std::u16string host;
+  std::optional<webtest::ScopedEnv> book, ndl;
+};
+
+TEST_F(IsbnDetail, TheBookOpensInTheWebModeAndItsPageListsTheHoldingSchools) {
+  const std::filesystem::path y = drive.AddDrive(u"Y:");
+  Write(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", {u"1,0", u"2,Y", u"5,1,東部", u"6,kariuke"});
+  drive.WriteBytes(u"Y:\\env\\user.txt", text::ToCp932(u"7,第一小学校,1,東部\r\n41,北小学校,1,東部\r\n"));
+  drive.WriteBytes(u"Y:\\env\\tiiki.txt", text::ToCp932(u"1,東部\r\n2,西部\r\n"));
+  drive.WriteBytes(u"Y:\\data\\05\\92\\00", "10109205,12,7,1,30\r\n10109205,88,41,5,38\r\n");
+  TMainForm& form = Start();
+  auto& detail = static_cast<TSyousaiDialog&>(*app.FindForm(u"TSyousaiDialog"));
+  std::vector<std::u16string> rows;
+  ui::Headless(app)->OnModal(u"TSyousaiDialog", [&](ui::Form&) {
+    ++modal;
+    EXPECT_TRUE(detail.TSweb.TabVisible());
+    EXPECT_FALSE(detail.TSkobetu.TabVisible());
+    EXPECT_EQ(detail.Label2.Caption(), u"WEBを検索");
+    EXPECT_FALSE(detail.Bhenkou.Visible());
+    EXPECT_EQ(detail.EbookN.Text(), u"銀河鉄道の夜・上");
+    EXPECT_EQ(detail.Ebunrui.Text(), u"913.6");
+    EXPECT_EQ(detail.Eteika.Text(), u"660");
+    EXPECT_EQ(detail.EsyosiID.Text(), u"98765");
+    EXPECT_EQ(detail.Lkeyword.Caption(), u"978-4-10-109205-8");
+    ASSERT_TRUE(detail.PCbase.UserSelect(3));
+    for (int r = 0; r < 3; ++r) rows.push_back(detail.SGdata.Cell(0, r));
+    detail.Close();
+  });
+  ASSERT_TRUE(form.ISBN1->UserClick());
+  EXPECT_EQ(detail.WebPage().CBtiiki.Text(), u"1,東部") << "the lists came at the first entry";
+  Type(form, u"978-4-10-109205-8");
+  EXPECT_EQ(modal, 1);
+  EXPECT_EQ(rows, (std::vector<std::u16string>{u"*007", u"041", u""}));
+
+  // Leaving the mode gives the dialog its local-record page back.
+  ASSERT_TRUE(form.BitBtn1.UserClick());
+  EXPECT_FALSE(detail.TSweb.TabVisible());
+  EXPECT_TRUE(detail.TSkobetu.TabVisible());
+  EXPECT_TRUE(detail.Bhenkou.Visible());
+  EXPECT_TRUE(std::filesystem::exists(y / "env" / "user.txt"));
+}
+
+TEST_F(IsbnDetail, WithoutTheNdlPageTheRestIsShown) {
+  server.SetResponse("/books/R100000002-I000001234567", [] {
+    testkit::LocalHttpServer::Response r;
+    r.status = 404;
+    return r;
+  }());
+  TMainForm& form = Start();
+  auto& detail = static_cast<TSyousaiDialog&>(*app.FindForm(u"TSyousaiDialog"));
+  detail.Ebunrui.SetText(u"前の分類");
+  ui::Headless(app)->OnModal(u"TSyousaiDialog", [&](ui::Form&) {
+    ++modal;
+    EXPECT_EQ(detail.EbookN.Text(), u"銀河鉄道の夜・上");
+    EXPECT_EQ(detail.Ebunrui.Text(), u"");
+    EXPECT_EQ(detail.Eteika.Text(), u"");
+    detail.Close();
+  });
+  ASSERT_TRUE(form.ISBN1->UserClick());
+  Type(form, u"9784101092058");
+  EXPECT_EQ(modal, 1);
+}
+
 }  // namespace
 }  // namespace search::skensaku
