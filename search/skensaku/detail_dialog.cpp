@@ -212,7 +212,7 @@ void TSyousaiDialog::BuildWebPage() {
   SGdata.SetFixedCols(0);
   SGdata.SetFixedRows(0);
   SGdata.SetRowSelect(true);
-  SGdata.SetBounds(10, 64, 386, 290);
+  SGdata.SetBounds(10, 84, 386, 290);  // room for the column headings above
   SGdata.SetDefaultRowHeight(18);
   for (int c = 0; c < kOtherSchoolsColumns; ++c) SGdata.SetColWidth(c, kBaseWidths[c]);
 }
