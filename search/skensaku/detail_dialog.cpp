@@ -7,6 +7,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "runtime/build_check.h"
+#include "runtime/form_resize.h"
 #include "runtime/launch.h"
 #include "runtime/record_state.h"
 #include "search/skensaku/detail_lookups.h"
@@ -357,29 +358,14 @@ void TSyousaiDialog::FormGesture(int id, bool& handled) {
     case ui::kGestureChevronDown: Close(); return;
     case ui::kGestureRight: MovePage(1); return;
     case ui::kGestureLeft: MovePage(-1); return;
-    case ui::kGestureSemiCircleRight: {
-      const int w = static_cast<int>(Width() * 1.2), h = static_cast<int>(Height() * 1.2);
-      SetBounds(Left() - (w - Width()) / 2, Top() - (h - Height()) / 2, w, h);
-      return;
-    }
-    case ui::kGestureSemiCircleLeft: {
-      const int w = std::max(static_cast<int>(Width() * 0.8), createdWidth_);
-      const int h = std::max(static_cast<int>(Height() * 0.8), createdHeight_);
-      SetBounds(Left() + (Width() - w) / 2, Top() + (Height() - h) / 2, w, h);
-      return;
-    }
+    case ui::kGestureSemiCircleRight: runtime::GrowAboutCentre(*this); return;
+    case ui::kGestureSemiCircleLeft: runtime::ShrinkAboutCentre(*this, createdWidth_, createdHeight_); return;
     default: handled = false;
   }
 }
 
 void TSyousaiDialog::ResizeKit1ExitResize(double fx, double fy) {
-  const runtime::GridFamilyRow* row = runtime::FindGridRow(u"bx41skensaku", u"TSyousaiDialog", u"SGdata");
-  if (!row) return;
-  const runtime::GridSizes s = runtime::ScaleGrid(runtime::GridBaseOf(*row, kBaseWidths), fx, fy, row->rounding);
-  SGdata.SetWidth(s.width);
-  SGdata.SetHeight(s.height);
-  SGdata.SetDefaultRowHeight(s.rowHeight);
-  for (size_t c = 0; c < s.columns.size(); ++c) SGdata.SetColWidth(int(c), s.columns[c]);
+  runtime::RescaleGrid(SGdata, u"bx41skensaku", u"TSyousaiDialog", fx, fy, kBaseWidths);
 }
 
 // ---- modes and pages --------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/proc/clock.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
+#include "runtime/form_resize.h"
 #include "runtime/record_state.h"
 #include "runtime/resize_tables.h"
 #include "search/skensaku/detail_dialog.h"
@@ -152,29 +153,14 @@ void TItiranDialog::FormGesture(int id, bool& handled) {
     case ui::kGestureLeft: SGitiran.SetLeftCol(std::max(0, SGitiran.LeftCol() - 4)); return;
     case ui::kGestureDown: SGitiran.SetTopRow(SGitiran.TopRow() + 20); return;
     case ui::kGestureUp: SGitiran.SetTopRow(std::max(0, SGitiran.TopRow() - 20)); return;
-    case ui::kGestureSemiCircleRight: {
-      const int w = static_cast<int>(Width() * 1.2), h = static_cast<int>(Height() * 1.2);
-      SetBounds(Left() - (w - Width()) / 2, Top() - (h - Height()) / 2, w, h);
-      return;
-    }
-    case ui::kGestureSemiCircleLeft: {
-      const int w = std::max(static_cast<int>(Width() * 0.8), createdWidth_);
-      const int h = std::max(static_cast<int>(Height() * 0.8), createdHeight_);
-      SetBounds(Left() + (Width() - w) / 2, Top() + (Height() - h) / 2, w, h);
-      return;
-    }
+    case ui::kGestureSemiCircleRight: runtime::GrowAboutCentre(*this); return;
+    case ui::kGestureSemiCircleLeft: runtime::ShrinkAboutCentre(*this, createdWidth_, createdHeight_); return;
     default: handled = false;
   }
 }
 
 void TItiranDialog::ResizeKit1ExitResize(double fx, double fy) {
-  const runtime::GridFamilyRow* row = runtime::FindGridRow(u"bx41skensaku", u"TItiranDialog", u"SGitiran");
-  if (!row) return;
-  const runtime::GridSizes s = runtime::ScaleGrid(runtime::GridBaseOf(*row, kHitGridBase), fx, fy, row->rounding);
-  SGitiran.SetWidth(s.width);
-  SGitiran.SetHeight(s.height);
-  SGitiran.SetDefaultRowHeight(s.rowHeight);
-  for (size_t c = 0; c < s.columns.size(); ++c) SGitiran.SetColWidth(int(c), s.columns[c]);
+  runtime::RescaleGrid(SGitiran, u"bx41skensaku", u"TItiranDialog", fx, fy, kHitGridBase);
 }
 
 // ---- the grid ---------------------------------------------------------------

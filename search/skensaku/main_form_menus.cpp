@@ -6,6 +6,7 @@
 
 #include "platform/fs/files.h"
 #include "runtime/build_check.h"
+#include "runtime/form_resize.h"
 #include "runtime/launch.h"
 #include "search/skensaku/main_form.h"
 #include "search/skensaku/synonym_tree.h"
@@ -294,18 +295,10 @@ void TMainForm::FormGesture(int id, bool& handled) {
     case ui::kGestureRight: (RBindex.Checked() ? RBzenbun : RBindex).SetChecked(true); break;
     case ui::kGestureDown: LBitiran.SetTopIndex(LBitiran.TopIndex() + 30); break;
     case ui::kGestureUp: LBitiran.SetTopIndex(std::max(0, LBitiran.TopIndex() - 30)); break;
-    case ui::kGestureSemiCircleRight: {
-      // The whole parts of 1.2 times, grown evenly about the centre.
-      const int w = Width() * 6 / 5, h = Height() * 6 / 5;
-      SetBounds(Left() - (w - Width()) / 2, Top() - (h - Height()) / 2, w, h);
+    case ui::kGestureSemiCircleRight: runtime::GrowAboutCentre(*this); break;
+    case ui::kGestureSemiCircleLeft:
+      runtime::ShrinkAboutCentre(*this, int(state_.StartWidth), int(state_.StartHeight));
       break;
-    }
-    case ui::kGestureSemiCircleLeft: {
-      const int w = std::max(Width() * 4 / 5, int(state_.StartWidth));
-      const int h = std::max(Height() * 4 / 5, int(state_.StartHeight));
-      SetBounds(Left() + (Width() - w) / 2, Top() + (Height() - h) / 2, w, h);
-      break;
-    }
     default: handled = false; break;
   }
 }

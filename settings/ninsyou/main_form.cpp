@@ -4,6 +4,7 @@
 
 #include "platform/shell/open.h"
 #include "runtime/build_check.h"
+#include "runtime/form_resize.h"
 #include "runtime/resize_tables.h"
 
 namespace settings::ninsyou {
@@ -386,15 +387,7 @@ void TMainForm::BwebmanClick() {
 }
 
 void TMainForm::ResizeKit1ExitResize(double fx, double fy) {
-  for (ui::StringGrid* grid : {&SGuser, &SGninsyou}) {
-    const runtime::GridFamilyRow* row = runtime::FindGridRow(u"bx41ninsyou", u"TMainForm", grid->Name());
-    if (!row) continue;
-    const runtime::GridSizes s = runtime::ScaleGrid(runtime::GridBaseOf(*row), fx, fy, row->rounding);
-    grid->SetWidth(s.width);
-    grid->SetHeight(s.height);
-    grid->SetDefaultRowHeight(s.rowHeight);
-    for (size_t c = 0; c < s.columns.size(); ++c) grid->SetColWidth(int(c), s.columns[c]);
-  }
+  for (ui::StringGrid* grid : {&SGuser, &SGninsyou}) runtime::RescaleGrid(*grid, u"bx41ninsyou", u"TMainForm", fx, fy);
 }
 
 Cells TMainForm::ReadCells(const ui::StringGrid& grid) {

@@ -3,11 +3,12 @@
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/proc/command_line.h"
+#include "platform/shell/desktop_shortcut.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
-#include "runtime/build_check.h"
-#include "platform/shell/desktop_shortcut.h"
 #include "platform/text/unicode.h"
+#include "runtime/build_check.h"
+#include "runtime/form_resize.h"
 #include "runtime/launch.h"
 #include "runtime/settings_readers.h"
 #include "runtime/start_menu_registry.h"
@@ -1009,12 +1010,7 @@ void TMainForm::BmkSCClick() {
 }
 
 void TMainForm::GridResized(double fx, double fy) {
-  const runtime::GridFamilyRow* row = runtime::FindGridRow(u"bx41tanmatu", u"TMainForm", u"SGbkSKJL");
-  if (!row) return;
-  runtime::GridSizes s = runtime::ScaleGrid(runtime::GridBaseOf(*row, designColumns_), fx, fy, row->rounding);
-  SGbkSKJL.SetBounds(SGbkSKJL.Left(), SGbkSKJL.Top(), s.width, s.height);
-  SGbkSKJL.SetDefaultRowHeight(s.rowHeight);
-  for (size_t c = 0; c < s.columns.size(); ++c) SGbkSKJL.SetColWidth(int(c), s.columns[c]);
+  runtime::RescaleGrid(SGbkSKJL, u"bx41tanmatu", u"TMainForm", fx, fy, designColumns_);
 }
 
 TBKDialog::TBKDialog(ui::Application& app) : ui::Form(app, u"TBKDialog") {
