@@ -692,18 +692,21 @@ void TMainForm::AddToHistory(std::u16string_view text) {
   CBrireki.AddItem(std::u16string(text));
 }
 
+// The key count n: the edited key list as it stands, or the phrase's keys,
+// which the key list then shows.
+int TMainForm::TakeSearchKeys(std::u16string_view phrase, bool edited) {
+  if (edited) return LBkeylist.Count();
+  text::StringList keys;
+  const int k = ExtractKeys(dictionaries_, state_.options, phrase, keys);
+  LBkeylist.SetItems(keys);
+  return k;
+}
+
 int TMainForm::RunIndexSearch(std::u16string_view phrase, bool edited) {
   LBitiran.ClearItems();
   hits_.Clear();
   if (phrase.empty()) return -1;
-  int k = 0;
-  if (edited) {
-    k = LBkeylist.Count();
-  } else {
-    text::StringList keys;
-    k = ExtractKeys(dictionaries_, state_.options, phrase, keys);
-    LBkeylist.SetItems(keys);
-  }
+  const int k = TakeSearchKeys(phrase, edited);
   if (k == 0) return -1;
   PublicationFilter filter{.publisher = EpubN.Text(),
                            .yearMode = EpubY.Text().empty() ? 0 : RBizen.Checked() ? 1 : RBitti.Checked() ? 2 : 3,

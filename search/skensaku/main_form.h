@@ -66,6 +66,7 @@ class TMainForm : public runtime::MenuMainForm {
   // The keyword search.
   void LoadSearchDictionaries();
   void SearchMain();
+  int TakeSearchKeys(std::u16string_view phrase, bool edited);
   int RunIndexSearch(std::u16string_view phrase, bool edited);
   void OrderHits();
   void ShowRecordDetail(int32_t number);

@@ -15,14 +15,7 @@ std::u16string Decimal(int32_t v) {
 }  // namespace
 
 int TMainForm::FullTextSearch(std::u16string_view phrase, bool edited) {
-  int k = 0;
-  if (edited) {
-    k = LBkeylist.Count();
-  } else {
-    text::StringList keys;
-    k = ExtractKeys(dictionaries_, state_.options, phrase, keys);
-    LBkeylist.SetItems(keys);
-  }
+  const int k = TakeSearchKeys(phrase, edited);
   if (k == 0) return -1;
   ui::BusyCursor busy(App());
   CatalogueScan scan;

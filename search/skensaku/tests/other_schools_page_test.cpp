@@ -16,6 +16,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
 #include "runtime/setting_scramble.h"
+#include "search/skensaku/tests/page_host.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -36,27 +37,6 @@ void WriteHost(const sfs::path& file, const Lines& lines) {
   std::ofstream(file, std::ios::binary) << Cp932Lines(lines);
 }
 
-// A form holding only the page, as the detail dialog's sheet does.
-class TPageHost : public ui::Form {
- public:
-  TPageHost(ui::Application& app, SharingState& sharing) : ui::Form(app, u"TPageHost"), page(Placed(), CBtiiki, SGdata, [&sharing]() -> SharingState& { return sharing; }) {
-    SetBounds(0, 0, 800, 520);
-    sheet.SetBounds(0, 0, 780, 480);
-  }
-  // The dialog's own controls of the page, laid out before the page's.
-  ui::Panel& Placed() {
-    CBtiiki.SetBounds(92, 10, 200, 24);
-    SGdata.SetBounds(10, 64, 386, 290);
-    constexpr int kWidths[] = {47, 151, 69, 53, 40, 60, 60, 60, 60, 60};
-    SGdata.SetColCount(10);
-    for (int c = 0; c < 10; ++c) SGdata.SetColWidth(c, kWidths[c]);
-    return sheet;
-  }
-  ui::Panel sheet{this, u"TSweb"};
-  ui::ComboBox CBtiiki{&sheet, u"CBtiiki"};
-  ui::StringGrid SGdata{&sheet, u"SGdata"};
-  OtherSchoolsPage page;
-};
 
 const BookOnView kGinga{u"銀河鉄道の夜・上", u"20987654", u"978-4-10-109205-8", u""};
 const OwnSchool kOwn{u"7", u"第一小学校", u"2024/3/5"};
