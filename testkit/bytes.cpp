@@ -20,6 +20,20 @@ std::string Hex(std::string_view bytes) {
 
 std::string Cp932(std::u16string_view text) { return text::ToCp932(text); }
 
+namespace {
+
+template <typename Lines>
+std::string LinesBytes(const Lines& lines) {
+  std::string bytes;
+  for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
+  return bytes;
+}
+
+}  // namespace
+
+std::string Cp932Lines(std::initializer_list<std::u16string_view> lines) { return LinesBytes(lines); }
+std::string Cp932Lines(const std::vector<std::u16string>& lines) { return LinesBytes(lines); }
+
 ::testing::AssertionResult BytesEqual(std::string_view expected, std::string_view actual) {
   if (expected == actual) return ::testing::AssertionSuccess();
   const size_t common = std::min(expected.size(), actual.size());

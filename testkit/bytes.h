@@ -3,8 +3,10 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace testkit {
 
@@ -14,6 +16,10 @@ std::string Hex(std::string_view bytes);
 
 // The CP932 bytes of a text (text::ToCp932).
 std::string Cp932(std::u16string_view text);
+
+// A settings or list file's bytes: each line in CP932, ended by CR LF.
+std::string Cp932Lines(std::initializer_list<std::u16string_view> lines);
+std::string Cp932Lines(const std::vector<std::u16string>& lines);
 
 // EXPECT_TRUE(BytesEqual(expected, actual)): on a difference, the sizes, the
 // offset of the first differing byte and a few bytes of each around it, so

@@ -55,7 +55,7 @@ namespace {
 class HitListAndDetail : public DetailFixture {
  protected:
   void Records() {
-    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", AnsiLines({u"9,1"}));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932Lines({u"9,1"}));
     Bib(2345, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$b913.6,$p1989.7,$v2345");
     Holding(2345, u",$u20240401,$v2345");
     Bib(2346, u",$T1風の又三郎,$A1宮沢　賢治,$p2001.1,$v2346");
@@ -241,11 +241,11 @@ TEST_F(HitListAndDetail, TheMasterPasswordShowsTheBorrower) {
   Holding(2346, u",$v2346");
   Loan(2346, 1, 0, 20240305, 2007000005);
   drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi",
-                   AnsiLines({u"2,staff,x", u"3,master," + settings::ScramblePassword(u"Lib2024")}));
+                   Cp932Lines({u"2,staff,x", u"3,master," + settings::ScramblePassword(u"Lib2024")}));
   std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIDASI\\S24"));
   std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIDASI\\T00"));
-  drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\S24\\1007240012", AnsiLines({u"4,3", u"5,2", u"6,15", u"7,山田太郎"}));
-  drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\T00\\2007000005", AnsiLines({u"4,1,教頭", u"7,鈴木"}));
+  drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\S24\\1007240012", Cp932Lines({u"4,3", u"5,2", u"6,15", u"7,山田太郎"}));
+  drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\T00\\2007000005", Cp932Lines({u"4,1,教頭", u"7,鈴木"}));
   TMainForm& form = Start();
   EXPECT_EQ(Detail().MasterPassword(), u"Lib2024");
   std::vector<std::u16string> labels;
@@ -282,7 +282,7 @@ TEST_F(HitListAndDetail, WithoutAUserFileNoPasswordMatches) {
 TEST_F(HitListAndDetail, OpenBooksAndAuthoritiesOpenTheirAddresses) {
   Bib(2345, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$K宮沢賢治--研究,$v2345");
   drive.WriteBytes(u"D:\\BXGYO\\aozora.txt",
-                   AnsiLines({u"銀河鉄道の夜,ぎんがてつどうのよる,81,456", u"銀河鉄道の夜,x,81a,1"}));
+                   Cp932Lines({u"銀河鉄道の夜,ぎんがてつどうのよる,81,456", u"銀河鉄道の夜,x,81a,1"}));
   TMainForm& form = Start();
   View().OnModal(u"TSyousaiDialog", [&](ui::Form&) {
     TSyousaiDialog& d = Detail();

@@ -21,15 +21,12 @@
 #include "runtime/control_record.h"
 #include "runtime/record_state.h"
 #include "search/skensaku/main_form.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {
 
-inline std::string AnsiLines(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class DetailFixture : public ::testing::Test {
  protected:
@@ -38,7 +35,7 @@ class DetailFixture : public ::testing::Test {
                                   u"D:\\BXIDX", u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41",
                                   u"D:\\BXGYO\\KASIKIROKU41", u"D:\\BXRUIGO"})  // a synonym tree: no build offered
       std::filesystem::create_directories(drive.Host(f));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", AnsiLines({u"3,0,5", u"7,1", u"9,1"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Cp932Lines({u"3,0,5", u"7,1", u"9,1"}));
     runtime::WriteControlRecord({.recordCount = 9999, .lastRegistrationNumber = 9999, .highestBlockIndex = 9});
     const char* argv[] = {"bx41skensaku", "23"};
     proc::SetArguments(2, argv);

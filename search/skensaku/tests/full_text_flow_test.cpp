@@ -17,16 +17,13 @@
 #include "runtime/record_state.h"
 #include "runtime/tagged_fields.h"
 #include "search/skensaku/main_form.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {
 namespace {
 
-std::string Cp932Lines(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class FullTextFlow : public ::testing::Test {
  protected:

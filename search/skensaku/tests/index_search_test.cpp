@@ -15,16 +15,13 @@
 #include "runtime/tagged_fields.h"
 #include "search/skensaku/hit_records.h"
 #include "search/skensaku/search_keys.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {
 namespace {
 
-std::string Cp932Lines(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class IndexSearchTest : public ::testing::Test {
  protected:

@@ -17,6 +17,7 @@
 #include "platform/ui/headless.h"
 #include "runtime/setting_scramble.h"
 #include "search/skensaku/tests/page_host.h"
+#include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -26,11 +27,7 @@ namespace {
 namespace sfs = std::filesystem;
 using Lines = std::vector<std::u16string>;
 
-std::string Cp932Lines(const Lines& lines) {
-  std::string out;
-  for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 void WriteHost(const sfs::path& file, const Lines& lines) {
   sfs::create_directories(file.parent_path());

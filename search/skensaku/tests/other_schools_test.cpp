@@ -17,6 +17,7 @@
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "runtime/setting_scramble.h"
+#include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -26,11 +27,7 @@ namespace {
 namespace sfs = std::filesystem;
 using Lines = std::vector<std::u16string>;
 
-std::string Cp932Lines(const Lines& lines) {
-  std::string out;
-  for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 text::StringList ListOf(const Lines& lines) {
   text::StringList list;

@@ -32,6 +32,7 @@
 #include "runtime/record_state.h"
 #include "search/skensaku/main_form.h"
 #include "settings/files/password_scramble.h"
+#include "testkit/bytes.h"
 #include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"
 
@@ -42,11 +43,7 @@ namespace sfs = std::filesystem;
 
 QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
-std::string Ansi(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class QtDetail : public ::testing::Test {
  protected:
@@ -57,8 +54,8 @@ class QtDetail : public ::testing::Test {
                                   u"D:\\BXRUIGO"})  // a synonym tree: no build offered
       sfs::create_directories(drive.Host(f));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n9,1\r\n");
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", Ansi({u"3,master," + settings::ScramblePassword(u"Lib2024")}));
-    drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\S24\\1007240012", Ansi({u"4,3", u"5,2", u"6,15", u"7,山田太郎"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", Cp932Lines({u"3,master," + settings::ScramblePassword(u"Lib2024")}));
+    drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\S24\\1007240012", Cp932Lines({u"4,3", u"5,2", u"6,15", u"7,山田太郎"}));
     setenv("BX41_OPENER", "true", 1);
     runtime::WriteControlRecord({.recordCount = 9999, .lastRegistrationNumber = 9999, .highestBlockIndex = 9});
     std::string states(1000 * 40, '\0'), loans(1000 * 32, '\0');

@@ -11,16 +11,13 @@
 #include "runtime/key_dictionaries.h"
 #include "runtime/search_key.h"
 #include "search/skensaku/dictionary_edits.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {
 namespace {
 
-std::string Cp932Lines(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class SynonymTreeTest : public ::testing::Test {
  protected:

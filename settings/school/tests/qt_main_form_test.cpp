@@ -20,17 +20,14 @@
 #include "platform/ui_qt/run_program.h"
 #include "settings/files/password_scramble.h"
 #include "settings/school/main_form.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 #include "testkit/qt_view.h"
 
 namespace settings::school {
 namespace {
 
-std::string Cp932Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& l : lines) bytes += text::ToCp932(l) + "\r\n";
-  return bytes;
-}
+using testkit::Cp932Lines;
 
 class QtSchoolFormTest : public ::testing::Test {
  protected:

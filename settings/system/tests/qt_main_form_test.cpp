@@ -24,17 +24,14 @@
 #include "platform/text/codec.h"
 #include "platform/ui_qt/run_program.h"
 #include "settings/system/main_form.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 #include "testkit/qt_view.h"
 
 namespace settings::system {
 namespace {
 
-std::string Cp932Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& l : lines) bytes += text::ToCp932(l) + "\r\n";
-  return bytes;
-}
+using testkit::Cp932Lines;
 
 class QtSystemFormTest : public ::testing::Test {
  protected:
