@@ -702,16 +702,21 @@ int TMainForm::TakeSearchKeys(std::u16string_view phrase, bool edited) {
   return k;
 }
 
+// The publisher and year filters as the window holds them.
+PublicationFilter TMainForm::CurrentPublicationFilter() const {
+  return {.publisher = EpubN.Text(),
+          .yearMode = EpubY.Text().empty() ? 0 : RBizen.Checked() ? 1 : RBitti.Checked() ? 2 : 3,
+          .year = text::ToIntC(EpubY.Text()),
+          .lastRegistrationNumber = state_.LastRegistrationNumber};
+}
+
 int TMainForm::RunIndexSearch(std::u16string_view phrase, bool edited) {
   LBitiran.ClearItems();
   hits_.Clear();
   if (phrase.empty()) return -1;
   const int k = TakeSearchKeys(phrase, edited);
   if (k == 0) return -1;
-  PublicationFilter filter{.publisher = EpubN.Text(),
-                           .yearMode = EpubY.Text().empty() ? 0 : RBizen.Checked() ? 1 : RBitti.Checked() ? 2 : 3,
-                           .year = text::ToIntC(EpubY.Text()),
-                           .lastRegistrationNumber = state_.LastRegistrationNumber};
+  PublicationFilter filter = CurrentPublicationFilter();
   ui::BusyCursor busy(App());
   return IndexSearch(LBkeylist.Items(), k, state_.options, state_.MaxHits, filter, hits_);
 }

@@ -67,6 +67,7 @@ class TMainForm : public runtime::MenuMainForm {
   void LoadSearchDictionaries();
   void SearchMain();
   int TakeSearchKeys(std::u16string_view phrase, bool edited);
+  PublicationFilter CurrentPublicationFilter() const;
   int RunIndexSearch(std::u16string_view phrase, bool edited);
   void OrderHits();
   void ShowRecordDetail(int32_t number);

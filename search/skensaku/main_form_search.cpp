@@ -21,10 +21,7 @@ int TMainForm::FullTextSearch(std::u16string_view phrase, bool edited) {
   CatalogueScan scan;
   scan.highestBlock = state_.HighestBlockIndex;
   scan.holdings = Box(kKeyHoldings, kFullTextMode).Checked();
-  scan.filter = {.publisher = EpubN.Text(),
-                 .yearMode = EpubY.Text().empty() ? 0 : RBizen.Checked() ? 1 : RBitti.Checked() ? 2 : 3,
-                 .year = text::ToIntC(EpubY.Text()),
-                 .lastRegistrationNumber = state_.LastRegistrationNumber};
+  scan.filter = CurrentPublicationFilter();
   scan.maxHits = state_.MaxHits;
   scan.variants = state_.options.UseVariantDictionary ? &dictionaries_.keys : nullptr;
   LBitiran.ClearItems();
@@ -54,10 +51,7 @@ int TMainForm::ClassNumberSearch() {
   CatalogueScan scan;
   scan.highestBlock = state_.HighestBlockIndex;
   scan.holdings = Box(kKeyHoldings, kFullTextMode).Checked();
-  scan.filter = {.publisher = EpubN.Text(),
-                 .yearMode = EpubY.Text().empty() ? 0 : RBizen.Checked() ? 1 : RBitti.Checked() ? 2 : 3,
-                 .year = text::ToIntC(EpubY.Text()),
-                 .lastRegistrationNumber = state_.LastRegistrationNumber};
+  scan.filter = CurrentPublicationFilter();
   scan.maxHits = state_.MaxHits;
   hits_.Clear();
   LBitiran.ClearItems();
@@ -118,12 +112,8 @@ void TMainForm::BBbangoucloseClick() {
   Lsetumei2.SetVisible(true);
   Lsetumei3.SetVisible(false);
   Pbunrui.SetVisible(false);
-  LBitiran.ClearItems();
-  Lhitnum.SetCaption(u"0");
-  Psecond.SetVisible(false);
-  LBkeylist.ClearItems();
-  Ekeyword.SetText(u"");
-  Ekeyword.SetFocus();
+  // Then the search starts afresh, as "再入力" does.
+  BagainClick();
 }
 
 void TMainForm::LbangouresetClick() {
