@@ -2,13 +2,20 @@
 // does with a form's widgets. Header only: the test binaries that include it
 // link the Qt view, the testkit library does not. Test support only.
 #pragma once
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/ui/application.h"
 #include "platform/ui_qt/run_program.h"
@@ -44,5 +51,33 @@ inline bool WaitForQt(const std::function<bool()>& done) {
   while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
+
+// Answers the message boxes the view shows as a person would, each box once,
+// by clicking the button `button()` names, else its "OK"; what each said is
+// added to `shown`. `once`: only the next box.
+class QtBoxAnswerer {
+ public:
+  QtBoxAnswerer(std::vector<std::string>& shown, std::function<QString()> button, bool once = false) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, &shown, button = std::move(button), once] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || box->property("answered").toBool()) return;
+      box->setProperty("answered", true);
+      if (once) timer_.stop();
+      shown.push_back(box->text().toStdString());
+      const QString wanted = button();
+      QAbstractButton* chosen = nullptr;
+      for (QAbstractButton* b : box->buttons())
+        if (b->text() == wanted || (!chosen && b->text() == "OK")) chosen = b;
+      if (chosen) QTest::mouseClick(chosen, Qt::LeftButton);
+    });
+    timer_.start();
+  }
+  explicit QtBoxAnswerer(std::vector<std::string>& shown, QString button = "OK", bool once = false)
+      : QtBoxAnswerer(shown, [button] { return button; }, once) {}
+
+ private:
+  QTimer timer_;
+};
 
 }  // namespace testkit

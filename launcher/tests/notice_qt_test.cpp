@@ -69,25 +69,14 @@ class QtNoticeViewer : public ::testing::Test {
     return testkit::WaitForQt(done);
   }
   // Every message box is answered with its "OK" button; its text is kept.
-  void AnswerBoxes() {
-    answerer = std::make_unique<QTimer>();
-    answerer->setInterval(10);
-    QObject::connect(answerer.get(), &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      shown.push_back(box->text().toStdString());
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
-    });
-    answerer->start();
-  }
+  void AnswerBoxes() { answerer = std::make_unique<testkit::QtBoxAnswerer>(shown); }
 
   testkit::TempDrive drive;
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
-  std::unique_ptr<QTimer> answerer;
   std::vector<std::string> shown;
+  std::unique_ptr<testkit::QtBoxAnswerer> answerer;
 };
 
 TEST_F(QtNoticeViewer, ClickingMarkReadRenamesTheNoticeAndShowsTheNext) {

@@ -58,18 +58,7 @@ class QtSchoolFormTest : public ::testing::Test {
     return testkit::WaitForQt(done);
   }
   // Every message box is answered by clicking "OK"; what it said is kept.
-  void AnswerBoxes() {
-    answerer = std::make_unique<QTimer>();
-    answerer->setInterval(10);
-    QObject::connect(answerer.get(), &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      shown.push_back(box->text().toStdString());
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == "OK") QTest::mouseClick(b, Qt::LeftButton);
-    });
-    answerer->start();
-  }
+  void AnswerBoxes() { answerer = std::make_unique<testkit::QtBoxAnswerer>(shown); }
   void Type(QLineEdit* e, const char* utf8) {
     e->setFocus();
     e->selectAll();
@@ -87,7 +76,7 @@ class QtSchoolFormTest : public ::testing::Test {
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
   std::vector<std::string> shown;
-  std::unique_ptr<QTimer> answerer;
+  std::unique_ptr<testkit::QtBoxAnswerer> answerer;
 };
 
 TEST_F(QtSchoolFormTest, TypingAndEnterKeysReachTheFieldsAndTheSave) {

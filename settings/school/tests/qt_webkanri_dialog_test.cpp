@@ -89,20 +89,7 @@ class QtWebkanriDialogTest : public ::testing::Test {
     QTest::keyClick(box->view(), Qt::Key_Return);
   }
   // Every message box is answered by clicking `answer`, else "OK".
-  void AnswerBoxes() {
-    answerer = std::make_unique<QTimer>();
-    answerer->setInterval(10);
-    QObject::connect(answerer.get(), &QTimer::timeout, [this] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      shown.push_back(box->text().toStdString());
-      QAbstractButton* chosen = nullptr;
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == answer || (!chosen && b->text() == "OK")) chosen = b;
-      if (chosen) QTest::mouseClick(chosen, Qt::LeftButton);
-    });
-    answerer->start();
-  }
+  void AnswerBoxes() { answerer = std::make_unique<testkit::QtBoxAnswerer>(shown, [this] { return answer; }); }
   bool WasShown(const std::string& text) const {
     for (const std::string& s : shown)
       if (s == text) return true;
@@ -115,7 +102,7 @@ class QtWebkanriDialogTest : public ::testing::Test {
   QWidget* top = nullptr;
   std::vector<std::string> shown;
   QString answer = "OK";
-  std::unique_ptr<QTimer> answerer;
+  std::unique_ptr<testkit::QtBoxAnswerer> answerer;
 };
 
 TEST_F(QtWebkanriDialogTest, APersonAddsASchoolSavesItAndIsAskedBeforeEditsAreDropped) {

@@ -72,17 +72,7 @@ class QtSystemFormTest : public ::testing::Test {
   // The next message box is answered by clicking the button with `text`;
   // what it said is kept in `shown`.
   void AnswerNextBox(const QString& button) {
-    answerer = std::make_unique<QTimer>();
-    answerer->setInterval(10);
-    QObject::connect(answerer.get(), &QTimer::timeout, [this, button] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box) return;
-      answerer->stop();
-      shown.push_back(box->text().toStdString());
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
-    });
-    answerer->start();
+    answerer = std::make_unique<testkit::QtBoxAnswerer>(shown, button, true);
   }
   // Runs `step` from the loop every 10 ms until it says it is done (a
   // modal dialog's own loop runs it too).
@@ -102,7 +92,8 @@ class QtSystemFormTest : public ::testing::Test {
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
   std::vector<std::string> shown;
-  std::unique_ptr<QTimer> answerer, later;
+  std::unique_ptr<testkit::QtBoxAnswerer> answerer;
+  std::unique_ptr<QTimer> later;
 };
 
 TEST_F(QtSystemFormTest, ClicksKeysAndTypingReachTheSettingsAndTheSave) {

@@ -80,19 +80,7 @@ class QtTerminalForm : public ::testing::Test {
   }
   // Every message box from now on is answered by clicking `button`; what
   // each said is kept in `shown`.
-  void AnswerBoxes(const QString& button) {
-    answerer = std::make_unique<QTimer>();
-    answerer->setInterval(10);
-    QObject::connect(answerer.get(), &QTimer::timeout, [this, button] {
-      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (!box || box->property("answered").toBool()) return;
-      box->setProperty("answered", true);
-      shown.push_back(box->text().toStdString());
-      for (QAbstractButton* b : box->buttons())
-        if (b->text() == button) QTest::mouseClick(b, Qt::LeftButton);
-    });
-    answerer->start();
-  }
+  void AnswerBoxes(const QString& button) { answerer = std::make_unique<testkit::QtBoxAnswerer>(shown, button); }
   void ClickTab(int index) {
     auto* bar = Widget<QWidget>("PCtanmatu")->findChild<QTabBar*>();
     ASSERT_NE(bar, nullptr);
@@ -120,7 +108,7 @@ class QtTerminalForm : public ::testing::Test {
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
   std::vector<std::string> shown;
-  std::unique_ptr<QTimer> answerer;
+  std::unique_ptr<testkit::QtBoxAnswerer> answerer;
 };
 
 TEST_F(QtTerminalForm, ASlotAndThenAMenuAreClickedAndTheAssignmentSaved) {
