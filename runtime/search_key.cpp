@@ -199,22 +199,66 @@ void SearchKey::SegmentPhrase(std::u16string_view text, int wordMode) {
   Segmenter(*this, text, classes_).Run(wordMode);
 }
 
-// Masking only writes "*", so a word without "*" that is not in the
-// original text cannot turn up later: walking the finder's candidates in
-// list order gives what walking the whole list gives.
+// Masking only writes "*", so a word without "*" can occur in the masked
+// text only where it occurred in the original, and such a place only stops
+// being an occurrence: the first place of the original that still holds
+// the word is the first occurrence in the masked text. Words holding "*"
+// are searched in the masked text as the plain walk does.
+namespace {
+
+bool HoldsAt(std::u16string_view text, size_t at, std::u16string_view word) {
+  return text.compare(at, word.size(), word) == 0;
+}
+
+// Calls apply(word, first, last) for each word of the candidates in list
+// order: [first, last) its occurrences in the original text, empty for a
+// word holding "*".
+template <typename Apply>
+void ForEachCandidate(const WordFinder& finder, std::u16string_view text,
+                      std::vector<WordFinder::Occurrence>& found, Apply&& apply) {
+  finder.FindOccurrences(text, found);
+  const std::vector<int>& masked = finder.MaskedWords();
+  auto o = found.begin();
+  auto m = masked.begin();
+  while (o != found.end() || m != masked.end()) {
+    if (m != masked.end() && (o == found.end() || *m <= o->word)) {
+      apply(*m, o, o);
+      ++m;
+      continue;
+    }
+    auto last = o;
+    while (last != found.end() && last->word == o->word) ++last;
+    apply(o->word, o, last);
+    o = last;
+  }
+}
+
+}  // namespace
+
 std::u16string SearchKey::AddKanaWordKeys(std::u16string_view text) {
   std::u16string copy(text);
   auto apply = [&](int w) {
-    const std::u16string word = kanaWords_[w];
+    const std::u16string& word = kanaWords_[w];
     const int at = text::Pos(word, copy);
     if (at == 0) return;
     keys_.Add(word);
     Mask(copy, at, word.size());
   };
   if (kanaFinder_) {
-    std::vector<int> found;
-    kanaFinder_->Find(text, found);
-    for (int w : found) apply(w);
+    thread_local std::vector<WordFinder::Occurrence> found;
+    ForEachCandidate(*kanaFinder_, text, found, [&](int w, auto first, auto last) {
+      if (first == last) {
+        apply(w);
+        return;
+      }
+      const std::u16string& word = kanaWords_[w];
+      for (auto o = first; o != last; ++o) {
+        if (!HoldsAt(copy, static_cast<size_t>(o->at), word)) continue;
+        keys_.Add(word);
+        Mask(copy, o->at + 1, word.size());
+        return;
+      }
+    });
   } else {
     for (int w = 0; w < kanaWords_.Count(); ++w) apply(w);
   }
@@ -230,9 +274,19 @@ std::u16string SearchKey::MaskDropWords(std::u16string_view text) const {
     for (int at = text::Pos(word, out); at > 0; at = text::Pos(word, out)) Mask(out, at, word.size());
   };
   if (dropFinder_) {
-    std::vector<int> found;
-    dropFinder_->Find(text, found);
-    for (int w : found) apply(w);
+    // Masking the leftmost place that still holds the word, again and
+    // again, masks each place of the original in order that still holds it.
+    thread_local std::vector<WordFinder::Occurrence> found;
+    ForEachCandidate(*dropFinder_, text, found, [&](int w, auto first, auto last) {
+      if (first == last) {
+        apply(w);
+        return;
+      }
+      const std::u16string& word = dropWords_[w];
+      for (auto o = first; o != last; ++o) {
+        if (HoldsAt(out, static_cast<size_t>(o->at), word)) Mask(out, o->at + 1, word.size());
+      }
+    });
   } else {
     for (int w = 0; w < dropWords_.Count(); ++w) apply(w);
   }

@@ -15,6 +15,7 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
     if (word.find(u'*') != std::u16string::npos) alwaysFound_.push_back(static_cast<int>(w));
     int32_t node = 0;
     for (char16_t unit : word) {
+      inWords_[unit >> 6] |= uint64_t{1} << (unit & 63);
       auto it = trie[node].find(unit);
       if (it == trie[node].end()) {
         const int32_t child = static_cast<int32_t>(trie.size());
@@ -33,8 +34,12 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
     nodes_[n].firstEdge = static_cast<uint32_t>(edges_.size());
     nodes_[n].edgeCount = static_cast<uint32_t>(trie[n].size());
     for (const auto& [unit, child] : trie[n]) edges_.push_back(Edge{unit, child});
-    nodes_[n].words = std::move(ends[n]);
+    nodes_[n].firstWord = static_cast<uint32_t>(words_.size());
+    nodes_[n].wordCount = static_cast<uint32_t>(ends[n].size());
+    words_.insert(words_.end(), ends[n].begin(), ends[n].end());
   }
+  wordLength_.resize(words.size());
+  for (size_t w = 0; w < words.size(); ++w) wordLength_[w] = static_cast<uint32_t>(words[w].size());
   rootNext_.assign(0x10000, 0);
   for (const auto& [unit, child] : trie[0]) rootNext_[unit] = child;
 
@@ -42,7 +47,7 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
   // its path that is also a path of the trie.
   std::vector<int32_t> queue;
   queue.reserve(nodes_.size());
-  nodes_[0].output = nodes_[0].words.empty() ? -1 : 0;
+  nodes_[0].output = nodes_[0].wordCount == 0 ? -1 : 0;
   for (const auto& [unit, child] : trie[0]) {
     nodes_[child].fail = 0;
     queue.push_back(child);
@@ -50,7 +55,7 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
   for (size_t head = 0; head < queue.size(); ++head) {
     const int32_t node = queue[head];
     Node& n = nodes_[node];
-    n.output = !n.words.empty() ? node : nodes_[n.fail].output;
+    n.output = n.wordCount != 0 ? node : nodes_[n.fail].output;
     for (const auto& [unit, child] : trie[node]) {
       nodes_[child].fail = node == 0 ? 0 : Next(n.fail, unit);
       queue.push_back(child);
@@ -82,20 +87,51 @@ int32_t WordFinder::Next(int32_t node, char16_t unit) const {
   }
 }
 
-void WordFinder::Find(std::u16string_view text, std::vector<int>& found) const {
-  found.assign(alwaysFound_.begin(), alwaysFound_.end());
-  if (nodes_.size() > 1) {
-    int32_t node = 0;
-    for (char16_t unit : text) {
-      node = Next(node, unit);
-      for (int32_t out = nodes_[node].output; out >= 0; out = nodes_[nodes_[out].fail].output) {
-        found.insert(found.end(), nodes_[out].words.begin(), nodes_[out].words.end());
-        if (out == 0) break;
-      }
+template <typename Emit>
+void WordFinder::Walk(std::u16string_view text, Emit&& emit) const {
+  if (nodes_.size() <= 1) return;
+  int32_t node = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (!InSomeWord(unit)) {
+      node = 0;  // the root ends no word
+      continue;
+    }
+    node = Next(node, unit);
+    for (int32_t out = nodes_[node].output; out >= 0; out = nodes_[nodes_[out].fail].output) {
+      emit(out, i);
+      if (out == 0) break;
     }
   }
+}
+
+void WordFinder::Find(std::u16string_view text, std::vector<int>& found) const {
+  found.assign(alwaysFound_.begin(), alwaysFound_.end());
+  Walk(text, [&](int32_t out, size_t) {
+    const Node& n = nodes_[out];
+    found.insert(found.end(), words_.begin() + n.firstWord, words_.begin() + n.firstWord + n.wordCount);
+  });
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
+}
+
+void WordFinder::FindOccurrences(std::u16string_view text, std::vector<Occurrence>& found) const {
+  found.clear();
+  Walk(text, [&](int32_t out, size_t end) {
+    const Node& n = nodes_[out];
+    for (uint32_t k = n.firstWord; k < n.firstWord + n.wordCount; ++k) {
+      const int32_t w = words_[k];
+      found.push_back(Occurrence{w, static_cast<int32_t>(end + 1 - wordLength_[static_cast<size_t>(w)])});
+    }
+  });
+  // Each word's starts already come in order; only the words are mixed.
+  std::stable_sort(found.begin(), found.end(), [](const Occurrence& a, const Occurrence& b) { return a.word < b.word; });
+  // Words holding "*" are left to the masked text.
+  if (!alwaysFound_.empty()) {
+    std::erase_if(found, [&](const Occurrence& o) {
+      return std::binary_search(alwaysFound_.begin(), alwaysFound_.end(), o.word);
+    });
+  }
 }
 
 }  // namespace runtime

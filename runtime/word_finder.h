@@ -20,13 +20,25 @@ class WordFinder {
   // word may occur in a text that the earlier words have masked.
   void Find(std::u16string_view text, std::vector<int>& found) const;
 
+  // Every place where a word without "*" occurs: the word and the 0-based
+  // start of the occurrence, by word and then by start.
+  struct Occurrence {
+    int32_t word;
+    int32_t at;
+  };
+  void FindOccurrences(std::u16string_view text, std::vector<Occurrence>& found) const;
+  // The ascending indices of the words holding "*", which the masking rules
+  // look for in the masked text instead.
+  const std::vector<int>& MaskedWords() const { return alwaysFound_; }
+
  private:
   struct Node {
     uint32_t firstEdge = 0;  // children: edges_[firstEdge, firstEdge + edgeCount)
     uint32_t edgeCount = 0;
     int32_t fail = 0;
     int32_t output = -1;     // nearest node on the fail chain (or this) that ends a word
-    std::vector<int32_t> words;  // words ending exactly here
+    uint32_t firstWord = 0;  // words ending exactly here: words_[firstWord, firstWord + wordCount)
+    uint32_t wordCount = 0;
   };
   struct Edge {
     char16_t unit;
@@ -34,11 +46,20 @@ class WordFinder {
   };
   int32_t Child(int32_t node, char16_t unit) const;
   int32_t Next(int32_t node, char16_t unit) const;
+  // A unit that no word holds leads back to the root from any node.
+  bool InSomeWord(char16_t unit) const { return (inWords_[unit >> 6] >> (unit & 63)) & 1; }
+  // Calls emit(node) for every node that ends a word at each unit of the
+  // text, with the unit's 0-based index.
+  template <typename Emit>
+  void Walk(std::u16string_view text, Emit&& emit) const;
 
   std::vector<Node> nodes_;
   std::vector<Edge> edges_;       // sorted by unit within each node
   std::vector<int32_t> rootNext_;  // the root's children by unit, 0 for none
   std::vector<int> alwaysFound_;  // words holding "*"
+  std::vector<int32_t> words_;    // by node, the words that end there
+  std::vector<uint32_t> wordLength_;
+  std::vector<uint64_t> inWords_ = std::vector<uint64_t>(1024, 0);
 };
 
 }  // namespace runtime
