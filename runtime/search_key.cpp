@@ -49,8 +49,8 @@ bool BeginsWith(std::u16string_view text, std::u16string_view prefix) {
 // One run of the segmentation over a 1-based view of the text and classes.
 class Segmenter {
  public:
-  Segmenter(SearchKey& keys, std::u16string_view text, std::u16string classes)
-      : keys_(keys), t_(text), c_(std::move(classes)), n_(static_cast<int>(text.size())) {}
+  Segmenter(SearchKey& keys, std::u16string_view text, std::u16string& classes)
+      : keys_(keys), t_(text), c_(classes), n_(static_cast<int>(text.size())) {}
 
   void Run(int wordMode) {
     if (wordMode == 1) {
@@ -67,7 +67,13 @@ class Segmenter {
  private:
   // Class at a 1-based position; '0' outside the kept class string.
   char16_t C(int i) const { return i >= 1 && i <= static_cast<int>(c_.size()) ? c_[i - 1] : u'0'; }
-  void Emit(int from, int to) { keys_.AddSearchKey(text::Copy(t_, from, to - from + 1)); }
+  // text::Copy of the text, without the copy.
+  std::u16string_view Part(int pos, int count) const {
+    if (pos < 1) pos = 1;
+    if (count <= 0 || static_cast<size_t>(pos) > t_.size()) return {};
+    return t_.substr(static_cast<size_t>(pos) - 1, static_cast<size_t>(count));
+  }
+  void Emit(int from, int to) { keys_.AddSearchKey(Part(from, to - from + 1)); }
   void EmitTail(int s) {
     if (s > 1) Emit(s, n_);
   }
@@ -80,7 +86,7 @@ class Segmenter {
           c_[i] = u'0';
           // With no start recorded the text from position 1 is taken, i + 2
           // units long and cut at the end, as the earlier versions did.
-          keys_.AddSearchKey(text::Copy(t_, s, i - s + 2));
+          keys_.AddSearchKey(Part(s, i - s + 2));
           s = 0;
         }
       } else if (C(i - 1) != u'1' && C(i) == u'1') {
@@ -139,17 +145,26 @@ class Segmenter {
 
   SearchKey& keys_;
   std::u16string_view t_;
-  std::u16string c_;
+  std::u16string& c_;
   int n_;
 };
 
 }  // namespace
 
+namespace {
+
+// Into a string that keeps its buffer from text to text.
+void FillClassString(std::u16string_view text, std::u16string& classes) {
+  classes.resize(text.size());
+  char16_t before = u'0';
+  for (size_t i = 0; i < text.size(); ++i) before = classes[i] = ClassOf(text[i], before, i == 0);
+}
+
+}  // namespace
+
 std::u16string ClassString(std::u16string_view text) {
-  std::u16string classes(text.size(), u'0');
-  for (size_t i = 0; i < text.size(); ++i) {
-    classes[i] = ClassOf(text[i], i > 0 ? classes[i - 1] : u'0', i == 0);
-  }
+  std::u16string classes;
+  FillClassString(text, classes);
   return classes;
 }
 
@@ -181,22 +196,24 @@ SearchKey::SearchKey(std::u16string dropWordFile) : dropWordFile_(std::move(drop
 }
 
 void SearchKey::ClassifyChars(std::u16string_view text) {
-  if (!text.empty()) classes_ = ClassString(text);
+  if (!text.empty()) FillClassString(text, classes_);
 }
 
 void SearchKey::AddSearchKey(std::u16string_view segment) {
   ClassifyChars(segment);
-  std::u16string key;
-  for (size_t i = 0; i < segment.size() && i < classes_.size(); ++i) {
-    if (classes_[i] != u'0' && segment[i] != u'\u3000') key += segment[i];
+  char16_t kept[kMaxKeyUnits];
+  size_t n = 0;
+  for (size_t i = 0; i < segment.size() && i < classes_.size() && n < kMaxKeyUnits; ++i) {
+    if (classes_[i] != u'0' && segment[i] != u'\u3000') kept[n++] = segment[i];
   }
-  if (key.size() > kMaxKeyUnits) key.resize(kMaxKeyUnits);
-  keys_.Add(std::move(key));
+  keys_.Add(std::u16string(kept, n));
 }
 
 void SearchKey::SegmentPhrase(std::u16string_view text, int wordMode) {
   // AddSearchKey reclassifies each segment, so the passes work on a copy.
-  Segmenter(*this, text, classes_).Run(wordMode);
+  thread_local std::u16string classes;
+  classes = classes_;
+  Segmenter(*this, text, classes).Run(wordMode);
 }
 
 // Masking only writes "*", so a word without "*" can occur in the masked

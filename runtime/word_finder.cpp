@@ -124,8 +124,9 @@ void WordFinder::FindOccurrences(std::u16string_view text, std::vector<Occurrenc
       found.push_back(Occurrence{w, static_cast<int32_t>(end + 1 - wordLength_[static_cast<size_t>(w)])});
     }
   });
-  // Each word's starts already come in order; only the words are mixed.
-  std::stable_sort(found.begin(), found.end(), [](const Occurrence& a, const Occurrence& b) { return a.word < b.word; });
+  std::sort(found.begin(), found.end(), [](const Occurrence& a, const Occurrence& b) {
+    return a.word != b.word ? a.word < b.word : a.at < b.at;
+  });
   // Words holding "*" are left to the masked text.
   if (!alwaysFound_.empty()) {
     std::erase_if(found, [&](const Occurrence& o) {

@@ -95,8 +95,11 @@ void IndexDictionaries::IndexLists() {
   keys_.IndexWordLists();
   std::vector<std::u16string> compounds;
   compounds.reserve(static_cast<size_t>(compounds_.Count()));
+  compoundFields_.clear();
+  compoundFields_.reserve(static_cast<size_t>(compounds_.Count()));
   for (const std::u16string& entry : compounds_.Lines()) {
-    const std::vector<std::u16string> fields = text::SplitCommaText(entry);
+    compoundFields_.push_back(SplitEntry{entry, text::SplitCommaText(entry)});
+    const std::vector<std::u16string>& fields = compoundFields_.back().fields;
     // An entry without a part is never used; "" keeps its place unfound.
     compounds.push_back(fields.size() >= 2 ? fields[0] : std::u16string());
   }
@@ -113,6 +116,16 @@ void IndexDictionaries::FindCompounds(std::u16string_view text, std::vector<int>
   }
   found.resize(static_cast<size_t>(compounds_.Count()));
   std::iota(found.begin(), found.end(), 0);
+}
+
+const std::vector<std::u16string>& IndexDictionaries::CompoundFields(int e,
+                                                                  std::vector<std::u16string>& scratch) const {
+  const std::u16string& entry = compounds_[e];
+  if (e >= 0 && static_cast<size_t>(e) < compoundFields_.size() && compoundFields_[e].entry == entry) {
+    return compoundFields_[e].fields;
+  }
+  scratch = text::SplitCommaText(entry);
+  return scratch;
 }
 
 // An arena record: the text's unit count and its key's byte count, then
@@ -158,10 +171,13 @@ void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
     collationArena_.reserve(kMaxCollationBytes + (size_t{1} << 20));
     collationCount_ = 0;
   }
-  std::vector<uint32_t> offsets(keys.size());
+  // The work vectors are kept from record to record.
+  std::vector<uint32_t>& offsets = sortOffsets_;
+  offsets.resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) offsets[i] = CollationKeyAt(keys[i]);
   // The arena may have moved while it grew; the views are taken after.
-  std::vector<std::string_view> order(keys.size());
+  std::vector<std::string_view>& order = sortViews_;
+  order.resize(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     const char* at = collationArena_.data() + offsets[i];
     uint32_t units = 0, bytes = 0;
@@ -169,15 +185,16 @@ void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
     std::memcpy(&bytes, at + 4, sizeof bytes);
     order[i] = std::string_view(at + 8 + units * sizeof(char16_t), bytes);
   }
-  std::vector<size_t> index(keys.size());
+  std::vector<uint32_t>& index = sortIndex_;
+  index.resize(keys.size());
   std::iota(index.begin(), index.end(), 0);
-  std::sort(index.begin(), index.end(), [&](size_t a, size_t b) {
+  std::sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
     const int r = order[a].compare(order[b]);
     return r != 0 ? r < 0 : keys[a] < keys[b];
   });
-  std::vector<std::u16string> sorted;
-  sorted.reserve(keys.size());
-  for (size_t i : index) sorted.push_back(std::move(keys[i]));
+  std::vector<std::u16string>& sorted = sortedKeys_;
+  sorted.resize(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) sorted[i] = std::move(keys[index[i]]);
   keys.swap(sorted);
 }
 

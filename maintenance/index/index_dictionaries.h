@@ -46,6 +46,9 @@ class IndexDictionaries {
   // Ascending indices of the compound entries whose compound occurs in the
   // text (every entry when the finder was not built).
   void FindCompounds(std::u16string_view text, std::vector<int>& found) const;
+  // Entry e of CompoundWords() split at its commas: kept from IndexLists
+  // while the entry is unchanged, else split into `scratch`.
+  const std::vector<std::u16string>& CompoundFields(int e, std::vector<std::u16string>& scratch) const;
 
   // Sorts texts in text::CompareText order, one collation key per distinct
   // text kept across calls (bounded, so a long run does not grow it).
@@ -56,6 +59,11 @@ class IndexDictionaries {
   text::StringList compounds_;
   runtime::WordFinder compoundFinder_;
   bool compoundsIndexed_ = false;
+  struct SplitEntry {
+    std::u16string entry;
+    std::vector<std::u16string> fields;
+  };
+  std::vector<SplitEntry> compoundFields_;  // by entry, as IndexLists met it
   // The collation keys met, each kept beside its text in one arena and
   // found through an open table of hashes: one look at the table and one at
   // the arena for a text met before.
@@ -67,6 +75,9 @@ class IndexDictionaries {
   std::vector<CollationSlot> collationSlots_;
   std::string collationArena_;
   size_t collationCount_ = 0;
+  std::vector<uint32_t> sortOffsets_, sortIndex_;
+  std::vector<std::string_view> sortViews_;
+  std::vector<std::u16string> sortedKeys_;
 };
 
 }  // namespace maintenance::index

@@ -179,9 +179,9 @@ void AddCompoundWordKeys(const IndexDictionaries& dictionaries, runtime::SearchK
                          std::u16string_view text) {
   std::vector<int> found;
   dictionaries.FindCompounds(text, found);
-  const text::StringList& entries = dictionaries.CompoundWords();
+  std::vector<std::u16string> scratch;
   for (int e : found) {
-    const std::vector<std::u16string> fields = text::SplitCommaText(entries[e]);
+    const std::vector<std::u16string>& fields = dictionaries.CompoundFields(e, scratch);
     if (fields.size() < 2 || !text::Contains(text, fields[0])) continue;
     keys.Keys().Add(fields[0]);
     keys.Keys().Add(fields[1]);
@@ -205,13 +205,29 @@ void PruneKeys(std::vector<std::u16string>& keys, const runtime::SearchKey& sing
       }
     }
   }
-  for (size_t i = keys.size(); i-- > 1;) {
-    if (keys[i].size() == 1) {
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
-    } else if (BeginsWith(keys[i], keys[i - 1])) {
-      keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i - 1));
+  // From the end: the key at position i is compared with the one before,
+  // and either of them may go. The keys before position i are always the
+  // first i of the list, so one pass marks what goes and one moves the rest.
+  if (keys.size() < 2) return;
+  std::vector<char> gone(keys.size(), 0);
+  size_t current = keys.size() - 1;  // the key now at position i
+  for (size_t i = keys.size() - 1; i >= 1; --i) {
+    if (keys[current].size() == 1) {
+      gone[current] = 1;
+      current = i - 1;
+    } else if (BeginsWith(keys[current], keys[i - 1])) {
+      gone[i - 1] = 1;
+    } else {
+      current = i - 1;
     }
   }
+  size_t kept = 0;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    if (gone[i]) continue;
+    if (kept != i) keys[kept] = std::move(keys[i]);
+    ++kept;
+  }
+  keys.resize(kept);
 }
 
 RecordKeys MakeRecordKeys(const IndexRecordFields& fields, const IndexItems& items, const KeyOptions& options,
@@ -280,8 +296,7 @@ RecordKeys MakeRecordKeys(const IndexRecordFields& fields, const IndexItems& ite
   if (items[kItemLedgerNumber] && !fields.ledgerNumber.empty()) add(runtime::NormaliseKeyText(fields.ledgerNumber));
 
   RecordKeys out;
-  out.keys = keys.Keys().Lines();
-  keys.Keys().Clear();
+  out.keys = keys.Keys().TakeLines();
   dictionaries.SortKeys(out.keys);
   PruneKeys(out.keys, keys, options.tankanzi, &out.rejected);
   return out;

@@ -65,6 +65,14 @@ const std::vector<std::u16string>& StringList::Lines() const {
   return lines_;
 }
 
+std::vector<std::u16string> StringList::TakeLines() {
+  Settle();
+  std::vector<std::u16string> lines;
+  lines.swap(lines_);
+  lines_.reserve(lines.size());  // a list filled again and again grows once
+  return lines;
+}
+
 int StringList::Add(std::u16string line) {
   if (!sorted_) {
     Settle();

@@ -20,6 +20,8 @@ class StringList {
   const std::u16string& operator[](int i) const;
   std::u16string& operator[](int i);
   const std::vector<std::u16string>& Lines() const;
+  // The lines moved out, in list order; the list is left empty.
+  std::vector<std::u16string> TakeLines();
 
   // Appends, or inserts in order when sorted (duplicates kept, a new line
   // after its equals). Returns the index of the new line. Sorted adds in a

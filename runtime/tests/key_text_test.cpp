@@ -123,6 +123,39 @@ TEST(WordFinder, IndexedRulesEqualThePlainWalk) {
   }
 }
 
+// The masking rules take the places the finder reports; long texts over
+// three units make every word occur many times, overlapping itself, its
+// duplicates and the masks of the words before it.
+TEST(WordFinder, MaskedPlacesEqualThePlainWalkOnLongTexts) {
+  std::mt19937 random(20201106);
+  const std::u16string alphabet = u"あい*";
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto word = [&](int lo, int hi) {
+    std::u16string w;
+    for (int n = pick(lo, hi); n > 0; --n) w += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+    return w;
+  };
+  for (int round = 0; round < 300; ++round) {
+    SearchKey plain, indexed;
+    for (int n = pick(1, 6); n > 0; --n) {
+      const std::u16string w = word(1, 3);
+      plain.KanaWords().Add(w);
+      indexed.KanaWords().Add(w);
+      plain.DropWords().Add(w + w.substr(0, 1));
+      indexed.DropWords().Add(w + w.substr(0, 1));
+    }
+    indexed.IndexWordLists();
+    for (int n = 0; n < 6; ++n) {
+      const std::u16string t = word(10, 40);
+      SCOPED_TRACE(Utf8(t));
+      EXPECT_EQ(indexed.AddKanaWordKeys(t), plain.AddKanaWordKeys(t));
+      EXPECT_EQ(indexed.Keys().Lines(), plain.Keys().Lines());
+      EXPECT_EQ(indexed.MaskDropWords(t), plain.MaskDropWords(t));
+    }
+    if (HasFailure()) break;
+  }
+}
+
 TEST(WordFinder, ChangingAListDropsItsFinder) {
   SearchKey keys;
   keys.KanaWords().Add(u"えほん");

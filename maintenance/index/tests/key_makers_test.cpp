@@ -178,6 +178,38 @@ TEST(KeyMakers, PruneKeys) {
   }
 }
 
+// The pruning walks the list once; the rule reads as erasing from the end,
+// which this reference does step by step. Random sorted lists of short keys
+// over few units, so that prefixes, equal neighbours, one-unit and empty
+// keys meet in every arrangement.
+TEST(KeyMakers, PruneKeysEqualsErasingFromTheEnd) {
+  auto reference = [](Keys keys) {
+    for (size_t i = keys.size(); i-- > 1;) {
+      if (keys[i].size() == 1) {
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i));
+      } else if (!keys[i - 1].empty() && keys[i].substr(0, keys[i - 1].size()) == keys[i - 1]) {
+        keys.erase(keys.begin() + static_cast<std::ptrdiff_t>(i - 1));
+      }
+    }
+    return keys;
+  };
+  std::mt19937 random(1104);
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  const runtime::SearchKey noDictionary;
+  for (int round = 0; round < 3000; ++round) {
+    Keys keys;
+    for (int n = pick(0, 9); n > 0; --n) {
+      std::u16string key;
+      for (int k = pick(0, 3); k > 0; --k) key += static_cast<char16_t>(u'a' + pick(0, 1));
+      keys.push_back(key);
+    }
+    std::sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return text::CompareText(a, b) < 0; });
+    Keys pruned = keys;
+    PruneKeys(pruned, noDictionary, false, nullptr);
+    ASSERT_EQ(pruned, reference(keys)) << round;
+  }
+}
+
 class RecordKeysTest : public ::testing::Test {
  protected:
   RecordKeys Make(std::u16string_view basic, std::u16string_view local, IndexItems items = {},
