@@ -171,31 +171,59 @@ void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
     collationArena_.reserve(kMaxCollationBytes + (size_t{1} << 20));
     collationCount_ = 0;
   }
-  // The work vectors are kept from record to record.
+  const size_t n = keys.size();
+  // Most keys are told apart by their first unit's rank; collation keys are
+  // made only for keys whose first units share a rank. A key whose first
+  // unit is not ranked sends the whole list the way of the collation keys.
+  std::vector<uint64_t>& ranked = sortRanked_;
+  ranked.resize(n);
+  bool allRanked = true;
+  for (size_t i = 0; i < n && allRanked; ++i) {
+    const uint32_t rank = text::LeadingRank(keys[i]);
+    allRanked = rank != 0;
+    ranked[i] = (uint64_t{rank} << 32) | i;
+  }
+  std::vector<uint32_t>& index = sortIndex_;
+  index.resize(n);
+  if (allRanked) {
+    std::sort(ranked.begin(), ranked.end());
+    for (size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(ranked[i]);
+    for (size_t from = 0; from < n;) {
+      size_t to = from + 1;
+      while (to < n && (ranked[to] >> 32) == (ranked[from] >> 32)) ++to;
+      if (to - from > 1) SortByCollation(keys, index.data() + from, index.data() + to);
+      from = to;
+    }
+  } else {
+    std::iota(index.begin(), index.end(), 0);
+    SortByCollation(keys, index.data(), index.data() + n);
+  }
+  std::vector<std::u16string>& sorted = sortedKeys_;
+  sorted.resize(n);
+  for (size_t i = 0; i < n; ++i) sorted[i] = std::move(keys[index[i]]);
+  keys.swap(sorted);
+}
+
+// The indices [first, last) into keys put in CompareText order by their
+// kept collation keys, then their code units.
+void IndexDictionaries::SortByCollation(const std::vector<std::u16string>& keys, uint32_t* first, uint32_t* last) {
   std::vector<uint32_t>& offsets = sortOffsets_;
   offsets.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) offsets[i] = CollationKeyAt(keys[i]);
+  for (uint32_t* i = first; i != last; ++i) offsets[*i] = CollationKeyAt(keys[*i]);
   // The arena may have moved while it grew; the views are taken after.
   std::vector<std::string_view>& order = sortViews_;
   order.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) {
-    const char* at = collationArena_.data() + offsets[i];
+  for (uint32_t* i = first; i != last; ++i) {
+    const char* at = collationArena_.data() + offsets[*i];
     uint32_t units = 0, bytes = 0;
     std::memcpy(&units, at, sizeof units);
     std::memcpy(&bytes, at + 4, sizeof bytes);
-    order[i] = std::string_view(at + 8 + units * sizeof(char16_t), bytes);
+    order[*i] = std::string_view(at + 8 + units * sizeof(char16_t), bytes);
   }
-  std::vector<uint32_t>& index = sortIndex_;
-  index.resize(keys.size());
-  std::iota(index.begin(), index.end(), 0);
-  std::sort(index.begin(), index.end(), [&](uint32_t a, uint32_t b) {
+  std::sort(first, last, [&](uint32_t a, uint32_t b) {
     const int r = order[a].compare(order[b]);
     return r != 0 ? r < 0 : keys[a] < keys[b];
   });
-  std::vector<std::u16string>& sorted = sortedKeys_;
-  sorted.resize(keys.size());
-  for (size_t i = 0; i < keys.size(); ++i) sorted[i] = std::move(keys[index[i]]);
-  keys.swap(sorted);
 }
 
 }  // namespace maintenance::index

@@ -50,8 +50,10 @@ class IndexDictionaries {
   // while the entry is unchanged, else split into `scratch`.
   const std::vector<std::u16string>& CompoundFields(int e, std::vector<std::u16string>& scratch) const;
 
-  // Sorts texts in text::CompareText order, one collation key per distinct
-  // text kept across calls (bounded, so a long run does not grow it).
+  // Sorts texts in text::CompareText order: by the rank of their first unit
+  // (text::LeadingRank), and where that does not decide, by one collation
+  // key per distinct text kept across calls (bounded, so a long run does
+  // not grow it).
   void SortKeys(std::vector<std::u16string>& keys);
 
  private:
@@ -72,9 +74,11 @@ class IndexDictionaries {
     uint32_t offset = 0;
   };
   uint32_t CollationKeyAt(std::u16string_view text);
+  void SortByCollation(const std::vector<std::u16string>& keys, uint32_t* first, uint32_t* last);
   std::vector<CollationSlot> collationSlots_;
   std::string collationArena_;
   size_t collationCount_ = 0;
+  std::vector<uint64_t> sortRanked_;
   std::vector<uint32_t> sortOffsets_, sortIndex_;
   std::vector<std::string_view> sortViews_;
   std::vector<std::u16string> sortedKeys_;

@@ -1,6 +1,13 @@
 #include "platform/text/compare.h"
 
+#include <unicode/coleitr.h>
 #include <unicode/coll.h>
+#include <unicode/normalizer2.h>
+#include <unicode/tblcoll.h>
+#include <unicode/uchar.h>
+#include <unicode/ucol.h>
+#include <unicode/uniset.h>
+#include <unicode/usetiter.h>
 #include <unicode/locid.h>
 #include <unicode/ustring.h>
 
@@ -8,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace text {
 namespace {
@@ -79,7 +87,100 @@ std::string SortKey(const icu::Collator& collator, std::u16string_view s) {
   return key;
 }
 
+// The units a key is made of: ASCII, the CJK symbols, kana and ideographs,
+// and the full- and half-width forms. Others are not ranked.
+bool RankedRange(char16_t u) {
+  return (u >= 0x20 && u <= 0x7E) || (u >= 0x3000 && u <= 0x9FFF) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+// Primary weights of a unit's collation elements: the 32-bit elements of
+// the iterator, where a continuation (low bits 0xC0) goes on the primary
+// of the element before.
+int PrimaryCount(const icu::RuleBasedCollator& collator, char16_t unit) {
+  std::unique_ptr<icu::CollationElementIterator> it(
+      collator.createCollationElementIterator(icu::UnicodeString(static_cast<UChar>(unit))));
+  if (!it) return -1;
+  int count = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  for (int32_t ce; (ce = it->next(status)) != icu::CollationElementIterator::NULLORDER && U_SUCCESS(status);) {
+    const bool continuation = (ce & 0xC0) == 0xC0;
+    if (!continuation && icu::CollationElementIterator::primaryOrder(ce) != 0) ++count;
+  }
+  return U_SUCCESS(status) ? count : -1;
+}
+
+// By unit, its leading rank (0 none), built once per process from the
+// collator the comparisons use.
+std::vector<uint16_t> BuildLeadingRanks() {
+  std::vector<uint16_t> ranks(0x10000, 0);
+  const icu::Collator* base = JapaneseCollator();
+  const auto* rules = dynamic_cast<const icu::RuleBasedCollator*>(base);
+  if (rules == nullptr) return ranks;
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::Collator> primary(base->clone());
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  if (!primary || U_FAILURE(status)) return ranks;
+  primary->setStrength(icu::Collator::PRIMARY);
+  // The first units of every contraction, the tailoring's and the root's.
+  icu::UnicodeSet contractions;
+  ucol_getContractionsAndExpansions(rules->toUCollator(), contractions.toUSet(), nullptr, false, &status);
+  if (U_FAILURE(status)) return ranks;
+  std::vector<bool> starts(0x10000, false);
+  for (icu::UnicodeSetIterator it(contractions); it.next();) {
+    const icu::UnicodeString& s = it.isString() ? it.getString() : icu::UnicodeString(it.getCodepoint());
+    const UChar32 first = s.char32At(0);
+    if (first >= 0 && first < 0x10000) starts[static_cast<size_t>(first)] = true;
+  }
+  struct Unit {
+    std::string key;  // primary-strength sort key of the unit that leads
+    char16_t unit;
+  };
+  std::vector<Unit> units;
+  std::string empty;
+  {
+    uint8_t buffer[8];
+    const int32_t n = primary->getSortKey(u"", 0, buffer, sizeof buffer);
+    empty.assign(reinterpret_cast<const char*>(buffer), static_cast<size_t>(std::max(n, 0)));
+  }
+  auto startsNone = [&](char32_t u) { return u < 0x10000 && !(u >= 0xD800 && u <= 0xDFFF) && !starts[u]; };
+  for (uint32_t u = 0; u < 0x10000; ++u) {
+    const char16_t unit = static_cast<char16_t>(u);
+    if (!RankedRange(unit)) continue;
+    // The collation sees the folded text, decomposed: its first unit leads.
+    const char16_t one[1] = {unit};
+    const std::u16string folded = MayHaveCase(std::u16string_view(one, 1)) ? FoldCase(std::u16string_view(one, 1))
+                                                                           : std::u16string(one, 1);
+    if (folded.size() != 1 || !startsNone(folded[0])) continue;
+    UErrorCode s = U_ZERO_ERROR;
+    const icu::UnicodeString decomposed = nfd->normalize(icu::UnicodeString(static_cast<UChar>(folded[0])), s);
+    if (U_FAILURE(s) || decomposed.isEmpty()) continue;
+    const UChar32 lead = decomposed.char32At(0);
+    if (!startsNone(static_cast<char32_t>(lead)) || u_getCombiningClass(lead) != 0) continue;
+    if (PrimaryCount(*rules, static_cast<char16_t>(lead)) != 1) continue;
+    const UChar leadUnit = static_cast<UChar>(lead);
+    uint8_t buffer[64];
+    const int32_t n = primary->getSortKey(&leadUnit, 1, buffer, sizeof buffer);
+    if (n <= 0 || n > static_cast<int32_t>(sizeof buffer)) continue;
+    std::string key(reinterpret_cast<const char*>(buffer), static_cast<size_t>(n));
+    if (key == empty) continue;  // no primary weight after all
+    units.push_back(Unit{std::move(key), unit});
+  }
+  std::sort(units.begin(), units.end(), [](const Unit& a, const Unit& b) { return a.key < b.key; });
+  uint16_t rank = 1;  // the empty text's
+  for (size_t i = 0; i < units.size(); ++i) {
+    if (i == 0 || units[i].key != units[i - 1].key) ++rank;
+    ranks[units[i].unit] = rank;
+  }
+  return ranks;
+}
+
 }  // namespace
+
+uint32_t LeadingRank(std::u16string_view s) {
+  static const std::vector<uint16_t> ranks = BuildLeadingRanks();
+  if (s.empty()) return ranks.empty() || JapaneseCollator() == nullptr ? 0 : 1;
+  return ranks[s[0]];
+}
 
 int CollateText(std::u16string_view a, std::u16string_view b) {
   std::u16string folded_a, folded_b;

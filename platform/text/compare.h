@@ -5,6 +5,7 @@
 // "あ" are three texts. Digits compare one by one, so zero-padded numbers are
 // in number order.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +28,19 @@ bool SameText(std::u16string_view a, std::u16string_view b);
 // the texts' code units. Meant for callers that sort the same texts again
 // and again and keep each key. Empty when no collation is available.
 std::string CollationKey(std::u16string_view s);
+
+// What the first unit of a text alone tells of its place in CompareText
+// order, for sorts that would rather not make collation keys: two texts
+// whose ranks are both nonzero and differ compare as their ranks, whatever
+// follows. Equal ranks tell nothing. A unit is ranked when it starts no
+// contraction, stands for itself in canonical decomposition, folds to one
+// unit that does too, and its collation elements carry exactly one primary
+// weight: then every text beginning with it begins with that primary, and
+// texts whose first primaries differ are ordered by them. The rank is that
+// primary's place among the ranked units'. The empty text ranks 1, below
+// every unit; 0 for a first unit that is not ranked (or when no collation
+// is available).
+uint32_t LeadingRank(std::u16string_view s);
 
 // Puts texts in CompareText order. Each text's collation key is made once,
 // so a long list costs one collation per text rather than one per compare.

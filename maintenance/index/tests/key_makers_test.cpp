@@ -376,5 +376,31 @@ TEST(KeyMakers, SortKeysKeepsCompareTextOrderAcrossCalls) {
   }
 }
 
+
+// Lists mixing keys whose first units share a rank, differ in it, or are
+// not ranked at all (a combining mark, a lengthening fold, a surrogate),
+// sorted call after call: always the CompareText order.
+TEST(KeyMakers, SortKeysByRanksAndCollationKeysEqualsCompareText) {
+  const std::u16string units = u"あアｱガカｶﾞーゝ々aAｚ0１.-*＊本図書\u0301ß\xD83D\xDE00";
+  IndexDictionaries dictionaries;
+  std::mt19937 random(1216);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int call = 0; call < 2000; ++call) {
+    Keys keys;
+    const bool ranked = call % 2 == 0;  // every other list without an unranked first unit
+    for (size_t n = pick(14); n > 0; --n) {
+      std::u16string key;
+      for (size_t k = pick(5); k > 0; --k) key += units[pick(units.size())];
+      if (ranked && !key.empty() && text::LeadingRank(key) == 0) key[0] = u'本';
+      keys.push_back(key);
+    }
+    Keys expected = keys;
+    std::sort(expected.begin(), expected.end(),
+              [](const auto& a, const auto& b) { return text::CompareText(a, b) < 0; });
+    dictionaries.SortKeys(keys);
+    ASSERT_EQ(keys, expected) << call;
+  }
+}
+
 }  // namespace
 }  // namespace maintenance::index

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "platform/text/unicode.h"
@@ -93,6 +94,67 @@ TEST(CompareText, ZeroOnlyForIdenticalTexts) {
       EXPECT_EQ(ab == 0, a == b);
       EXPECT_EQ(ab < 0, CompareText(b, a) > 0);  // antisymmetric
     }
+  }
+}
+
+// Where two texts' leading ranks differ, CompareText must agree with them,
+// whatever follows the first unit: every pair of a broad set of first units
+// (kana of both kinds and widths, small kana, voiced and semi-voiced ones,
+// the prolonged sound mark, iteration marks, Latin of both cases and widths,
+// digits, punctuation, ideographs, combining marks, a folding that
+// lengthens) with tails that pull the other way.
+TEST(LeadingRank, DifferentRanksOrderAsCompareText) {
+  const std::u16string firsts =
+      u"あぁアァｱｧかがカガｶｶﾞぱパﾊﾟゔヴうウゝゞヽヾ々〃ーｰ〆ヵヶゐヰゑヱをヲんンｦｯ"
+      u"aAａＡzZｚＺbB0９1１9.．,，-－_*＊/／:;!！?？ 　\t~～'\"()（）「」『』【】・･、。"
+      u"亜唖一丁七万丈三上下不与本棚図書館学校日月火水木金土黒龍鷗﨑朗"
+      u"ßſĳǅΣσµ\u00E9\u0301\u3099\u309A\u309B\u309C\uFF9E\uFF9F\u2225\u2016\xD83D\uFFFD";
+  const std::u16string tails[] = {u"", u"a", u"z", u"ー", u"ア", u"ん", u"亜", u"\u0301", u"ﾞ", u"0", u"\uFFFF"};
+  std::vector<std::u16string> texts = {u""};
+  for (char16_t f : firsts) {
+    for (const auto& tail : tails) texts.push_back(std::u16string(1, f) + tail);
+  }
+  int decided = 0;
+  for (const auto& a : texts) {
+    const uint32_t ra = LeadingRank(a);
+    if (ra == 0) continue;
+    for (const auto& b : texts) {
+      const uint32_t rb = LeadingRank(b);
+      if (rb == 0 || ra == rb) continue;
+      ++decided;
+      SCOPED_TRACE(ToUtf8(a) + " vs " + ToUtf8(b));
+      ASSERT_EQ(ra < rb, CompareText(a, b) < 0);
+    }
+  }
+  EXPECT_GT(decided, 100000);  // the ranks do decide most pairs
+  // The empty text ranks below all; ranks follow the first primary weight,
+  // so case, width and kana kind share one, and the key units are ranked.
+  EXPECT_EQ(LeadingRank(u""), 1u);
+  EXPECT_EQ(LeadingRank(u"a"), LeadingRank(u"A"));
+  EXPECT_EQ(LeadingRank(u"ア"), LeadingRank(u"あ"));
+  EXPECT_EQ(LeadingRank(u"ア"), LeadingRank(u"ｱ"));
+  EXPECT_EQ(LeadingRank(u"ガ"), LeadingRank(u"カ"));
+  for (const char16_t* ranked : {u"a", u"0", u".", u"*", u"ア", u"あ", u"ヴ", u"本", u"鷗"}) {
+    EXPECT_GT(LeadingRank(ranked), 1u) << ToUtf8(ranked);
+  }
+  EXPECT_EQ(LeadingRank(u"\u0301"), 0u);  // a combining mark
+  EXPECT_EQ(LeadingRank(u"\xD83D\xDE00"), 0u);  // outside the units ranked
+  EXPECT_EQ(LeadingRank(u"ß"), 0u);       // folds to two units
+}
+
+// Random texts over the same kind of units: ranks that differ never
+// contradict CompareText.
+TEST(LeadingRank, RandomTextsAgreeWithCompareText) {
+  const std::u16string units = u"あアｱーゝヽ々ガｶﾞaAＡ0１.-＊図書館亜\u3099ﾞ ";
+  std::mt19937 random(1216);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string a, b;
+    for (size_t n = pick(5); n > 0; --n) a += units[pick(units.size())];
+    for (size_t n = pick(5); n > 0; --n) b += units[pick(units.size())];
+    const uint32_t ra = LeadingRank(a), rb = LeadingRank(b);
+    if (ra == 0 || rb == 0 || ra == rb) continue;
+    ASSERT_EQ(ra < rb, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
   }
 }
 
