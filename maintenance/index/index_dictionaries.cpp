@@ -1,7 +1,6 @@
 #include "maintenance/index/index_dictionaries.h"
 
 #include <algorithm>
-#include <cstring>
 #include <numeric>
 
 #include "platform/fs/files.h"
@@ -11,9 +10,6 @@
 
 namespace maintenance::index {
 namespace {
-
-constexpr size_t kMaxCollationKeys = 250000;  // a half-full table of 2^19
-constexpr size_t kMaxCollationBytes = size_t{24} << 20;
 
 // The word-list rule: a sorted work list, the prefix pass, then the words
 // gathered from the last to the first.
@@ -128,102 +124,42 @@ const std::vector<std::u16string>& IndexDictionaries::CompoundFields(int e,
   return scratch;
 }
 
-// An arena record: the text's unit count and its key's byte count, then
-// the units and the key.
-uint32_t IndexDictionaries::CollationKeyAt(std::u16string_view text) {
-  uint64_t hash = std::hash<std::u16string_view>()(text) | 1;
-  const size_t mask = collationSlots_.size() - 1;
-  for (size_t i = hash & mask;; i = (i + 1) & mask) {
-    CollationSlot& slot = collationSlots_[i];
-    if (slot.hash == 0) {
-      const std::string key = text::CollationKey(text);
-      const uint32_t units = static_cast<uint32_t>(text.size());
-      const uint32_t bytes = static_cast<uint32_t>(key.size());
-      slot.hash = hash;
-      slot.offset = static_cast<uint32_t>(collationArena_.size());
-      collationArena_.append(reinterpret_cast<const char*>(&units), sizeof units);
-      collationArena_.append(reinterpret_cast<const char*>(&bytes), sizeof bytes);
-      collationArena_.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(char16_t));
-      collationArena_ += key;
-      ++collationCount_;
-      return slot.offset;
-    }
-    if (slot.hash != hash) continue;
-    const char* at = collationArena_.data() + slot.offset;
-    uint32_t units = 0;
-    std::memcpy(&units, at, sizeof units);
-    if (units == text.size() && std::memcmp(at + 8, text.data(), text.size() * sizeof(char16_t)) == 0) {
-      return slot.offset;
-    }
-  }
-}
-
 void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
-  if (keys.size() > kMaxCollationKeys) {
-    text::SortTexts(keys);  // the same order, without the table
-    return;
-  }
-  // Bounded, so a long run does not grow it: emptied when full.
-  if (collationSlots_.empty() || collationCount_ + keys.size() > kMaxCollationKeys ||
-      collationArena_.size() > kMaxCollationBytes) {
-    collationSlots_.assign(size_t{1} << 19, CollationSlot{});
-    collationArena_.clear();
-    collationArena_.reserve(kMaxCollationBytes + (size_t{1} << 20));
-    collationCount_ = 0;
-  }
   const size_t n = keys.size();
-  // Most keys are told apart by their first unit's rank; collation keys are
-  // made only for keys whose first units share a rank. A key whose first
-  // unit is not ranked sends the whole list the way of the collation keys.
+  // Keys are put in order by the rank of their first unit (most are told
+  // apart so); keys whose first units share a rank by the ranks of the
+  // first units that differ (text::CompareByRanks), and where those do not
+  // decide either, by CompareText. A key whose first unit is not ranked
+  // sends the whole list through SortTexts.
   std::vector<uint64_t>& ranked = sortRanked_;
   ranked.resize(n);
-  bool allRanked = true;
-  for (size_t i = 0; i < n && allRanked; ++i) {
+  for (size_t i = 0; i < n; ++i) {
     const uint32_t rank = text::LeadingRank(keys[i]);
-    allRanked = rank != 0;
+    if (rank == 0) {
+      text::SortTexts(keys);
+      return;
+    }
     ranked[i] = (uint64_t{rank} << 32) | i;
   }
+  std::sort(ranked.begin(), ranked.end());
   std::vector<uint32_t>& index = sortIndex_;
   index.resize(n);
-  if (allRanked) {
-    std::sort(ranked.begin(), ranked.end());
-    for (size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(ranked[i]);
-    for (size_t from = 0; from < n;) {
-      size_t to = from + 1;
-      while (to < n && (ranked[to] >> 32) == (ranked[from] >> 32)) ++to;
-      if (to - from > 1) SortByCollation(keys, index.data() + from, index.data() + to);
-      from = to;
-    }
-  } else {
-    std::iota(index.begin(), index.end(), 0);
-    SortByCollation(keys, index.data(), index.data() + n);
+  for (size_t i = 0; i < n; ++i) index[i] = static_cast<uint32_t>(ranked[i]);
+  auto before = [&](uint32_t a, uint32_t b) {
+    const int r = text::CompareByRanks(keys[a], keys[b]);
+    return r != 0 ? r < 0 : text::CompareText(keys[a], keys[b]) < 0;
+  };
+  for (size_t from = 0; from < n;) {
+    size_t to = from + 1;
+    while (to < n && (ranked[to] >> 32) == (ranked[from] >> 32)) ++to;
+    if (to - from > 1) std::sort(index.begin() + static_cast<std::ptrdiff_t>(from),
+                                 index.begin() + static_cast<std::ptrdiff_t>(to), before);
+    from = to;
   }
   std::vector<std::u16string>& sorted = sortedKeys_;
   sorted.resize(n);
   for (size_t i = 0; i < n; ++i) sorted[i] = std::move(keys[index[i]]);
   keys.swap(sorted);
-}
-
-// The indices [first, last) into keys put in CompareText order by their
-// kept collation keys, then their code units.
-void IndexDictionaries::SortByCollation(const std::vector<std::u16string>& keys, uint32_t* first, uint32_t* last) {
-  std::vector<uint32_t>& offsets = sortOffsets_;
-  offsets.resize(keys.size());
-  for (uint32_t* i = first; i != last; ++i) offsets[*i] = CollationKeyAt(keys[*i]);
-  // The arena may have moved while it grew; the views are taken after.
-  std::vector<std::string_view>& order = sortViews_;
-  order.resize(keys.size());
-  for (uint32_t* i = first; i != last; ++i) {
-    const char* at = collationArena_.data() + offsets[*i];
-    uint32_t units = 0, bytes = 0;
-    std::memcpy(&units, at, sizeof units);
-    std::memcpy(&bytes, at + 4, sizeof bytes);
-    order[*i] = std::string_view(at + 8 + units * sizeof(char16_t), bytes);
-  }
-  std::sort(first, last, [&](uint32_t a, uint32_t b) {
-    const int r = order[a].compare(order[b]);
-    return r != 0 ? r < 0 : keys[a] < keys[b];
-  });
 }
 
 }  // namespace maintenance::index

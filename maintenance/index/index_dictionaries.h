@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text/string_list.h"
@@ -50,10 +49,9 @@ class IndexDictionaries {
   // while the entry is unchanged, else split into `scratch`.
   const std::vector<std::u16string>& CompoundFields(int e, std::vector<std::u16string>& scratch) const;
 
-  // Sorts texts in text::CompareText order: by the rank of their first unit
-  // (text::LeadingRank), and where that does not decide, by one collation
-  // key per distinct text kept across calls (bounded, so a long run does
-  // not grow it).
+  // Sorts texts in text::CompareText order, by the ranks of their units
+  // where those decide (text::LeadingRank, text::CompareByRanks) and by
+  // CompareText where they do not.
   void SortKeys(std::vector<std::u16string>& keys);
 
  private:
@@ -66,21 +64,9 @@ class IndexDictionaries {
     std::vector<std::u16string> fields;
   };
   std::vector<SplitEntry> compoundFields_;  // by entry, as IndexLists met it
-  // The collation keys met, each kept beside its text in one arena and
-  // found through an open table of hashes: one look at the table and one at
-  // the arena for a text met before.
-  struct CollationSlot {
-    uint64_t hash = 0;  // 0: free
-    uint32_t offset = 0;
-  };
-  uint32_t CollationKeyAt(std::u16string_view text);
-  void SortByCollation(const std::vector<std::u16string>& keys, uint32_t* first, uint32_t* last);
-  std::vector<CollationSlot> collationSlots_;
-  std::string collationArena_;
-  size_t collationCount_ = 0;
+  // Work vectors of SortKeys, kept from record to record.
   std::vector<uint64_t> sortRanked_;
-  std::vector<uint32_t> sortOffsets_, sortIndex_;
-  std::vector<std::string_view> sortViews_;
+  std::vector<uint32_t> sortIndex_;
   std::vector<std::u16string> sortedKeys_;
 };
 

@@ -109,10 +109,17 @@ int PrimaryCount(const icu::RuleBasedCollator& collator, char16_t unit) {
   return U_SUCCESS(status) ? count : -1;
 }
 
-// By unit, its leading rank (0 none), built once per process from the
-// collator the comparisons use.
-std::vector<uint16_t> BuildLeadingRanks() {
-  std::vector<uint16_t> ranks(0x10000, 0);
+// By unit: its rank as a text's first unit and as a later one (0 none),
+// and whether a run of equal units that holds it may be passed over.
+struct UnitRanks {
+  std::vector<uint16_t> first = std::vector<uint16_t>(0x10000, 0);
+  std::vector<uint16_t> later = std::vector<uint16_t>(0x10000, 0);
+  std::vector<bool> passable = std::vector<bool>(0x10000, false);
+};
+
+// Built once per process from the collator the comparisons use.
+UnitRanks BuildUnitRanks() {
+  UnitRanks ranks;
   const icu::Collator* base = JapaneseCollator();
   const auto* rules = dynamic_cast<const icu::RuleBasedCollator*>(base);
   if (rules == nullptr) return ranks;
@@ -121,15 +128,26 @@ std::vector<uint16_t> BuildLeadingRanks() {
   const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
   if (!primary || U_FAILURE(status)) return ranks;
   primary->setStrength(icu::Collator::PRIMARY);
-  // The first units of every contraction, the tailoring's and the root's.
-  icu::UnicodeSet contractions;
+  // The first units of every contraction, the tailoring's and the root's;
+  // and every unit after the first of a contraction or a context (a unit
+  // whose elements depend on what comes before it, as "ー" after a kana).
+  icu::UnicodeSet contractions, withContexts;
   ucol_getContractionsAndExpansions(rules->toUCollator(), contractions.toUSet(), nullptr, false, &status);
+  ucol_getContractionsAndExpansions(rules->toUCollator(), withContexts.toUSet(), nullptr, true, &status);
   if (U_FAILURE(status)) return ranks;
-  std::vector<bool> starts(0x10000, false);
+  std::vector<bool> starts(0x10000, false), follows(0x10000, false);
   for (icu::UnicodeSetIterator it(contractions); it.next();) {
     const icu::UnicodeString& s = it.isString() ? it.getString() : icu::UnicodeString(it.getCodepoint());
     const UChar32 first = s.char32At(0);
     if (first >= 0 && first < 0x10000) starts[static_cast<size_t>(first)] = true;
+  }
+  for (icu::UnicodeSetIterator it(withContexts); it.next();) {
+    if (!it.isString()) continue;
+    const icu::UnicodeString& s = it.getString();
+    for (int32_t k = s.moveIndex32(0, 1); k < s.length(); k = s.moveIndex32(k, 1)) {
+      const UChar32 c = s.char32At(k);
+      if (c >= 0 && c < 0x10000) follows[static_cast<size_t>(c)] = true;
+    }
   }
   struct Unit {
     std::string key;  // primary-strength sort key of the unit that leads
@@ -154,6 +172,10 @@ std::vector<uint16_t> BuildLeadingRanks() {
     UErrorCode s = U_ZERO_ERROR;
     const icu::UnicodeString decomposed = nfd->normalize(icu::UnicodeString(static_cast<UChar>(folded[0])), s);
     if (U_FAILURE(s) || decomposed.isEmpty()) continue;
+    // Equal units passed over must not begin a contraction that reaches on.
+    bool startsNothing = true;
+    for (int32_t k = 0; k < decomposed.length(); ++k) startsNothing = startsNothing && startsNone(decomposed[k]);
+    ranks.passable[unit] = startsNothing;
     const UChar32 lead = decomposed.char32At(0);
     if (!startsNone(static_cast<char32_t>(lead)) || u_getCombiningClass(lead) != 0) continue;
     if (PrimaryCount(*rules, static_cast<char16_t>(lead)) != 1) continue;
@@ -169,17 +191,55 @@ std::vector<uint16_t> BuildLeadingRanks() {
   uint16_t rank = 1;  // the empty text's
   for (size_t i = 0; i < units.size(); ++i) {
     if (i == 0 || units[i].key != units[i - 1].key) ++rank;
-    ranks[units[i].unit] = rank;
+    ranks.first[units[i].unit] = rank;
   }
+  // A later unit is ranked only when nothing before it can change it: it
+  // follows in no contraction or context, and neither do the units of its
+  // fold and decomposition.
+  for (uint32_t u = 0; u < 0x10000; ++u) {
+    const char16_t unit = static_cast<char16_t>(u);
+    if (ranks.first[unit] == 0 || follows[unit]) continue;
+    const char16_t one[1] = {unit};
+    const std::u16string folded = MayHaveCase(std::u16string_view(one, 1)) ? FoldCase(std::u16string_view(one, 1))
+                                                                           : std::u16string(one, 1);
+    UErrorCode s = U_ZERO_ERROR;
+    const icu::UnicodeString decomposed = nfd->normalize(icu::UnicodeString(static_cast<UChar>(folded[0])), s);
+    bool free = U_SUCCESS(s) && !follows[folded[0]];
+    for (int32_t k = 0; free && k < decomposed.length(); ++k) free = !follows[decomposed[k]];
+    if (free) ranks.later[unit] = ranks.first[unit];
+  }
+  return ranks;
+}
+
+const UnitRanks& Ranks() {
+  static const UnitRanks ranks = BuildUnitRanks();
   return ranks;
 }
 
 }  // namespace
 
 uint32_t LeadingRank(std::u16string_view s) {
-  static const std::vector<uint16_t> ranks = BuildLeadingRanks();
-  if (s.empty()) return ranks.empty() || JapaneseCollator() == nullptr ? 0 : 1;
-  return ranks[s[0]];
+  const UnitRanks& ranks = Ranks();
+  if (s.empty()) return JapaneseCollator() == nullptr ? 0 : 1;
+  return ranks.first[s[0]];
+}
+
+int CompareByRanks(std::u16string_view a, std::u16string_view b) {
+  const UnitRanks& ranks = Ranks();
+  const size_t n = std::min(a.size(), b.size());
+  size_t i = 0;
+  while (i < n && a[i] == b[i]) {
+    if (!ranks.passable[a[i]]) return 0;
+    ++i;
+  }
+  if (i == a.size() && i == b.size()) return 0;  // equal texts
+  const std::vector<uint16_t>& at = i == 0 ? ranks.first : ranks.later;
+  // A text that ends where the other goes on with a primary weight is the
+  // smaller; the empty text ranks 1 (no collator: nothing is ranked).
+  const uint32_t ra = i < a.size() ? at[a[i]] : 1;
+  const uint32_t rb = i < b.size() ? at[b[i]] : 1;
+  if (ra == 0 || rb == 0 || ra == rb) return 0;
+  return ra < rb ? -1 : 1;
 }
 
 int CollateText(std::u16string_view a, std::u16string_view b) {

@@ -42,6 +42,12 @@ std::string CollationKey(std::u16string_view s);
 // is available).
 uint32_t LeadingRank(std::u16string_view s);
 
+// The same past a run of equal first units: -1 or 1 when the ranks of the
+// first units that differ decide CompareText, 0 when they do not (equal
+// texts too). The units passed over begin no contraction, and the ranks
+// after them are only those of units that nothing before them changes.
+int CompareByRanks(std::u16string_view a, std::u16string_view b);
+
 // Puts texts in CompareText order. Each text's collation key is made once,
 // so a long list costs one collation per text rather than one per compare.
 void SortTexts(std::vector<std::u16string>& texts);

@@ -142,17 +142,57 @@ TEST(LeadingRank, DifferentRanksOrderAsCompareText) {
   EXPECT_EQ(LeadingRank(u"ß"), 0u);       // folds to two units
 }
 
+// Past a run of equal units: every pair of those first units behind the
+// same run (kana, a kanji pair, Latin of both cases, a kana and a voiced
+// mark, an iteration mark, the prolonged sound mark), with tails.
+TEST(CompareByRanks, DecidesOnlyAsCompareTextDoes) {
+  const std::u16string firsts =
+      u"あぁアァｱｧかがカガｶｶﾞぱパﾊﾟゔヴうウゝゞヽヾ々〃ーｰ〆ヵヶんンｦｯ"
+      u"aAａＡzZ0９1.．,-－*＊/:!！? 　~～'()（）「」・･、。"
+      u"亜一丁七万本棚図書館学校日月黒龍鷗"
+      u"ßſĳΣσ\u00E9\u0301\u3099\u309A\u309B\uFF9E\xD83D\uFFFD";
+  const std::u16string runs[] = {u"", u"ア", u"本図", u"aA", u"カ\u3099", u"ヽ", u"ア\u30FC", u"l"};
+  const std::u16string tails[] = {u"", u"ア", u"ー", u"\u3099"};
+  int decided = 0;
+  for (const auto& run : runs) {
+    std::vector<std::u16string> texts = {run};
+    for (char16_t f : firsts) {
+      for (const auto& tail : tails) texts.push_back(run + std::u16string(1, f) + tail);
+    }
+    for (const auto& a : texts) {
+      for (const auto& b : texts) {
+        const int r = CompareByRanks(a, b);
+        if (r == 0) continue;
+        ++decided;
+        SCOPED_TRACE(ToUtf8(a) + " vs " + ToUtf8(b));
+        ASSERT_EQ(r < 0, CompareText(a, b) < 0);
+        ASSERT_EQ(CompareByRanks(b, a), -r);
+      }
+    }
+  }
+  EXPECT_GT(decided, 300000);
+  EXPECT_EQ(CompareByRanks(u"ab", u"ab"), 0);
+  EXPECT_EQ(CompareByRanks(u"", u"a"), -1);
+  EXPECT_EQ(CompareByRanks(u"図書", u"図書館"), -1);
+  EXPECT_EQ(CompareByRanks(u"図書館", u"図書室"), CompareText(u"図書館", u"図書室"));
+  EXPECT_EQ(CompareByRanks(u"アー", u"アイ"), 0);  // "ー" takes its value from the unit before
+}
+
 // Random texts over the same kind of units: ranks that differ never
 // contradict CompareText.
 TEST(LeadingRank, RandomTextsAgreeWithCompareText) {
-  const std::u16string units = u"あアｱーゝヽ々ガｶﾞaAＡ0１.-＊図書館亜\u3099ﾞ ";
+  const std::u16string units = u"あアｱーゝヽ々ガｶﾞaAＡ0１.-＊図書館亜\u3099ﾞ l·";
   std::mt19937 random(1216);
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-  for (int round = 0; round < 20000; ++round) {
+  for (int round = 0; round < 40000; ++round) {
     std::u16string a, b;
     for (size_t n = pick(5); n > 0; --n) a += units[pick(units.size())];
     for (size_t n = pick(5); n > 0; --n) b += units[pick(units.size())];
+    if (round % 2 == 1) b = a.substr(0, pick(a.size() + 1)) + b;  // a shared run
     const uint32_t ra = LeadingRank(a), rb = LeadingRank(b);
+    if (const int r = CompareByRanks(a, b); r != 0) {
+      ASSERT_EQ(r < 0, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
+    }
     if (ra == 0 || rb == 0 || ra == rb) continue;
     ASSERT_EQ(ra < rb, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
   }
