@@ -153,11 +153,31 @@ class Segmenter {
 
 namespace {
 
+// By unit, its class; only "ー" depends on the unit before, and ClassOf
+// gives every other unit the same class whatever comes before it.
+const std::vector<char16_t>& ClassTable() {
+  static const std::vector<char16_t> table = [] {
+    std::vector<char16_t> t(0x10000);
+    for (uint32_t u = 0; u < 0x10000; ++u) t[u] = ClassOf(static_cast<char16_t>(u), u'0', true);
+    return t;
+  }();
+  return table;
+}
+
 // Into a string that keeps its buffer from text to text.
 void FillClassString(std::u16string_view text, std::u16string& classes) {
+  const std::vector<char16_t>& table = ClassTable();
   classes.resize(text.size());
   char16_t before = u'0';
-  for (size_t i = 0; i < text.size(); ++i) before = classes[i] = ClassOf(text[i], before, i == 0);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    if (c == kLongVowel) {
+      before = i > 0 && (before == u'3' || before == u'4') ? before : u'0';
+    } else {
+      before = table[c];
+    }
+    classes[i] = before;
+  }
 }
 
 }  // namespace
