@@ -65,8 +65,9 @@ class Segmenter {
   }
 
  private:
-  // Class at a 1-based position; '0' outside the kept class string.
-  char16_t C(int i) const { return i >= 1 && i <= static_cast<int>(c_.size()) ? c_[i - 1] : u'0'; }
+  // Class at a 1-based position; '0' outside the kept class string. The
+  // classes come padded with '0' at position 0 and past the text's end.
+  char16_t C(int i) const { return c_[static_cast<size_t>(i)]; }
   // text::Copy of the text, without the copy.
   std::u16string_view Part(int pos, int count) const {
     if (pos < 1) pos = 1;
@@ -83,7 +84,7 @@ class Segmenter {
     for (int i = 2; i <= n_ - 1; ++i) {
       if (C(i) == u'1' && C(i + 1) == u'5') {
         if (kCounterKanji.find(t_[i]) != std::u16string_view::npos) {
-          c_[i] = u'0';
+          c_[static_cast<size_t>(i) + 1] = u'0';
           // With no start recorded the text from position 1 is taken, i + 2
           // units long and cut at the end, as the earlier versions did.
           keys_.AddSearchKey(Part(s, i - s + 2));
@@ -230,9 +231,12 @@ void SearchKey::AddSearchKey(std::u16string_view segment) {
 }
 
 void SearchKey::SegmentPhrase(std::u16string_view text, int wordMode) {
-  // AddSearchKey reclassifies each segment, so the passes work on a copy.
+  // AddSearchKey reclassifies each segment, so the passes work on a copy,
+  // padded so that every position the passes read (0 to the text's length
+  // + 1) is in it.
   thread_local std::u16string classes;
-  classes = classes_;
+  classes.assign(text.size() + 2, u'0');
+  classes_.copy(classes.data() + 1, std::min(text.size(), classes_.size()));
   Segmenter(*this, text, classes).Run(wordMode);
 }
 

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "platform/text/unicode.h"
+#include "platform/text/width.h"
 #include "runtime/key_dictionaries.h"
 #include "runtime/key_text.h"
 #include "runtime/search_key.h"
@@ -33,6 +34,25 @@ TEST(NormaliseKeyText, FullWidthThenDigitsAndLettersBack) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(Utf8(c.text));
     EXPECT_EQ(NormaliseKeyText(c.text), c.normalised);
+  }
+}
+
+// The one-pass fold must give what the width fold and the fold back give,
+// for every unit, alone and around half-width katakana and voiced marks.
+TEST(NormaliseKeyText, EqualsTheWidthFoldThenTheFoldBack) {
+  auto reference = [](std::u16string_view t) {
+    std::u16string out = text::ToFullWidth(t);
+    for (char16_t& c : out) {
+      if (c >= 0xFF10 && c <= 0xFF5A) c = static_cast<char16_t>(c - 0xFEE0);
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    }
+    return out;
+  };
+  for (uint32_t u = 0; u < 0x10000; ++u) {
+    const char16_t c = static_cast<char16_t>(u);
+    for (const std::u16string& t : {std::u16string(1, c), u"ｶ" + std::u16string(1, c), std::u16string(1, c) + u"ﾞA"}) {
+      ASSERT_EQ(NormaliseKeyText(t), reference(t)) << u;
+    }
   }
 }
 
