@@ -177,7 +177,7 @@ std::u16string NormaliseDateKey(runtime::SearchKey& keys, std::u16string_view te
 
 void AddCompoundWordKeys(const IndexDictionaries& dictionaries, runtime::SearchKey& keys,
                          std::u16string_view text) {
-  std::vector<int> found;
+  thread_local std::vector<int> found;  // kept from record to record
   dictionaries.FindCompounds(text, found);
   std::vector<std::u16string> scratch;
   for (int e : found) {
@@ -209,7 +209,8 @@ void PruneKeys(std::vector<std::u16string>& keys, const runtime::SearchKey& sing
   // and either of them may go. The keys before position i are always the
   // first i of the list, so one pass marks what goes and one moves the rest.
   if (keys.size() < 2) return;
-  std::vector<char> gone(keys.size(), 0);
+  thread_local std::vector<char> gone;  // kept from record to record
+  gone.assign(keys.size(), 0);
   size_t current = keys.size() - 1;  // the key now at position i
   for (size_t i = keys.size() - 1; i >= 1; --i) {
     if (keys[current].size() == 1) {
