@@ -109,12 +109,15 @@ int PrimaryCount(const icu::RuleBasedCollator& collator, char16_t unit) {
   return U_SUCCESS(status) ? count : -1;
 }
 
-// By unit: its rank as a text's first unit and as a later one (0 none),
-// and whether a run of equal units that holds it may be passed over.
+// By unit: its rank as a text's first unit and as a later one (0 none);
+// whether a run of equal units that holds it may be passed over; and
+// whether it gives exactly one primary weight, so that a walk may go on
+// past it and another unit of the same rank.
 struct UnitRanks {
   std::vector<uint16_t> first = std::vector<uint16_t>(0x10000, 0);
   std::vector<uint16_t> later = std::vector<uint16_t>(0x10000, 0);
   std::vector<bool> passable = std::vector<bool>(0x10000, false);
+  std::vector<bool> single = std::vector<bool>(0x10000, false);
 };
 
 // Built once per process from the collator the comparisons use.
@@ -129,8 +132,9 @@ UnitRanks BuildUnitRanks() {
   if (!primary || U_FAILURE(status)) return ranks;
   primary->setStrength(icu::Collator::PRIMARY);
   // The first units of every contraction, the tailoring's and the root's;
-  // and every unit after the first of a contraction or a context (a unit
-  // whose elements depend on what comes before it, as "ー" after a kana).
+  // and the units whose elements depend on what comes before them (as "ー"
+  // after a kana): the last unit of a context string, or the first of a
+  // contraction that ends it.
   icu::UnicodeSet contractions, withContexts;
   ucol_getContractionsAndExpansions(rules->toUCollator(), contractions.toUSet(), nullptr, false, &status);
   ucol_getContractionsAndExpansions(rules->toUCollator(), withContexts.toUSet(), nullptr, true, &status);
@@ -141,12 +145,15 @@ UnitRanks BuildUnitRanks() {
     const UChar32 first = s.char32At(0);
     if (first >= 0 && first < 0x10000) starts[static_cast<size_t>(first)] = true;
   }
+  auto follow = [&](UChar32 c) {
+    if (c >= 0 && c < 0x10000) follows[static_cast<size_t>(c)] = true;
+  };
   for (icu::UnicodeSetIterator it(withContexts); it.next();) {
-    if (!it.isString()) continue;
+    if (!it.isString() || contractions.contains(it.getString())) continue;
     const icu::UnicodeString& s = it.getString();
+    follow(s.char32At(s.length() - 1));
     for (int32_t k = s.moveIndex32(0, 1); k < s.length(); k = s.moveIndex32(k, 1)) {
-      const UChar32 c = s.char32At(k);
-      if (c >= 0 && c < 0x10000) follows[static_cast<size_t>(c)] = true;
+      if (contractions.contains(s.tempSubString(k))) follow(s.char32At(k));
     }
   }
   struct Unit {
@@ -207,6 +214,8 @@ UnitRanks BuildUnitRanks() {
     bool free = U_SUCCESS(s) && !follows[folded[0]];
     for (int32_t k = 0; free && k < decomposed.length(); ++k) free = !follows[decomposed[k]];
     if (free) ranks.later[unit] = ranks.first[unit];
+    // Precomposed units count with their marks: a mark may weigh too.
+    ranks.single[unit] = ranks.passable[unit] && PrimaryCount(*rules, folded[0]) == 1;
   }
   return ranks;
 }
@@ -226,20 +235,29 @@ uint32_t LeadingRank(std::u16string_view s) {
 
 int CompareByRanks(std::u16string_view a, std::u16string_view b) {
   const UnitRanks& ranks = Ranks();
-  const size_t n = std::min(a.size(), b.size());
-  size_t i = 0;
-  while (i < n && a[i] == b[i]) {
-    if (!ranks.passable[a[i]]) return 0;
-    ++i;
+  // While the texts agree unit for unit, each unit is the same in both
+  // (whatever it weighs); after that, each pair of units must weigh one
+  // primary each, equal, for the walk to go on, and a later unit counts
+  // only if nothing before it changes it.
+  bool same = true;
+  for (size_t k = 0;; ++k) {
+    const std::vector<uint16_t>& at = k == 0 ? ranks.first : ranks.later;
+    if (k == a.size() || k == b.size()) {
+      if (a.size() == b.size()) return 0;  // equal texts, or equal primaries
+      // The text that goes on, with a primary weight, is the greater.
+      if (k == a.size()) return at[b[k]] != 0 ? -1 : 0;
+      return at[a[k]] != 0 ? 1 : 0;
+    }
+    if (same && a[k] == b[k]) {
+      if (!ranks.passable[a[k]]) return 0;
+      continue;
+    }
+    same = false;
+    const uint32_t ra = at[a[k]], rb = at[b[k]];
+    if (ra == 0 || rb == 0) return 0;
+    if (ra != rb) return ra < rb ? -1 : 1;
+    if (!ranks.single[a[k]] || !ranks.single[b[k]]) return 0;
   }
-  if (i == a.size() && i == b.size()) return 0;  // equal texts
-  const std::vector<uint16_t>& at = i == 0 ? ranks.first : ranks.later;
-  // A text that ends where the other goes on with a primary weight is the
-  // smaller; the empty text ranks 1 (no collator: nothing is ranked).
-  const uint32_t ra = i < a.size() ? at[a[i]] : 1;
-  const uint32_t rb = i < b.size() ? at[b[i]] : 1;
-  if (ra == 0 || rb == 0 || ra == rb) return 0;
-  return ra < rb ? -1 : 1;
 }
 
 int CollateText(std::u16string_view a, std::u16string_view b) {

@@ -42,10 +42,13 @@ std::string CollationKey(std::u16string_view s);
 // is available).
 uint32_t LeadingRank(std::u16string_view s);
 
-// The same past a run of equal first units: -1 or 1 when the ranks of the
-// first units that differ decide CompareText, 0 when they do not (equal
-// texts too). The units passed over begin no contraction, and the ranks
-// after them are only those of units that nothing before them changes.
+// The same, unit after unit: -1 or 1 when the ranks decide CompareText, 0
+// when they do not (equal texts too). It passes over a run of equal units
+// that begin no contraction, then over pairs of units of the same rank
+// that weigh one primary each, and decides at the first pair whose ranks
+// differ (or where one text ends and the other goes on with a primary).
+// Ranks after the first unit are only those of units that nothing before
+// them changes.
 int CompareByRanks(std::u16string_view a, std::u16string_view b);
 
 // Puts texts in CompareText order. Each text's collation key is made once,

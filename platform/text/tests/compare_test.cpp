@@ -176,15 +176,41 @@ TEST(CompareByRanks, DecidesOnlyAsCompareTextDoes) {
   EXPECT_EQ(CompareByRanks(u"図書", u"図書館"), -1);
   EXPECT_EQ(CompareByRanks(u"図書館", u"図書室"), CompareText(u"図書館", u"図書室"));
   EXPECT_EQ(CompareByRanks(u"アー", u"アイ"), 0);  // "ー" takes its value from the unit before
+  EXPECT_EQ(CompareByRanks(u"ズパ", u"スオ"), CompareText(u"ズパ", u"スオ"));  // past a shared primary
+  EXPECT_EQ(CompareByRanks(u"ズパ", u"スパ"), 0);  // the primaries tell them not apart
+}
+
+// Past units of the same rank that differ (kana kind, width, size, voicing,
+// case): every pair of texts behind any two such runs.
+TEST(CompareByRanks, WalksPastUnitsOfOneRank) {
+  const std::u16string runs[] = {u"", u"ア", u"あ", u"ｱ", u"ァ", u"カ", u"ガ", u"ｶﾞ", u"ゝ", u"ー", u"a", u"A", u"ａ", u"〆"};
+  const std::u16string firsts = u"あアｱァかがカガｶﾞぱパゝゞヽヾー々aAａZ0１.*本図\u3099\u0301ß";
+  const std::u16string tails[] = {u"", u"ー", u"ア", u"ｶﾞ"};
+  std::vector<std::u16string> texts;
+  for (const auto& run : runs) {
+    for (char16_t f : firsts) {
+      for (const auto& tail : tails) texts.push_back(run + std::u16string(1, f) + tail);
+    }
+  }
+  int decided = 0;
+  for (const auto& a : texts) {
+    for (const auto& b : texts) {
+      const int r = CompareByRanks(a, b);
+      if (r == 0) continue;
+      ++decided;
+      ASSERT_EQ(r < 0, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
+    }
+  }
+  EXPECT_GT(decided, 1000000);
 }
 
 // Random texts over the same kind of units: ranks that differ never
 // contradict CompareText.
 TEST(LeadingRank, RandomTextsAgreeWithCompareText) {
-  const std::u16string units = u"あアｱーゝヽ々ガｶﾞaAＡ0１.-＊図書館亜\u3099ﾞ l·";
+  const std::u16string units = u"あアｱァーゝヽゞ々ガカｶﾞaAＡ0１.-＊図書館亜\u3099ﾞ l·";
   std::mt19937 random(1216);
   auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
-  for (int round = 0; round < 40000; ++round) {
+  for (int round = 0; round < 60000; ++round) {
     std::u16string a, b;
     for (size_t n = pick(5); n > 0; --n) a += units[pick(units.size())];
     for (size_t n = pick(5); n > 0; --n) b += units[pick(units.size())];
