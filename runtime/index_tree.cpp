@@ -5,6 +5,10 @@
 #include <functional>
 #include <iterator>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
@@ -139,17 +143,67 @@ const Cp932Tables& Tables() {
   return tables;
 }
 
-// The key's bytes when a decoded bucket holds the key exactly where its
-// bytes hold these on a character boundary: each unit has bytes of its own,
-// and no quote, which comma text could have doubled.
-bool MatchableBytes(std::u16string_view key, std::string& bytes) {
+// The longest run of the key's units that each have bytes of their own
+// (then a decoded text holds the run exactly where its bytes hold these on
+// a character boundary), as those bytes. Every line whose text holds the
+// key holds the run's bytes on a boundary, so only those lines need
+// decoding. False when no unit of the key has bytes of its own.
+struct KeyBytes {
+  std::string bytes;
+  bool whole = false;  // the run is the whole key
+};
+bool MatchableBytes(std::u16string_view key, KeyBytes& run) {
   const Cp932Tables& t = Tables();
   if (!t.decodes) return false;
-  for (const char16_t u : key) {
-    if (u == u'"' || !t.unique[u]) return false;
+  size_t best = 0, bestLength = 0;
+  for (size_t i = 0; i < key.size();) {
+    if (!t.unique[key[i]]) {
+      ++i;
+      continue;
+    }
+    size_t j = i;
+    while (j < key.size() && t.unique[key[j]]) ++j;
+    if (j - i > bestLength) best = i, bestLength = j - i;
+    i = j;
   }
-  AppendCp932(key, bytes);
+  if (bestLength == 0) return false;
+  AppendCp932(key.substr(best, bestLength), run.bytes);
+  run.whole = bestLength == key.size();
   return true;
+}
+
+// The first place at or after `from` where `all` holds `needle`, or npos: the places whose first and last bytes are the needle's
+// are found 16 at a time, then compared whole. The C library's memmem slows
+// down badly on bucket text of digits.
+size_t FindBytes(std::string_view all, size_t from, std::string_view needle) {
+  const size_t m = needle.size();
+  if (m == 0 || all.size() < m || from > all.size() - m) return std::string_view::npos;
+  if (m == 1) {
+    const void* at = std::memchr(all.data() + from, needle[0], all.size() - from);
+    return at == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(at) - all.data());
+  }
+  const size_t last = all.size() - m;  // the last place the needle fits
+  const char* p = all.data();
+  const char* rest = needle.data() + 1;
+  size_t i = from;
+#if defined(__SSE2__)
+  const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i final = _mm_set1_epi8(needle[m - 1]);
+  for (; i + 15 <= last; i += 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(p + at + 1, rest, m - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+#endif
+  for (; i <= last; ++i) {
+    if (p[i] == needle[0] && p[i + m - 1] == needle[m - 1] && std::memcmp(p + i + 1, rest, m - 2) == 0) return i;
+  }
+  return std::string_view::npos;
 }
 
 // Whether `at` starts a character of the line beginning at `start`: the
@@ -209,15 +263,19 @@ bool IsLineEndByte(char c) { return c == '\r' || c == '\n'; }
 
 }  // namespace
 
-int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
-  hits.clear();
-  const std::u16string path = BucketPath(key);
-  if (path.empty()) return -1;
+namespace {
+
+bool Marked(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// The look-up over the whole bucket read at once and decoded: for a bucket
+// with a byte-order mark, a key with a line end, or a key of which no unit
+// has bytes of its own.
+int LookUpWhole(const std::u16string& path, std::u16string_view key, std::vector<IndexHit>& hits) {
   std::string bytes;
   if (fs::ReadFile(path, bytes) < 0) return -1;
-  const bool marked = bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") ||
-                      bytes.starts_with("\xFE\xFF");
-  if (marked || std::any_of(key.begin(), key.end(), IsLineEnd)) {
+  if (Marked(bytes) || std::any_of(key.begin(), key.end(), IsLineEnd)) {
     text::StringList lines;
     lines.LoadFromBytes(bytes);
     for (const std::u16string& line : lines.Lines()) {
@@ -227,27 +285,6 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
   }
   // The key holds no line end, so it is found only inside lines: look for it
   // in the whole text and split just the lines that hold it.
-  std::string needle;
-  if (MatchableBytes(key, needle)) {
-    // In the bytes themselves; only the lines that hold them are decoded.
-    const std::string_view all = bytes;
-    for (size_t from = 0; from + needle.size() <= all.size();) {
-      const void* found = ::memmem(all.data() + from, all.size() - from, needle.data(), needle.size());
-      if (found == nullptr) break;
-      const size_t hit = static_cast<size_t>(static_cast<const char*>(found) - all.data());
-      size_t start = hit;
-      while (start > 0 && !IsLineEndByte(all[start - 1])) --start;
-      if (!OnBoundary(all, start, hit)) {
-        from = hit + 1;
-        continue;
-      }
-      size_t end = hit;
-      while (end < all.size() && !IsLineEndByte(all[end])) ++end;
-      TakeLine(text::FromCp932(all.substr(start, end - start)), key, hits);
-      from = end;
-    }
-    return 0;
-  }
   const std::u16string whole = text::FromCp932(bytes);
   const std::u16string_view all = whole;
   const std::boyer_moore_horspool_searcher searcher(key.begin(), key.end());
@@ -260,6 +297,76 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
     from = end;
   }
   return 0;
+}
+
+// The lines in `all` that hold the run's bytes on a character boundary,
+// decoded and taken when their text holds the key. `all` begins a line.
+void TakeMatchingLines(std::string_view all, std::u16string_view key, const KeyBytes& run,
+                       std::vector<IndexHit>& hits) {
+  for (size_t from = 0;;) {
+    const size_t hit = FindBytes(all, from, run.bytes);
+    if (hit == std::string_view::npos) break;
+    size_t start = hit;
+    while (start > 0 && !IsLineEndByte(all[start - 1])) --start;
+    if (!OnBoundary(all, start, hit)) {
+      from = hit + 1;
+      continue;
+    }
+    size_t end = hit;
+    while (end < all.size() && !IsLineEndByte(all[end])) ++end;
+    const std::u16string line = text::FromCp932(all.substr(start, end - start));
+    if (run.whole || line.find(key) != std::u16string::npos) TakeLine(line, key, hits);
+    from = end;
+  }
+}
+
+// Read in pieces of whole lines, so a look-up touches the same small
+// buffer however large the bucket: fresh memory costs a page fault per
+// page, which on a large bucket took longer than the search itself.
+constexpr int64_t kPiece = 60 * 1024;
+
+}  // namespace
+
+int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
+  hits.clear();
+  const std::u16string path = BucketPath(key);
+  if (path.empty()) return -1;
+  KeyBytes run;
+  if (std::any_of(key.begin(), key.end(), IsLineEnd) || !MatchableBytes(key, run)) {
+    return LookUpWhole(path, key, hits);
+  }
+  // The key holds no line end and a run of units found in the bytes
+  // themselves: only the lines that hold the run's bytes are decoded.
+  fs::RecordFile file;
+  if (file.Open(path) < 0) return -1;
+  std::string piece;
+  int64_t offset = 0;
+  for (int64_t size = kPiece;;) {
+    const int got = file.ReadAt(offset, size, piece);
+    if (got < 0) {
+      hits.clear();
+      return -1;
+    }
+    if (offset == 0 && Marked(piece)) {
+      hits.clear();
+      return LookUpWhole(path, key, hits);
+    }
+    const bool last = got < size;
+    std::string_view lines = piece;
+    if (!last) {
+      // Up to the last line end; the line cut off is read again with the next piece.
+      const size_t cut = lines.find_last_of("\r\n");
+      if (cut == std::string_view::npos) {
+        size *= 2;  // one line longer than a piece
+        continue;
+      }
+      lines = lines.substr(0, cut + 1);
+    }
+    TakeMatchingLines(lines, key, run, hits);
+    if (last) return 0;
+    offset += static_cast<int64_t>(lines.size());
+    size = kPiece;
+  }
 }
 
 }  // namespace runtime

@@ -105,6 +105,13 @@ TEST(IndexTreeLookUp, MatchingInTheBytesEqualsDecodingFirst) {
       {"question mark", u"a?", "1,a?,1\r\n2,a\x81,1\r\n"},
       {"replacement", u"a\uFFFD", "1,a\x85\x40,1\r\n2,a?,1\r\n"},
       {"key in the number", u"12", "12,99,1\r\n5,123,1\r\n12,x12,1,\r\n"},
+      // Found by a run of the key, then the line's text.
+      {"two byte forms and a run", u"纊ab", "1,\xED\x40" "ab,1\r\n2,\xFA\x5C" "ab,1\r\n3,ab,1\r\n4,\xED\x40" "a b,1\r\n"},
+      {"run between two forms", u"纊ab纊", "1,\xED\x40" "ab\xFA\x5C,1\r\n2,ab\xED\x40,1\r\n3,\xFA\x5C" "ab,1\r\n"},
+      {"one-byte run", u"纊a", "1,\xFA\x5C" "a,1\r\n2,a,1\r\n3,\x95\x5C" "a,1\r\n"},
+      {"no unit of its own", u"纊纊", "1,\xED\x40\xFA\x5C,1\r\n2,\xED\x40,1\r\n"},
+      {"quote after two forms", u"纊\"b", "1,\"\xED\x40\"\"b\",1\r\n2,\xFA\x5C\"b,1\r\n3,\"\xFA\x5C\"b\",1\r\n"},
+      {"quote in a run", u"\"ab\"", "1,\"\"\"ab\"\"\",1\r\n2,\"ab\",1\r\n3,x\"ab\"y,1\r\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -128,6 +135,75 @@ TEST(IndexTreeLookUp, MatchingInTheBytesEqualsDecodingFirst) {
       EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << lead;
     }
   }
+}
+
+// Random buckets of ASCII, kana, kanji with one and with two byte forms,
+// quotes, commas, stray lead bytes and both line ends, large enough to be
+// read in several pieces, with keys cut from their own text.
+TEST(IndexTreeLookUp, RandomBucketsEqualDecodingFirst) {
+  testkit::TempDrive drive;
+  const std::string kPieces[] = {"a", "b", "1", ",", ",", "\"", " ", "\r\n", "\n", "\r", "\xB1",
+                                 "\x96\x7B", "\x92\x49", "\xED\x40", "\xFA\x5C", "\x87\x90", "\x81\xE0",
+                                 "\x81", "\x85\x40", "?"};
+  std::mt19937 random(4101);
+  auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); };
+  for (int round = 0; round < 60; ++round) {
+    std::string bytes;
+    const int lines = round % 10 == 0 ? 12000 : 40;
+    for (int n = 0; n < lines; ++n) {
+      bytes += std::to_string(pick(1000)) + ",ab";
+      for (int k = pick(12); k > 0; --k) bytes += kPieces[pick(std::size(kPieces))];
+      bytes += ",1\r\n";
+    }
+    const std::u16string text = text::FromCp932(bytes);
+    for (int q = 0; q < 8; ++q) {
+      const size_t at = static_cast<size_t>(pick(static_cast<int>(text.size() - 4)));
+      std::u16string key = text.substr(at, 2 + static_cast<size_t>(pick(5)));
+      if (key.find_first_of(u"\r\n") != std::u16string::npos || key.size() < 2) continue;
+      const std::u16string path = BucketPath(key);
+      drive.WriteBytes(path, bytes);
+      std::vector<IndexHit> hits;
+      ASSERT_EQ(LookUpIndex(key, hits), 0);
+      EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << round << " " << text::ToUtf8(key);
+    }
+  }
+}
+
+// A line longer than a piece, a hit cut by a piece's end, a CR LF split
+// between pieces, and a bucket with a byte-order mark.
+TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
+  testkit::TempDrive drive;
+  const std::u16string key = u"本棚";
+  const std::string kanji = text::ToCp932(key);
+  for (const size_t filler : {size_t{61435}, size_t{61436}, size_t{61437}, size_t{61438}, size_t{200000}}) {
+    std::string bytes = "1," + std::string(filler, 'x') + kanji + ",1\r\n";
+    size_t expected = 2;
+    for (int n = 2; n < 6000; ++n) {
+      expected += n % 7 == 0 ? 1 : 0;
+      bytes += std::to_string(n) + (n % 7 == 0 ? "," + kanji + ",1\r\n" : ",ab,1\r\n");
+    }
+    bytes += "9," + std::string(filler, 'y') + kanji + ",1";
+    drive.WriteBytes(BucketPath(key), bytes);
+    std::vector<IndexHit> hits;
+    ASSERT_EQ(LookUpIndex(key, hits), 0);
+    EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << filler;
+    EXPECT_EQ(hits.size(), expected);
+  }
+  for (size_t pad = 61430; pad < 61446; ++pad) {
+    const std::string bytes = "1," + std::string(pad, 'z') + ",1\r\n2," + kanji + ",1\r\n";
+    drive.WriteBytes(BucketPath(key), bytes);
+    std::vector<IndexHit> hits;
+    ASSERT_EQ(LookUpIndex(key, hits), 0);
+    EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << pad;
+  }
+  drive.WriteBytes(BucketPath(key), "\xEF\xBB\xBF" "3," + text::ToUtf8(key) + ",1\r\n");
+  std::vector<IndexHit> hits;
+  ASSERT_EQ(LookUpIndex(key, hits), 0);
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(hits[0].number, 3);
+  EXPECT_EQ(hits[0].key, key);
+  EXPECT_EQ(LookUpIndex(u"本x", hits), -1);
+  EXPECT_TRUE(hits.empty());
 }
 
 }  // namespace
