@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "maintenance/index/index_deletion.h"
 #include "platform/fs/files.h"
 #include "runtime/operation_log.h"
 
@@ -88,21 +89,6 @@ class IndexWriter {
   std::vector<BucketFailure> failures_;
   int64_t bucketsSaved_ = 0;
 };
-
-struct DeletionSink {
-  std::function<void(std::u16string_view folder)> folder;       // \BXIDX\a\b in work
-  std::function<void(int32_t number, int count)> removed;       // per line removed
-};
-// Removes every line of the numbers from the tree in one walk over the
-// buckets that exist. Each visited bucket ends up in text::CompareText order
-// without lines of fewer than 2 or more than 3 fields (a bucket whose bytes
-// stay the same is not rewritten; one emptied stays as a 0-byte file).
-// Writes {2,"301","008","インデックス個別削除",r} per number. `counts`
-// receives the lines removed per number. 0, or the first failure's code
-// (a bucket that cannot be read is left as it is).
-int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::OperationLog& log,
-                          const DeletionSink& sink, std::vector<int>* counts = nullptr);
-void DeleteRegnoFromIndex(int32_t number, const runtime::OperationLog& log, const DeletionSink& sink);
 
 // Removes \BXIDX with all below it and makes it again, then writes
 // {0,"002","008","インデックス初期化","-"}. Nothing happens when it is
