@@ -56,8 +56,13 @@ struct Cp932Tables {
   bool decodes = false;
   std::vector<uint16_t> bytes;  // a single byte b, or lead << 8 | trail
   std::vector<uint8_t> unique;
+  // Per character code (a single byte b, or lead << 8 | trail): it decodes
+  // to one unit whose bytes are that code again.
+  std::vector<uint8_t> stable;
+  bool singles = true;      // every code decodes to one unit
+  bool keepsAscii = false;  // each byte below 0x80 is its own unit, and no other bytes are
 
-  Cp932Tables() : bytes(0x10000, kIrregular), unique(0x10000, 0) {
+  Cp932Tables() : bytes(0x10000, kIrregular), unique(0x10000, 0), stable(0x10000, 0) {
     MakeEncoding();
     if (encodes) MakeDecoding();
   }
@@ -121,10 +126,12 @@ struct Cp932Tables {
     for (const uint16_t code : codes) {
       const size_t end = out.find(u'\n', at);
       if (end == std::u16string::npos) return;
+      if (end != at + 1) singles = false;
       if (end == at + 1 && out[at] != u'\uFFFD') {
         const char16_t u = out[at];
         if (count[u] < 2) ++count[u];
         from[u] = code;
+        if (bytes[u] == code) stable[code] = 1;
       }
       at = end + 1;
     }
@@ -132,8 +139,13 @@ struct Cp932Tables {
     for (unsigned u = 0; u < 0x10000; ++u) {
       unique[u] = count[u] == 1 && bytes[u] == from[u] && bytes[u] != kIrregular ? 1 : 0;
     }
+    keepsAscii = singles;
+    for (unsigned u = 0; u < 0x80; ++u) {
+      if (u != 0x0A && !(unique[u] && bytes[u] == u)) keepsAscii = false;
+    }
     // A line end decodes from its own byte alone.
     unique[0x0A] = 0;
+    stable[0x0A] = 1;
     decodes = true;
   }
 };
@@ -221,6 +233,31 @@ bool OnBoundary(std::string_view bytes, size_t start, size_t at) {
 }
 
 }  // namespace
+
+bool Cp932RoundTrips(std::string_view bytes) {
+  const Cp932Tables& t = Tables();
+  if (!t.decodes) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const size_t n = bytes.size();
+  for (size_t i = 0; i < n;) {
+    if (p[i] < 0x80) {
+      if (!t.stable[p[i]]) return false;
+      ++i;
+    } else if (IsLeadByte(p[i]) && i + 1 < n && IsTrailByte(p[i + 1])) {
+      if (!t.stable[p[i] << 8 | p[i + 1]]) return false;
+      i += 2;
+    } else {
+      if (!t.stable[p[i]]) return false;
+      ++i;
+    }
+  }
+  return true;
+}
+
+bool Cp932KeepsAscii() {
+  const Cp932Tables& t = Tables();
+  return t.decodes && t.keepsAscii;
+}
 
 void AppendCp932(std::u16string_view key, std::string& out) {
   const Cp932Tables& t = Tables();

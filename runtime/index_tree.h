@@ -29,6 +29,14 @@ std::u16string StoredKey(std::u16string_view key);
 // encoded without a converter call of its own).
 void AppendCp932(std::u16string_view key, std::string& out);
 
+// Whether decoding the bytes and encoding the text again gives the same
+// bytes (false also when the converter's tables cannot be made).
+bool Cp932RoundTrips(std::string_view bytes);
+// Whether each byte below 0x80 decodes alone to the unit of its value, and
+// no other bytes decode to such a unit: then the commas, quotes, blanks and
+// digits of a line's text stand in its bytes at the same places.
+bool Cp932KeepsAscii();
+
 struct IndexHit {
   int32_t number = 0;
   std::u16string key;

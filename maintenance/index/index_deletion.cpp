@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
+#include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
+#include "platform/text/compare.h"
 #include "platform/text/string_list.h"
 #include "runtime/index_tree.h"
 
@@ -37,15 +41,202 @@ std::u16string Join(std::u16string_view a, std::u16string_view b) {
   return out;
 }
 
+// The numbers to delete, each with the place of its first mention.
+class NumberSet {
+ public:
+  explicit NumberSet(const std::vector<int32_t>& numbers) {
+    for (size_t k = 0; k < numbers.size(); ++k) sorted_.emplace_back(numbers[k], k);
+    std::stable_sort(sorted_.begin(), sorted_.end(),
+                     [](const auto& x, const auto& y) { return x.first < y.first; });
+  }
+  // The place of n in the list, or npos.
+  size_t Find(int64_t n) const {
+    const auto it = std::lower_bound(sorted_.begin(), sorted_.end(), n,
+                                     [](const auto& x, int64_t v) { return x.first < v; });
+    return it != sorted_.end() && it->first == n ? it->second : std::string::npos;
+  }
+
+ private:
+  std::vector<std::pair<int64_t, size_t>> sorted_;
+};
+
+// What a bucket's cleaning removed: the number's place per line, in the
+// order the lines are told to the sink.
+using Removals = std::vector<size_t>;
+
+// A bucket with a byte-order mark, read as the mark says and saved in CP932.
+std::string CleanMarkedBucket(std::string_view before, const NumberSet& numbers, Removals& removals) {
+  text::StringList lines;
+  lines.SetSorted(true);
+  lines.LoadFromBytes(before);
+  for (int i = lines.Count() - 1; i >= 0; --i) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(lines[i]);
+    if (fields.size() < 2 || fields.size() > 3) {
+      lines.Delete(i);
+      continue;
+    }
+    const size_t k = numbers.Find(LeadingNumber(fields[0]));
+    if (k == std::string::npos) continue;
+    lines.Delete(i);
+    removals.push_back(k);
+  }
+  return lines.SaveToBytes();
+}
+
+// The lines of a CP932 bucket, kept as bytes: a line is decoded only when
+// its fields or its order cannot be told from the bytes, or when its text
+// would not be written back as the same bytes.
+class Bucket {
+ public:
+  explicit Bucket(std::string_view bytes) : keepsAscii_(runtime::Cp932KeepsAscii()) {
+    // A line ends at CR LF, LF or CR; empty lines hold no field and go anyway.
+    size_t from = 0;
+    while (from < bytes.size()) {
+      size_t end = from;
+      while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
+      if (end > from) Add(bytes.substr(from, end - from));
+      from = end + 1;
+    }
+    texts_.resize(lines_.size());
+    decoded_.assign(lines_.size(), 0);
+  }
+
+  size_t Count() const { return lines_.size(); }
+
+  // The number of comma-text fields and the number the first field begins with.
+  void Fields(size_t i, size_t& count, int64_t& number) {
+    const Line& line = lines_[i];
+    if (line.plain) {
+      count = line.commas + 1;
+      number = line.number;
+      return;
+    }
+    const std::vector<std::u16string> fields = text::SplitCommaText(Text(i));
+    count = fields.size();
+    number = fields.empty() ? 0 : LeadingNumber(fields[0]);
+  }
+
+  // text::CompareText order of the lines' texts. Two lines that begin with
+  // different digits and a comma are in the order of those bytes, the comma
+  // first: the collation weighs each digit and the comma at the first level,
+  // where they differ, before anything after them.
+  bool Less(size_t a, size_t b) {
+    const Line& x = lines_[a];
+    const Line& y = lines_[b];
+    if (x.prefix != 0 && y.prefix != 0) {
+      const std::string_view px = x.bytes.substr(0, x.prefix), py = y.bytes.substr(0, y.prefix);
+      if (px != py) return px < py;
+    }
+    return text::CompareText(Text(a), Text(b)) < 0;
+  }
+
+  // The line as the bucket's CP932 text is written.
+  void AppendSaved(size_t i, std::string& out) {
+    if (runtime::Cp932RoundTrips(lines_[i].bytes)) {
+      out += lines_[i].bytes;
+    } else {
+      out += text::ToCp932(Text(i));
+    }
+    out += "\r\n";
+  }
+
+ private:
+  struct Line {
+    std::string_view bytes;
+    bool plain = false;  // no quote, blank or control byte: its fields end at its commas
+    size_t commas = 0;
+    int64_t number = 0;   // the leading digits' value
+    size_t prefix = 0;    // the leading digits and the comma after them, or 0
+  };
+
+  void Add(std::string_view bytes) {
+    Line line;
+    line.bytes = bytes;
+    if (keepsAscii_) {
+      line.plain = true;
+      for (const char c : bytes) {
+        const auto b = static_cast<uint8_t>(c);
+        if (b <= 0x20 || b == '"') {
+          line.plain = false;
+          break;
+        }
+        if (b == ',') ++line.commas;
+      }
+      size_t digits = 0;
+      int64_t value = 0;
+      while (digits < bytes.size() && bytes[digits] >= '0' && bytes[digits] <= '9') {
+        value = std::min<int64_t>(value * 10 + (bytes[digits] - '0'), INT64_C(1) << 40);
+        ++digits;
+      }
+      line.number = value;
+      if (digits > 0 && digits < bytes.size() && bytes[digits] == ',') line.prefix = digits + 1;
+    }
+    lines_.push_back(line);
+  }
+
+  const std::u16string& Text(size_t i) {
+    if (!decoded_[i]) {
+      texts_[i] = text::FromCp932(lines_[i].bytes);
+      decoded_[i] = 1;
+    }
+    return texts_[i];
+  }
+
+  bool keepsAscii_;
+  std::vector<Line> lines_;
+  std::vector<std::u16string> texts_;
+  std::vector<uint8_t> decoded_;
+};
+
+bool Marked(std::string_view bytes) {
+  return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
+}
+
+// The bucket's bytes after the deletion: its lines of 2 or 3 fields whose
+// first field is none of the numbers, in text::CompareText order, each with
+// CR LF. `removals` receives the removed lines' numbers from the last line
+// in that order to the first.
+std::string CleanBucket(std::string_view before, const NumberSet& numbers, Removals& removals) {
+  if (Marked(before)) return CleanMarkedBucket(before, numbers, removals);
+  Bucket bucket(before);
+  std::vector<size_t> kept, gone;
+  std::vector<size_t> goneNumbers(bucket.Count(), 0);
+  kept.reserve(bucket.Count());
+  for (size_t i = 0; i < bucket.Count(); ++i) {
+    size_t count = 0;
+    int64_t number = 0;
+    bucket.Fields(i, count, number);
+    if (count < 2 || count > 3) continue;
+    const size_t k = numbers.Find(number);
+    if (k == std::string::npos) {
+      kept.push_back(i);
+    } else {
+      gone.push_back(i);
+      goneNumbers[i] = k;
+    }
+  }
+  const auto less = [&bucket](size_t a, size_t b) { return bucket.Less(a, b); };
+  // A bucket saved by an earlier deletion is in order already.
+  if (!std::is_sorted(kept.begin(), kept.end(), less)) std::sort(kept.begin(), kept.end(), less);
+  std::sort(gone.begin(), gone.end(), less);
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) removals.push_back(goneNumbers[*it]);
+  std::string after;
+  after.reserve(before.size() + 2 * kept.size());
+  for (const size_t i : kept) bucket.AppendSaved(i, after);
+  return after;
+}
+
 }  // namespace
 
 int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::OperationLog& log,
                           const DeletionSink& sink, std::vector<int>* counts) {
   for (int32_t r : numbers) log.WriteLog({2, u"301", u"008", u"インデックス個別削除", text::IntToText(r)});
+  const NumberSet set(numbers);
   std::vector<int> removed(numbers.size(), 0);
   int first = 0;
   fs::WriteBatch batch;  // settled once, after the walk
   const std::u16string root(runtime::kIndexRoot);
+  Removals removals;
   for (const std::u16string& a : fs::List(root, u"*", fs::ListKind::kFolders)) {
     if (!IsTreeName(a)) continue;
     const std::u16string aPath = Join(root, a);
@@ -59,27 +250,16 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
         std::string before;
         int rc = fs::ReadFile(path, before);
         if (rc < 0) {
+          // A bucket that cannot be read is left as it is.
           if (first == 0) first = rc;
           continue;
         }
-        text::StringList lines;
-        lines.SetSorted(true);
-        lines.LoadFromBytes(before);
-        for (int i = lines.Count() - 1; i >= 0; --i) {
-          const std::vector<std::u16string> fields = text::SplitCommaText(lines[i]);
-          if (fields.size() < 2 || fields.size() > 3) {
-            lines.Delete(i);
-            continue;
-          }
-          const int64_t n = LeadingNumber(fields[0]);
-          const auto hit = std::find(numbers.begin(), numbers.end(), n);
-          if (hit == numbers.end()) continue;
-          lines.Delete(i);
-          const size_t k = static_cast<size_t>(hit - numbers.begin());
+        removals.clear();
+        const std::string after = CleanBucket(before, set, removals);
+        for (const size_t k : removals) {
           ++removed[k];
           if (sink.removed) sink.removed(numbers[k], removed[k]);
         }
-        const std::string after = lines.SaveToBytes();
         if (after == before) continue;
         rc = fs::WriteFile(path, after);
         if (rc < 0 && first == 0) first = rc;

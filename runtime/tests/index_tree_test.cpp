@@ -55,6 +55,41 @@ TEST(IndexTreeCodec, TheTableGivesTheConvertersBytesForEveryUnit) {
   }
 }
 
+// Every single byte and every lead and second byte: the bytes round-trip
+// exactly when decoding and encoding give them back, and bytes below 0x80
+// stand for themselves alone.
+TEST(IndexTreeCodec, RoundTripsAndAsciiAsTheConverterSays) {
+  ASSERT_TRUE(Cp932KeepsAscii());
+  std::vector<std::string> codes;
+  for (unsigned b = 0; b < 0x100; ++b) codes.emplace_back(1, static_cast<char>(b));
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned second = 0; second <= 0xFF; ++second) {
+      codes.push_back(std::string{static_cast<char>(lead), static_cast<char>(second)});
+    }
+  }
+  for (const std::string& code : codes) {
+    const std::u16string text = text::FromCp932(code);
+    EXPECT_EQ(Cp932RoundTrips(code), text::ToCp932(text) == code) << Hex(code);
+    for (size_t i = 0; i < text.size(); ++i) {
+      // A unit below 0x80 comes only from its own byte.
+      if (text[i] >= 0x80) continue;
+      const bool own = code.size() == 1 ? static_cast<uint8_t>(code[0]) == text[i]
+                                        : i + 1 == text.size() && static_cast<uint8_t>(code[1]) == text[i] &&
+                                              text.size() == 2;
+      EXPECT_TRUE(own) << Hex(code);
+    }
+  }
+  std::mt19937 random(932);
+  const std::string kPieces[] = {"a", ",", "\x96\x7B", "\xED\x40", "\xFA\x5C", "\x81", "\x85\x40", "\xB1", "\xFD", "\x80", "\xA0"};
+  for (int n = 0; n < 500; ++n) {
+    std::string bytes;
+    for (int k = std::uniform_int_distribution<int>(0, 8)(random); k > 0; --k) {
+      bytes += kPieces[std::uniform_int_distribution<size_t>(0, std::size(kPieces) - 1)(random)];
+    }
+    EXPECT_EQ(Cp932RoundTrips(bytes), text::ToCp932(text::FromCp932(bytes)) == bytes) << Hex(bytes);
+  }
+}
+
 // The look-up as it was first written: the whole bucket decoded, then each
 // line that holds the key split.
 std::vector<IndexHit> DecodedFirst(const std::string& bytes, std::u16string_view key) {
