@@ -89,19 +89,33 @@ std::string CleanMarkedBucket(std::string_view before, const NumberSet& numbers,
 class Bucket {
  public:
   explicit Bucket(std::string_view bytes) : keepsAscii_(runtime::Cp932KeepsAscii()) {
-    // A line ends at CR LF, LF or CR; empty lines hold no field and go anyway.
-    size_t from = 0;
-    while (from < bytes.size()) {
-      size_t end = from;
-      while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n') ++end;
-      if (end > from) Add(bytes.substr(from, end - from));
-      from = end + 1;
+    // A line ends at CR LF, LF or CR; empty lines hold no field and go
+    // anyway. One pass finds the ends, the commas and whether a quote,
+    // blank or control byte is there (all of them bytes up to the comma).
+    const char* p = bytes.data();
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n; ++i) {
+      const size_t start = i;
+      size_t commas = 0;
+      bool plain = true;
+      for (; i < n; ++i) {
+        const auto b = static_cast<uint8_t>(p[i]);
+        if (b > ',') continue;
+        if (b == '\r' || b == '\n') break;
+        if (b == ',') {
+          ++commas;
+        } else if (b <= 0x20 || b == '"') {
+          plain = false;
+        }
+      }
+      if (i > start) Add(bytes.substr(start, i - start), commas, plain);
     }
     texts_.resize(lines_.size());
     decoded_.assign(lines_.size(), 0);
   }
 
   size_t Count() const { return lines_.size(); }
+  uint64_t Key(size_t i) const { return lines_[i].key; }
 
   // The number of comma-text fields and the number the first field begins with.
   void Fields(size_t i, size_t& count, int64_t& number) {
@@ -147,21 +161,15 @@ class Bucket {
     size_t commas = 0;
     int64_t number = 0;   // the leading digits' value
     size_t prefix = 0;    // the leading digits and the comma after them, or 0
+    uint64_t key = 0;     // a prefix of up to 8 bytes as one number, or 0
   };
 
-  void Add(std::string_view bytes) {
+  void Add(std::string_view bytes, size_t commas, bool plain) {
     Line line;
     line.bytes = bytes;
     if (keepsAscii_) {
-      line.plain = true;
-      for (const char c : bytes) {
-        const auto b = static_cast<uint8_t>(c);
-        if (b <= 0x20 || b == '"') {
-          line.plain = false;
-          break;
-        }
-        if (b == ',') ++line.commas;
-      }
+      line.plain = plain;
+      line.commas = commas;
       size_t digits = 0;
       int64_t value = 0;
       while (digits < bytes.size() && bytes[digits] >= '0' && bytes[digits] <= '9') {
@@ -169,7 +177,16 @@ class Bucket {
         ++digits;
       }
       line.number = value;
-      if (digits > 0 && digits < bytes.size() && bytes[digits] == ',') line.prefix = digits + 1;
+      if (digits > 0 && digits < bytes.size() && bytes[digits] == ',') {
+        line.prefix = digits + 1;
+        // Up to eight bytes in one number, first byte highest: no byte of
+        // them is 0, so the numbers are in the order of the bytes.
+        if (line.prefix <= 8) {
+          for (size_t k = 0; k < 8; ++k) {
+            line.key = line.key << 8 | (k < line.prefix ? static_cast<uint8_t>(bytes[k]) : 0);
+          }
+        }
+      }
     }
     lines_.push_back(line);
   }
@@ -199,8 +216,17 @@ bool Marked(std::string_view bytes) {
 std::string CleanBucket(std::string_view before, const NumberSet& numbers, Removals& removals) {
   if (Marked(before)) return CleanMarkedBucket(before, numbers, removals);
   Bucket bucket(before);
-  std::vector<size_t> kept, gone;
-  std::vector<size_t> goneNumbers(bucket.Count(), 0);
+  // Lines told apart by their prefix keys need no other look.
+  struct Entry {
+    uint64_t key;
+    size_t line;
+    size_t number;  // a removed line's place in the list
+  };
+  const auto less = [&bucket](const Entry& a, const Entry& b) {
+    if (a.key != 0 && b.key != 0 && a.key != b.key) return a.key < b.key;
+    return bucket.Less(a.line, b.line);
+  };
+  std::vector<Entry> kept, gone;
   kept.reserve(bucket.Count());
   for (size_t i = 0; i < bucket.Count(); ++i) {
     size_t count = 0;
@@ -208,21 +234,15 @@ std::string CleanBucket(std::string_view before, const NumberSet& numbers, Remov
     bucket.Fields(i, count, number);
     if (count < 2 || count > 3) continue;
     const size_t k = numbers.Find(number);
-    if (k == std::string::npos) {
-      kept.push_back(i);
-    } else {
-      gone.push_back(i);
-      goneNumbers[i] = k;
-    }
+    (k == std::string::npos ? kept : gone).push_back({bucket.Key(i), i, k});
   }
-  const auto less = [&bucket](size_t a, size_t b) { return bucket.Less(a, b); };
   // A bucket saved by an earlier deletion is in order already.
   if (!std::is_sorted(kept.begin(), kept.end(), less)) std::sort(kept.begin(), kept.end(), less);
   std::sort(gone.begin(), gone.end(), less);
-  for (auto it = gone.rbegin(); it != gone.rend(); ++it) removals.push_back(goneNumbers[*it]);
+  for (auto it = gone.rbegin(); it != gone.rend(); ++it) removals.push_back(it->number);
   std::string after;
   after.reserve(before.size() + 2 * kept.size());
-  for (const size_t i : kept) bucket.AppendSaved(i, after);
+  for (const Entry& e : kept) bucket.AppendSaved(e.line, after);
   return after;
 }
 
