@@ -184,9 +184,10 @@ bool MatchableBytes(std::u16string_view key, KeyBytes& run) {
   return true;
 }
 
-// The first place at or after `from` where `all` holds `needle`, or npos: the places whose first and last bytes are the needle's
-// are found 16 at a time, then compared whole. The C library's memmem slows
-// down badly on bucket text of digits.
+// The first place at or after `from` where `all` holds `needle`, or npos:
+// the places whose first and last bytes are the needle's are found 16 at a
+// time, then compared whole. The C library's memmem slowed down badly on
+// the digits of the ISBN bucket.
 size_t FindBytes(std::string_view all, size_t from, std::string_view needle) {
   const size_t m = needle.size();
   if (m == 0 || all.size() < m || from > all.size() - m) return std::string_view::npos;
@@ -200,11 +201,12 @@ size_t FindBytes(std::string_view all, size_t from, std::string_view needle) {
   size_t i = from;
 #if defined(__SSE2__)
   const __m128i first = _mm_set1_epi8(needle[0]);
-  const __m128i final = _mm_set1_epi8(needle[m - 1]);
+  const __m128i end = _mm_set1_epi8(needle[m - 1]);
   for (; i + 15 <= last; i += 16) {
     const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
     const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, final))));
+    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(both));
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
       if (std::memcmp(p + at + 1, rest, m - 2) == 0) return at;

@@ -80,7 +80,8 @@ TEST(IndexTreeCodec, RoundTripsAndAsciiAsTheConverterSays) {
     }
   }
   std::mt19937 random(932);
-  const std::string kPieces[] = {"a", ",", "\x96\x7B", "\xED\x40", "\xFA\x5C", "\x81", "\x85\x40", "\xB1", "\xFD", "\x80", "\xA0"};
+  const std::string kPieces[] = {"a",    ",",        "\x96\x7B", "\xED\x40", "\xFA\x5C", "\x81",
+                                 "\x85\x40", "\xB1", "\xFD",     "\x80",     "\xA0"};
   for (int n = 0; n < 500; ++n) {
     std::string bytes;
     for (int k = std::uniform_int_distribution<int>(0, 8)(random); k > 0; --k) {
@@ -141,7 +142,8 @@ TEST(IndexTreeLookUp, MatchingInTheBytesEqualsDecodingFirst) {
       {"replacement", u"a\uFFFD", "1,a\x85\x40,1\r\n2,a?,1\r\n"},
       {"key in the number", u"12", "12,99,1\r\n5,123,1\r\n12,x12,1,\r\n"},
       // Found by a run of the key, then the line's text.
-      {"two byte forms and a run", u"纊ab", "1,\xED\x40" "ab,1\r\n2,\xFA\x5C" "ab,1\r\n3,ab,1\r\n4,\xED\x40" "a b,1\r\n"},
+      {"two byte forms and a run", u"纊ab",
+       "1,\xED\x40" "ab,1\r\n2,\xFA\x5C" "ab,1\r\n3,ab,1\r\n4,\xED\x40" "a b,1\r\n"},
       {"run between two forms", u"纊ab纊", "1,\xED\x40" "ab\xFA\x5C,1\r\n2,ab\xED\x40,1\r\n3,\xFA\x5C" "ab,1\r\n"},
       {"one-byte run", u"纊a", "1,\xFA\x5C" "a,1\r\n2,a,1\r\n3,\x95\x5C" "a,1\r\n"},
       {"no unit of its own", u"纊纊", "1,\xED\x40\xFA\x5C,1\r\n2,\xED\x40,1\r\n"},

@@ -109,13 +109,17 @@ TEST_F(IndexDeletionTest, RandomBucketsEndAsDecodingEveryLine) {
       buckets.emplace_back(path, bytes);
     }
     std::vector<int32_t> numbers;
-    for (size_t k = pick(5) + 1; k > 0; --k) numbers.push_back(static_cast<int32_t>(pick(3) == 0 ? pick(3000) : pick(12)));
+    for (size_t k = pick(5) + 1; k > 0; --k) {
+      numbers.push_back(static_cast<int32_t>(pick(3) == 0 ? pick(3000) : pick(12)));
+    }
     if (pick(4) == 0) numbers.push_back(numbers.front());  // a number twice in the list
 
     std::vector<int> expectedCounts(numbers.size(), 0);
     Told expectedTold;
     std::vector<std::string> expected;
-    for (const auto& [path, bytes] : buckets) expected.push_back(DeletedFirst(bytes, numbers, expectedCounts, expectedTold));
+    for (const auto& [path, bytes] : buckets) {
+      expected.push_back(DeletedFirst(bytes, numbers, expectedCounts, expectedTold));
+    }
 
     Told told;
     DeletionSink sink;
@@ -160,7 +164,8 @@ TEST(IndexDeletionOrder, LeadingNumbersDecideAsTheCollation) {
 // to the first; a bucket in order with nothing removed keeps its file, one
 // with a byte-order mark is read as marked and saved in CP932.
 TEST_F(IndexDeletionTest, TellsRemovalsAndLeavesOrderedBucketsAlone) {
-  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "5,ab,1\r\n10,ab,1\r\n5,aa,1\r\n7\r\n5,\"a b\",1\r\n6,ab,1,x\r\n10,ac,1\r\n");
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98",
+                    "5,ab,1\r\n10,ab,1\r\n5,aa,1\r\n7\r\n5,\"a b\",1\r\n6,ab,1,x\r\n10,ac,1\r\n");
   drive_.WriteBytes(u"\\BXIDX\\97\\0\\99", "1,ac,1\r\n3,ac,1\r\n");
   drive_.WriteBytes(u"\\BXIDX\\97\\1\\98", "\xEF\xBB\xBF" "5,\xE6\x9C\xAC,1\r\n4,x,1\r\n");
   const ino_t ordered = Inode(u"\\BXIDX\\97\\0\\99");
