@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -310,6 +311,18 @@ bool MergeBytes(std::string_view old, const std::vector<std::string_view>& gathe
   return true;
 }
 
+// The number field of a gathered line with its comma as one word, or 0
+// when that is longer than a word (never for a number below 10^7).
+uint64_t NumberWord(std::string_view line) {
+  if (line.size() < 8) return 0;
+  uint64_t word;
+  std::memcpy(&word, line.data(), 8);
+  for (size_t i = 0; i < 7; ++i) {
+    if (line[i] == ',') return word & ((uint64_t{1} << (8 * (i + 1))) - 1);
+  }
+  return line[7] == ',' ? word : 0;
+}
+
 // The gathered lines of a new bucket as one text, a repeated number and key
 // kept once (its later line is the same line). With ascending numbers a
 // repeat lies in a run of one number, so only runs are compared.
@@ -318,27 +331,30 @@ void JoinNew(const std::vector<std::string_view>& gathered, bool ascending, std:
   size_t total = 0;
   for (const std::string_view line : gathered) total += line.size();
   out.reserve(total);
-  if (!ascending) {
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(gathered.size());
-    for (const std::string_view line : gathered) {
-      if (seen.insert(line).second) out += line;
-    }
-    return;
-  }
   size_t runStart = 0;
-  std::string_view runNumber;
-  for (size_t i = 0; i < gathered.size(); ++i) {
+  uint64_t runWord = 0;
+  for (size_t i = 0; ascending && i < gathered.size(); ++i) {
     const std::string_view line = gathered[i];
-    const std::string_view number = line.substr(0, line.find(','));
-    if (number != runNumber) {
-      runNumber = number;
+    const uint64_t word = NumberWord(line);
+    if (word == 0) {
+      ascending = false;  // compared the long way below
+      break;
+    }
+    if (word != runWord) {
+      runWord = word;
       runStart = i;
     } else if (std::find(gathered.begin() + static_cast<ptrdiff_t>(runStart),
                          gathered.begin() + static_cast<ptrdiff_t>(i), line) != gathered.begin() + static_cast<ptrdiff_t>(i)) {
       continue;
     }
-    out += line;
+    out.append(line.data(), line.size());
+  }
+  if (ascending) return;
+  out.clear();
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(gathered.size());
+  for (const std::string_view line : gathered) {
+    if (seen.insert(line).second) out += line;
   }
 }
 
@@ -450,7 +466,8 @@ int IndexWriter::Flush() {
   rootPresent_ = lineCount_ > 0 && tree.Open(runtime::kIndexRoot) == 0;
   // The lines grouped per bucket in tree order (so each folder is met in
   // one stretch) by a counting sort that keeps their order.
-  std::vector<uint32_t> places(static_cast<size_t>(lineCount_));
+  const size_t placeCount = static_cast<size_t>(lineCount_);
+  std::unique_ptr<uint32_t[]> places(new uint32_t[placeCount]);  // each set below
   std::vector<std::pair<uint32_t, uint32_t>> buckets;  // (bucket, its first place)
   auto forEach = [this](auto visit) {
     for (size_t c = 0; c < chunks_.size(); ++c) {
@@ -473,7 +490,7 @@ int IndexWriter::Flush() {
     // A small flush sorts (bucket, place) pairs rather than count over
     // every bucket number.
     std::vector<std::pair<uint32_t, uint32_t>> pairs;
-    pairs.reserve(places.size());
+    pairs.reserve(placeCount);
     forEach([&](uint32_t bucket, uint32_t place) { pairs.emplace_back(bucket, place); });
     std::sort(pairs.begin(), pairs.end());
     for (size_t i = 0; i < pairs.size(); ++i) {
@@ -497,9 +514,16 @@ int IndexWriter::Flush() {
   for (size_t i = 0; i < buckets.size(); ++i) {
     const uint32_t bucket = buckets[i].first;
     const uint32_t from = buckets[i].second;
-    const uint32_t to = i + 1 < buckets.size() ? buckets[i + 1].second : static_cast<uint32_t>(places.size());
+    const uint32_t to = i + 1 < buckets.size() ? buckets[i + 1].second : static_cast<uint32_t>(placeCount);
     lines.clear();
-    for (uint32_t k = from; k < to; ++k) lines.push_back(LineAt(places[k], nullptr));
+    for (uint32_t k = from; k < to; ++k) {
+      // The lines lie all over the arena: ask for the next ones early.
+      if (k + 16 < placeCount) {
+        const uint32_t ahead = places[k + 16];
+        __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
+      }
+      lines.push_back(LineAt(places[k], nullptr));
+    }
     most = std::max<size_t>(most, lines.size());
     const int rc = SaveBucket(tree, bucket, lines);
     if (rc < 0) {
