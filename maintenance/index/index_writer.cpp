@@ -363,7 +363,7 @@ void JoinNew(const std::vector<std::string_view>& gathered, bool ascending, std:
 int EnsureIndexRoot() { return fs::CreateDirectories(runtime::kIndexRoot); }
 
 IndexWriter::IndexWriter(size_t budgetBytes)
-    : budget_(budgetBytes), chunkBytes_(std::clamp<size_t>(budgetBytes / 16, 4096, kChunkBytes)) {}
+    : budget_(budgetBytes), chunkBytes_(std::clamp<size_t>(budgetBytes / 4, 512, kChunkBytes)) {}
 
 void IndexWriter::WriteRecordKeys(int32_t regno, const std::vector<std::u16string>& keys) {
   for (const std::u16string& key : keys) {
