@@ -214,10 +214,21 @@ class Catalogue {
 
 struct TreeShape {
   int64_t files = 0, folders = 0, lines = 0, bytes = 0, largest = 0;
-  std::vector<std::pair<std::filesystem::path, std::string>> contents;
+  uint64_t digest = 0;
+  // Each bucket file by its path below the root, in name order; its bytes
+  // are kept only when `keepBytes` (else the floor writes as many of its own).
+  struct File {
+    std::filesystem::path relative;
+    int64_t size = 0;
+    std::string bytes;
+  };
+  std::vector<File> files_;
 };
 
-TreeShape ReadTree(const std::filesystem::path& root) {
+// Reads every bucket once: the counts, and the FNV-1a digest over the names
+// and bytes in name order (two builds that print the same digest wrote the
+// same tree).
+TreeShape ReadTree(const std::filesystem::path& root, bool keepBytes) {
   TreeShape shape;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_directory()) {
@@ -225,55 +236,54 @@ TreeShape ReadTree(const std::filesystem::path& root) {
       continue;
     }
     if (entry.path().filename().string().find('.') != std::string::npos) continue;
-    std::string bytes;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY);
+    shape.files_.push_back({std::filesystem::relative(entry.path(), root), 0, {}});
+  }
+  std::sort(shape.files_.begin(), shape.files_.end(),
+            [](const TreeShape::File& a, const TreeShape::File& b) { return a.relative < b.relative; });
+  uint64_t h = 14695981039346656037ULL;
+  auto mix = [&h](std::string_view s) {
+    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  std::string bytes;
+  for (TreeShape::File& file : shape.files_) {
+    bytes.clear();
+    const int fd = ::open((root / file.relative).c_str(), O_RDONLY);
     if (fd < 0) continue;
     char buffer[65536];
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
     ::close(fd);
     ++shape.files;
-    shape.bytes += static_cast<int64_t>(bytes.size());
+    file.size = static_cast<int64_t>(bytes.size());
+    shape.bytes += file.size;
     shape.lines += std::count(bytes.begin(), bytes.end(), '\n');
-    shape.largest = std::max<int64_t>(shape.largest, static_cast<int64_t>(bytes.size()));
-    shape.contents.emplace_back(std::filesystem::relative(entry.path(), root), std::move(bytes));
+    shape.largest = std::max(shape.largest, file.size);
+    mix(file.relative.string());
+    mix(bytes);
+    if (keepBytes) file.bytes = bytes;
   }
+  shape.digest = h;
   return shape;
 }
 
 // Creating the same folders and files with their bytes, one write each.
 double FileFloor(const TreeShape& shape, const std::filesystem::path& to) {
+  const std::string filler(static_cast<size_t>(shape.largest), 'x');
   const auto start = Clock::now();
   std::filesystem::path lastFolder;
-  for (const auto& [relative, bytes] : shape.contents) {
-    const std::filesystem::path path = to / relative;
+  for (const TreeShape::File& file : shape.files_) {
+    const std::filesystem::path path = to / file.relative;
     if (path.parent_path() != lastFolder) {
       std::filesystem::create_directories(path.parent_path());
       lastFolder = path.parent_path();
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
-    if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+    const char* data = file.bytes.empty() ? filler.data() : file.bytes.data();
+    if (::write(fd, data, static_cast<size_t>(file.size)) < 0) std::perror("write");
     ::close(fd);
   }
   return Seconds(start);
-}
-
-// FNV-1a over the tree's names and bytes in name order: two builds that
-// print the same digest wrote the same tree.
-uint64_t Digest(const TreeShape& shape) {
-  std::vector<const std::pair<std::filesystem::path, std::string>*> files;
-  for (const auto& f : shape.contents) files.push_back(&f);
-  std::sort(files.begin(), files.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-  uint64_t h = 14695981039346656037ULL;
-  auto mix = [&h](std::string_view s) {
-    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
-    h = (h ^ 0xFF) * 1099511628211ULL;
-  };
-  for (const auto* f : files) {
-    mix(f->first.string());
-    mix(f->second);
-  }
-  return h;
 }
 
 constexpr int kLargeRun = 200000;
@@ -359,7 +369,9 @@ int main(int argc, char** argv) {
   const double keying = Seconds(start);
 
   // 3. The file floor.
-  const TreeShape shape = ReadTree(drive.Host(runtime::kIndexRoot));
+  // Above kLargeRun the floor writes as many bytes of its own: the tree's
+  // would not fit beside the build's bound.
+  const TreeShape shape = ReadTree(drive.Host(runtime::kIndexRoot), records <= kLargeRun);
   const double floor = FileFloor(shape, drive.Root() / "floor");
 
   // 4. FTS5 over the same values.
@@ -458,7 +470,7 @@ int main(int argc, char** argv) {
               static_cast<long long>(shape.files), static_cast<long long>(shape.folders),
               static_cast<long long>(shape.lines), static_cast<long long>(shape.bytes),
               static_cast<long long>(shape.largest));
-  std::printf("tree digest %016llx\n", static_cast<unsigned long long>(Digest(shape)));
+  std::printf("tree digest %016llx\n", static_cast<unsigned long long>(shape.digest));
   if (peers) {
     std::printf(
         "lookups (%zu): ours max %.2f ms, median %.3f ms; FTS5 max %.2f ms, median %.3f ms; slowest ours/FTS5 %.2f\n",
