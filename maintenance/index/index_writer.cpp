@@ -518,8 +518,8 @@ int IndexWriter::Flush() {
     lines.clear();
     for (uint32_t k = from; k < to; ++k) {
       // The lines lie all over the arena: ask for the next ones early.
-      if (k + 16 < placeCount) {
-        const uint32_t ahead = places[k + 16];
+      if (k + 48 < placeCount) {
+        const uint32_t ahead = places[k + 48];
         __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
       }
       lines.push_back(LineAt(places[k], nullptr));
@@ -581,11 +581,12 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
 int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const std::vector<std::string_view>& lines) {
   Folder* folder = FolderOf(tree, bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
-  const std::u16string path = BucketPathOf(bucket);
   const size_t c = bucket & 127;
   std::string old;
   bool exists = false;
+  std::u16string path;  // wanted only for a bucket that is there
   if (folder->buckets.test(c)) {
+    path = BucketPathOf(bucket);
     const int read = fs::ReadFile(path, old);
     // A bucket that cannot be read is never written over.
     if (read < 0 && read != fs::kNotFound) return read;
