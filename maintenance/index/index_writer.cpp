@@ -509,23 +509,13 @@ int IndexWriter::Flush() {
     }
     forEach([&](uint32_t bucket, uint32_t place) { places[cursor[bucket]++] = place; });
   }
-  std::vector<std::string_view> lines;
   size_t most = 0;
   for (size_t i = 0; i < buckets.size(); ++i) {
     const uint32_t bucket = buckets[i].first;
     const uint32_t from = buckets[i].second;
     const uint32_t to = i + 1 < buckets.size() ? buckets[i + 1].second : static_cast<uint32_t>(placeCount);
-    lines.clear();
-    for (uint32_t k = from; k < to; ++k) {
-      // The lines lie all over the arena: ask for the next ones early.
-      if (k + 48 < placeCount) {
-        const uint32_t ahead = places[k + 48];
-        __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
-      }
-      lines.push_back(LineAt(places[k], nullptr));
-    }
-    most = std::max<size_t>(most, lines.size());
-    const int rc = SaveBucket(tree, bucket, lines);
+    most = std::max<size_t>(most, to - from);
+    const int rc = SaveBucket(tree, bucket, places.get() + from, to - from, places.get() + placeCount);
     if (rc < 0) {
       int32_t smallest = INT32_MAX;
       for (uint32_t k = from; k < to; ++k) smallest = std::min(smallest, RegnoAt(places[k]));
@@ -533,7 +523,8 @@ int IndexWriter::Flush() {
       if (first == 0) first = rc;
     }
   }
-  lines = {};
+  lines_ = {};
+  scratch_ = std::string();
   const auto settleFrom = std::chrono::steady_clock::now();
   const int rc = batch.Close();
   settleSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - settleFrom).count();
@@ -578,7 +569,8 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
   return &folder;
 }
 
-int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const std::vector<std::string_view>& lines) {
+int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
+                            const uint32_t* placesEnd) {
   Folder* folder = FolderOf(tree, bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
   const size_t c = bucket & 127;
@@ -592,21 +584,59 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const std::vec
     if (read < 0 && read != fs::kNotFound) return read;
     exists = read == 0;
   }
-  std::string bytes;
+  // The lines lie all over the arena: each is asked for well ahead.
+  auto lineAt = [&](size_t k) {
+    if (places + k + 48 < placesEnd) {
+      const uint32_t ahead = places[k + 48];
+      __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
+    }
+    return LineAt(places[k], nullptr);
+  };
+  std::string& bytes = scratch_;
+  bytes.clear();
+  const StableBytes& stable = Stability();
+  if (!exists && ascending_ && stable.encodesStable) {
+    // The common case, joined straight from the arena: a repeat can only
+    // lie in the run of lines of its number.
+    size_t runFrom = 0;
+    uint64_t runWord = 0;
+    bool plain = true;
+    for (size_t k = 0; k < count && plain; ++k) {
+      const std::string_view line = lineAt(k);
+      const uint64_t word = NumberWord(line);
+      plain = word != 0;
+      if (word != runWord) {
+        runWord = word;
+        runFrom = bytes.size();
+      } else {
+        bool repeat = false;
+        for (size_t at = runFrom; at < bytes.size() && !repeat;) {
+          const size_t end = bytes.find('\n', at) + 1;
+          repeat = std::string_view(bytes).substr(at, end - at) == line;
+          at = end;
+        }
+        if (repeat) continue;
+      }
+      bytes.append(line.data(), line.size());
+    }
+    if (plain) return Publish(tree, bucket, path, false, bytes, *folder);
+    bytes.clear();
+  }
+  lines_.clear();
+  for (size_t k = 0; k < count; ++k) lines_.push_back(lineAt(k));
   if (!exists) {
     // Lines built of stable characters are saved as they were gathered.
-    const StableBytes& stable = Stability();
-    const bool plain = stable.encodesStable || std::all_of(lines.begin(), lines.end(), [&](std::string_view line) {
+    const bool plain = stable.encodesStable || std::all_of(lines_.begin(), lines_.end(), [&](std::string_view line) {
       return stable.Stable(line.substr(0, line.size() - 2));
     });
     if (plain) {
-      JoinNew(lines, ascending_, bytes);
+      JoinNew(lines_, ascending_, bytes);
     } else {
-      bytes = MergeDecoded({}, lines);
+      bytes = MergeDecoded({}, lines_);
     }
   } else {
     largestOld_ = std::max(largestOld_, old.size());
-    if (!MergeBytes(old, lines, bytes)) bytes = MergeDecoded(old, lines);
+    if (!MergeBytes(old, lines_, bytes)) bytes = MergeDecoded(old, lines_);
     old = std::string();
   }
   return Publish(tree, bucket, path, exists, bytes, *folder);

@@ -62,7 +62,10 @@ class IndexWriter {
     bool ready = false;
     std::bitset<128> buckets;  // the bucket files c that are there
   };
-  int SaveBucket(fs::FolderRun& tree, uint32_t bucket, const std::vector<std::string_view>& lines);
+  // Saves one bucket with its `count` lines at `places` (the flush's places
+  // end at `placesEnd`).
+  int SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
+                 const uint32_t* placesEnd);
   Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
   int Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists, std::string_view bytes,
               Folder& folder);
@@ -93,6 +96,9 @@ class IndexWriter {
   // key can only lie in one run of lines of the same number in a bucket.
   bool ascending_ = true;
   int32_t lastNumber_ = INT32_MIN;
+  // A flush's working room, reused from bucket to bucket.
+  std::vector<std::string_view> lines_;
+  std::string scratch_;
   std::unordered_map<uint32_t, Folder> folders_;
   std::bitset<128> madeA_;      // the folders \BXIDX\a made or met
   bool rootPresent_ = false;    // \BXIDX was there at this flush
