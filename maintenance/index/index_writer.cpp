@@ -80,13 +80,9 @@ std::u16string Join(std::u16string_view a, std::u16string_view b) {
   return out;
 }
 
-}  // namespace
-
-namespace {
-
 constexpr size_t kChunkBytes = size_t{1} << 20;  // at most; a small budget takes smaller ones
-constexpr size_t kSortedFlushLines = size_t{1} << 16;
-constexpr size_t kMaxChunks = 3072;           // positions stay below 2^32
+constexpr size_t kSortedFlushLines = size_t{1} << 16;  // fewer lines are sorted, not counted
+constexpr size_t kMaxChunks = 3072;  // a line's place (chunk << 20 | offset) stays below 2^32
 constexpr uint32_t kLengthBits = 11;
 constexpr uint32_t kOversize = (1u << kLengthBits) - 1;
 constexpr size_t kLineOverhead = 4;  // a line's place at the flush, beside its chunk bytes
