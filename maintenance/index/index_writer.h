@@ -28,7 +28,8 @@ int EnsureIndexRoot();
 class IndexWriter {
  public:
   // What the gathered lines may hold, with the room a flush needs to merge
-  // the largest bucket met so far (its old bytes and its new ones).
+  // the largest bucket met so far (its old bytes and its new ones); the
+  // lines keep at least half of it.
   static constexpr size_t kDefaultBudget = size_t{96} << 20;
   explicit IndexWriter(size_t budgetBytes = kDefaultBudget);
 

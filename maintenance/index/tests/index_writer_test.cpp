@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -338,6 +339,23 @@ TEST_F(IndexTreeTest, SmallBudgetsGiveTheTreeOfOneFlush) {
     EXPECT_EQ(many.buffered, one.buffered);
     for (const auto& [name, bytes] : one.buffered) before.emplace_back(u"\\BXIDX\\" + text::FromUtf8(name), bytes);
   }
+}
+
+// A bucket larger than the budget leaves the lines half of it: a few
+// flushes more, not one per line.
+TEST_F(IndexTreeTest, AHugeBucketDoesNotFlushEveryLine) {
+  std::string huge;
+  for (int n = 1; n <= 4000; ++n) huge += std::to_string(n) + ",ab,1\r\n";  // about 40 KB
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", huge);
+  IndexWriter writer(size_t{64} << 10);
+  writer.WriteRecordKeys(5000, {u"ab"});
+  ASSERT_EQ(writer.Flush(), 0);  // reads the huge bucket
+  for (int n = 5001; n <= 7000; ++n) writer.WriteRecordKeys(n, {u"ab", u"cd"});
+  ASSERT_EQ(writer.Flush(), 0);
+  EXPECT_LT(writer.Flushes(), 10);
+  const std::string bucket = Bucket(u"\\BXIDX\\97\\0\\98");
+  EXPECT_EQ(std::count(bucket.begin(), bucket.end(), '\n'), 6001);
+  EXPECT_EQ(bucket.substr(0, huge.size()), huge);
 }
 
 TEST_F(IndexTreeTest, DeletingNumbers) {
