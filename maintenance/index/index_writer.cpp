@@ -617,7 +617,7 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t
       }
       bytes.append(line.data(), line.size());
     }
-    if (plain) return Publish(tree, bucket, path, false, bytes, *folder);
+    if (plain) return PublishAndRelease(tree, bucket, path, false, *folder);
     bytes.clear();
   }
   lines_.clear();
@@ -637,7 +637,16 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t
     if (!MergeBytes(old, lines_, bytes)) bytes = MergeDecoded(old, lines_);
     old = std::string();
   }
-  return Publish(tree, bucket, path, exists, bytes, *folder);
+  return PublishAndRelease(tree, bucket, path, exists, *folder);
+}
+
+// Saves the bucket's bytes in scratch_; room kept for the next bucket only
+// while small, as a large block kept would sit beside the next large merge.
+int IndexWriter::PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
+                                   Folder& folder) {
+  const int rc = Publish(tree, bucket, path, exists, scratch_, folder);
+  if (scratch_.capacity() > kChunkBytes) scratch_ = std::string();
+  return rc;
 }
 
 // A new bucket is made by one write; an old one is replaced whole. A bucket

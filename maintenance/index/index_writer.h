@@ -67,6 +67,8 @@ class IndexWriter {
   // end at `placesEnd`).
   int SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
                  const uint32_t* placesEnd);
+  int PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
+                        Folder& folder);
   Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
   int Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists, std::string_view bytes,
               Folder& folder);
