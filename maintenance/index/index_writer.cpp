@@ -414,9 +414,9 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   std::memcpy(&chunk[headerAt], &header, 4);
   bytes_ += kLineOverhead;
   ++lineCount_;
-  // The lines keep half the budget however large the buckets met, so a
-  // huge bucket costs a few more flushes, never one per line.
-  if (bytes_ > std::max(budget_ - std::min(budget_, reserve_), budget_ / 2)) Flush();
+  // The lines keep a third of the budget however large the buckets met,
+  // so a huge bucket costs a few more flushes, never one per line.
+  if (bytes_ > std::max(budget_ - std::min(budget_, reserve_), budget_ / 3)) Flush();
   return 0;
 }
 

@@ -29,7 +29,7 @@ class IndexWriter {
  public:
   // What the gathered lines may hold, with the room a flush needs to merge
   // the largest bucket met so far (its old bytes and its new ones); the
-  // lines keep at least half of it.
+  // lines keep at least a third of it.
   static constexpr size_t kDefaultBudget = size_t{96} << 20;
   explicit IndexWriter(size_t budgetBytes = kDefaultBudget);
 

@@ -341,7 +341,7 @@ TEST_F(IndexTreeTest, SmallBudgetsGiveTheTreeOfOneFlush) {
   }
 }
 
-// A bucket larger than the budget leaves the lines half of it: a few
+// A bucket larger than the budget leaves the lines a third of it: a few
 // flushes more, not one per line.
 TEST_F(IndexTreeTest, AHugeBucketDoesNotFlushEveryLine) {
   std::string huge;
