@@ -79,7 +79,10 @@ struct Cp932Tables {
       all += static_cast<char16_t>(u);
       all += u'\n';
     }
-    const std::string out = text::ToCp932(all);
+    // In pieces: at each unit it cannot hold, the converter goes back over
+    // what it had taken in, so one call over all of them takes 20 times longer.
+    std::string out;
+    for (size_t i = 0; i < all.size(); i += 512) out += text::ToCp932(std::u16string_view(all).substr(i, 512));
     if (text::ToCp932(u"\n") != "\n") return;
     size_t from = 0;
     for (unsigned u = 0; u < 0x10000; ++u) {

@@ -268,6 +268,8 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
     }
   }
   const int rc = writer.Flush();
+  flushes_ = writer.Flushes();
+  settleSeconds_ = writer.SettleSeconds();
   if (failed()) {
     int32_t lost = INT32_MAX;
     for (const IndexWriter::BucketFailure& f : writer.Failures()) lost = std::min(lost, f.smallestRegno);

@@ -79,6 +79,10 @@ class IndexBuildRun {
 
   int64_t KeyCount() const { return keyCount_; }
   int RecordCount() const { return recordCount_; }
+  // Of the last build: its writer's flushes and the time they spent
+  // settling the written data on the drive.
+  int Flushes() const { return flushes_; }
+  double SettleSeconds() const { return settleSeconds_; }
   const std::vector<std::u16string>& LogLines() const { return cblog_; }
   const std::vector<std::u16string>& RejectedKanji() const { return rejected_; }
   std::u16string RunLogPath() const;
@@ -99,6 +103,8 @@ class IndexBuildRun {
   std::vector<std::u16string> rejected_;
   int64_t keyCount_ = 0;
   int recordCount_ = 0;
+  int flushes_ = 0;
+  double settleSeconds_ = 0;
   int64_t lastEventsMs_ = -1;
 };
 

@@ -1,6 +1,9 @@
 #include "maintenance/index/index_writer.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_set>
 
@@ -14,20 +17,9 @@
 namespace maintenance::index {
 namespace {
 
-constexpr size_t kBucketOverhead = 160;  // what a bucket costs beside its lines
-
 bool Storable(std::u16string_view key) {
   if (key.size() < 2) return false;
   return std::none_of(key.begin(), key.end(), [](char16_t c) { return c == u',' || c <= u' '; });
-}
-
-// The part of a line that a probe "n,key," can equal: up to its second comma.
-std::u16string_view ProbeOf(std::u16string_view line) {
-  const size_t first = line.find(u',');
-  if (first == std::u16string_view::npos) return {};
-  const size_t second = line.find(u',', first + 1);
-  if (second == std::u16string_view::npos) return {};
-  return line.substr(0, second + 1);
 }
 
 // The leading decimal digits of a text, 0 when there are none.
@@ -88,9 +80,286 @@ std::u16string Join(std::u16string_view a, std::u16string_view b) {
   return out;
 }
 
+constexpr size_t kChunkBytes = size_t{1} << 20;  // at most; a small budget takes smaller ones
+constexpr size_t kSortedFlushLines = size_t{1} << 16;  // fewer lines are sorted, not counted
+constexpr size_t kMaxChunks = 3072;  // a line's place (chunk << 20 | offset) stays below 2^32
+constexpr uint32_t kLengthBits = 11;
+constexpr uint32_t kOversize = (1u << kLengthBits) - 1;
+constexpr size_t kLineOverhead = 4;  // a line's place at the flush, beside its chunk bytes
+// What a flush needs per line of its largest bucket: its view and probe.
+constexpr size_t kMergeLineBytes = 64;
+
+bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
+// The characters of the code page (a byte, or a lead byte and a trail byte)
+// that decode to one unit which encodes back to the same bytes. A line made
+// only of them is what loading and saving it as a list gives, and two such
+// lines have equal text exactly when they have equal bytes: lines built of
+// them are merged on their bytes. Any other line goes through the
+// converter. Commas, CR and LF are never part of another character, so the
+// converter is in step at each of them.
+struct StableBytes {
+  std::bitset<256> single;
+  std::bitset<65536> pair;
+  bool encodesStable = false;  // every unit encodes to stable characters only
+
+  StableBytes() {
+    std::string all;
+    std::vector<uint16_t> codes;
+    for (unsigned b = 0; b < 0x100; ++b) {
+      if (b == 0x0A || IsLeadByte(static_cast<uint8_t>(b))) continue;
+      all += static_cast<char>(b);
+      all += '\n';
+      codes.push_back(static_cast<uint16_t>(b));
+    }
+    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+      if (!IsLeadByte(static_cast<uint8_t>(lead))) continue;
+      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
+        if (!IsTrailByte(static_cast<uint8_t>(trail))) continue;
+        all += static_cast<char>(lead);
+        all += static_cast<char>(trail);
+        all += '\n';
+        codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
+      }
+    }
+    const std::u16string out = text::FromCp932(all);
+    std::bitset<256> s;
+    std::bitset<65536> p;
+    size_t at = 0;
+    std::string back;
+    for (const uint16_t code : codes) {
+      const size_t end = out.find(u'\n', at);
+      if (end == std::u16string::npos) return;  // out of step: nothing is stable
+      if (end == at + 1 && out[at] != u'\uFFFD') {
+        back.clear();
+        runtime::AppendCp932(std::u16string_view(out).substr(at, 1), back);
+        if (code < 0x100) {
+          if (back.size() == 1 && static_cast<uint8_t>(back[0]) == code) s.set(code);
+        } else if (back.size() == 2 && static_cast<uint8_t>(back[0]) == code >> 8 &&
+                   static_cast<uint8_t>(back[1]) == (code & 0xFF)) {
+          p.set(code);
+        }
+      }
+      at = end + 1;
+    }
+    if (at != out.size()) return;
+    single = s;
+    pair = p;
+    encodesStable = true;
+    for (unsigned u = 0; u < 0x10000 && encodesStable; ++u) {
+      if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x0A || u == 0x0D) continue;
+      back.clear();
+      const char16_t unit = static_cast<char16_t>(u);
+      runtime::AppendCp932(std::u16string_view(&unit, 1), back);
+      encodesStable = Stable(back);
+    }
+  }
+
+  bool Stable(std::string_view line) const {
+    const size_t n = line.size();
+    for (size_t i = 0; i < n;) {
+      const uint8_t b = static_cast<uint8_t>(line[i]);
+      if (IsLeadByte(b) && i + 1 < n && IsTrailByte(static_cast<uint8_t>(line[i + 1]))) {
+        if (!pair.test(static_cast<size_t>(b) << 8 | static_cast<uint8_t>(line[i + 1]))) return false;
+        i += 2;
+      } else {
+        if (!single.test(b)) return false;
+        ++i;
+      }
+    }
+    return true;
+  }
+};
+
+const StableBytes& Stability() {
+  static const StableBytes table;
+  return table;
+}
+
+// The part of a line that a probe "n,key," can equal: up to its second
+// comma (empty when it has fewer). The same on bytes and on text.
+template <typename View>
+View ProbeOf(View line) {
+  const size_t first = line.find(',');
+  if (first == View::npos) return {};
+  const size_t second = line.find(',', first + 1);
+  if (second == View::npos) return {};
+  return line.substr(0, second + 1);
+}
+
+// Calls `line` for each line of a bucket's bytes as a string list splits its
+// text: CR LF, LF and CR end a line, and text after the last end is a line.
+template <typename Line>
+void ForEachLine(std::string_view bytes, Line line) {
+  size_t start = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const char c = bytes[i];
+    if (c != '\r' && c != '\n') continue;
+    line(bytes.substr(start, i - start));
+    if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < bytes.size()) line(bytes.substr(start));
+}
+
+bool HasByteOrderMark(std::string_view bytes) {
+  return bytes.substr(0, 3) == "\xEF\xBB\xBF" || bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF";
+}
+
+// The old way, on decoded lines: for a bucket with a byte-order mark or for
+// lines that the code page would not give back as they are.
+std::string MergeDecoded(std::string_view old, const std::vector<std::string_view>& gathered) {
+  text::StringList existing;
+  existing.LoadFromBytes(old);
+  const std::vector<std::u16string> lines = existing.Lines();
+  std::vector<std::u16string> added;
+  added.reserve(gathered.size());
+  for (const std::string_view line : gathered) added.push_back(text::FromCp932(line.substr(0, line.size() - 2)));
+  std::unordered_map<std::u16string_view, size_t> firstOf;
+  std::vector<std::u16string_view> order;
+  order.reserve(lines.size() + added.size());
+  for (const std::u16string& line : lines) order.push_back(line);
+  for (size_t i = 0; i < order.size(); ++i) {
+    const std::u16string_view probe = ProbeOf(order[i]);
+    if (!probe.empty()) firstOf.emplace(probe, i);
+  }
+  for (const std::u16string& line : added) {
+    auto [it, fresh] = firstOf.emplace(ProbeOf(std::u16string_view(line)), order.size());
+    if (fresh) {
+      order.push_back(line);
+    } else {
+      order[it->second] = line;
+    }
+  }
+  std::u16string whole;
+  for (const std::u16string_view line : order) {
+    whole += line;
+    whole += u"\r\n";
+  }
+  return text::ToCp932(whole);
+}
+
+// Merges the gathered lines (each ended by CR LF) into a bucket's bytes on
+// the bytes: the first line that begins with a line's probe takes the line,
+// and a line no old line begins like is added at the end, once. False when
+// the decoded way must be taken.
+bool MergeBytes(std::string_view old, const std::vector<std::string_view>& gathered, std::string& out) {
+  const StableBytes& stable = Stability();
+  if (HasByteOrderMark(old)) return false;
+  // Each probe's first gathered line; a later one is the same line.
+  struct Probe {
+    size_t line;
+    bool placed = false;
+  };
+  std::unordered_map<std::string_view, Probe> probes;
+  probes.reserve(gathered.size());
+  for (size_t i = 0; i < gathered.size(); ++i) {
+    const std::string_view line = gathered[i].substr(0, gathered[i].size() - 2);
+    if (!stable.encodesStable && !stable.Stable(line)) return false;
+    probes.emplace(ProbeOf(line), Probe{i});
+  }
+  // The probes as text, for old lines that must be decoded (made when met).
+  std::unordered_map<std::u16string, Probe*> decodedProbes;
+  bool decodedMade = false;
+  out.clear();
+  out.reserve(old.size() + old.size() / 16 + gathered.size() * 24 + 64);
+  ForEachLine(old, [&](std::string_view line) {
+    Probe* hit = nullptr;
+    if (stable.Stable(line)) {
+      const std::string_view probe = ProbeOf(line);
+      if (!probe.empty()) {
+        const auto it = probes.find(probe);
+        if (it != probes.end()) hit = &it->second;
+      }
+      if (hit == nullptr || hit->placed) {
+        out += line;
+        out += "\r\n";
+        return;
+      }
+    } else {
+      const std::u16string text = text::FromCp932(line);
+      const std::u16string_view probe = ProbeOf(std::u16string_view(text));
+      if (!probe.empty()) {
+        if (!decodedMade) {
+          for (auto& [bytes, p] : probes) decodedProbes.emplace(text::FromCp932(bytes), &p);
+          decodedMade = true;
+        }
+        const auto it = decodedProbes.find(std::u16string(probe));
+        if (it != decodedProbes.end()) hit = it->second;
+      }
+      if (hit == nullptr || hit->placed) {
+        out += text::ToCp932(text);
+        out += "\r\n";
+        return;
+      }
+    }
+    out += gathered[hit->line];
+    hit->placed = true;
+  });
+  for (size_t i = 0; i < gathered.size(); ++i) {
+    const std::string_view line = gathered[i];
+    Probe& p = probes.find(ProbeOf(line.substr(0, line.size() - 2)))->second;
+    if (p.placed || p.line != i) continue;
+    out += line;
+    p.placed = true;
+  }
+  return true;
+}
+
+// The number field of a gathered line with its comma as one word, or 0
+// when that is longer than a word (never for a number below 10^7).
+uint64_t NumberWord(std::string_view line) {
+  if (line.size() < 8) return 0;
+  uint64_t word;
+  std::memcpy(&word, line.data(), 8);
+  for (size_t i = 0; i < 7; ++i) {
+    if (line[i] == ',') return word & ((uint64_t{1} << (8 * (i + 1))) - 1);
+  }
+  return line[7] == ',' ? word : 0;
+}
+
+// The gathered lines of a new bucket as one text, a repeated number and key
+// kept once (its later line is the same line). With ascending numbers a
+// repeat lies in a run of one number, so only runs are compared.
+void JoinNew(const std::vector<std::string_view>& gathered, bool ascending, std::string& out) {
+  out.clear();
+  size_t total = 0;
+  for (const std::string_view line : gathered) total += line.size();
+  out.reserve(total);
+  size_t runStart = 0;
+  uint64_t runWord = 0;
+  for (size_t i = 0; ascending && i < gathered.size(); ++i) {
+    const std::string_view line = gathered[i];
+    const uint64_t word = NumberWord(line);
+    if (word == 0) {
+      ascending = false;  // compared the long way below
+      break;
+    }
+    if (word != runWord) {
+      runWord = word;
+      runStart = i;
+    } else if (std::find(gathered.begin() + static_cast<ptrdiff_t>(runStart),
+                         gathered.begin() + static_cast<ptrdiff_t>(i), line) != gathered.begin() + static_cast<ptrdiff_t>(i)) {
+      continue;
+    }
+    out.append(line.data(), line.size());
+  }
+  if (ascending) return;
+  out.clear();
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(gathered.size());
+  for (const std::string_view line : gathered) {
+    if (seen.insert(line).second) out += line;
+  }
+}
+
 }  // namespace
 
 int EnsureIndexRoot() { return fs::CreateDirectories(runtime::kIndexRoot); }
+
+IndexWriter::IndexWriter(size_t budgetBytes)
+    : budget_(budgetBytes), chunkBytes_(std::clamp<size_t>(budgetBytes / 4, 512, kChunkBytes)) {}
 
 void IndexWriter::WriteRecordKeys(int32_t regno, const std::vector<std::u16string>& keys) {
   for (const std::u16string& key : keys) {
@@ -103,94 +372,168 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   if (!Storable(key)) return -1;
   // The bucket comes from the key's own units, the line from its stored form.
   const uint32_t bucket = BucketNumber(key);
-  if (slots_.empty()) slots_.assign(size_t{1} << 21, -1);
-  int32_t& slot = slots_[bucket];
-  const bool added = slot < 0;
-  if (added) {
-    slot = static_cast<int32_t>(pending_.size());
-    pending_.push_back(Pending{bucket, INT32_MAX, {}});
-  }
-  Pending& pending = pending_[static_cast<size_t>(slot)];
-  std::string& lines = pending.lines;
-  const size_t before = lines.capacity();
   const int32_t n = regno % 1000000;
+  if (n < lastNumber_) ascending_ = false;
+  lastNumber_ = n;
+  // Room for the header, the number, the key's bytes and the line end; a
+  // line starts below kChunkBytes in its chunk, so its place fits 32 bits.
+  const size_t most = 8 + 12 + key.size() * 4 + 4;
+  if (chunks_.empty() || chunks_.back().size() + most > chunkBytes_) {
+    if (chunks_.size() >= kMaxChunks) Flush();
+    chunks_.emplace_back();
+    chunks_.back().reserve(std::max(chunkBytes_, most));
+    bytes_ += chunks_.back().capacity();
+  }
+  std::string& chunk = chunks_.back();
+  const size_t headerAt = chunk.size();
+  const uint32_t place = static_cast<uint32_t>((chunks_.size() - 1) << 20 | headerAt);
+  if (regno != lastRegno_ || runs_.empty()) {
+    runs_.push_back({place, regno});
+    lastRegno_ = regno;
+  }
+  chunk.append(4, '\0');
+  const size_t from = chunk.size();
   char digits[12];
   int k = 0;
   for (uint32_t v = static_cast<uint32_t>(n < 0 ? -int64_t{n} : n); k == 0 || v > 0; v /= 10) {
     digits[k++] = static_cast<char>('0' + v % 10);
   }
-  if (n < 0) lines += '-';
-  while (k > 0) lines += digits[--k];
-  lines += ',';
-  const size_t keyFrom = lines.size();
+  if (n < 0) chunk += '-';
+  while (k > 0) chunk += digits[--k];
+  chunk += ',';
   // The code page turns what it cannot hold into "?", as StoredKey does.
-  runtime::AppendCp932(key, lines);
-  NoteLine(n, std::string_view(lines).substr(keyFrom));
-  lines += ",1\r\n";
-  bytes_ += (lines.capacity() - before) + (added ? kBucketOverhead : 0);
-  pending.smallestRegno = std::min(pending.smallestRegno, regno);
-  if (bytes_ > budget_) Flush();
+  runtime::AppendCp932(key, chunk);
+  chunk += ",1\r\n";
+  uint32_t length = static_cast<uint32_t>(chunk.size() - from);
+  if (length >= kOversize) {
+    // The header cannot hold the length: it follows in four bytes more.
+    chunk.insert(from, reinterpret_cast<const char*>(&length), 4);
+    length = kOversize;
+  }
+  const uint32_t header = bucket << kLengthBits | length;
+  std::memcpy(&chunk[headerAt], &header, 4);
+  bytes_ += kLineOverhead;
+  ++lineCount_;
+  // The lines keep a third of the budget however large the buckets met,
+  // so a huge bucket costs a few more flushes, never one per line.
+  if (bytes_ > std::max(budget_ - std::min(budget_, reserve_), budget_ / 3)) Flush();
   return 0;
 }
 
-void IndexWriter::NoteLine(int32_t n, std::string_view key) {
-  if (mayRepeat_) return;
-  if (n < 0) {
-    mayRepeat_ = true;
-    return;
+std::string_view IndexWriter::LineAt(uint32_t place, uint32_t* bucket) const {
+  const std::string& chunk = chunks_[place >> 20];
+  const size_t at = place & (kChunkBytes - 1);
+  uint32_t header;
+  std::memcpy(&header, chunk.data() + at, 4);
+  uint32_t length = header & kOversize;
+  size_t from = at + 4;
+  if (length == kOversize) {
+    std::memcpy(&length, chunk.data() + from, 4);
+    from += 4;
   }
-  if (n != currentNumber_) {
-    if (seenNumbers_.empty()) seenNumbers_.assign(1000000, false);
-    if (currentNumber_ >= 0) seenNumbers_[static_cast<size_t>(currentNumber_)] = true;
-    currentNumber_ = n;
-    currentKeys_.clear();
-    if (seenNumbers_[static_cast<size_t>(n)]) {
-      mayRepeat_ = true;
-      return;
-    }
-  }
-  const size_t hash = std::hash<std::string_view>()(key);
-  if (std::find(currentKeys_.begin(), currentKeys_.end(), hash) != currentKeys_.end()) {
-    mayRepeat_ = true;
-    return;
-  }
-  currentKeys_.push_back(hash);
+  if (bucket != nullptr) *bucket = header >> kLengthBits;
+  return std::string_view(chunk.data() + from, length);
+}
+
+int32_t IndexWriter::RegnoAt(uint32_t place) const {
+  const auto after = std::upper_bound(runs_.begin(), runs_.end(), place,
+                                      [](uint32_t p, const Run& run) { return p < run.place; });
+  return after == runs_.begin() ? INT32_MAX : std::prev(after)->regno;
 }
 
 void IndexWriter::Reset() {
-  for (const Pending& pending : pending_) slots_[pending.bucket] = -1;
-  pending_.clear();
+  chunks_.clear();
+  chunks_.shrink_to_fit();
+  runs_.clear();
+  runs_.shrink_to_fit();
+  lastRegno_ = INT32_MIN;
+  lineCount_ = 0;
   bytes_ = 0;
-  mayRepeat_ = false;
-  currentNumber_ = -1;
-  currentKeys_.clear();
-  if (!seenNumbers_.empty()) seenNumbers_.assign(seenNumbers_.size(), false);
+  ascending_ = true;
+  lastNumber_ = INT32_MIN;
 }
 
 int IndexWriter::Flush() {
   int first = 0;
+  ++flushes_;
   // Each bucket is whole for every reader as it is saved; what reaches the
   // disk is settled once for the flush.
   fs::WriteBatch batch;
   fs::FolderRun tree;
   // A missing root fails every bucket of the flush; it is never made here.
-  rootPresent_ = !pending_.empty() && tree.Open(runtime::kIndexRoot) == 0;
-  int32_t smallest = INT32_MAX;
-  // In tree order, so each folder is met in one stretch.
-  std::sort(pending_.begin(), pending_.end(),
-            [](const Pending& a, const Pending& b) { return a.bucket < b.bucket; });
-  for (const Pending& pending : pending_) {
-    smallest = std::min(smallest, pending.smallestRegno);
-    const int rc = SaveBucket(tree, pending);
+  rootPresent_ = lineCount_ > 0 && tree.Open(runtime::kIndexRoot) == 0;
+  // The lines grouped per bucket in tree order (so each folder is met in
+  // one stretch) by a counting sort that keeps their order.
+  const size_t placeCount = static_cast<size_t>(lineCount_);
+  std::unique_ptr<uint32_t[]> places(new uint32_t[placeCount]);  // each set below
+  std::vector<std::pair<uint32_t, uint32_t>> buckets;  // (bucket, its first place)
+  auto forEach = [this](auto visit) {
+    for (size_t c = 0; c < chunks_.size(); ++c) {
+      const std::string& chunk = chunks_[c];
+      for (size_t at = 0; at < chunk.size();) {
+        uint32_t header;
+        std::memcpy(&header, chunk.data() + at, 4);
+        uint32_t length = header & kOversize;
+        size_t skip = 4;
+        if (length == kOversize) {
+          std::memcpy(&length, chunk.data() + at + 4, 4);
+          skip += 4;
+        }
+        visit(header >> kLengthBits, static_cast<uint32_t>(c << 20 | at));
+        at += skip + length;
+      }
+    }
+  };
+  if (lineCount_ < kSortedFlushLines) {
+    // A small flush sorts (bucket, place) pairs rather than count over
+    // every bucket number.
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    pairs.reserve(placeCount);
+    forEach([&](uint32_t bucket, uint32_t place) { pairs.emplace_back(bucket, place); });
+    std::sort(pairs.begin(), pairs.end());
+    for (size_t i = 0; i < pairs.size(); ++i) {
+      if (i == 0 || pairs[i].first != pairs[i - 1].first) buckets.emplace_back(pairs[i].first, static_cast<uint32_t>(i));
+      places[i] = pairs[i].second;
+    }
+  } else {
+    std::vector<uint32_t> cursor(size_t{1} << 21, 0);
+    forEach([&](uint32_t bucket, uint32_t) { ++cursor[bucket]; });
+    uint32_t total = 0;
+    for (uint32_t b = 0; b < cursor.size(); ++b) {
+      if (cursor[b] == 0) continue;
+      buckets.emplace_back(b, total);
+      total += cursor[b];
+      cursor[b] = buckets.back().second;
+    }
+    forEach([&](uint32_t bucket, uint32_t place) { places[cursor[bucket]++] = place; });
+  }
+  size_t most = 0;
+  for (size_t i = 0; i < buckets.size(); ++i) {
+    const uint32_t bucket = buckets[i].first;
+    const uint32_t from = buckets[i].second;
+    const uint32_t to = i + 1 < buckets.size() ? buckets[i + 1].second : static_cast<uint32_t>(placeCount);
+    most = std::max<size_t>(most, to - from);
+    const int rc = SaveBucket(tree, bucket, places.get() + from, to - from, places.get() + placeCount);
     if (rc < 0) {
-      failures_.push_back(BucketFailure{BucketPathOf(pending.bucket), pending.smallestRegno, rc});
+      int32_t smallest = INT32_MAX;
+      for (uint32_t k = from; k < to; ++k) smallest = std::min(smallest, RegnoAt(places[k]));
+      failures_.push_back(BucketFailure{BucketPathOf(bucket), smallest, rc});
       if (first == 0) first = rc;
     }
   }
-  if (const int rc = batch.Close(); rc < 0 && !pending_.empty()) {
+  lines_ = {};
+  scratch_ = std::string();
+  const auto settleFrom = std::chrono::steady_clock::now();
+  const int rc = batch.Close();
+  settleSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - settleFrom).count();
+  if (rc < 0 && lineCount_ > 0) {
+    int32_t smallest = INT32_MAX;
+    for (const Run& run : runs_) smallest = std::min(smallest, run.regno);
     failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), smallest, rc});
     if (first == 0) first = rc;
   }
+  // The next flushes keep room for merging a bucket as large as any met.
+  reserve_ = std::max(reserve_, largestOld_ * 2 + most * kMergeLineBytes);
   Reset();
   return first;
 }
@@ -224,68 +567,86 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
   return &folder;
 }
 
-int IndexWriter::SaveBucket(fs::FolderRun& tree, const Pending& pending) {
-  const uint32_t bucket = pending.bucket;
+int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
+                            const uint32_t* placesEnd) {
   Folder* folder = FolderOf(tree, bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
-  const std::u16string path = BucketPathOf(bucket);
   const size_t c = bucket & 127;
   std::string old;
   bool exists = false;
+  std::u16string path;  // wanted only for a bucket that is there
   if (folder->buckets.test(c)) {
+    path = BucketPathOf(bucket);
     const int read = fs::ReadFile(path, old);
     // A bucket that cannot be read is never written over.
     if (read < 0 && read != fs::kNotFound) return read;
     exists = read == 0;
   }
+  // The lines lie all over the arena: each is asked for well ahead.
+  auto lineAt = [&](size_t k) {
+    if (places + k + 48 < placesEnd) {
+      const uint32_t ahead = places[k + 48];
+      __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
+    }
+    return LineAt(places[k], nullptr);
+  };
+  std::string& bytes = scratch_;
+  bytes.clear();
+  const StableBytes& stable = Stability();
+  if (!exists && ascending_ && stable.encodesStable) {
+    // The common case, joined straight from the arena: a repeat can only
+    // lie in the run of lines of its number.
+    size_t runFrom = 0;
+    uint64_t runWord = 0;
+    bool plain = true;
+    for (size_t k = 0; k < count && plain; ++k) {
+      const std::string_view line = lineAt(k);
+      const uint64_t word = NumberWord(line);
+      plain = word != 0;
+      if (word != runWord) {
+        runWord = word;
+        runFrom = bytes.size();
+      } else {
+        bool repeat = false;
+        for (size_t at = runFrom; at < bytes.size() && !repeat;) {
+          const size_t end = bytes.find('\n', at) + 1;
+          repeat = std::string_view(bytes).substr(at, end - at) == line;
+          at = end;
+        }
+        if (repeat) continue;
+      }
+      bytes.append(line.data(), line.size());
+    }
+    if (plain) return PublishAndRelease(tree, bucket, path, false, *folder);
+    bytes.clear();
+  }
+  lines_.clear();
+  for (size_t k = 0; k < count; ++k) lines_.push_back(lineAt(k));
   if (!exists) {
-    // A new bucket holds the gathered lines as they are, unless one number
-    // and key came twice, when the later line takes the place of the first.
-    if (!mayRepeat_) return Publish(tree, bucket, path, false, pending.lines, *folder);
-    std::unordered_set<std::string_view> probes;
-    bool repeated = false;
-    const std::string_view gathered = pending.lines;
-    for (size_t from = 0; from < gathered.size() && !repeated;) {
-      const size_t end = gathered.find('\r', from);
-      const std::string_view line = gathered.substr(from, end - from);
-      from = end + 2;
-      repeated = !probes.insert(line.substr(0, line.rfind(','))).second;
-    }
-    if (!repeated) return Publish(tree, bucket, path, false, pending.lines, *folder);
-  }
-  std::vector<std::u16string> lines;
-  if (exists) {
-    text::StringList existing;
-    existing.LoadFromBytes(old);
-    lines = existing.Lines();
-  }
-  std::unordered_map<std::u16string_view, size_t> firstOf;
-  std::vector<std::u16string_view> order;  // the bucket's lines, old and new
-  order.reserve(lines.size());
-  for (const std::u16string& line : lines) order.push_back(line);
-  for (size_t i = 0; i < order.size(); ++i) {
-    const std::u16string_view probe = ProbeOf(order[i]);
-    if (!probe.empty()) firstOf.emplace(probe, i);
-  }
-  const std::u16string decoded = text::FromCp932(pending.lines);
-  const std::u16string_view gathered = decoded;
-  for (size_t from = 0; from < gathered.size();) {
-    const size_t end = gathered.find(u'\r', from);
-    const std::u16string_view line = gathered.substr(from, end - from);
-    from = end + 2;
-    auto [it, added] = firstOf.emplace(ProbeOf(line), order.size());
-    if (added) {
-      order.push_back(line);
+    // Lines built of stable characters are saved as they were gathered.
+    const bool plain = stable.encodesStable || std::all_of(lines_.begin(), lines_.end(), [&](std::string_view line) {
+      return stable.Stable(line.substr(0, line.size() - 2));
+    });
+    if (plain) {
+      JoinNew(lines_, ascending_, bytes);
     } else {
-      order[it->second] = line;
+      bytes = MergeDecoded({}, lines_);
     }
+  } else {
+    largestOld_ = std::max(largestOld_, old.size());
+    if (!MergeBytes(old, lines_, bytes)) bytes = MergeDecoded(old, lines_);
+    old = std::string();
   }
-  std::u16string whole;
-  for (const std::u16string_view line : order) {
-    whole += line;
-    whole += u"\r\n";
-  }
-  return Publish(tree, bucket, path, exists, text::ToCp932(whole), *folder);
+  return PublishAndRelease(tree, bucket, path, exists, *folder);
+}
+
+// Saves the bucket's bytes in scratch_; room kept for the next bucket only
+// while small, as a large block kept would sit beside the next large merge.
+int IndexWriter::PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
+                                   Folder& folder) {
+  const int rc = Publish(tree, bucket, path, exists, scratch_, folder);
+  if (scratch_.capacity() > kChunkBytes) scratch_ = std::string();
+  return rc;
 }
 
 // A new bucket is made by one write; an old one is replaced whole. A bucket

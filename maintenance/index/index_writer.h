@@ -22,14 +22,17 @@ inline constexpr std::u16string_view kNationalIndexRoot = u"\\BXZSX";
 // Creates \BXIDX when it is missing (once, when the program starts).
 int EnsureIndexRoot();
 
-// Gathers the lines of a run per bucket and saves each bucket once per
-// flush: the bytes are those of adding each line on its own (load the
-// bucket, replace the first line that begins with "n,key," or append, save).
-// It never creates \BXIDX itself, so a missing root fails the buckets.
+// Gathers the lines of a run and saves each bucket once per flush: the bytes
+// are those of adding each line on its own (load the bucket, replace the
+// first line that begins with "n,key," or append, save). It never creates
+// \BXIDX itself, so a missing root fails the buckets.
 class IndexWriter {
  public:
-  static constexpr size_t kDefaultBudget = size_t{128} << 20;
-  explicit IndexWriter(size_t budgetBytes = kDefaultBudget) : budget_(budgetBytes) {}
+  // What the gathered lines may hold, with the room a flush needs to merge
+  // the largest bucket met so far (its old bytes and its new ones); the
+  // lines keep at least a third of it.
+  static constexpr size_t kDefaultBudget = size_t{96} << 20;
+  explicit IndexWriter(size_t budgetBytes = kDefaultBudget);
 
   // Every key of one record for n = regno mod 1000000, in list order: empty
   // and one-unit keys skipped, longer keys cut to 50 units.
@@ -49,45 +52,64 @@ class IndexWriter {
   };
   const std::vector<BucketFailure>& Failures() const { return failures_; }
   int64_t BucketsSaved() const { return bucketsSaved_; }
+  int Flushes() const { return flushes_; }
+  // The wall time the flushes spent settling the written data on the drive.
+  double SettleSeconds() const { return settleSeconds_; }
 
  private:
-  // A bucket's gathered lines in the bucket's own code page, each ended by
-  // CR LF (a line never holds a CR or LF, nor does a CP932 trail byte).
-  struct Pending {
-    uint32_t bucket = 0;
-    int32_t smallestRegno = INT32_MAX;
-    std::string lines;
-  };
+  // Buckets are numbered a << 14 | b << 7 | c, folders a << 7 | b.
   // A folder \BXIDX\a\b as this writer knows it: listed once when first
   // met (or made empty), then kept up to date with the buckets it saves.
   struct Folder {
     bool ready = false;
     std::bitset<128> buckets;  // the bucket files c that are there
   };
-  // Buckets by a << 14 | b << 7 | c, folders by a << 7 | b.
-  int SaveBucket(fs::FolderRun& tree, const Pending& pending);
+  // Saves one bucket with its `count` lines at `places` (the flush's places
+  // end at `placesEnd`).
+  int SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
+                 const uint32_t* placesEnd);
+  int PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
+                        Folder& folder);
   Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
   int Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists, std::string_view bytes,
               Folder& folder);
-  void NoteLine(int32_t n, std::string_view key);
+  // A line by its place (chunk << 20 | offset of its header).
+  std::string_view LineAt(uint32_t place, uint32_t* bucket) const;
+  int32_t RegnoAt(uint32_t place) const;
   void Reset();
 
   size_t budget_;
+  size_t chunkBytes_;
   size_t bytes_ = 0;
-  std::vector<int32_t> slots_;    // per bucket number: its place in pending_, or -1
-  std::vector<Pending> pending_;
+  size_t reserve_ = 0;     // what merging the largest bucket met needs
+  size_t largestOld_ = 0;  // the largest bucket read
+  // The lines in arrival order, in the chunks of one arena: each is a header
+  // (bucket << 11 | length; a full length field is followed by the length
+  // in four bytes) and its bytes, "n,key,1\r\n" in CP932.
+  std::vector<std::string> chunks_;
+  // The registration number from each place on (a failed bucket names the
+  // smallest whose line it lost).
+  struct Run {
+    uint32_t place;
+    int32_t regno;
+  };
+  std::vector<Run> runs_;
+  int32_t lastRegno_ = INT32_MIN;
+  uint64_t lineCount_ = 0;
+  // Whether the numbers came in ascending order: then a repeated number and
+  // key can only lie in one run of lines of the same number in a bucket.
+  bool ascending_ = true;
+  int32_t lastNumber_ = INT32_MIN;
+  // A flush's working room, reused from bucket to bucket.
+  std::vector<std::string_view> lines_;
+  std::string scratch_;
   std::unordered_map<uint32_t, Folder> folders_;
   std::bitset<128> madeA_;      // the folders \BXIDX\a made or met
   bool rootPresent_ = false;    // \BXIDX was there at this flush
-  // Whether one number and key may have come twice in this flush: a number
-  // met again after other numbers, or a key met twice for the same number.
-  // Only then must the lines of a new bucket be searched for a repeat.
-  bool mayRepeat_ = false;
-  int32_t currentNumber_ = -1;
-  std::vector<size_t> currentKeys_;  // hashes of the current number's keys
-  std::vector<bool> seenNumbers_;
   std::vector<BucketFailure> failures_;
   int64_t bucketsSaved_ = 0;
+  int flushes_ = 0;
+  double settleSeconds_ = 0;
 };
 
 // Removes \BXIDX with all below it and makes it again, then writes

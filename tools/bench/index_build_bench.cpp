@@ -4,7 +4,10 @@
 // ratios to those peers; the exit code is 1 when a query word finds no
 // record in either index (the smoke run of the tests relies on it).
 //
-//   bench_index_build [records, default 100000]
+//   bench_index_build [records, default 100000] [--no-fts]
+//
+// Above kLargeRun records (or with --no-fts) FTS5 and the deletion are left
+// out, as each would take minutes; the build and its memory are measured.
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -211,10 +214,21 @@ class Catalogue {
 
 struct TreeShape {
   int64_t files = 0, folders = 0, lines = 0, bytes = 0, largest = 0;
-  std::vector<std::pair<std::filesystem::path, std::string>> contents;
+  uint64_t digest = 0;
+  // Each bucket file by its path below the root, in name order; its bytes
+  // are kept only when `keepBytes` (else the floor writes as many of its own).
+  struct File {
+    std::filesystem::path relative;
+    int64_t size = 0;
+    std::string bytes;
+  };
+  std::vector<File> files_;
 };
 
-TreeShape ReadTree(const std::filesystem::path& root) {
+// Reads every bucket once: the counts, and the FNV-1a digest over the names
+// and bytes in name order (two builds that print the same digest wrote the
+// same tree).
+TreeShape ReadTree(const std::filesystem::path& root, bool keepBytes) {
   TreeShape shape;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
     if (entry.is_directory()) {
@@ -222,55 +236,69 @@ TreeShape ReadTree(const std::filesystem::path& root) {
       continue;
     }
     if (entry.path().filename().string().find('.') != std::string::npos) continue;
-    std::string bytes;
-    const int fd = ::open(entry.path().c_str(), O_RDONLY);
+    shape.files_.push_back({std::filesystem::relative(entry.path(), root), 0, {}});
+  }
+  std::sort(shape.files_.begin(), shape.files_.end(),
+            [](const TreeShape::File& a, const TreeShape::File& b) { return a.relative < b.relative; });
+  uint64_t h = 14695981039346656037ULL;
+  auto mix = [&h](std::string_view s) {
+    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  std::string bytes;
+  for (TreeShape::File& file : shape.files_) {
+    bytes.clear();
+    const int fd = ::open((root / file.relative).c_str(), O_RDONLY);
     if (fd < 0) continue;
     char buffer[65536];
     for (ssize_t got; (got = ::read(fd, buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
     ::close(fd);
     ++shape.files;
-    shape.bytes += static_cast<int64_t>(bytes.size());
+    file.size = static_cast<int64_t>(bytes.size());
+    shape.bytes += file.size;
     shape.lines += std::count(bytes.begin(), bytes.end(), '\n');
-    shape.largest = std::max<int64_t>(shape.largest, static_cast<int64_t>(bytes.size()));
-    shape.contents.emplace_back(std::filesystem::relative(entry.path(), root), std::move(bytes));
+    shape.largest = std::max(shape.largest, file.size);
+    mix(file.relative.string());
+    mix(bytes);
+    if (keepBytes) file.bytes = bytes;
   }
+  shape.digest = h;
   return shape;
 }
 
 // Creating the same folders and files with their bytes, one write each.
 double FileFloor(const TreeShape& shape, const std::filesystem::path& to) {
+  const std::string filler(static_cast<size_t>(shape.largest), 'x');
   const auto start = Clock::now();
   std::filesystem::path lastFolder;
-  for (const auto& [relative, bytes] : shape.contents) {
-    const std::filesystem::path path = to / relative;
+  for (const TreeShape::File& file : shape.files_) {
+    const std::filesystem::path path = to / file.relative;
     if (path.parent_path() != lastFolder) {
       std::filesystem::create_directories(path.parent_path());
       lastFolder = path.parent_path();
     }
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
-    if (::write(fd, bytes.data(), bytes.size()) < 0) std::perror("write");
+    const char* data = file.bytes.empty() ? filler.data() : file.bytes.data();
+    if (::write(fd, data, static_cast<size_t>(file.size)) < 0) std::perror("write");
     ::close(fd);
   }
   return Seconds(start);
 }
 
-// FNV-1a over the tree's names and bytes in name order: two builds that
-// print the same digest wrote the same tree.
-uint64_t Digest(const TreeShape& shape) {
-  std::vector<const std::pair<std::filesystem::path, std::string>*> files;
-  for (const auto& f : shape.contents) files.push_back(&f);
-  std::sort(files.begin(), files.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
-  uint64_t h = 14695981039346656037ULL;
-  auto mix = [&h](std::string_view s) {
-    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
-    h = (h ^ 0xFF) * 1099511628211ULL;
-  };
-  for (const auto* f : files) {
-    mix(f->first.string());
-    mix(f->second);
+constexpr int kLargeRun = 200000;
+
+// The resident size now (VmRSS), in MB.
+double ResidentMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmRSS: %lf kB", &kb) == 1) break;
   }
-  return h;
+  std::fclose(f);
+  return kb / 1024.0;
 }
 
 double Median(std::vector<double> v) {
@@ -281,7 +309,16 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  int records = 100000;
+  bool noFts = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--no-fts") {
+      noFts = true;
+    } else {
+      records = std::max(1, std::atoi(argv[i]));
+    }
+  }
+  const bool peers = !noFts && records <= kLargeRun;
   testkit::TempDrive drive;
   for (const char16_t* folder : {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41", u"\\BXGYO\\BXI", u"\\BXGYO\\BXLGS41"}) {
     fs::CreateDirectories(folder);
@@ -306,6 +343,7 @@ int main(int argc, char** argv) {
   runtime::OperationLog log;
   mi::IndexRunSink sink;
   mi::IndexBuildRun run(dictionaries, log, sink);
+  const double beforeBuild = ResidentMb();
   ResetPeakMemory();
   start = Clock::now();
   const double buildCpuFrom = CpuSeconds();
@@ -331,45 +369,51 @@ int main(int argc, char** argv) {
   const double keying = Seconds(start);
 
   // 3. The file floor.
-  const TreeShape shape = ReadTree(drive.Host(runtime::kIndexRoot));
+  // Above kLargeRun the floor writes as many bytes of its own: the tree's
+  // would not fit beside the build's bound.
+  const TreeShape shape = ReadTree(drive.Host(runtime::kIndexRoot), records <= kLargeRun);
   const double floor = FileFloor(shape, drive.Root() / "floor");
 
   // 4. FTS5 over the same values.
-  const std::string dbPath = (drive.Root() / "fts.db").string();
+  double fts = 0;
   sqlite3* db = nullptr;
-  if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
-    std::fprintf(stderr, "cannot open %s\n", dbPath.c_str());
-    return 2;
+  if (peers) {
+    const std::string dbPath = (drive.Root() / "fts.db").string();
+    if (sqlite3_open(dbPath.c_str(), &db) != SQLITE_OK) {
+      std::fprintf(stderr, "cannot open %s\n", dbPath.c_str());
+      return 2;
+    }
+    start = Clock::now();
+    sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO books(body) VALUES(?)", -1, &insert, nullptr);
+    std::rewind(catalogue.rows_);
+    char* line = nullptr;
+    size_t capacity = 0;
+    for (ssize_t got; (got = ::getline(&line, &capacity, catalogue.rows_)) > 0;) {
+      sqlite3_bind_text(insert, 1, line, static_cast<int>(got - 1), SQLITE_TRANSIENT);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    std::free(line);
+    sqlite3_finalize(insert);
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    fts = Seconds(start);
   }
-  start = Clock::now();
-  sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-  sqlite3_stmt* insert = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO books(body) VALUES(?)", -1, &insert, nullptr);
-  std::rewind(catalogue.rows_);
-  char* line = nullptr;
-  size_t capacity = 0;
-  for (ssize_t got; (got = ::getline(&line, &capacity, catalogue.rows_)) > 0;) {
-    sqlite3_bind_text(insert, 1, line, static_cast<int>(got - 1), SQLITE_TRANSIENT);
-    sqlite3_step(insert);
-    sqlite3_reset(insert);
-  }
-  std::free(line);
-  sqlite3_finalize(insert);
-  sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
-  const double fts = Seconds(start);
 
   // 5. Lookups.
   std::vector<double> ours, theirs;
   int missingOurs = 0, missingTheirs = 0;
   sqlite3_stmt* match = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rowid FROM books WHERE books MATCH ?", -1, &match, nullptr);
+  if (db != nullptr) sqlite3_prepare_v2(db, "SELECT rowid FROM books WHERE books MATCH ?", -1, &match, nullptr);
   for (const std::u16string& query : catalogue.queries_) {
     start = Clock::now();
     std::vector<runtime::IndexHit> hits;
     runtime::LookUpIndex(runtime::NormaliseKeyText(query), hits);
     ours.push_back(Seconds(start));
     if (hits.empty()) ++missingOurs;
+    if (match == nullptr) continue;
     std::string phrase(1, '"');
     phrase += text::ToUtf8(query);
     phrase += '"';
@@ -381,37 +425,64 @@ int main(int argc, char** argv) {
     theirs.push_back(Seconds(start));
     if (rows == 0) ++missingTheirs;
   }
-  sqlite3_finalize(match);
-  sqlite3_close(db);
+  if (match != nullptr) sqlite3_finalize(match);
+  if (db != nullptr) sqlite3_close(db);
 
   // Deleting 100 numbers in one walk.
-  std::vector<int32_t> numbers;
-  for (int i = 0; i < 100; ++i) numbers.push_back(1 + (i * 7919) % records);
-  start = Clock::now();
-  mi::DeleteRegnosFromIndex(numbers, log, {});
-  const double deletion = Seconds(start);
+  double deletion = 0;
+  if (peers) {
+    std::vector<int32_t> numbers;
+    for (int i = 0; i < 100; ++i) numbers.push_back(1 + (i * 7919) % records);
+    start = Clock::now();
+    mi::DeleteRegnosFromIndex(numbers, log, {});
+    deletion = Seconds(start);
+  }
 
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  const double oursMax = *std::max_element(ours.begin(), ours.end());
-  const double theirsMax = *std::max_element(theirs.begin(), theirs.end());
+  const double oursMax = ours.empty() ? 0 : *std::max_element(ours.begin(), ours.end());
+  const double theirsMax = theirs.empty() ? 0 : *std::max_element(theirs.begin(), theirs.end());
+  // The writing: the build without its key making. The settling of the
+  // written data is shown apart, as the floor settles nothing.
+  const double settle = run.SettleSeconds();
+  const double writing = build - keying;
   std::printf("records %d: %d indexed, %lld keys\n", records, run.RecordCount(),
               static_cast<long long>(run.KeyCount()));
-  std::printf("build %.3f s: ours/FTS5 %.2f, ours/raw read %.2f, ours/file floor %.2f, key making %.0f%%\n", build,
-              build / fts, build / rawRead, build / floor, 100.0 * keying / build);
+  if (peers) {
+    std::printf("build %.3f s: ours/FTS5 %.2f, ours/raw read %.2f, ours/file floor %.2f, key making %.0f%%\n", build,
+                build / fts, build / rawRead, build / floor, 100.0 * keying / build);
+  } else {
+    std::printf("build %.3f s: ours/raw read %.2f, ours/file floor %.2f, key making %.0f%% (FTS5 and the deletion "
+                "left out %s)\n",
+                build, build / rawRead, build / floor, 100.0 * keying / build,
+                noFts ? "as asked" : "above 200,000 records: each would take minutes");
+  }
+  std::printf("writing (build minus key making) %.3f s, of which settling on the drive %.3f s; "
+              "writing without settling / file floor %.2f (the floor settles nothing); %d flush(es)\n",
+              writing, settle, (writing - settle) / floor, run.Flushes());
   std::printf("build processor time %.3f s (the rest waits for the drive)\n", buildCpu);
-  std::printf("peers: FTS5 build %.3f s, raw read %.3f s, file floor %.3f s\n", fts, rawRead, floor);
+  if (peers) {
+    std::printf("peers: FTS5 build %.3f s, raw read %.3f s, file floor %.3f s\n", fts, rawRead, floor);
+  } else {
+    std::printf("peers: raw read %.3f s, file floor %.3f s\n", rawRead, floor);
+  }
   std::printf("tree: %lld bucket files, %lld folders, %lld lines, %lld bytes, largest bucket %lld bytes\n",
               static_cast<long long>(shape.files), static_cast<long long>(shape.folders),
               static_cast<long long>(shape.lines), static_cast<long long>(shape.bytes),
               static_cast<long long>(shape.largest));
-  std::printf("tree digest %016llx\n", static_cast<unsigned long long>(Digest(shape)));
-  std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms; FTS5 max %.2f ms, median %.3f ms; slowest ours/FTS5 %.2f\n",
-              catalogue.queries_.size(), oursMax * 1e3, Median(ours) * 1e3, theirsMax * 1e3, Median(theirs) * 1e3,
-              oursMax / theirsMax);
-  std::printf("deleting 100 numbers: %.3f s\n", deletion);
-  std::printf("peak memory %.1f MB; during the build %.1f MB\n", static_cast<double>(usage.ru_maxrss) / 1024.0,
-              buildPeak);
+  std::printf("tree digest %016llx\n", static_cast<unsigned long long>(shape.digest));
+  if (peers) {
+    std::printf(
+        "lookups (%zu): ours max %.2f ms, median %.3f ms; FTS5 max %.2f ms, median %.3f ms; slowest ours/FTS5 %.2f\n",
+        catalogue.queries_.size(), oursMax * 1e3, Median(ours) * 1e3, theirsMax * 1e3, Median(theirs) * 1e3,
+        oursMax / theirsMax);
+    std::printf("deleting 100 numbers: %.3f s\n", deletion);
+  } else {
+    std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms\n", catalogue.queries_.size(), oursMax * 1e3,
+                Median(ours) * 1e3);
+  }
+  std::printf("peak memory %.1f MB; during the build %.1f MB (%.1f MB before it)\n",
+              static_cast<double>(usage.ru_maxrss) / 1024.0, buildPeak, beforeBuild);
   if (missingOurs > 0 || missingTheirs > 0) {
     std::printf("query words without a record: ours %d, FTS5 %d\n", missingOurs, missingTheirs);
     return 1;

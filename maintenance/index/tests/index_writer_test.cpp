@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -229,6 +230,132 @@ TEST_F(IndexTreeTest, BufferedWritesEqualOneLineAtATime) {
     ASSERT_EQ(writer.Flush(), 0);
     EXPECT_EQ(Tree(root), expected) << pass;
   }
+}
+
+// A tree laid out from (bucket path, bytes), written through the buffered
+// writer and one line at a time: both trees, for comparing.
+struct Written {
+  std::map<std::string, std::string> buffered, oneByOne;
+  int flushes = 0;
+};
+
+Written WriteBothWays(testkit::TempDrive& drive, const std::vector<std::pair<std::u16string, std::string>>& before,
+                      const std::vector<std::pair<int32_t, Keys>>& records, size_t budget) {
+  const std::filesystem::path root = drive.Host(runtime::kIndexRoot);
+  auto layOut = [&] {
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root);
+    for (const auto& [path, bytes] : before) drive.WriteBytes(path, bytes);
+  };
+  Written out;
+  layOut();
+  {
+    fs::WriteBatch batch;  // no flush to the disk per line
+    for (const auto& [regno, keys] : records) {
+      for (const std::u16string& key : keys) AddOneLine(regno, key);
+    }
+  }
+  out.oneByOne = Tree(root);
+  layOut();
+  IndexWriter writer(budget);
+  for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
+  EXPECT_EQ(writer.Flush(), 0);
+  out.flushes = writer.Flushes();
+  out.buffered = Tree(root);
+  return out;
+}
+
+// Old buckets merged on their bytes: lines of the same numbers, lines taken
+// in place, and characters whose bytes alone would mislead: a character the
+// code page also spells otherwise (Ⅱ as FA 4B, saved as 87 55), a lead byte
+// before a comma, a byte-order mark, half-width katakana, ASCII trail bytes.
+TEST_F(IndexTreeTest, MergingIntoOldBucketsOnTheirBytes) {
+  const std::u16string ab = u"\\BXIDX\\97\\0\\98";
+  const std::u16string roman = runtime::BucketPath(u"Ⅱ数");
+  const std::u16string kana = runtime::BucketPath(u"ｱｲ");
+  const std::u16string a = runtime::BucketPath(u"アb");
+  const std::string romanIbm = "\xFA\x4B" + text::ToCp932(u"数");
+  const std::string romanNec = "\x87\x55" + text::ToCp932(u"数");
+  struct Case {
+    const char* name;
+    std::u16string path;
+    std::string before;
+    std::vector<std::pair<int32_t, Keys>> records;
+    std::string after;
+  };
+  const Case kCases[] = {
+      {"same numbers", ab, "7,ab,1\r\n8,abc,1\r\n", {{7, {u"ab", u"abc"}}, {8, {u"abc"}}},
+       "7,ab,1\r\n8,abc,1\r\n7,abc,1\r\n"},
+      {"taken in place", ab, "1,ab,1\r\n7,ab,0\r\n7,ab,9,x\r\n9,ab\r\n", {{7, {u"ab"}}, {9, {u"ab"}}},
+       "1,ab,1\r\n7,ab,1\r\n7,ab,9,x\r\n9,ab\r\n9,ab,1\r\n"},
+      {"line ends and blank lines", ab, "3,ab,0\r\n\r\n4,ab,0\n5,ab,0\r6,ab,0", {{4, {u"ab"}}, {6, {u"ab"}}},
+       "3,ab,0\r\n\r\n4,ab,1\r\n5,ab,0\r\n6,ab,1\r\n"},
+      {"another spelling", roman, "5," + romanIbm + ",0\r\n6," + romanIbm + ",1\r\n", {{5, {u"Ⅱ数"}}},
+       "5," + romanNec + ",1\r\n6," + romanNec + ",1\r\n"},
+      // Saved as "?" like the new line, but a different text when loaded.
+      {"lead byte before a comma", ab, "5,ab\x83,1\r\n5,ab,0\r\n", {{5, {u"ab㐀", u"ab"}}},
+       "5,ab?,1\r\n5,ab,1\r\n5,ab?,1\r\n"},
+      {"byte-order mark", ab, "\xEF\xBB\xBF" "7,ab,0\r\n", {{7, {u"ab"}}}, "7,ab,1\r\n"},
+      {"half-width katakana", kana, text::ToCp932(u"2,ｱｲ,0\r\n2,ｱｲｳ,1\r\n"), {{2, {u"ｱｲ"}}},
+       text::ToCp932(u"2,ｱｲ,1\r\n2,ｱｲｳ,1\r\n")},
+      {"trail bytes of ASCII", a, text::ToCp932(u"4,アb,0\r\n4,Ab,0\r\n"), {{4, {u"アb"}}},
+       text::ToCp932(u"4,アb,1\r\n4,Ab,0\r\n")},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const Written w = WriteBothWays(drive_, {{c.path, c.before}}, c.records, IndexWriter::kDefaultBudget);
+    EXPECT_EQ(w.buffered, w.oneByOne);
+    EXPECT_EQ(Bucket(c.path), c.after);
+  }
+}
+
+// A catalogue in ascending numbers with repeated keys in a record and
+// numbers met again past 1000000: a budget so small that it flushes every
+// few lines gives the tree of one flush, which is the tree of one line at
+// a time, on an empty tree and on one holding the same numbers.
+TEST_F(IndexTreeTest, SmallBudgetsGiveTheTreeOfOneFlush) {
+  std::mt19937 random(4104);
+  const std::u16string alphabet = u"abアｱ本日Ⅱ数㐀";
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<std::pair<int32_t, Keys>> records;
+  for (int r = 1; r <= 120; ++r) {
+    Keys keys;
+    for (int k = pick(0, 8); k > 0; --k) {
+      std::u16string key;
+      for (int n = pick(2, 3); n > 0; --n) key += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+      keys.push_back(key);
+      if (pick(0, 3) == 0) keys.push_back(key);
+    }
+    records.emplace_back(r <= 100 ? r : 1000000 + r - 60, keys);
+  }
+  std::vector<std::pair<std::u16string, std::string>> before;
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass);
+    const Written one = WriteBothWays(drive_, before, records, IndexWriter::kDefaultBudget);
+    EXPECT_EQ(one.flushes, 1);
+    EXPECT_EQ(one.buffered, one.oneByOne);
+    const Written many = WriteBothWays(drive_, before, records, 1024);
+    EXPECT_GT(many.flushes, 10);
+    EXPECT_EQ(many.buffered, one.buffered);
+    for (const auto& [name, bytes] : one.buffered) before.emplace_back(u"\\BXIDX\\" + text::FromUtf8(name), bytes);
+  }
+}
+
+// A bucket larger than the budget leaves the lines a third of it: a few
+// flushes more, not one per line.
+TEST_F(IndexTreeTest, AHugeBucketDoesNotFlushEveryLine) {
+  std::string huge;
+  for (int n = 1; n <= 4000; ++n) huge += std::to_string(n) + ",ab,1\r\n";  // about 40 KB
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", huge);
+  IndexWriter writer(size_t{64} << 10);
+  writer.WriteRecordKeys(5000, {u"ab"});
+  ASSERT_EQ(writer.Flush(), 0);  // reads the huge bucket
+  for (int n = 5001; n <= 7000; ++n) writer.WriteRecordKeys(n, {u"ab", u"cd"});
+  ASSERT_EQ(writer.Flush(), 0);
+  EXPECT_LT(writer.Flushes(), 10);
+  const std::string bucket = Bucket(u"\\BXIDX\\97\\0\\98");
+  EXPECT_EQ(std::count(bucket.begin(), bucket.end(), '\n'), 6001);
+  EXPECT_EQ(bucket.substr(0, huge.size()), huge);
 }
 
 TEST_F(IndexTreeTest, DeletingNumbers) {
