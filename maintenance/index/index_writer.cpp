@@ -649,8 +649,10 @@ int IndexWriter::PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const s
   return rc;
 }
 
-// A new bucket is made by one write; an old one is replaced whole. A bucket
-// another terminal made since the listing is appended to, which keeps both
+// A new bucket is made at once (one write, or exclusive creation for more
+// than a page, so a killed writer never leaves part of one for the next
+// appender to join onto); an old one is replaced whole. A bucket another
+// terminal made since the listing is appended to, which keeps both
 // terminals' lines.
 int IndexWriter::Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
                          std::string_view bytes, Folder& folder) {
@@ -664,7 +666,7 @@ int IndexWriter::Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16str
     AppendNumber(relative, (bucket >> 7) & 127);
     relative += u'\\';
     AppendNumber(relative, bucket & 127);
-    rc = tree.AppendFile(relative, bytes);
+    rc = tree.CreateOrAppend(relative, bytes);
   }
   if (rc < 0) return rc;
   folder.buckets.set(bucket & 127);

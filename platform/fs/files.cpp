@@ -308,6 +308,24 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
   return rc;
 }
 
+int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view bytes) {
+  // Within one page a write is whole or not there at all.
+  constexpr size_t kPage = 4096;
+  if (bytes.size() <= kPage) return AppendFile(relative, bytes);
+  if (!open_) return kNotFound;
+  std::string host;
+  if (!HostOf(relative, host)) {
+    std::u16string win = win_ + u'\\';
+    win += relative;
+    const int rc = CreateExclusive(win, bytes);
+    return rc == kExists ? fs::AppendFile(win, bytes) : rc;
+  }
+  int rc = host::CreateExclusive(host, bytes);
+  if (rc == kExists) rc = host::Append(host, bytes, false);
+  if (rc == kOk) host::NoteBatchFolder(host_);
+  return rc;
+}
+
 WriteBatch::WriteBatch() { host::BatchOpen(); }
 
 WriteBatch::~WriteBatch() { (void)Close(); }

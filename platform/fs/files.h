@@ -89,6 +89,11 @@ class FolderRun {
   int MakeFolder(std::u16string_view relative);
   // As AppendFile.
   int AppendFile(std::u16string_view relative, std::string_view bytes);
+  // A new file that no reader or later appender ever finds cut short: more
+  // than a page is written by exclusive creation (a write of more pages can
+  // be cut by a kill between them); when the file is there by then, the
+  // bytes are appended to it, so another writer's lines are kept too.
+  int CreateOrAppend(std::u16string_view relative, std::string_view bytes);
 
  private:
   // The host path of a case-free relative path; false for any other.

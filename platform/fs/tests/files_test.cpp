@@ -476,6 +476,39 @@ TEST_F(Files, AFolderRunMakesFoldersAndAppendsBelowOneFolder) {
   EXPECT_FALSE(stdfs::exists(drive_.Host(u"\\BXIDX\\99")));
 }
 
+// More than a page is never appended to a new file in one write that a
+// kill could cut: it is created whole, or appended when the file is there.
+TEST_F(Files, AFolderRunCreatesLargeFilesWhole) {
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX\\97\\0"), kOk);
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX\\Abc"), kOk);
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\99", "old\r\n");
+  drive_.WriteBytes(u"\\BXIDX\\Abc\\2", "old\r\n");
+  FolderRun run;
+  ASSERT_EQ(run.Open(u"\\BXIDX"), kOk);
+  const std::string large(3 * 4096 + 17, 'x');
+  struct Case {
+    const char* name;
+    std::u16string relative, path;
+    std::string bytes, expected;
+  };
+  const Case kCases[] = {
+      {"small, new", u"97\\0\\1", u"\\BXIDX\\97\\0\\1", "1,ab,1\r\n", "1,ab,1\r\n"},
+      {"large, new", u"97\\0\\2", u"\\BXIDX\\97\\0\\2", large, large},
+      {"large, there", u"97\\0\\99", u"\\BXIDX\\97\\0\\99", large, "old\r\n" + large},
+      {"large, below a name with case", u"ABC\\2", u"\\BXIDX\\Abc\\2", large, "old\r\n" + large},
+      {"large, new below a name with case", u"abc\\3", u"\\BXIDX\\Abc\\3", large, large},
+  };
+  {
+    WriteBatch batch;
+    for (const Case& c : kCases) EXPECT_EQ(run.CreateOrAppend(c.relative, c.bytes), kOk) << c.name;
+    EXPECT_EQ(run.CreateOrAppend(u"98\\0\\1", large), kNotFound);
+    EXPECT_EQ(batch.Close(), kOk);
+  }
+  for (const Case& c : kCases) EXPECT_EQ(drive_.ReadBytes(c.path), c.expected) << c.name;
+  EXPECT_TRUE(TempsIn(drive_.Host(u"\\BXIDX\\97\\0")).empty());
+  EXPECT_TRUE(TempsIn(drive_.Host(u"\\BXIDX\\Abc")).empty());
+}
+
 TEST_F(Files, RemoveIfStaleJudgesByTheDrivesTime) {
   const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
   struct Case {
