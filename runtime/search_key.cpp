@@ -251,87 +251,140 @@ bool HoldsAt(std::u16string_view text, size_t at, std::u16string_view word) {
   return text.compare(at, word.size(), word) == 0;
 }
 
-// Calls apply(word, first, last) for each word of the candidates in list
-// order: [first, last) its occurrences in the original text, empty for a
-// word holding "*".
+using Occurrences = std::vector<WordFinder::Occurrence>;
+using OccurrenceIt = Occurrences::const_iterator;
+
+// Calls apply(word, first, last) for each word of [lo, hi) among the
+// candidates, in list order, the word counted from lo: [first, last) its
+// occurrences in the original text, empty for a word holding "*".
 template <typename Apply>
-void ForEachCandidate(const WordFinder& finder, std::u16string_view text,
-                      std::vector<WordFinder::Occurrence>& found, Apply&& apply) {
-  finder.FindOccurrences(text, found);
-  const std::vector<int>& masked = finder.MaskedWords();
-  auto o = found.begin();
-  auto m = masked.begin();
-  while (o != found.end() || m != masked.end()) {
-    if (m != masked.end() && (o == found.end() || *m <= o->word)) {
-      apply(*m, o, o);
+void ForEachCandidate(const Occurrences& found, const std::vector<int>& masked, int32_t lo, int32_t hi,
+                      Apply&& apply) {
+  auto byWord = [](const WordFinder::Occurrence& o, int32_t w) { return o.word < w; };
+  auto o = std::lower_bound(found.begin(), found.end(), lo, byWord);
+  const auto oEnd = std::lower_bound(o, found.end(), hi, byWord);
+  auto m = std::lower_bound(masked.begin(), masked.end(), lo);
+  const auto mEnd = std::lower_bound(m, masked.end(), hi);
+  while (o != oEnd || m != mEnd) {
+    if (m != mEnd && (o == oEnd || *m <= o->word)) {
+      apply(*m - lo, o, o);
       ++m;
       continue;
     }
     auto last = o;
-    while (last != found.end() && last->word == o->word) ++last;
-    apply(o->word, o, last);
+    while (last != oEnd && last->word == o->word) ++last;
+    apply(o->word - lo, o, last);
     o = last;
   }
 }
 
 }  // namespace
 
+struct SearchKey::ListFinder {
+  WordFinder finder;
+  int32_t kanaEnd = 0;  // words [0, kanaEnd) are the kana words
+  int32_t dropEnd = 0;  // then the drop words, then the extra words
+  int32_t extraEnd = 0;
+  std::vector<std::u16string> extra;
+};
+
 std::u16string SearchKey::AddKanaWordKeys(std::u16string_view text) {
+  if (finder_) {
+    thread_local Occurrences found;
+    finder_->finder.FindOccurrences(text, found);
+    return MaskKanaWords(text, found);
+  }
   std::u16string copy(text);
-  auto apply = [&](int w) {
+  for (int w = 0; w < kanaWords_.Count(); ++w) {
     const std::u16string& word = kanaWords_[w];
     const int at = text::Pos(word, copy);
-    if (at == 0) return;
+    if (at == 0) continue;
     keys_.Add(word);
     Mask(copy, at, word.size());
-  };
-  if (kanaFinder_) {
-    thread_local std::vector<WordFinder::Occurrence> found;
-    ForEachCandidate(*kanaFinder_, text, found, [&](int w, auto first, auto last) {
-      if (first == last) {
-        apply(w);
-        return;
-      }
-      const std::u16string& word = kanaWords_[w];
-      for (auto o = first; o != last; ++o) {
-        if (!HoldsAt(copy, static_cast<size_t>(o->at), word)) continue;
-        keys_.Add(word);
-        Mask(copy, o->at + 1, word.size());
-        return;
-      }
-    });
-  } else {
-    for (int w = 0; w < kanaWords_.Count(); ++w) apply(w);
   }
   return copy;
 }
 
+std::u16string SearchKey::MaskKanaWords(std::u16string_view text, const Occurrences& found) {
+  std::u16string copy(text);
+  ForEachCandidate(found, finder_->finder.MaskedWords(), 0, finder_->kanaEnd,
+                   [&](int w, OccurrenceIt first, OccurrenceIt last) {
+    const std::u16string& word = kanaWords_[w];
+    if (first == last) {
+      const int at = text::Pos(word, copy);
+      if (at == 0) return;
+      keys_.Add(word);
+      Mask(copy, at, word.size());
+      return;
+    }
+    for (auto o = first; o != last; ++o) {
+      if (!HoldsAt(copy, static_cast<size_t>(o->at), word)) continue;
+      keys_.Add(word);
+      Mask(copy, o->at + 1, word.size());
+      return;
+    }
+  });
+  return copy;
+}
+
+namespace {
+
+void MaskEveryPlace(std::u16string& out, const std::u16string& word) {
+  // A word of masks would be found again in its own mask for ever.
+  if (word.empty() || OnlyMasks(word)) return;
+  for (int at = text::Pos(word, out); at > 0; at = text::Pos(word, out)) Mask(out, at, word.size());
+}
+
+}  // namespace
+
 std::u16string SearchKey::MaskDropWords(std::u16string_view text) const {
+  if (finder_) {
+    thread_local Occurrences found;
+    finder_->finder.FindOccurrences(text, found);
+    return MaskDropWordsAt(text, found);
+  }
   std::u16string out(text);
-  auto apply = [&](int w) {
+  for (int w = 0; w < dropWords_.Count(); ++w) MaskEveryPlace(out, dropWords_[w]);
+  return out;
+}
+
+std::u16string SearchKey::MaskDropWordsAt(std::u16string_view text, const Occurrences& found) const {
+  // Masking the leftmost place that still holds the word, again and again,
+  // masks each place of the original in order that still holds it.
+  std::u16string out(text);
+  ForEachCandidate(found, finder_->finder.MaskedWords(), finder_->kanaEnd, finder_->dropEnd,
+                   [&](int w, OccurrenceIt first, OccurrenceIt last) {
     const std::u16string& word = dropWords_[w];
-    // A word of masks would be found again in its own mask for ever.
-    if (word.empty() || OnlyMasks(word)) return;
-    for (int at = text::Pos(word, out); at > 0; at = text::Pos(word, out)) Mask(out, at, word.size());
-  };
-  if (dropFinder_) {
-    // Masking the leftmost place that still holds the word, again and
-    // again, masks each place of the original in order that still holds it.
-    thread_local std::vector<WordFinder::Occurrence> found;
-    ForEachCandidate(*dropFinder_, text, found, [&](int w, auto first, auto last) {
-      if (first == last) {
-        apply(w);
+    if (first == last) {
+      MaskEveryPlace(out, word);
+      return;
+    }
+    for (auto o = first; o != last; ++o) {
+      if (HoldsAt(out, static_cast<size_t>(o->at), word)) Mask(out, o->at + 1, word.size());
+    }
+  });
+  return out;
+}
+
+bool SearchKey::ExtraWordsInPhrase(std::u16string_view masked, std::vector<int>& found) const {
+  if (!phraseWalked_ || !finder_) return false;
+  found.clear();
+  const int32_t lo = finder_->dropEnd;
+  ForEachCandidate(phraseFound_, finder_->finder.MaskedWords(), lo, finder_->extraEnd,
+                   [&](int w, OccurrenceIt first, OccurrenceIt last) {
+    if (first == last) {
+      found.push_back(w);
+      return;
+    }
+    const std::u16string& word = finder_->extra[static_cast<size_t>(w)];
+    for (auto o = first; o != last; ++o) {
+      if (HoldsAt(masked, static_cast<size_t>(o->at), word)) {
+        found.push_back(w);
         return;
       }
-      const std::u16string& word = dropWords_[w];
-      for (auto o = first; o != last; ++o) {
-        if (HoldsAt(out, static_cast<size_t>(o->at), word)) Mask(out, o->at + 1, word.size());
-      }
-    });
-  } else {
-    for (int w = 0; w < dropWords_.Count(); ++w) apply(w);
-  }
-  return out;
+    }
+  });
+  return true;
 }
 
 // The pairs by the first unit of their variant, chained in list order. A
@@ -371,9 +424,17 @@ std::u16string SearchKey::NormaliseVariants(std::u16string_view text) const {
   return out;
 }
 
-void SearchKey::IndexWordLists() {
-  kanaFinder_ = std::make_shared<const WordFinder>(kanaWords_.Lines());
-  dropFinder_ = std::make_shared<const WordFinder>(dropWords_.Lines());
+void SearchKey::IndexWordLists(const std::vector<std::u16string>& extraWords) {
+  std::vector<std::u16string> words = kanaWords_.Lines();
+  words.insert(words.end(), dropWords_.Lines().begin(), dropWords_.Lines().end());
+  words.insert(words.end(), extraWords.begin(), extraWords.end());
+  auto finder = std::make_shared<ListFinder>();
+  finder->kanaEnd = kanaWords_.Count();
+  finder->dropEnd = finder->kanaEnd + dropWords_.Count();
+  finder->extraEnd = static_cast<int32_t>(words.size());
+  finder->finder = WordFinder(words);
+  finder->extra = extraWords;
+  finder_ = std::move(finder);
   auto index = std::make_shared<VariantIndex>();
   index->first.assign(0x10000, -1);
   const int count = std::min(variants_.variants.Count(), variants_.standards.Count());
@@ -394,7 +455,7 @@ bool SearchKey::IsSingleKanjiAdmitted(std::u16string_view kanji) const {
 }
 
 int SearchKey::LoadDropWordDictionary() {
-  dropFinder_.reset();
+  finder_.reset();
   dropWords_.SetTag(kDictionaryLoaded);
   dropWords_.Clear();
   text::StringList lines;
@@ -437,9 +498,17 @@ int SearchKey::LoadSingleKanjiDictionary() {
 
 std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const PhraseCut& cut) {
   std::u16string t(text);
-  if (cut.kanaWords) t = keys.AddKanaWordKeys(t);
+  // One walk over the phrase finds the words of all three lists: masking
+  // only takes occurrences away, so the later rules read theirs from it.
+  const bool walk = keys.finder_ && (cut.kanaWords || cut.compoundKeys || cut.dropWords);
+  if (walk) {
+    keys.finder_->finder.FindOccurrences(t, keys.phraseFound_);
+    keys.phraseWalked_ = true;
+  }
+  if (cut.kanaWords) t = walk ? keys.MaskKanaWords(t, keys.phraseFound_) : keys.AddKanaWordKeys(t);
   if (cut.compoundKeys) cut.compoundKeys(keys, t);
-  if (cut.dropWords) t = keys.MaskDropWords(t);
+  keys.phraseWalked_ = false;
+  if (cut.dropWords) t = walk ? keys.MaskDropWordsAt(t, keys.phraseFound_) : keys.MaskDropWords(t);
   keys.ClassifyChars(t);
   if (cut.segment) {
     keys.SegmentPhrase(t, cut.wordMode);

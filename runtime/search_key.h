@@ -48,6 +48,8 @@ std::u16string NormaliseVariants(const VariantPairs& pairs, std::u16string_view 
 // beginning only the longest survives.
 void MarkPrefixWords(text::StringList& sorted);
 
+struct PhraseCut;
+
 class SearchKey {
  public:
   // dropWordFile: kIndexDropWordFile or kSearchDropWordFile.
@@ -83,17 +85,25 @@ class SearchKey {
   // stand, so that the three rules above look only at the words and pairs
   // that can occur in a text; the results stay those of the plain walk.
   // Taking one of those lists for change drops its finder (call again).
-  void IndexWordLists();
+  // `extraWords` (the index builder's compounds) ride along in the walk
+  // that CutPhrase makes over a phrase, see ExtraWordsInPhrase.
+  void IndexWordLists(const std::vector<std::u16string>& extraWords = {});
+
+  // Inside CutPhrase's compound hook, given the text the hook was given:
+  // the ascending indices of the extra words that occur in it, and of every
+  // extra word holding "*" (the caller checks those). False, and `found`
+  // untouched, outside such a hook or without the finder.
+  bool ExtraWordsInPhrase(std::u16string_view masked, std::vector<int>& found) const;
 
   // The lists the rules walk, for the pipelines, loaders and pruning of the
   // index builder and the search.
   text::StringList& Keys() { return keys_; }                 // sorted
   text::StringList& KanaWords() {  // list order
-    kanaFinder_.reset();
+    finder_.reset();
     return kanaWords_;
   }
   text::StringList& DropWords() {  // descending
-    dropFinder_.reset();
+    finder_.reset();
     return dropWords_;
   }
   text::StringList& SingleKanji() { return singleKanji_; }   // sorted
@@ -117,9 +127,19 @@ class SearchKey {
   std::u16string singleKanjiText_;
   VariantPairs variants_;
   struct VariantIndex;
-  std::shared_ptr<const WordFinder> kanaFinder_;
-  std::shared_ptr<const WordFinder> dropFinder_;
+  // One finder over the kana words, then the drop words, then the extra
+  // words, so that a phrase is walked once for all three.
+  struct ListFinder;
+  std::shared_ptr<const ListFinder> finder_;
   std::shared_ptr<const VariantIndex> variantIndex_;
+  // CutPhrase's walk over the phrase while it runs: every occurrence of
+  // the finder's words, by word and place.
+  std::vector<WordFinder::Occurrence> phraseFound_;
+  bool phraseWalked_ = false;
+
+  std::u16string MaskKanaWords(std::u16string_view text, const std::vector<WordFinder::Occurrence>& found);
+  std::u16string MaskDropWordsAt(std::u16string_view text, const std::vector<WordFinder::Occurrence>& found) const;
+  friend std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const PhraseCut& cut);
 };
 
 // The order in which the index builder and the search apply the rules to

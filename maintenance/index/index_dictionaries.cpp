@@ -88,7 +88,6 @@ int IndexDictionaries::LoadVariantDictionary() {
 }
 
 void IndexDictionaries::IndexLists() {
-  keys_.IndexWordLists();
   std::vector<std::u16string> compounds;
   compounds.reserve(static_cast<size_t>(compounds_.Count()));
   compoundFields_.clear();
@@ -101,6 +100,8 @@ void IndexDictionaries::IndexLists() {
   }
   compoundFinder_ = runtime::WordFinder(compounds);
   compoundsIndexed_ = true;
+  // The compounds ride along in the walk the key rules make over a phrase.
+  keys_.IndexWordLists(compounds);
 }
 
 void IndexDictionaries::FindCompounds(std::u16string_view text, std::vector<int>& found) const {

@@ -178,7 +178,7 @@ std::u16string NormaliseDateKey(runtime::SearchKey& keys, std::u16string_view te
 void AddCompoundWordKeys(const IndexDictionaries& dictionaries, runtime::SearchKey& keys,
                          std::u16string_view text) {
   thread_local std::vector<int> found;  // kept from record to record
-  dictionaries.FindCompounds(text, found);
+  if (!keys.ExtraWordsInPhrase(text, found)) dictionaries.FindCompounds(text, found);
   std::vector<std::u16string> scratch;
   for (int e : found) {
     const std::vector<std::u16string>& fields = dictionaries.CompoundFields(e, scratch);

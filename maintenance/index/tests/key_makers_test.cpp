@@ -356,6 +356,60 @@ TEST_F(RecordKeysTest, IndexedCompoundsAndSortEqualThePlainOnes) {
   }
 }
 
+// The phrase is walked once for the kana words, the compounds and the drop
+// words; each rule must still see only what the rules before it left, as
+// when every list is walked over its own text without a finder.
+TEST_F(RecordKeysTest, OneWalkOverThePhraseEqualsThePlainRules) {
+  std::mt19937 random(4106);
+  const std::u16string alphabet = u"図書館本*アあー";
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto word = [&](int lo, int hi) {
+    std::u16string w;
+    for (int n = pick(lo, hi); n > 0; --n) w += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+    return w;
+  };
+  for (int round = 0; round < 400; ++round) {
+    IndexDictionaries fast, plain;
+    for (int n = pick(0, 5); n > 0; --n) {
+      const std::u16string w = word(0, 3);
+      fast.Keys().KanaWords().Add(w);
+      plain.Keys().KanaWords().Add(w);
+    }
+    for (int n = pick(0, 4); n > 0; --n) {
+      const std::u16string w = word(0, 3);
+      fast.Keys().DropWords().Add(w);
+      plain.Keys().DropWords().Add(w);
+    }
+    for (int n = pick(0, 5); n > 0; --n) {
+      std::u16string entry = word(0, 3);
+      for (int p = pick(0, 2); p > 0; --p) entry += u"," + word(1, 2);
+      fast.CompoundWords().Add(entry);
+      plain.CompoundWords().Add(entry);
+    }
+    fast.IndexLists();
+    for (int n = 0; n < 8; ++n) {
+      const std::u16string t = word(1, 24);
+      SCOPED_TRACE(Utf8(t));
+      std::u16string left[2];
+      Keys keys[2];
+      int k = 0;
+      for (IndexDictionaries* d : {&fast, &plain}) {
+        runtime::PhraseCut cut;
+        cut.compoundKeys = [d](runtime::SearchKey& s, std::u16string_view masked) {
+          AddCompoundWordKeys(*d, s, masked);
+        };
+        d->Keys().Keys().Clear();
+        left[k] = runtime::CutPhrase(d->Keys(), t, cut);
+        keys[k] = d->Keys().Keys().Lines();
+        ++k;
+      }
+      EXPECT_EQ(left[0], left[1]);
+      EXPECT_EQ(keys[0], keys[1]);
+    }
+    if (HasFailure()) break;
+  }
+}
+
 // The kept collation keys give the order of CompareText call after call:
 // texts met again, prefixes, case, width and kana kind, digits, empty ones.
 TEST(KeyMakers, SortKeysKeepsCompareTextOrderAcrossCalls) {
