@@ -89,63 +89,17 @@ constexpr size_t kLineOverhead = 4;  // a line's place at the flush, beside its 
 // What a flush needs per line of its largest bucket: its view and probe.
 constexpr size_t kMergeLineBytes = 64;
 
-bool IsLeadByte(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool IsTrailByte(uint8_t b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
-
-// The characters of the code page (a byte, or a lead byte and a trail byte)
-// that decode to one unit which encodes back to the same bytes. A line made
-// only of them is what loading and saving it as a list gives, and two such
-// lines have equal text exactly when they have equal bytes: lines built of
-// them are merged on their bytes. Any other line goes through the
-// converter. Commas, CR and LF are never part of another character, so the
-// converter is in step at each of them.
+// A line made only of code page characters that decode to one unit which
+// encodes back to the same bytes (runtime::Cp932RoundTrips) is what loading
+// and saving it as a list gives, and two such lines have equal text exactly
+// when they have equal bytes: lines built of them are merged on their bytes.
+// Any other line goes through the converter. Commas, CR and LF are never
+// part of another character, so the converter is in step at each of them.
 struct StableBytes {
-  std::bitset<256> single;
-  std::bitset<65536> pair;
-  bool encodesStable = false;  // every unit encodes to stable characters only
+  bool encodesStable = false;  // every unit encodes to such characters only
 
   StableBytes() {
-    std::string all;
-    std::vector<uint16_t> codes;
-    for (unsigned b = 0; b < 0x100; ++b) {
-      if (b == 0x0A || IsLeadByte(static_cast<uint8_t>(b))) continue;
-      all += static_cast<char>(b);
-      all += '\n';
-      codes.push_back(static_cast<uint16_t>(b));
-    }
-    for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
-      if (!IsLeadByte(static_cast<uint8_t>(lead))) continue;
-      for (unsigned trail = 0x40; trail <= 0xFC; ++trail) {
-        if (!IsTrailByte(static_cast<uint8_t>(trail))) continue;
-        all += static_cast<char>(lead);
-        all += static_cast<char>(trail);
-        all += '\n';
-        codes.push_back(static_cast<uint16_t>(lead << 8 | trail));
-      }
-    }
-    const std::u16string out = text::FromCp932(all);
-    std::bitset<256> s;
-    std::bitset<65536> p;
-    size_t at = 0;
     std::string back;
-    for (const uint16_t code : codes) {
-      const size_t end = out.find(u'\n', at);
-      if (end == std::u16string::npos) return;  // out of step: nothing is stable
-      if (end == at + 1 && out[at] != u'\uFFFD') {
-        back.clear();
-        runtime::AppendCp932(std::u16string_view(out).substr(at, 1), back);
-        if (code < 0x100) {
-          if (back.size() == 1 && static_cast<uint8_t>(back[0]) == code) s.set(code);
-        } else if (back.size() == 2 && static_cast<uint8_t>(back[0]) == code >> 8 &&
-                   static_cast<uint8_t>(back[1]) == (code & 0xFF)) {
-          p.set(code);
-        }
-      }
-      at = end + 1;
-    }
-    if (at != out.size()) return;
-    single = s;
-    pair = p;
     encodesStable = true;
     for (unsigned u = 0; u < 0x10000 && encodesStable; ++u) {
       if ((u >= 0xD800 && u <= 0xDFFF) || u == 0x0A || u == 0x0D) continue;
@@ -156,20 +110,7 @@ struct StableBytes {
     }
   }
 
-  bool Stable(std::string_view line) const {
-    const size_t n = line.size();
-    for (size_t i = 0; i < n;) {
-      const uint8_t b = static_cast<uint8_t>(line[i]);
-      if (IsLeadByte(b) && i + 1 < n && IsTrailByte(static_cast<uint8_t>(line[i + 1]))) {
-        if (!pair.test(static_cast<size_t>(b) << 8 | static_cast<uint8_t>(line[i + 1]))) return false;
-        i += 2;
-      } else {
-        if (!single.test(b)) return false;
-        ++i;
-      }
-    }
-    return true;
-  }
+  static bool Stable(std::string_view line) { return runtime::Cp932RoundTrips(line); }
 };
 
 const StableBytes& Stability() {
