@@ -11,28 +11,11 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
+#include "maintenance/index/tree_names.h"
 #include "runtime/index_tree.h"
 
 namespace maintenance::index {
 namespace {
-
-// The leading decimal digits of a text, 0 when there are none.
-int64_t LeadingNumber(std::u16string_view s) {
-  int64_t value = 0;
-  for (char16_t c : s) {
-    if (c < u'0' || c > u'9') break;
-    value = std::min<int64_t>(value * 10 + (c - u'0'), INT64_C(1) << 40);
-  }
-  return value;
-}
-
-// Folder and file names of the tree: unpadded decimals below 128.
-bool IsTreeName(std::u16string_view name) {
-  if (name.empty() || name.size() > 3) return false;
-  if (!std::all_of(name.begin(), name.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) return false;
-  if (name.size() > 1 && name[0] == u'0') return false;
-  return LeadingNumber(name) < 128;
-}
 
 std::u16string Join(std::u16string_view a, std::u16string_view b) {
   std::u16string out(a);

@@ -12,6 +12,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "maintenance/index/tree_names.h"
 #include "runtime/index_tree.h"
 
 namespace maintenance::index {
@@ -20,25 +21,6 @@ namespace {
 bool Storable(std::u16string_view key) {
   if (key.size() < 2) return false;
   return std::none_of(key.begin(), key.end(), [](char16_t c) { return c == u',' || c <= u' '; });
-}
-
-// The leading decimal digits of a text, 0 when there are none.
-int64_t LeadingNumber(std::u16string_view s) {
-  int64_t value = 0;
-  for (char16_t c : s) {
-    if (c < u'0' || c > u'9') break;
-    value = std::min<int64_t>(value * 10 + (c - u'0'), INT64_C(1) << 40);
-  }
-  return value;
-}
-
-// Folder and file names of the tree: unpadded decimals below `limit`.
-bool IsTreeName(std::u16string_view name, int limit, bool padded) {
-  if (name.empty() || name.size() > 3) return false;
-  if (!std::all_of(name.begin(), name.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) return false;
-  if (padded) return name.size() == 2;
-  if (name.size() > 1 && name[0] == u'0') return false;
-  return LeadingNumber(name) < limit;
 }
 
 // The number of a key's bucket, a << 14 | b << 7 | c as BucketPath names it.
