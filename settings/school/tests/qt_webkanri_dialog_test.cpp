@@ -145,11 +145,21 @@ TEST_F(QtWebkanriDialogTest, APersonAddsASchoolSavesItAndIsAskedBeforeEditsAreDr
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\sougouser.txt"), Cp932Lines({u"7,西小,2,北部"}));
 
   // The own region is not saved yet: the close asks; No keeps the dialog.
+  // The window is looked at once the click's handler has run to its end,
+  // where a close would have hidden it.
+  bool closeDone = false;
+  const ui::Handler close = d.BBclose.OnClick;
+  d.BBclose.OnClick = [&] {
+    close();
+    closeDone = true;
+  };
   answer = QString::fromUtf8("いいえ");
   Click("BBclose");
-  ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kDropEditsQuestion)); }));
-  QTest::qWait(50);
+  ASSERT_TRUE(Settle([&] { return closeDone; }));
+  EXPECT_TRUE(WasShown(text::ToUtf8(kDropEditsQuestion)));
+  EXPECT_TRUE(d.Visible());
   EXPECT_TRUE(top->isVisible());
+  d.BBclose.OnClick = close;
   Click("BsaveWEBenvL");
   ASSERT_TRUE(Settle([&] { return WasShown("WEB運用設定を保存しました。"); }));
 
