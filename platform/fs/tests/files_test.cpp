@@ -749,6 +749,46 @@ TEST_F(Files, CopyTreeUpdateOnlyAndWithoutEmptyFolders) {
   EXPECT_TRUE(drive_.Exists(u"C:\\BXDAT\\empty\\deeper"));
 }
 
+// A copy in steps ends as the copy at once does, counting files and bytes.
+TEST_F(Files, ATreeCopyInStepsCopiesWhatCopyTreeCopies) {
+  drive_.WriteBytes(u"\\BXDAT\\a.txt", "aaaa");
+  drive_.WriteBytes(u"\\BXDAT\\ZB\\b1", std::string(1000, 'b'));
+  drive_.WriteBytes(u"\\BXDAT\\ZB\\deep\\c", "cc");
+  stdfs::create_directories(drive_.Host(u"\\BXDAT") / "empty");
+  const TreeCopy hows[] = {{}, {.newerOnly = false, .emptyFolders = false}};
+  for (const TreeCopy& how : hows) {
+    SCOPED_TRACE(how.emptyFolders ? "with empty folders" : "without");
+    RemoveTree(u"C:\\one");
+    RemoveTree(u"C:\\steps");
+    ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\one", how), 3);
+    TreeCopyRun run;
+    ASSERT_EQ(run.Open(u"\\BXDAT", u"C:\\steps", how), kOk);
+    EXPECT_EQ(run.FilesTotal(), 3);
+    EXPECT_EQ(run.BytesTotal(), 1006);
+    int steps = 0;
+    while (run.Step(1, 1)) {
+      ++steps;
+      EXPECT_EQ(run.FilesDone(), steps);
+    }
+    EXPECT_TRUE(run.Done());
+    EXPECT_EQ(run.FilesDone(), 3);
+    EXPECT_EQ(run.BytesDone(), 1006);
+    EXPECT_EQ(run.Result(), 3);
+    std::vector<std::string> one, steps_;
+    for (auto& e : stdfs::recursive_directory_iterator(drive_.Host(u"C:\\one")))
+      one.push_back(stdfs::relative(e.path(), drive_.Host(u"C:\\one")).string());
+    for (auto& e : stdfs::recursive_directory_iterator(drive_.Host(u"C:\\steps")))
+      steps_.push_back(stdfs::relative(e.path(), drive_.Host(u"C:\\steps")).string());
+    std::sort(one.begin(), one.end());
+    std::sort(steps_.begin(), steps_.end());
+    EXPECT_EQ(steps_, one);
+    EXPECT_EQ(drive_.ReadBytes(u"C:\\steps\\ZB\\b1"), std::string(1000, 'b'));
+  }
+  TreeCopyRun run;
+  EXPECT_EQ(run.Open(u"\\NoSuch", u"C:\\x"), kNotFound);
+  EXPECT_EQ(run.Open(u"\\BXDAT", u"\\BXDAT\\inside"), kCannotOpen);
+}
+
 TEST_F(Files, CopyTreeRefusesLoopsAndMissingSources) {
   drive_.WriteBytes(u"\\BXDAT\\Ebase41", "control");
   EXPECT_EQ(CopyTree(u"\\BXDAT", u"\\bxdat\\Sub"), kCannotOpen);
