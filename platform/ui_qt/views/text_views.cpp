@@ -1,4 +1,5 @@
 // Labels, edits, memos and the status bar.
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,7 +28,22 @@ class LabelView : public ControlView {
       label_->setFont(f);
       label_->setCursor(Qt::PointingHandCursor);
     }
-    if (m.AutoSize()) label_->adjustSize();
+    if (m.AutoSize()) FitText(m);
+  }
+  // The label takes its text's size in its font, as the window library
+  // sizes it; a wrapping label keeps its width and takes the height.
+  void FitText(ui::Label& m) {
+    QFontMetrics fm(label_->font());
+    QString text = label_->text();
+    int w = m.Width(), h = m.Height();
+    if (m.WordWrap()) {
+      h = fm.boundingRect(QRect(0, 0, std::max(1, w), 100000), Qt::TextWordWrap, text).height();
+    } else {
+      QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
+      w = text.isEmpty() ? 0 : r.width() + 1;
+      h = std::max(fm.height(), r.height());
+    }
+    if (w != m.Width() || h != m.Height()) m.SetBounds(m.Left(), m.Top(), w, h);
   }
 
  private:
@@ -64,6 +80,8 @@ class EditView : public ControlView {
     QString text = Q(model_.Text());
     if (edit_->text() != text) edit_->setText(text);
     edit_->setReadOnly(model_.ReadOnly());
+    // The style draws the model's mask character, one per character.
+    edit_->setProperty(kPasswordCharProperty, model_.PasswordChar() ? QVariant(QChar(model_.PasswordChar())) : QVariant());
     edit_->setEchoMode(model_.PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
     edit_->setMaxLength(model_.MaxLength() > 0 ? model_.MaxLength() : 32767);
   }
