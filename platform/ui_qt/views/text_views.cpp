@@ -1,4 +1,6 @@
 // Labels, edits, memos and the status bar.
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,7 +15,10 @@ namespace {
 
 class LabelView : public ControlView {
  public:
-  LabelView(ui::Control& c, QWidget* parent) : ControlView(c, new QLabel(parent)), label_(static_cast<QLabel*>(widget)) {}
+  LabelView(ui::Control& c, QWidget* parent) : ControlView(c, new QLabel(parent)), label_(static_cast<QLabel*>(widget)) {
+    // The window library draws a label's text from its top left corner.
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
 
  protected:
   bool ClicksOnRelease() const override { return true; }
@@ -81,7 +86,13 @@ class EditView : public ControlView {
     if (edit_->text() != text) edit_->setText(text);
     edit_->setReadOnly(model_.ReadOnly());
     // The style draws the model's mask character, one per character.
-    edit_->setProperty(kPasswordCharProperty, model_.PasswordChar() ? QVariant(QChar(model_.PasswordChar())) : QVariant());
+    QVariant mask = model_.PasswordChar() ? QVariant(QChar(model_.PasswordChar())) : QVariant();
+    if (edit_->property(kPasswordCharProperty) != mask) {
+      edit_->setProperty(kPasswordCharProperty, mask);
+      // The edit reads its mask from the style at a style change.
+      QEvent changed(QEvent::StyleChange);
+      QApplication::sendEvent(edit_, &changed);
+    }
     edit_->setEchoMode(model_.PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
     edit_->setMaxLength(model_.MaxLength() > 0 ? model_.MaxLength() : 32767);
   }
