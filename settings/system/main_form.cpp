@@ -44,7 +44,7 @@ TTourokuDialog::TTourokuDialog(ui::Application& app) : ui::Form(app, u"TTourokuD
   SetCaption(u"システム設定・このメニューの説明");
   SetBounds(0, 0, 700, 600);
   SetPosition(ui::FormPosition::kScreenCenter);
-  Ptouroku.SetBounds(0, 0, 700, 510);
+  Ptouroku.SetBounds(0, 0, 684, 510);
   Ptouroku.SetBevelOuter(ui::Bevel::kNone);
   int y = 10;
   for (std::u16string_view line : {

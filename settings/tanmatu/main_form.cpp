@@ -1047,7 +1047,7 @@ TBKDialog::TBKDialog(ui::Application& app) : ui::Form(app, u"TBKDialog") {
   line(u"バックアップ前に、運用に問題が無かったことをしっかり確認した上で、ボタンを押しましょう。", true, true, 36);
   auto close = std::make_unique<ui::Button>(this, u"Bclose");
   close->SetCaption(u"閉じる");
-  close->SetBounds(260, 456, 100, 28);
+  close->SetBounds(260, 450, 100, 28);
   close->SetModalResult(ui::kMrOk);
   add(std::move(close));
 }
