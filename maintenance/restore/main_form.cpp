@@ -323,6 +323,7 @@ void TMainForm::FormActivate() {
 void TMainForm::TogglePanel(ui::Panel& panel) { panel.SetVisible(!panel.Visible()); }
 
 void TMainForm::EnableRestoreCommands(bool enabled) {
+  if (image_) enabled = false;  // one restore at a time; they come back at its end
   bool data = enabled, terminal = enabled;
   const std::u16string source = Lmovedrivename.Caption();
   if (enabled && !source.empty()) {
@@ -502,6 +503,7 @@ void TMainForm::OwnCloseQuery(bool& canClose) {
 }
 
 void TMainForm::N7Click() {
+  if (image_) return;  // the hand-over waits for the restore's end or stop
   const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41restore", u"backup");
   if (!row) return;
   const runtime::LogRecord record{0, u"112", u"004", u"Bibriumメニューコール", u"bx41bkup.exe"};
