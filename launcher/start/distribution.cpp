@@ -134,7 +134,11 @@ int InstallProgramFile(const sfs::path& source, std::u16string_view name) {
   if (!in) return -1;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return -1;
-  const sfs::path temp = target.parent_path() / ("." + target.filename().string() + ".new" + std::to_string(::getpid()));
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".new";
+  tempName += std::to_string(::getpid());
+  const sfs::path temp = target.parent_path() / tempName;
   // On the disk before the rename: a crash never leaves an empty program
   // file under the name the launcher starts.
   if (!WriteSynced(temp, bytes)) {

@@ -125,7 +125,7 @@ void TMainForm::BuildMenus() {
 void TMainForm::Layout() {
   Ltop.SetCaption(u"データの復帰はシステムに負荷をかけます。他の業務を終了して必ずメイン端末で実行して下さい。");
   Ltop.SetBounds(12, 6, 760, 18);
-  Lcopy.SetBounds(12, 520, 780, 18);
+  Lcopy.SetBounds(12, 440, 780, 18);
   Lcopy.SetVisible(false);
   Tcopy.SetEnabled(false);
   Tcopy.SetInterval(kStepIntervalMs);
@@ -323,6 +323,7 @@ void TMainForm::FormActivate() {
 void TMainForm::TogglePanel(ui::Panel& panel) { panel.SetVisible(!panel.Visible()); }
 
 void TMainForm::EnableRestoreCommands(bool enabled) {
+  if (image_) enabled = false;  // one restore at a time; they come back at its end
   bool data = enabled, terminal = enabled;
   const std::u16string source = Lmovedrivename.Caption();
   if (enabled && !source.empty()) {
@@ -405,7 +406,7 @@ struct TMainForm::ImageRun {
 
 std::u16string CopyProgressText(int64_t filesDone, int64_t filesTotal, int64_t bytesDone, int64_t bytesTotal) {
   auto n = [](int64_t v) { return text::FromUtf8(std::to_string(v)); };
-  return u"復帰中：" + n(filesDone) + u" / " + n(filesTotal) + u" ファイル、" + n(bytesDone) + u" / " +
+  return n(filesDone) + u" / " + n(filesTotal) + u" ファイル、" + n(bytesDone) + u" / " +
          n(bytesTotal) + u" バイト";
 }
 
@@ -439,9 +440,10 @@ void TMainForm::StartNextCopy() {
     r.command = ImageCommandText(r.letter, *r.copy, r.updateOnly);
     log.WriteLog({2, std::u16string(r.copy->event), std::u16string(r.copy->code), std::u16string(r.copy->message),
                   r.command});
-    if (r.run.Open(std::u16string(1, r.letter) + std::u16string(r.copy->source), r.copy->destination,
-                   {.newerOnly = r.updateOnly, .emptyFolders = true}) == fs::kOk) {
-      Lcopy.SetCaption(CopyProgressText(0, r.run.FilesTotal(), 0, r.run.BytesTotal()));
+    std::u16string source(1, r.letter);
+    source += r.copy->source;
+    if (r.run.Open(source, r.copy->destination, {.newerOnly = r.updateOnly, .emptyFolders = true}) == fs::kOk) {
+      Lcopy.SetCaption(std::u16string(kCopyingLabel) + CopyProgressText(0, r.run.FilesTotal(), 0, r.run.BytesTotal()));
       Lcopy.SetVisible(true);
       Tcopy.SetInterval(kStepIntervalMs);
       Tcopy.SetEnabled(true);
@@ -461,7 +463,8 @@ void TMainForm::TcopyTimer() {
   }
   ImageRun& r = *image_;
   r.run.Step(kStepFiles, kStepBytes);
-  Lcopy.SetCaption(CopyProgressText(r.run.FilesDone(), r.run.FilesTotal(), r.run.BytesDone(), r.run.BytesTotal()));
+  Lcopy.SetCaption(std::u16string(kCopyingLabel) +
+                   CopyProgressText(r.run.FilesDone(), r.run.FilesTotal(), r.run.BytesDone(), r.run.BytesTotal()));
   if (!r.run.Done()) return;
   Tcopy.SetEnabled(false);
   if (r.run.Result() < 0) {
@@ -484,10 +487,10 @@ void TMainForm::EndImageRestore(bool stopped) {
   }
   const std::u16string progress =
       CopyProgressText(r->run.FilesDone(), r->run.FilesTotal(), r->run.BytesDone(), r->run.BytesTotal());
-  Lcopy.SetCaption(std::u16string(kCopyStoppedMessage) + u"（" + progress + u"）");
+  Lcopy.SetCaption(std::u16string(kCopyStoppedMessage) + u"（" + std::u16string(kCopiedLabel) + progress + u"）");
   Skeleton().Services().log.WriteLog({7, std::u16string(r->copy->event), std::u16string(r->copy->code),
                                       u"データ復帰中止", r->command + u" " + progress});
-  ShowMessage(std::u16string(kCopyStoppedMessage) + u"\n" + progress + u"\n" + r->command);
+  ShowMessage(std::u16string(kCopyStoppedMessage) + u"\n" + std::u16string(kCopiedLabel) + progress + u"\n" + r->command);
 }
 
 void TMainForm::OwnCloseQuery(bool& canClose) {
@@ -500,6 +503,7 @@ void TMainForm::OwnCloseQuery(bool& canClose) {
 }
 
 void TMainForm::N7Click() {
+  if (image_) return;  // the hand-over waits for the restore's end or stop
   const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41restore", u"backup");
   if (!row) return;
   const runtime::LogRecord record{0, u"112", u"004", u"Bibriumメニューコール", u"bx41bkup.exe"};

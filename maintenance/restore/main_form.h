@@ -25,8 +25,10 @@ inline constexpr std::u16string_view kStopCopyQuestion = u"データ復帰中で
 inline constexpr std::u16string_view kStopCopyCaption = u"データ復帰中止の確認";
 inline constexpr std::u16string_view kCopyStoppedMessage = u"データ復帰を中止しました。";
 inline constexpr std::u16string_view kCopyDoneText = u"イメージ復帰が終わりました。";
+inline constexpr std::u16string_view kCopyingLabel = u"復帰中：";
+inline constexpr std::u16string_view kCopiedLabel = u"復帰済み：";
 
-// "復帰中：12 / 2000 ファイル、4096 / 8192000 バイト".
+// "12 / 2000 ファイル、4096 / 8192000 バイト".
 std::u16string CopyProgressText(int64_t filesDone, int64_t filesTotal, int64_t bytesDone, int64_t bytesTotal);
 
 class TMainForm : public runtime::MenuMainForm {
