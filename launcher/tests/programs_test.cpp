@@ -448,11 +448,13 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
 TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused) {
   sfs::path shot = root / "start.png", script = root / "script.txt", transcript = root / "t.jsonl";
   std::ofstream(script) << "screenshot TMainForm " << shot.string() << "\n";
+  std::ofstream(root / "close.txt") << "close TMainForm\n";
   // The start menu hands over to the category launcher's stand-in, whose
-  // window the script sees.
+  // window the script sees; the notices viewer it starts for the demo
+  // drive's unread notice closes at once.
   const std::string env = "QT_QPA_PLATFORM=offscreen BX41_UI_SCRIPT='" + script.string() +
-                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_TRANSCRIPT='" +
-                          transcript.string() + "'";
+                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_SCRIPT_bx41notice='" +
+                          (root / "close.txt").string() + "' BX41_UI_TRANSCRIPT='" + transcript.string() + "'";
   ASSERT_EQ(Run(env), 0) << Err();
   ASSERT_TRUE(sfs::exists(shot));
   EXPECT_NE(ReadAll(transcript).find(R"({"event":"standin","program":"bx41category","args":"9"})"),

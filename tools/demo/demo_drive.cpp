@@ -15,6 +15,7 @@
 #include "platform/text/unicode.h"
 #include "platform/proc/clock.h"
 #include "platform/text/date_time.h"
+#include "runtime/build_check.h"
 #include "runtime/key_dictionaries.h"
 #include "runtime/launch.h"
 #include "runtime/operation_log.h"
@@ -179,6 +180,12 @@ void WriteMenus(DemoReport& report) {
     list.Add(u"+," + text::IntToText(m.menuId) + u"," + m.name + u"," + m.programFile + u"," + m.build + u"," +
              m.explanation + u"," + m.date + u"," + m.build);
   Check(report, fs::SaveStringList(launcher::menu::kMenuListFile, list) == fs::kOk, "menu list");
+  // Where each menu's program file is downloaded from: the maker's server.
+  text::StringList downloads;
+  for (const MenuEntry& m : menus)
+    downloads.Add(text::IntToText(m.menuId) + u"," + m.programFile + u"," + m.build + u"," +
+                  runtime::WebServerBase() + u"/UpdateMenu/" + m.programFile);
+  Check(report, fs::SaveStringList(launcher::menu::kDownloadListFile, downloads) == fs::kOk, "download list");
   Check(report,
         fs::SaveStringList(launcher::menu::kReleaseFile, ListOf({std::u16string(launcher::menu::kDefaultRelease)})) ==
             fs::kOk,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
@@ -91,6 +92,9 @@ TEST_F(DemoDrive, HoldsTheCatalogueItsIndexTheMenusAndTheDictionaries) {
   ASSERT_EQ(launcher::menuindex::LoadMenuList(grid), 0);
   EXPECT_EQ(U8(grid[23][launcher::menuindex::kProgram]), "bx41skensaku.exe");
   EXPECT_EQ(U8(grid[30][launcher::menuindex::kProgram]), "bx41counter.exe");
+  launcher::menu::UrlTable urls;
+  EXPECT_EQ(launcher::menu::LoadUrlList(urls), 24);
+  EXPECT_TRUE(launcher::menu::IsMakerAddress(urls[23])) << U8(urls[23]);
   text::StringList index;
   EXPECT_EQ(launcher::menuindex::LoadMenuIndexFile(index), launcher::menuindex::IndexState::kUsable);
 
