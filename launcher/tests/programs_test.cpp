@@ -430,15 +430,23 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
     const char* name;
     std::string env;
     std::vector<std::string> said;
+    std::string args = "";
+    int exitCode = 1;
   };
   const Case cases[] = {
-      {"no display", fresh, {"there is no display", "BX41_UI=headless"}},
+      {"no display", fresh, {"there is no display", "BX41_UI=headless", "xvfb-run -a scripts/run bx41start\n"}},
+      {"no display, a program and its arguments", fresh,
+       {"xvfb-run -a scripts/run bx41siryou 24\n", "BX41_UI_TRANSCRIPT=out.jsonl scripts/run bx41siryou 24\n"},
+       "bx41siryou 24"},
       {"off screen with no script", fresh + " QT_QPA_PLATFORM=offscreen",
        {"off screen (QT_QPA_PLATFORM=offscreen) and no script: nothing would be shown", "BX41_UI_SCRIPT="}},
+      {"a name the suite does not know", fresh + " QT_QPA_PLATFORM=offscreen",
+       {"run: no program bx41foo on the demo drive; its programs are:", "bx41skensaku", "bx41category"},
+       "bx41foo 23", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.env), 1);
+    EXPECT_EQ(Run(c.env, c.args), c.exitCode);
     for (const std::string& s : c.said) EXPECT_NE(Err().find(s), std::string::npos) << Err();
     EXPECT_FALSE(sfs::exists(root / "build")) << "nothing was configured or built";
     EXPECT_FALSE(sfs::exists(root / "demo")) << "nor the drive laid out";
