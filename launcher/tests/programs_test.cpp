@@ -430,15 +430,23 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
     const char* name;
     std::string env;
     std::vector<std::string> said;
+    std::string args = "";
+    int exitCode = 1;
   };
   const Case cases[] = {
-      {"no display", fresh, {"there is no display", "BX41_UI=headless"}},
+      {"no display", fresh, {"there is no display", "BX41_UI=headless", "xvfb-run -a scripts/run bx41start\n"}},
+      {"no display, a program and its arguments", fresh,
+       {"xvfb-run -a scripts/run bx41siryou 24\n", "BX41_UI_TRANSCRIPT=out.jsonl scripts/run bx41siryou 24\n"},
+       "bx41siryou 24"},
       {"off screen with no script", fresh + " QT_QPA_PLATFORM=offscreen",
        {"off screen (QT_QPA_PLATFORM=offscreen) and no script: nothing would be shown", "BX41_UI_SCRIPT="}},
+      {"a name the suite does not know", fresh + " QT_QPA_PLATFORM=offscreen",
+       {"run: no program bx41foo on the demo drive; its programs are:", "bx41skensaku", "bx41category"},
+       "bx41foo 23", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.env), 1);
+    EXPECT_EQ(Run(c.env, c.args), c.exitCode);
     for (const std::string& s : c.said) EXPECT_NE(Err().find(s), std::string::npos) << Err();
     EXPECT_FALSE(sfs::exists(root / "build")) << "nothing was configured or built";
     EXPECT_FALSE(sfs::exists(root / "demo")) << "nor the drive laid out";
@@ -448,11 +456,13 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
 TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused) {
   sfs::path shot = root / "start.png", script = root / "script.txt", transcript = root / "t.jsonl";
   std::ofstream(script) << "screenshot TMainForm " << shot.string() << "\n";
+  std::ofstream(root / "close.txt") << "close TMainForm\n";
   // The start menu hands over to the category launcher's stand-in, whose
-  // window the script sees.
+  // window the script sees; the notices viewer it starts for the demo
+  // drive's unread notice closes at once.
   const std::string env = "QT_QPA_PLATFORM=offscreen BX41_UI_SCRIPT='" + script.string() +
-                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_TRANSCRIPT='" +
-                          transcript.string() + "'";
+                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_SCRIPT_bx41notice='" +
+                          (root / "close.txt").string() + "' BX41_UI_TRANSCRIPT='" + transcript.string() + "'";
   ASSERT_EQ(Run(env), 0) << Err();
   ASSERT_TRUE(sfs::exists(shot));
   EXPECT_NE(ReadAll(transcript).find(R"({"event":"standin","program":"bx41category","args":"9"})"),

@@ -15,6 +15,8 @@
 #include "platform/text/unicode.h"
 #include "platform/proc/clock.h"
 #include "platform/text/date_time.h"
+#include "runtime/build_check.h"
+#include "runtime/control_record.h"
 #include "runtime/key_dictionaries.h"
 #include "runtime/launch.h"
 #include "runtime/operation_log.h"
@@ -33,6 +35,12 @@ using Words = std::vector<std::u16string>;
 
 void Check(DemoReport& report, bool ok, std::string_view what) {
   if (!ok) report.failures.emplace_back(what);
+}
+
+// A file the drive holds already is kept: the demo data never writes over
+// what a user made on it.
+bool SaveNew(std::u16string_view path, const text::StringList& list) {
+  return fs::FileExists(path) || fs::SaveStringList(path, list) == fs::kOk;
 }
 
 text::StringList ListOf(const Words& lines) {
@@ -59,11 +67,9 @@ void WriteDictionaries(DemoReport& report) {
         "compound dictionary");
   // One standard character a line, its variants after it.
   Check(report,
-        fs::SaveStringList(runtime::kVariantFile, ListOf({u"高,髙", u"辺,邊,邉", u"斉,齊", u"崎,﨑", u"島,嶋"})) ==
-            fs::kOk,
+        SaveNew(runtime::kVariantFile, ListOf({u"高,髙", u"辺,邊,邉", u"斉,齊", u"崎,﨑", u"島,嶋"})),
         "variant dictionary");
-  Check(report, fs::SaveStringList(runtime::kSingleKanjiFile, ListOf({u"本", u"星", u"海", u"山", u"森", u"虫"})) ==
-                    fs::kOk,
+  Check(report, SaveNew(runtime::kSingleKanjiFile, ListOf({u"本", u"星", u"海", u"山", u"森", u"虫"})),
         "single-kanji dictionary");
 }
 
@@ -73,7 +79,7 @@ void WriteSynonyms(DemoReport& report) {
   const Words source = {u"1,宇宙,スペース,コスモス", u"1,恐竜,ダイナソー", u"1,料理,クッキング",
                         u"1,鉄道,電車,汽車",        u"1,音楽,ミュージック", u"0,図書館,ライブラリー",
                         u"1,昆虫,虫",               u"1,天気,気象"};
-  Check(report, fs::SaveStringList(sk::kSynonymSource, ListOf(source)) == fs::kOk, "synonym source");
+  Check(report, SaveNew(sk::kSynonymSource, ListOf(source)), "synonym source");
   int processed = 0;
   Check(report, sk::BuildSynonymTree(false, processed) == 0, "synonym tree");
   report.synonymEntries = processed;
@@ -83,6 +89,8 @@ void WriteSynonyms(DemoReport& report) {
 
 void WriteCatalogue(const DemoOptions& options, DemoReport& report) {
   testkit::CreateCatalogueFolders();
+  // A drive with a catalogue keeps it, and its index.
+  if (fs::FileExists(runtime::kControlRecordFile)) return;
   const auto records =
       testkit::WriteSyntheticCatalogue({.records = options.records, .seed = options.seed, .details = true});
   report.records = int(records.size());
@@ -178,10 +186,15 @@ void WriteMenus(DemoReport& report) {
   for (const MenuEntry& m : menus)
     list.Add(u"+," + text::IntToText(m.menuId) + u"," + m.name + u"," + m.programFile + u"," + m.build + u"," +
              m.explanation + u"," + m.date + u"," + m.build);
-  Check(report, fs::SaveStringList(launcher::menu::kMenuListFile, list) == fs::kOk, "menu list");
+  Check(report, SaveNew(launcher::menu::kMenuListFile, list), "menu list");
+  // Where each menu's program file is downloaded from: the maker's server.
+  text::StringList downloads;
+  for (const MenuEntry& m : menus)
+    downloads.Add(text::IntToText(m.menuId) + u"," + m.programFile + u"," + m.build + u"," +
+                  runtime::WebServerBase() + u"/UpdateMenu/" + m.programFile);
+  Check(report, SaveNew(launcher::menu::kDownloadListFile, downloads), "download list");
   Check(report,
-        fs::SaveStringList(launcher::menu::kReleaseFile, ListOf({std::u16string(launcher::menu::kDefaultRelease)})) ==
-            fs::kOk,
+        SaveNew(launcher::menu::kReleaseFile, ListOf({std::u16string(launcher::menu::kDefaultRelease)})),
         "release file");
 
   // The menu index: its edition, then phrases and the menus serving them.
@@ -209,13 +222,13 @@ void WriteMenus(DemoReport& report) {
                        u"蔵書点検をする,48",
                        u"蔵書統計を集計する,56",
                        u"本を廃棄する,26"};
-  Check(report, fs::SaveStringList(launcher::menuindex::kMenuIndexFile, ListOf(index)) == fs::kOk, "menu index");
+  Check(report, SaveNew(launcher::menuindex::kMenuIndexFile, ListOf(index)), "menu index");
 
   // The shipped default of the menus' access levels: no login asked.
   text::StringList levels;
   for (const MenuEntry& m : menus)
     levels.Add(text::IntToText(m.menuId) + u"," + settings::StoreFreeText(m.name) + u",0");
-  Check(report, fs::SaveStringList(settings::kDefaultMenuLevelsPath, levels) == fs::kOk, "menu access levels");
+  Check(report, SaveNew(settings::kDefaultMenuLevelsPath, levels), "menu access levels");
 }
 
 // ---- notices ----------------------------------------------------------------------
@@ -237,8 +250,12 @@ void WriteNotices(DemoReport& report) {
       {u"ntc_202602011.txt",
        {u"◇インデックスの再作成", u"◆資料をまとめて登録した後は、インデックスを作成して下さい。"}},
   };
-  for (const Notice& n : notices)
-    Check(report, fs::SaveStringList(folder + std::u16string(n.name), ListOf(n.lines)) == fs::kOk, "notice");
+  for (const Notice& n : notices) {
+    // Read or not, a notice of that name is there already.
+    const std::u16string path = folder + std::u16string(n.name);
+    const std::u16string other = path.back() == u'x' ? path + u"t" : path.substr(0, path.size() - 1);
+    if (!fs::FileExists(other)) Check(report, SaveNew(path, ListOf(n.lines)), "notice");
+  }
 }
 
 }  // namespace

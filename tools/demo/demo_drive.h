@@ -4,7 +4,9 @@
 // search, the menu list, the menu index and the menus' default access
 // levels, the release file and a few notices. No user account is made.
 // Writes on the current drive map; the folders the programs need (those of
-// scripts/install-drive) are made where missing.
+// scripts/install-drive) are made where missing. What the drive holds
+// already is kept: a file there is not written, the dictionaries take only
+// the words they lack, and a drive with a catalogue keeps it and its index.
 #pragma once
 #include <string>
 #include <vector>
@@ -17,7 +19,7 @@ struct DemoOptions {
 };
 
 struct DemoReport {
-  int records = 0;
+  int records = 0;  // written; 0 when the drive's catalogue was kept
   long long indexKeys = 0;
   int synonymEntries = 0;
   int menus = 0;

@@ -34,7 +34,11 @@ int main(int argc, char** argv) {
   const demo::DemoReport report = demo::SetUpDemoDrive(options);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   for (const std::string& f : report.failures) std::fprintf(stderr, "bx41demo-setup: not written: %s\n", f.c_str());
-  std::printf("demo data: %d records with holdings, %lld index keys, %d menus, %d synonym entries, in %.1f s\n",
-              report.records, report.indexKeys, report.menus, report.synonymEntries, seconds);
+  if (report.records > 0)
+    std::printf("demo data: %d records with holdings, %lld index keys, %d menus, %d synonym entries, in %.1f s\n",
+                report.records, report.indexKeys, report.menus, report.synonymEntries, seconds);
+  else
+    std::printf("demo data: the drive's catalogue kept, %d menus, %d synonym entries, in %.1f s\n", report.menus,
+                report.synonymEntries, seconds);
   return report.failures.empty() ? 0 : 1;
 }

@@ -257,10 +257,15 @@ Written WriteBothWays(testkit::TempDrive& drive, const std::vector<std::pair<std
   }
   out.oneByOne = Tree(root);
   layOut();
-  IndexWriter writer(budget);
-  for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
-  EXPECT_EQ(writer.Flush(), 0);
-  out.flushes = writer.Flushes();
+  {
+    // The flushes join one batch: the trees are compared, not their
+    // settling on the disk, which would take a drive-wide sync per flush.
+    fs::WriteBatch batch;
+    IndexWriter writer(budget);
+    for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
+    EXPECT_EQ(writer.Flush(), 0);
+    out.flushes = writer.Flushes();
+  }
   out.buffered = Tree(root);
   return out;
 }

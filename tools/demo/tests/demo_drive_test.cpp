@@ -5,7 +5,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
+#include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
@@ -91,6 +93,9 @@ TEST_F(DemoDrive, HoldsTheCatalogueItsIndexTheMenusAndTheDictionaries) {
   ASSERT_EQ(launcher::menuindex::LoadMenuList(grid), 0);
   EXPECT_EQ(U8(grid[23][launcher::menuindex::kProgram]), "bx41skensaku.exe");
   EXPECT_EQ(U8(grid[30][launcher::menuindex::kProgram]), "bx41counter.exe");
+  launcher::menu::UrlTable urls;
+  EXPECT_EQ(launcher::menu::LoadUrlList(urls), 24);
+  EXPECT_TRUE(launcher::menu::IsMakerAddress(urls[23])) << U8(urls[23]);
   text::StringList index;
   EXPECT_EQ(launcher::menuindex::LoadMenuIndexFile(index), launcher::menuindex::IndexState::kUsable);
 
@@ -131,6 +136,25 @@ TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
   EXPECT_FALSE(access.Errors());
   EXPECT_FALSE(access.Shown(U8(u"メニューリストを取得できませんでした！\\nメニューの認証設定を行うことはできません。")));
   EXPECT_TRUE(access.State("SGninsyou", {U8(u"書誌検索"), U8(u"蔵書目録資料")}));
+}
+
+// Set up again (its stamp gone): what the drive holds stays as it is.
+TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
+  const sfs::path list = drive_->D("BX41/Menu/bx41menulist.csv");
+  const std::string mine = testkit::Cp932Lines({"R4.1000,2020/04/01", "+,23," + U8(u"書誌検索") + ",bx41skensaku.exe,052,,,"});
+  std::ofstream(list, std::ios::binary) << mine;
+  {
+    MappedDrive mapped(drive_->Root());
+    ASSERT_EQ(runtime::WriteBibRecord(7, u",$v7,$T1わたしの本,$$"), 0);
+  }
+  sfs::remove(drive_->Root() / "demo-data");
+  const std::string cmd = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive_->Root().string() + "' >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(testkit::HostBytes(list), mine);
+  MappedDrive mapped(drive_->Root());
+  runtime::RecordMemo memo;
+  ASSERT_EQ(runtime::ReadBibRecord(7, memo), 1);
+  EXPECT_NE(memo.current.find(u"わたしの本"), std::u16string::npos) << U8(memo.current);
 }
 
 }  // namespace
