@@ -9,12 +9,16 @@
 #include <emmintrin.h>
 #endif
 
+#include <unistd.h>
+
 #include "platform/fs/files.h"
+#include "platform/proc/clock.h"
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "runtime/result.h"
 
 namespace runtime {
 
@@ -409,6 +413,111 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
     offset += static_cast<int64_t>(lines.size());
     size = kPiece;
   }
+}
+
+bool IsIndexBucketText(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  if (!bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+      Cp932RoundTrips(bytes)) {
+    return true;  // every character is one the code page gives back
+  }
+  text::StringList lines;
+  lines.LoadFromBytes(bytes);
+  for (const std::u16string& line : lines.Lines()) {
+    if (line.find_first_of(std::u16string_view(u"\u0000\uFFFD", 2)) != std::u16string::npos) return false;
+  }
+  return true;
+}
+
+namespace {
+
+constexpr std::u16string_view kGuardFolder = u"\\BXGYO\\HAITA41";
+// Made by a waiting writer: the holder lets it in after its stretch.
+constexpr std::u16string_view kWaiterFile = u"\\BXGYO\\HAITA41\\bxidx_H.wait";
+constexpr int64_t kPollMs = 10;
+constexpr int64_t kStretchMs = 1000;   // held this long, a holder lets a waiter in
+constexpr int64_t kYieldMs = 40;       // a few polls of the waiter
+constexpr int64_t kYoungMs = 1000;     // a holder's guard is never older than this
+constexpr int64_t kWaiterLeftMs = 10000;  // a waiter's mark this old was left by a killed one
+
+}  // namespace
+
+IndexTreeGuard::IndexTreeGuard(int32_t terminal) {
+  line_ = std::to_string(terminal) + "," + std::to_string(static_cast<long long>(::getpid())) + "\r\n";
+}
+
+IndexTreeGuard::~IndexTreeGuard() { Release(); }
+
+bool IndexTreeGuard::Own() const {
+  std::string bytes;
+  return fs::ReadFile(kIndexGuardFile, bytes) == fs::kOk && bytes == line_;
+}
+
+int IndexTreeGuard::Take() {
+  if (held_) return fs::kOk;
+  proc::Clock& clock = proc::TheClock();
+  const int64_t start = clock.MonotonicMs();
+  bool told = false;
+  int result = fs::kOk;
+  for (;;) {
+    int rc = fs::CreateExclusive(kIndexGuardFile, line_);
+    if (rc == fs::kNotFound && fs::CreateDirectories(kGuardFolder) == 0) rc = fs::CreateExclusive(kIndexGuardFile, line_);
+    if (rc >= 0 || (rc == fs::kExists && Own())) break;
+    if (rc != fs::kExists) {
+      result = rc;
+      break;
+    }
+    if (fs::RemoveIfStale(kIndexGuardFile, kIndexGuardStaleMs) == 1) continue;
+    (void)fs::CreateExclusive(kWaiterFile, line_);
+    if (waiting) {
+      std::string holder;
+      (void)fs::ReadFile(kIndexGuardFile, holder);
+      while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r')) holder.pop_back();
+      waiting(text::FromCp932(holder));
+      told = true;
+    }
+    if (clock.MonotonicMs() - start >= waitMs) {
+      result = kLockNotObtained;
+      break;
+    }
+    clock.SleepMs(kPollMs);
+  }
+  if (told && waiting) waiting(u"");
+  if (result != fs::kOk) return result;
+  held_ = true;
+  takenMs_ = youngMs_ = clock.MonotonicMs();
+  // Whoever waited has it now; others mark again at their next poll.
+  if (fs::FileExists(kWaiterFile)) (void)fs::DeleteFile(kWaiterFile);
+  return fs::kOk;
+}
+
+int IndexTreeGuard::KeepAlive() {
+  if (!held_) return Take();
+  proc::Clock& clock = proc::TheClock();
+  const int64_t now = clock.MonotonicMs();
+  if (now - takenMs_ >= kStretchMs && fs::FileExists(kWaiterFile) &&
+      fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
+    Release();
+    clock.SleepMs(kYieldMs);
+    return Take();
+  }
+  if (now - youngMs_ >= kYoungMs) {
+    // Rewritten in place, so its time is now; a guard that is no longer
+    // ours (broken after a stall) is not held any more.
+    if (!Own()) {
+      held_ = false;
+      return Take();
+    }
+    (void)fs::WriteAt(kIndexGuardFile, 0, line_);
+    youngMs_ = now;
+  }
+  return fs::kOk;
+}
+
+void IndexTreeGuard::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (Own()) (void)fs::DeleteFile(kIndexGuardFile);
 }
 
 }  // namespace runtime
