@@ -140,14 +140,9 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
-  // The trigram index finds nothing for a LIKE of fewer than three
-  // characters (before SQLite 3.42), so those scan a plain copy.
-  sqlite3_exec(db, "CREATE TABLE plain(body TEXT)", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO books(rowid, body) VALUES(?, ?)", -1, &insert, nullptr);
-  sqlite3_stmt* insertPlain = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO plain(rowid, body) VALUES(?, ?)", -1, &insertPlain, nullptr);
   for (size_t i = 0; i < catalogue.size(); ++i) {
     const Record& r = catalogue[i];
     const std::string body = text::ToUtf8(r.title + u" " + r.author + u" " + r.publisher + u" " + r.subject);
@@ -155,30 +150,41 @@ int main(int argc, char** argv) {
     sqlite3_bind_text(insert, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
-    sqlite3_bind_int64(insertPlain, 1, static_cast<sqlite3_int64>(i + 1));
-    sqlite3_bind_text(insertPlain, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
-    sqlite3_step(insertPlain);
-    sqlite3_reset(insertPlain);
   }
   sqlite3_finalize(insert);
-  sqlite3_finalize(insertPlain);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_stmt* match = nullptr;
   sqlite3_prepare_v2(db, "SELECT rowid, body FROM books WHERE books MATCH ?", -1, &match, nullptr);
-  sqlite3_stmt* like = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rowid, body FROM plain WHERE body LIKE ?", -1, &like, nullptr);
-  // Rows of FTS5 for a phrase (LIKE below three characters), texts read.
+  // A phrase of fewer than three characters has no trigram of its own, and
+  // this SQLite's trigram LIKE finds nothing for it (before 3.42): the index
+  // answers it through its own terms, every trigram that holds the phrase
+  // (from its vocabulary table), matched as one OR query.
+  sqlite3_exec(db, "CREATE VIRTUAL TABLE terms USING fts5vocab(books, 'row')", nullptr, nullptr, nullptr);
+  sqlite3_stmt* holding = nullptr;
+  sqlite3_prepare_v2(db, "SELECT term FROM terms WHERE instr(term, ?) > 0", -1, &holding, nullptr);
+  // Rows of FTS5 for a phrase, texts read.
   auto fts = [&](const std::u16string& phrase, size_t& bytes) {
-    const bool shortPhrase = phrase.size() < 3;
-    sqlite3_stmt* q = shortPhrase ? like : match;
-    const std::string arg = shortPhrase ? "%" + text::ToUtf8(phrase) + "%" : "\"" + text::ToUtf8(phrase) + "\"";
-    sqlite3_bind_text(q, 1, arg.data(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(q) == SQLITE_ROW) {
-      ++rows;
-      bytes += static_cast<size_t>(sqlite3_column_bytes(q, 1));
+    std::string arg = "\"" + text::ToUtf8(phrase) + "\"";
+    if (phrase.size() < 3) {
+      const std::string part = text::ToUtf8(phrase);
+      sqlite3_bind_text(holding, 1, part.data(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+      arg.clear();
+      while (sqlite3_step(holding) == SQLITE_ROW) {
+        std::string term(reinterpret_cast<const char*>(sqlite3_column_text(holding, 0)));
+        for (size_t at = 0; (at = term.find('"', at)) != std::string::npos; at += 2) term.insert(at, 1, '"');
+        if (!arg.empty()) arg += " OR ";
+        arg += "\"" + term + "\"";
+      }
+      sqlite3_reset(holding);
+      if (arg.empty()) return 0;
     }
-    sqlite3_reset(q);
+    sqlite3_bind_text(match, 1, arg.data(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(match) == SQLITE_ROW) {
+      ++rows;
+      bytes += static_cast<size_t>(sqlite3_column_bytes(match, 1));
+    }
+    sqlite3_reset(match);
     return rows;
   };
 
@@ -254,7 +260,7 @@ int main(int argc, char** argv) {
   const int manyRows = fts(many, bytes);
   const double manyTheirs = Ms(start);
   sqlite3_finalize(match);
-  sqlite3_finalize(like);
+  sqlite3_finalize(holding);
   sqlite3_close(db);
 
   std::vector<double> rest;  // ours less the look-ups
