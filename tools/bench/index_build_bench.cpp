@@ -167,8 +167,9 @@ class Catalogue {
       if (n % 10 == 3) local += u",$b" + cls;
       runtime::WriteHoldingRecord(n, local + u",$$");
       // Query words spread over the catalogue: titles, and ISBNs as digits.
+      // Every third an ISBN, whatever the record count.
       if (n % 500 != 0 && title.size() >= 3 && queries_.size() < 200 && n % std::max(1, records_ / 220) == 0) {
-        queries_.push_back(n % 3 == 0 ? isbnDigits : title);
+        queries_.push_back(queries_.size() % 3 == 0 ? isbnDigits : title);
       }
     }
     WriteDictionaries();
@@ -452,6 +453,14 @@ int main(int argc, char** argv) {
 
   // 5. Lookups.
   std::vector<double> ours, theirs;
+  // Each look-up with its bucket's size and its hits, for where the time goes.
+  struct LookedUp {
+    double seconds;
+    int64_t bucketBytes;
+    size_t hits;
+    std::u16string key;
+  };
+  std::vector<LookedUp> lookedUp;
   int missingOurs = 0, missingTheirs = 0;
   sqlite3_stmt* match = nullptr;
   if (db != nullptr) sqlite3_prepare_v2(db, "SELECT rowid FROM books WHERE books MATCH ?", -1, &match, nullptr);
@@ -462,6 +471,7 @@ int main(int argc, char** argv) {
     std::vector<runtime::IndexHit> hits;
     runtime::LookUpIndex(query, hits);
     ours.push_back(Seconds(start));
+    lookedUp.push_back({ours.back(), fs::FileSize(runtime::BucketPath(query)), hits.size(), query});
     if (hits.empty()) ++missingOurs;
     if (match == nullptr) continue;
     std::string phrase(1, '"');
@@ -525,6 +535,14 @@ int main(int argc, char** argv) {
   } else {
     std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms\n", catalogue.queries_.size(), oursMax * 1e3,
                 Median(ours) * 1e3);
+  }
+  std::sort(lookedUp.begin(), lookedUp.end(), [](const LookedUp& a, const LookedUp& b) { return a.seconds > b.seconds; });
+  for (size_t i = 0; i < lookedUp.size(); ++i) {
+    if (i >= 3 && i != lookedUp.size() / 2) continue;
+    const LookedUp& l = lookedUp[i];
+    std::printf("  %s look-up: %.2f ms, bucket %lld bytes (%.2f GB/s), %zu hits, key of %zu units\n",
+                i < 3 ? "a slowest" : "the median", l.seconds * 1e3, static_cast<long long>(l.bucketBytes),
+                static_cast<double>(l.bucketBytes) / l.seconds / 1e9, l.hits, l.key.size());
   }
   std::printf("peak memory %.1f MB; during the build %.1f MB (%.1f MB before it)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0, buildPeak, beforeBuild);
