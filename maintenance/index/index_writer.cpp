@@ -14,6 +14,7 @@
 #include "platform/text/string_list.h"
 #include "maintenance/index/tree_names.h"
 #include "runtime/index_tree.h"
+#include "runtime/result.h"
 
 namespace maintenance::index {
 namespace {
@@ -717,6 +718,12 @@ int IndexWriter::Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16str
 
 int ClearIndexTree(const runtime::OperationLog& log, const RemoveTreeFunction& removeTree) {
   if (!fs::DirectoryExists(runtime::kIndexRoot)) return 0;
+  // Not while another writer has buckets between their read and their save.
+  runtime::IndexTreeGuard guard;
+  if (const int held = guard.Take(); held < 0) {
+    if (held == runtime::kLockNotObtained) log.WriteLog({8, u"002", u"803", u"排他制御タイムオーバー", u"インデックス"});
+    return held;
+  }
   int rc = removeTree ? removeTree(runtime::kIndexRoot) : fs::RemoveTree(runtime::kIndexRoot);
   // An old tree half removed must not be built on without notice.
   if (rc >= 0 && fs::DirectoryExists(runtime::kIndexRoot)) rc = fs::kCannotOpen;

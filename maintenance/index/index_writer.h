@@ -143,7 +143,9 @@ class IndexWriter {
 };
 
 // Removes \BXIDX with all below it and makes it again, then writes
-// {0,"002","008","インデックス初期化","-"}. Nothing happens when it is
+// {0,"002","008","インデックス初期化","-"}, holding the tree's guard (not
+// had within its wait: {8,"002","803","排他制御タイムオーバー","インデックス"}
+// and kLockNotObtained, nothing removed). Nothing happens when it is
 // missing (0). When the removal or the new root fails: the record
 // {7,"002","008","インデックス初期化失敗",code} and that code.
 using RemoveTreeFunction = std::function<int(std::u16string_view)>;
