@@ -196,6 +196,7 @@ int main(int argc, char** argv) {
                          u"高橋",       u"宇宙の",     u"日本の", u"講談社",   u"ロボット",   u"ものがたり",
                          u"星座",       u"宇宙/科学", u"日本/歴史", u"動物の冒険", u"佐藤/音楽", u"海洋/探検"};
   std::vector<double> ours, theirs, lookUps;
+  std::vector<double> oursShort, oursLong, theirsShort, theirsLong;  // phrases of two units, and longer
   size_t bytes = 0;
   // The index tree's own look-ups of a phrase's keys, timed apart, so that
   // the search's share of its time shows.
@@ -230,6 +231,8 @@ int main(int argc, char** argv) {
       start = Clock::now();
       fts(phrase, bytes);
       theirs.push_back(Ms(start));
+      (phrase.size() < 3 ? theirsShort : theirsLong).push_back(theirs.back());
+      (phrase.size() < 3 ? oursShort : oursLong).push_back(ours.back());
     }
   }
 
@@ -271,6 +274,15 @@ int main(int argc, char** argv) {
               run.RecordCount());
   std::printf("phrases (%zu): ours median %.3f ms, max %.3f ms; FTS5 median %.3f ms, max %.3f ms; max ours/FTS5 %.2f\n",
               phrases.size(), Median(ours), oursMax, Median(theirs), theirsMax, oursMax / theirsMax);
+  auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+  std::printf("  two-unit phrases (%zu, FTS5 through every trigram holding them): ours median %.3f ms, max %.3f ms; "
+              "FTS5 median %.3f ms, max %.3f ms\n",
+              oursShort.size() / static_cast<size_t>(rounds), Median(oursShort), most(oursShort), Median(theirsShort),
+              most(theirsShort));
+  std::printf("  longer phrases (%zu, FTS5 MATCH of the phrase): ours median %.3f ms, max %.3f ms; "
+              "FTS5 median %.3f ms, max %.3f ms\n",
+              oursLong.size() / static_cast<size_t>(rounds), Median(oursLong), most(oursLong), Median(theirsLong),
+              most(theirsLong));
   const size_t slowest = size_t(std::max_element(ours.begin(), ours.end()) - ours.begin());
   std::printf("  slowest \"%s\": %.3f ms, its look-ups %.3f ms\n", text::ToUtf8(phrases[slowest % phrases.size()]).c_str(),
               ours[slowest], lookUps[slowest]);
