@@ -556,8 +556,10 @@ int IndexTreeGuard::KeepAlive() {
   if (!held_) return Take();
   proc::Clock& clock = proc::TheClock();
   const int64_t now = clock.MonotonicMs();
-  if (now - takenMs_ >= kStretchMs && fs::FileExists(kWaiterFile) &&
-      fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
+  // A waiter is looked for a few times a stretch, not at every bucket.
+  const bool look = now - takenMs_ >= kStretchMs && now - lookedMs_ >= kPollMs;
+  if (look) lookedMs_ = now;
+  if (look && fs::FileExists(kWaiterFile) && fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
     Release();
     clock.SleepMs(kYieldMs);
     return Take();

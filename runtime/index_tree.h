@@ -82,6 +82,7 @@ class IndexTreeGuard {
   bool held_ = false;
   int64_t takenMs_ = 0;
   int64_t youngMs_ = 0;
+  int64_t lookedMs_ = 0;  // when a waiter was last looked for
 };
 
 struct IndexHit {

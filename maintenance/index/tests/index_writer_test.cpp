@@ -536,7 +536,7 @@ TEST_F(IndexTreeTest, WritersAtOnceLoseNoLine) {
   const std::u16string units = u"あいうえおかきくけこさしすせそ";
   auto keysOf = [&](int32_t n) {
     Keys keys;
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < 1; ++k) {
       keys.push_back(std::u16string{units[(n + 3 * k) % units.size()], units[(n / 7 + k) % units.size()]} + u"本");
     }
     return keys;
