@@ -13,6 +13,7 @@
 #include "runtime/build_check.h"
 #include "runtime/control_record.h"
 #include "runtime/launch.h"
+#include "runtime/result.h"
 #include "runtime/settings_readers.h"
 
 namespace maintenance::index {
@@ -305,6 +306,7 @@ void TMainForm::StartStep(StartHook hook) {
 void TMainForm::OwnStartUp() {
   caller_ = CallerNumber(Skeleton().Arguments());
   run_ = std::make_unique<IndexBuildRun>(dictionaries_, Skeleton().Services().log, runView_);
+  run_->terminal = Skeleton().Services().values.TerminalNumber;
   (void)EnsureIndexRoot();
   run_->MakeDateTexts();
   runtime::ControlState control;
@@ -618,8 +620,14 @@ void TMainForm::BkobetuokClick() {
       Lkobetuznum.SetCaption(text::IntToText(number));
       Lkobetuinum.SetCaption(text::IntToText(count));
     };
-    (void)DeleteRegnosFromIndex(numbers, Skeleton().Services().log, sink);
+    sink.terminal = Skeleton().Services().values.TerminalNumber;
+    sink.waiting = [this](std::u16string_view holder) {
+      Lkobetumsg.SetCaption(holder.empty() ? std::u16string() : WaitingForTreeText(holder));
+      App().ProcessMessages();
+    };
+    const int rc = DeleteRegnosFromIndex(numbers, Skeleton().Services().log, sink);
     Lkobetumsg.SetCaption(kDeletionDone);
+    if (rc == runtime::kLockNotObtained) App().ShowMessage(kTreeBusyMessage);
   }
   LockWindow(false);
 }

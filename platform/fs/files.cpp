@@ -246,10 +246,52 @@ int DiskSpace(std::u16string_view drive, DiskSpaceInfo& info) {
   return kOk;
 }
 
+namespace {
+
+// The whole file into `bytes`, sized once from the file's length and read
+// in one call where the file gives it all (the block files of 4 MB were
+// read through a small buffer and copied twice). A caller that reads many
+// files of one size into one string reuses its memory.
+int ReadWhole(const char* host, std::string& bytes) {
+  int fd;
+  do {
+    fd = ::open(host, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return host::CodeOf(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return kIoError;
+  if (S_ISDIR(st.st_mode)) return kCannotOpen;
+  // A file whose length says nothing (a pipe, a file of the kernel) is
+  // read to its end in pieces.
+  size_t want = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  bytes.resize(want);
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      bytes.clear();
+      return kIoError;
+    }
+    got += static_cast<size_t>(n);
+    if (n == 0 || (sized && got == want)) break;  // what the length promised is read
+    if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(got);
+  return kOk;
+}
+
+}  // namespace
+
 int ReadFile(std::u16string_view path, std::string& bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
-  return host::Read(r->host, bytes);
+  return ReadWhole(r->host.c_str(), bytes);
 }
 
 int WriteFile(std::u16string_view path, std::string_view bytes) {

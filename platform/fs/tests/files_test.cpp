@@ -138,6 +138,25 @@ TEST_F(Files, ReadFileGivesBytesOrACode) {
   EXPECT_EQ(Hex(bytes), "00 82 a0 0d 0a");  // untouched by the failures
 }
 
+// Files of every size around the read sizes, into a string reused larger
+// and smaller than each: the same bytes as the host's own read.
+TEST_F(Files, ReadFileGivesEverySizeWholeIntoAReusedString) {
+  std::string reused(100, 'x');
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{65536}, size_t{65537},
+                            size_t{4096000}, size_t{3}, size_t{4096000 + 17}}) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 131 + i / 7);
+    drive_.WriteBytes(u"\block.bin", content);
+    ASSERT_EQ(ReadFile(u"\block.bin", reused), kOk);
+    EXPECT_EQ(reused.size(), size);
+    EXPECT_TRUE(reused == drive_.ReadBytes(u"\block.bin"));
+    std::string fresh;
+    ASSERT_EQ(ReadFile(u"\block.bin", fresh), kOk);
+    EXPECT_TRUE(fresh == reused);
+  }
+}
+
 TEST_F(Files, AppendAddsToTheEndAndCreates) {
   ASSERT_EQ(AppendFile(u"\\log.txt", "one\r\n"), kOk);
   ASSERT_EQ(AppendFile(u"\\LOG.TXT", "two\r\n"), kOk);
