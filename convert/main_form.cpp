@@ -401,13 +401,14 @@ void TMainForm::FormActivate() {
   int found = 0;
   for (Marker m : markers) {
     if (!MarkerExists(m)) continue;
-    // A step that failed in this run keeps saying so over an older marker.
+    // A row this run has set keeps what it says ("新着データなし", a
+    // failure, statistics not counted now) over a marker.
     for (const RowMarker& r : rows)
-      if (r.marker == m && r.status->Caption() != kRerunNeeded) r.status->SetCaption(std::u16string(kDone));
+      if (r.marker == m && r.status->Caption() == kNotRun) r.status->SetCaption(std::u16string(kDone));
     ++found;
   }
   const bool index = MarkerExists(Marker::kIndex);
-  if (index) LindexOK.SetCaption(std::u16string(kDone));
+  if (index && LindexOK.Caption() == kNotRun) LindexOK.SetCaption(std::u16string(kDone));
   if (found == static_cast<int>(markers.size())) {
     Lkanryou.SetCaption(std::u16string(index ? kKanryouAll : kKanryouAllButIndex));
     Pkobetukan.SetVisible(false);

@@ -430,5 +430,37 @@ TEST_F(ConverterForm, VersionAndManual) {
   EXPECT_EQ(opens[0], runtime::WebServerBase() + u"/Manual41/bx41dataupdateinfo.pdf Open");
 }
 
+TEST_F(ConverterForm, TheProgressBarShowsEachStepsRangeAndHearsOfItAtMostEvery50Ms) {
+  TMainForm& f = Start();
+  v4->results["CountStudentUsers"] = {300};
+  Prepare();
+  std::vector<int> seen;
+  v4->hooks["ConvertUsers"] = [&](StepContext& c) {
+    EXPECT_TRUE(f.PBconvert.Visible());
+    EXPECT_EQ(f.PBconvert.Max(), 300);
+    EXPECT_EQ(f.PBconvert.Position(), 0);
+    for (int i = 1; i <= 300; ++i) {
+      c.progress(i, 300);
+      if (seen.empty() || seen.back() != f.PBconvert.Position()) seen.push_back(f.PBconvert.Position());
+      clock->AdvanceMs(1);
+    }
+  };
+  ASSERT_TRUE(f.Bconvert.UserClick());
+  ASSERT_TRUE(f.BkeizokuOK.UserClick());
+  // The first, then one in 50 ms, and the last.
+  EXPECT_EQ(seen, (std::vector<int>{1, 51, 101, 151, 201, 251, 300}));
+  EXPECT_FALSE(f.PBconvert.Visible());
+  EXPECT_EQ(f.PBconvert.Position(), f.PBconvert.Max());
+}
+
+TEST_F(ConverterForm, TheStatusBarShowsTheHintOfTheControlUnderTheMouse) {
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.LbkupNO.UserClick());
+  ASSERT_TRUE(f.Bstartkensa.UserMouseEnter());
+  EXPECT_EQ(f.SBhelp.SimpleText(), kV4Texts.hintKensa);
+  ASSERT_TRUE(f.CBlogs.UserMouseEnter());
+  EXPECT_EQ(f.SBhelp.SimpleText(), u"コンバート作業の経過を記録します。");
+}
+
 }  // namespace
 }  // namespace convert
