@@ -90,6 +90,41 @@ TEST_F(ConverterProgramTest, MarkersShowTheDoneStepsAlikeUnderBothViews) {
   EXPECT_EQ(states[0], states[1]);
 }
 
+TEST_F(ConverterProgramTest, BothHalvesAndASaveMeanTheSameUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  Dir("work");
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  const std::vector<std::string> script = {
+      "click TMainForm.LbkupNO",  "click TMainForm.Bstartkensa", "answer OK",
+      "click TMainForm.Bconvert", "click TMainForm.BkeizokuOK",  "file D:\\work\\log.csv",
+      "click TMainForm.Bsavelogs", "answer OK",                  "state TMainForm.*"};
+  std::vector<std::string> states[2], logs;
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    for (const char* m : kStepMarkers) sfs::remove(drive.D(m));
+    sfs::remove(drive.D("work/log.csv"));
+    const ProgramRun r =
+        Run("bx41syosiconvert", script, {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.State("LztoukeiOK", {"\"text\":\"完了\""}));
+    EXPECT_TRUE(r.State("LuserOK", {"\"text\":\"利用者データなし\""}));
+    EXPECT_TRUE(r.State("LktoukeiOK", {"\"text\":\"完了\""}));
+    EXPECT_TRUE(r.State("Lmsg", {"\"text\":\"ｲﾝﾃﾞｯｸｽﾃﾞｰﾀを作成して下さい。\""}));
+    EXPECT_TRUE(r.Shown("D:\\\\work\\\\log.csv に保存しました。"));
+    for (const char* m : kStepMarkers) EXPECT_TRUE(std::regex_match(Read(m), kDateLine)) << m;
+    logs.push_back(Read("work/log.csv"));
+    states[view++] = States(r);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_TRUE(testkit::BytesEqual(logs[0], logs[1]));
+  EXPECT_NE(logs[0].find(testkit::Cp932Lines(std::vector<std::string>{"　・貸出統計データ変換終了", "◆利用者関連データ変換終了"})),
+            std::string::npos);
+}
+
 TEST_F(ConverterProgramTest, TheOlderConverterIsDoneWithItsSevenMarkers) {
   ASSERT_TRUE(installed);
   for (const char* m : {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt", "BXDAT/nbook_cvt_ok.txt",
