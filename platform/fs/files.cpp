@@ -161,6 +161,17 @@ int RenameFile(std::u16string_view from, std::u16string_view to) {
   return ::unlink(a->host.c_str()) == 0 ? kOk : kIoError;
 }
 
+int RenameNoReplace(std::u16string_view from, std::u16string_view to) {
+  std::optional<Resolved> a = Resolve(from);
+  std::optional<Resolved> b = Resolve(to);
+  if (!a || !b || !Present(a->host)) return kNotFound;
+  if (a->AtRoot() || b->AtRoot()) return kCannotOpen;
+  if (KindOf(b->host.parent_path()) != Kind::kFolder) return kNotFound;
+  // A name that differs only in case is the same file on the shared drive.
+  if (Present(b->host)) return kExists;
+  return host::RenameNoReplace(a->host, b->host);
+}
+
 int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
   std::optional<Resolved> a = Resolve(from);
   std::optional<Resolved> b = Resolve(to);

@@ -27,6 +27,11 @@ bool DirectoryExists(std::u16string_view path);
 int CreateDirectories(std::u16string_view path);
 int DeleteFile(std::u16string_view path);
 int RenameFile(std::u16string_view from, std::u16string_view to);  // replaces `to`
+// Renames only while `to` is free, also against another terminal making it
+// at the same moment: kExists when a file or folder has the name (both stay),
+// kCannotOpen where the drive has neither a rename that never replaces nor
+// hard links.
+int RenameNoReplace(std::u16string_view from, std::u16string_view to);
 int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
 // Size in bytes, or -1 when missing.
 int64_t FileSize(std::u16string_view path);

@@ -662,6 +662,34 @@ TEST_F(Files, DeleteRenameAndCopy) {
   EXPECT_TRUE(drive_.Exists(u"\\BX41\\Bin"));
 }
 
+TEST_F(Files, RenameNoReplaceKeepsBothFilesWhenTheNameIsTaken) {
+  for (const DriveKind& kind : kDriveKinds) {
+    SCOPED_TRACE(kind.name);
+    Faults faults(kind.link, kind.noReplace);
+    drive_.WriteBytes(u"\\Notice\\ntc_1.tx", "new");
+    drive_.WriteBytes(u"\\Notice\\ntc_1.txt", "old");
+    EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_1.tx", u"\\Notice\\NTC_1.TXT"), kExists);
+    EXPECT_EQ(drive_.ReadBytes(u"\\Notice\\ntc_1.tx"), "new");
+    EXPECT_EQ(drive_.ReadBytes(u"\\Notice\\ntc_1.txt"), "old");
+
+    drive_.WriteBytes(u"\\Notice\\ntc_2.tx", "two");
+    const int rc = RenameNoReplace(u"\\Notice\\ntc_2.tx", u"\\Notice\\ntc_2.txt");
+    EXPECT_EQ(rc, kind.creates ? kOk : kCannotOpen);
+    EXPECT_EQ(drive_.Exists(u"\\Notice\\ntc_2.tx"), !kind.creates);
+    if (kind.creates) {
+      EXPECT_EQ(drive_.ReadBytes(u"\\Notice\\ntc_2.txt"), "two");
+    }
+    DeleteFile(u"\\Notice\\ntc_2.txt");
+    DeleteFile(u"\\Notice\\ntc_2.tx");
+  }
+  drive_.WriteBytes(u"\\Notice\\ntc_3.tx", "three");
+  EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_3.tx", u"C:\\ntc_3.txt"), kOk) << "to another drive";
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\ntc_3.txt"), "three");
+  EXPECT_FALSE(drive_.Exists(u"\\Notice\\ntc_3.tx"));
+  EXPECT_EQ(RenameNoReplace(u"\\Notice\\none.tx", u"\\Notice\\none.txt"), kNotFound);
+  EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_1.tx", u"\\NoFolder\\x.txt"), kNotFound);
+}
+
 TEST_F(Files, CopyTreeMergesIntoTheTarget) {
   drive_.WriteBytes(u"\\BXDAT\\Ebase41", "control");
   drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", "block");

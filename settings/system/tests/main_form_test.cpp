@@ -148,6 +148,20 @@ TEST_F(MainFormTest, TheFileLoadsIntoTheControlsWithoutCountingAsAnEdit) {
          EXPECT_EQ(U8(f.Lbarexp1.Caption()), "A*zzzzzz");
          EXPECT_EQ(U8(f.Ebktotal.Text()), "8");
        }},
+      {"a custom book layout shorter than the drawing shows the file's total",
+       {u"4,4,4,1,1,0,0,2,3,0,"},
+       [](TMainForm& f) {
+         EXPECT_TRUE(f.RBbkcustom.Checked());
+         EXPECT_EQ(U8(f.Ebktotal.Text()), "4");
+         EXPECT_EQ(U8(f.Lbkzenketa.Caption()), "4");
+         EXPECT_EQ(U8(f.Lbarexp1.Caption()), "");
+       }},
+      {"a custom user layout shorter than the drawing shows the file's total",
+       {u"5,3,3,1,1,0,0,0,0,0,0,2,2,0,1,2,3,4,"},
+       [](TMainForm& f) {
+         EXPECT_EQ(U8(f.Eustotal.Text()), "3");
+         EXPECT_EQ(U8(f.Lbarexp2.Caption()), "");
+       }},
       {"a custom user layout of total 0 draws nothing",
        {u"5,3,0,0,0,0,0,0,0,0,0,0,0,0,1,2,3,4,"},
        [](TMainForm& f) {
