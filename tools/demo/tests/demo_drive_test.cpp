@@ -133,5 +133,16 @@ TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
   EXPECT_TRUE(access.State("SGninsyou", {U8(u"書誌検索"), U8(u"蔵書目録資料")}));
 }
 
+TEST_F(DemoDrive, TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow) {
+  const testkit::ProgramRun r = drive_->Run(
+      "bx41syosiconvert", {}, {"answer Yes", "state TMainForm.Lkasidiridou", "state TMainForm.CBbkdrive"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.Has({"\"answer\":\"Yes\""}));
+  EXPECT_FALSE(r.Shown(U8(u"貸出データの移動に失敗しました！")));
+  EXPECT_TRUE(r.State("CBbkdrive", {"\"items\":[\"C:\",\"D:\"]"}));
+  EXPECT_TRUE(sfs::is_directory(drive_->D("BXGYO/KASIDASI/KIROKU-B")));
+  EXPECT_TRUE(sfs::exists(drive_->D("BXGYO/kasi_dir_idou.txt")));
+}
+
 }  // namespace
 }  // namespace demo
