@@ -318,16 +318,27 @@ void TMainForm::ShowRange(int32_t maximum) {
   PBconvert.Repaint();
 }
 
+void TMainForm::Fail(ui::Label& status, int32_t code) {
+  Log(std::u16string(kLogStepFailed) + Decimal(code));
+  status.SetCaption(std::u16string(kRerunNeeded));
+}
+
+// A marker that cannot be written is a step not done: the next start would
+// not find it.
+void TMainForm::Mark(ui::Label& status, Marker marker) {
+  const int rc = WriteMarker(MarkerPath(marker), state_.ConversionDate);
+  if (rc != fs::kOk) Fail(status, rc);
+}
+
 void TMainForm::FinishStep(const StepResult& r, ui::Label& status, std::u16string_view doneText, Marker marker,
                            std::u16string_view endLine, bool writeMarker) {
   PBconvert.SetPosition(PBconvert.Max());
   if (r.failed) {
     // A step that could not write its targets is never shown done.
-    Log(std::u16string(kLogStepFailed) + Decimal(r.value));
-    status.SetCaption(std::u16string(kRerunNeeded));
+    Fail(status, r.value);
   } else {
     status.SetCaption(std::u16string(doneText));
-    if (writeMarker) (void)WriteMarker(MarkerPath(marker), state_.ConversionDate);
+    if (writeMarker) Mark(status, marker);
   }
   status.Repaint();
   PBconvert.SetVisible(false);
@@ -584,7 +595,7 @@ void TMainForm::FirstHalf(int32_t count) {
     FinishStep(r, LsyosiOK, kDone, Marker::kSyosi, kStepBib.end, false);
     const int copied = CopyDuplicateFiles(c.log);
     if (!r.failed && copied < 0) LsyosiOK.SetCaption(std::u16string(kRerunNeeded));
-    if (!r.failed && copied >= 0) (void)WriteMarker(MarkerPath(Marker::kSyosi), state_.ConversionDate);
+    if (!r.failed && copied >= 0) Mark(LsyosiOK, Marker::kSyosi);
   } else {
     FinishStep(r, LsyosiOK, kDone, Marker::kSyosi, kStepBib.end);
   }
@@ -653,11 +664,10 @@ void TMainForm::BkeizokuOKClick() {
       r = v4_->ConvertLendingStatistics(c, 0);
       PBconvert.SetPosition(PBconvert.Max());
       if (r.failed) {
-        Log(std::u16string(kLogStepFailed) + Decimal(r.value));
-        LktoukeiOK.SetCaption(std::u16string(kRerunNeeded));
+        Fail(LktoukeiOK, r.value);
       } else {
         LktoukeiOK.SetCaption(std::u16string(kDone));
-        (void)WriteMarker(MarkerPath(Marker::kKtoukei), state_.ConversionDate);
+        Mark(LktoukeiOK, Marker::kKtoukei);
       }
     }
     PBconvert.SetVisible(false);

@@ -160,6 +160,9 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow {
   // The log line, Lmsg repainted at once and the hourglass.
   void StepStart(const StepTexts& texts);
   void ShowRange(int32_t maximum);
+  // The failure line with the code, and the row's re-run text.
+  void Fail(ui::Label& status, int32_t code);
+  void Mark(ui::Label& status, Marker marker);
   // The row's status, its marker unless the step failed, the end line.
   void FinishStep(const StepResult& r, ui::Label& status, std::u16string_view doneText, Marker marker,
                   std::u16string_view endLine, bool writeMarker = true);

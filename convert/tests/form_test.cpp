@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -185,6 +186,18 @@ TEST_F(ConverterForm, TheFirstHalfWritesMarkersOfDoneStepsAndNoneOfAFailedOne) {
   EXPECT_EQ(f.LfordersOK.Caption(), u"完了");
   EXPECT_TRUE(f.BkeizokuOK.Enabled());
   EXPECT_FALSE(f.PBconvert.Visible());
+
+  // A marker that cannot be written leaves the step to be run again.
+  sfs::remove(drive.Host(u"D:\\BXDAT\\nbook_cvt_ok.txt"));
+  sfs::create_directories(drive.Host(u"D:\\BXDAT\\nbook_cvt_ok.txt"));
+  v4->results["ConvertNewArrivals 0"] = {0};
+  ASSERT_TRUE(f.Bconvert.UserClick());
+  EXPECT_EQ(f.LsintyakuOK.Caption(), u"未完了（再実行必要）");
+  const auto lines = LogLines();
+  const auto end = std::find(lines.rbegin(), lines.rend(), u"　・新着データ変換終了");
+  ASSERT_NE(end, lines.rend());
+  EXPECT_EQ(std::next(end)->substr(0, 9), u"　　　　変換失敗：");
+  sfs::remove(drive.Host(u"D:\\BXDAT\\nbook_cvt_ok.txt"));
 
   // Run again with the basic data done: its marker is the date line.
   v4->results.erase("ConvertBasicData");
