@@ -14,27 +14,7 @@
 namespace convert {
 namespace {
 
-constexpr int kPatienceMs = 50;  // the window hears of a step at most this often
-
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
-
 std::u16string_view ProgramOf(Source s) { return s == Source::kV4 ? u"bx41syosiconvert" : u"bx41syosiconvert32"; }
-
-// A marker's last write time, to tell a fresh one from an old one.
-struct MarkerTime {
-  bool exists = false;
-  text::DateTime time{};
-  bool operator==(const MarkerTime& o) const {
-    const text::DateTime &a = time, &b = o.time;
-    return exists == o.exists && a.year == b.year && a.month == b.month && a.day == b.day && a.hour == b.hour &&
-           a.minute == b.minute && a.second == b.second && a.millisecond == b.millisecond;
-  }
-};
-MarkerTime TimeOf(std::u16string_view path) {
-  MarkerTime t;
-  t.exists = fs::FileTime(path, t.time) == fs::kOk;
-  return t;
-}
 
 }  // namespace
 
@@ -51,12 +31,12 @@ TMainForm::TMainForm(ui::Application& app, ConverterParts parts)
     : ui::Form(app, u"TMainForm"),
       source_(parts.source),
       texts_(parts.source == Source::kV4 ? kV4Texts : kV32Texts),
-      v4_(std::move(parts.v4)),
-      v32_(std::move(parts.v32)),
+      v4_(parts.v4 || parts.source != Source::kV4 ? std::move(parts.v4) : std::make_unique<v4::NothingFoundSteps>()),
+      v32_(parts.v32 || parts.source != Source::kV32 ? std::move(parts.v32)
+                                                     : std::make_unique<v32::NothingFoundSteps>()),
       starts_(parts.starts ? std::move(parts.starts) : std::make_unique<ProgramStarts>()),
-      state_(parts.source) {
-  if (V4() && !v4_) v4_ = std::make_unique<v4::NothingFoundSteps>();
-  if (!V4() && !v32_) v32_ = std::make_unique<v32::NothingFoundSteps>();
+      state_(parts.source),
+      frame_(state_, v4_.get(), v32_.get(), *this) {
   LayOut();
 }
 
@@ -281,35 +261,26 @@ void TMainForm::Handle(const std::function<void()>& fn) {
 // The newest line shows in the box.
 void TMainForm::Log(std::u16string_view line) { CBlogs.SetItemIndex(CBlogs.AddItem(std::u16string(line))); }
 
-StepContext TMainForm::Context() {
-  return StepContext{
-      .state = state_,
-      .log = [this](std::u16string_view line) { Log(line); },
-      .progress =
-          [this](int32_t position, int32_t maximum) {
-            const int64_t now = proc::TheClock().MonotonicMs();
-            if (position < maximum && now - lastProgress_ < kPatienceMs) return;
-            lastProgress_ = now;
-            if (maximum != PBconvert.Max()) PBconvert.SetMax(maximum);
-            PBconvert.SetPosition(position);
-            PBconvert.Repaint();
-          },
-      .pump =
-          [this] {
-            const int64_t now = proc::TheClock().MonotonicMs();
-            if (now - lastPump_ < kPatienceMs) return;
-            lastPump_ = now;
-            App().ProcessMessages();
-          },
-  };
+ui::Label& TMainForm::StatusLabel(Row row) {
+  ui::Label* labels[] = {&LfordersOK, &LkihonOK,   &LsyosiOK,   &LsintyakuOK,   &LsaitourokuOK, &LztoukeiOK,
+                         &LuserOK,    &LkasidasiOK, &LkasikirokuOK, &LktoukeiOK, &LindexOK};
+  return *labels[static_cast<size_t>(row)];
 }
 
-void TMainForm::StepStart(const StepTexts& t) {
-  Log(t.start);
-  Lmsg.SetCaption(t.running);
-  Lmsg.Repaint();
-  App().SetScreenCursor(ui::Cursor::kHourGlass);
+std::u16string TMainForm::Status(Row row) const { return const_cast<TMainForm*>(this)->StatusLabel(row).Caption(); }
+
+void TMainForm::SetStatus(Row row, std::u16string_view text) {
+  ui::Label& l = StatusLabel(row);
+  l.SetCaption(text);
+  l.Repaint();
 }
+
+void TMainForm::SetMessage(std::u16string_view text) {
+  Lmsg.SetCaption(text);
+  Lmsg.Repaint();
+}
+
+void TMainForm::SetHourglass(bool on) { App().SetScreenCursor(on ? ui::Cursor::kHourGlass : ui::Cursor::kDefault); }
 
 void TMainForm::ShowRange(int32_t maximum) {
   PBconvert.SetMax(maximum < 0 ? 0 : maximum);
@@ -318,61 +289,27 @@ void TMainForm::ShowRange(int32_t maximum) {
   PBconvert.Repaint();
 }
 
-void TMainForm::Fail(ui::Label& status, int32_t code) {
-  Log(std::u16string(kLogStepFailed) + Decimal(code));
-  status.SetCaption(std::u16string(kRerunNeeded));
+void TMainForm::SetProgress(int32_t position, int32_t maximum) {
+  if (maximum != PBconvert.Max()) PBconvert.SetMax(maximum);
+  PBconvert.SetPosition(position);
+  PBconvert.Repaint();
 }
 
-// A marker that cannot be written is a step not done: the next start would
-// not find it.
-void TMainForm::Mark(ui::Label& status, Marker marker) {
-  const int rc = WriteMarker(MarkerPath(marker), state_.ConversionDate);
-  if (rc != fs::kOk) Fail(status, rc);
+void TMainForm::RepaintWindow() {
+  Pkensa.Repaint();
+  Pkaisi.Repaint();
 }
 
-void TMainForm::FinishStep(const StepResult& r, ui::Label& status, std::u16string_view doneText, Marker marker,
-                           std::u16string_view endLine, bool writeMarker) {
-  PBconvert.SetPosition(PBconvert.Max());
-  if (r.failed) {
-    // A step that could not write its targets is never shown done.
-    Fail(status, r.value);
-  } else {
-    status.SetCaption(std::u16string(doneText));
-    if (writeMarker) Mark(status, marker);
-  }
-  status.Repaint();
-  PBconvert.SetVisible(false);
-  Log(endLine);
+void TMainForm::AddNewArrivalChoices(const NewArrivalChoices& choices) {
+  for (const std::u16string& item : choices.items) CBsintyaku.AddItem(item);
+  CBsintyaku.SetText(choices.text);
 }
 
 void TMainForm::FormCreate() {
   Lsyspath.SetCaption(fs::CurrentDirectory());
   Log(texts_.open);
-  StepContext c = Context();
-  auto logged = [this](std::u16string_view text, const StepResult& r) { Log(std::u16string(text) + Decimal(r.value)); };
-  if (V4()) {
-    logged(kLogSchoolRead, v4_->ReadV4SchoolSettings(c));
-    // After the school settings, whose years kept it uses.
-    InitConversionDates(state_, proc::TheClock().Now());
-    logged(kLogBaseRead, v4_->ReadV4BaseRecord(c));
-    const std::pair<CodeTable, std::u16string_view> tables[] = {
-        {CodeTable::kHimoku, kLogHimokuRead},   {CodeTable::kShop, kLogShopRead},
-        {CodeTable::kUkeire, kLogUkeireRead},   {CodeTable::kSiryou, kLogSiryouRead},
-        {CodeTable::kSyozoku, kLogSyozokuRead}, {CodeTable::kBetu, kLogBetuRead},
-        {CodeTable::kTana, kLogTanaRead}};
-    for (const auto& [table, text] : tables) logged(text, v4_->LoadCodeTable(c, table));
-    (void)v4_->ListV4BibFiles(c);
-  } else {
-    logged(kLogSchoolRead, v32_->ReadV32SchoolSettings(c));
-    InitConversionDates(state_, proc::TheClock().Now());
-    logged(kLogBaseRead, v32_->ReadV32BaseRecord(c));
-    const std::pair<CodeTable, std::u16string_view> tables[] = {
-        {CodeTable::kHimoku, kLogHimokuRead}, {CodeTable::kShop, kLogShopRead},
-        {CodeTable::kSyozoku, kLogSyozokuRead}, {CodeTable::kBetu, kLogBetuRead},
-        {CodeTable::kTana, kLogTanaRead}};
-    for (const auto& [table, text] : tables) logged(text, v32_->LoadV32CodeTable(c, table));
-    ListBackupDrives();
-  }
+  frame_.Start(proc::TheClock().Now());
+  if (!V4()) ListBackupDrives();
 }
 
 void TMainForm::FormActivate() {
@@ -399,28 +336,9 @@ void TMainForm::FormActivate() {
     if (ending_) App().Terminate(0);
   }
   if (V4() && CheckLendingFoldersMoved() == 0) Lkasidiridou.SetFontColor(ui::kBlack);
-  struct RowMarker {
-    Marker marker;
-    ui::Label* status;
-  };
-  const RowMarker rows[] = {{Marker::kKihon, &LkihonOK},       {Marker::kSyosi, &LsyosiOK},
-                            {Marker::kNbook, &LsintyakuOK},    {Marker::kSaibook, &LsaitourokuOK},
-                            {Marker::kZtoukei, &LztoukeiOK},   {Marker::kUser, &LuserOK},
-                            {Marker::kKasi, &LkasidasiOK},     {Marker::kKtoukei, &LktoukeiOK},
-                            {Marker::kKkiroku, &LkasikirokuOK}};
-  const std::span<const Marker> markers = StepMarkers(source_);
-  int found = 0;
-  for (Marker m : markers) {
-    if (!MarkerExists(m)) continue;
-    // A row this run has set keeps what it says ("新着データなし", a
-    // failure, statistics not counted now) over a marker.
-    for (const RowMarker& r : rows)
-      if (r.marker == m && r.status->Caption() == kNotRun) r.status->SetCaption(std::u16string(kDone));
-    ++found;
-  }
-  const bool index = MarkerExists(Marker::kIndex);
-  if (index && LindexOK.Caption() == kNotRun) LindexOK.SetCaption(std::u16string(kDone));
-  if (found == static_cast<int>(markers.size())) {
+  bool index = false;
+  const bool allDone = frame_.ScanMarkers(index);
+  if (allDone) {
     Lkanryou.SetCaption(std::u16string(index ? kKanryouAll : kKanryouAllButIndex));
     Pkobetukan.SetVisible(false);
     Lkanryou.SetVisible(true);
@@ -470,87 +388,15 @@ void TMainForm::BstartkensaClick() {
     return;
   }
   busy_ = true;
-  Inspect();
+  Lkanryou.SetCaption(std::u16string(kKanryouAfterInspection));
+  Lkanryou.SetVisible(false);
+  frame_.Inspect();
+  CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
+  Bstartkensa.SetEnabled(false);
   busy_ = false;
   App().ShowMessage(texts_.ready);
   Pkaisi.SetEnabled(true);
   Bconvert.SetEnabled(true);
-}
-
-void TMainForm::Inspect() {
-  Log(texts_.conversionStart);
-  Log(kLogInspectionStart);
-  App().SetScreenCursor(ui::Cursor::kHourGlass);
-  Lkanryou.SetCaption(std::u16string(kKanryouAfterInspection));
-  Lkanryou.SetVisible(false);
-  for (ui::Label* l : {&LkihonOK, &LsyosiOK, &LsintyakuOK, &LsaitourokuOK, &LztoukeiOK, &LuserOK, &LkasidasiOK,
-                       &LkasikirokuOK, &LktoukeiOK, &LindexOK}) {
-    if (!V4() && (l == &LsaitourokuOK || l == &LktoukeiOK)) continue;
-    l->SetCaption(std::u16string(kNotRun));
-  }
-  if (V4()) InspectV4();
-  else InspectV32();
-  CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
-  Bstartkensa.SetEnabled(false);
-  App().SetScreenCursor(ui::Cursor::kDefault);
-  Lmsg.SetCaption(std::u16string(kMsgInspected));
-  Lmsg.Repaint();
-  if (!V4()) Log(kLogInspectionEnd);
-}
-
-void TMainForm::InspectV4() {
-  StepContext c = Context();
-  StepStart(kInspectEntries);
-  const int32_t n = v4_->CountEntryFiles(c).value;
-  StepStart(kInspectBib);
-  for (int32_t i = 0; i < n && i < state_.LBzentoryList.Count(); ++i) {
-    (void)v4_->ScanEntryFile(c, i);
-    Pkensa.Repaint();
-    Pkaisi.Repaint();
-  }
-  (void)v4_->DropDuplicateKeys(c);
-  StepStart(kInspectNewArrivals);
-  const int32_t m = v4_->CountNewArrivals(c).value;
-  state_.NewArrivalCount = m;
-  const NewArrivalChoices choices = NewArrivalChoicesOf(source_, m);
-  for (const std::u16string& item : choices.items) CBsintyaku.AddItem(item);
-  CBsintyaku.SetText(choices.text);
-  Log(std::u16string(kLogInspectionResult) + Decimal(m));
-  StepStart(kInspectLending);
-  for (int i = 0; i < state_.LBzfzd.Count(); ++i) {
-    const std::u16string key = state_.LBzfzd[i];
-    if (key.empty()) continue;
-    const int32_t k = text::ToIntC(key);
-    (void)v4_->ReadV4LendingState(c, k / 1000, k % 1000, 0);
-  }
-  StepStart(kInspectUsers);
-  state_.UserCount = v4_->CountStudentUsers(c).value;
-  StepStart(kInspectLendingRecords);
-  state_.LendingRecordCount = v4_->CountLendingRecordLines(c).value;
-  StepStart(kInspectStatistics);
-  state_.StatisticsCount = v4_->CountStatisticsWork(c).value;
-}
-
-void TMainForm::InspectV32() {
-  StepContext c = Context();
-  auto result = [this](int32_t value) { Log(std::u16string(kLogInspectionResult) + Decimal(value)); };
-  StepStart(kInspectV32Bib);
-  result(v32_->ScanV32SyosiFiles(c).value);
-  StepStart(kInspectNewArrivals);
-  const int32_t m = v32_->CountV32NewArrivals(c).value;
-  state_.NewArrivalCount = m;
-  const NewArrivalChoices choices = NewArrivalChoicesOf(source_, m);
-  for (const std::u16string& item : choices.items) CBsintyaku.AddItem(item);
-  CBsintyaku.SetText(choices.text);
-  result(m);
-  StepStart(kInspectLending);
-  result(v32_->ReadV32LendingFlags(c, 0).value);
-  StepStart(kInspectUsers);
-  state_.UserCount = v32_->CountV32Users(c).value;
-  result(state_.UserCount);
-  StepStart(kInspectLendingRecords);
-  state_.LendingRecordCount = v32_->CountV32LendingRecords(c).value;
-  result(state_.LendingRecordCount);
 }
 
 void TMainForm::BconvertClick() {
@@ -560,123 +406,15 @@ void TMainForm::BconvertClick() {
     return;
   }
   busy_ = true;
-  FirstHalf(*count);
+  frame_.FirstHalf(*count);
+  BkeizokuOK.SetEnabled(true);
   busy_ = false;
   App().SetScreenCursor(ui::Cursor::kDefault);
 }
 
-void TMainForm::FirstHalf(int32_t count) {
-  StepContext c = Context();
-  Log(kLogConversionStart);
-  StepStart(kStepFolders);
-  CreateTargetFolders(source_, c.log);
-  LfordersOK.SetCaption(std::u16string(TargetFoldersPresent() ? kDone : kFoldersMissing));
-  LfordersOK.Repaint();
-  Log(kStepFolders.end);
-
-  StepStart(kStepBasic);
-  ShowRange(10);
-  StepResult r;
-  if (V4()) {
-    r = v4_->ConvertBasicData(c);
-  } else {
-    r = v32_->ConvertBasicData(c);
-    const StepResult tables = v32_->SaveCodeTables(c);
-    if (!r.failed && tables.failed) r = tables;
-  }
-  FinishStep(r, LkihonOK, kDone, Marker::kKihon, kStepBasic.end);
-
-  StepStart(kStepBib);
-  ShowRange(V4() ? state_.LBzfzd.Count() : state_.LBznum.Count());
-  r = V4() ? v4_->ConvertBibliographicData(c) : v32_->ConvertBibliographicData(c);
-  if (V4()) {
-    // The duplicate-copy files belong to the catalogue: its marker waits
-    // for them.
-    FinishStep(r, LsyosiOK, kDone, Marker::kSyosi, kStepBib.end, false);
-    const int copied = CopyDuplicateFiles(c.log);
-    if (!r.failed && copied < 0) LsyosiOK.SetCaption(std::u16string(kRerunNeeded));
-    if (!r.failed && copied >= 0) Mark(LsyosiOK, Marker::kSyosi);
-  } else {
-    FinishStep(r, LsyosiOK, kDone, Marker::kSyosi, kStepBib.end);
-  }
-
-  StepStart(kStepNewArrivals);
-  ShowRange(count);
-  r = V4() ? v4_->ConvertNewArrivals(c, count) : v32_->ConvertNewArrivals(c, count);
-  FinishStep(r, LsintyakuOK, r.value == 0 ? kDone : kNoNewArrivals, Marker::kNbook, kStepNewArrivals.end);
-
-  if (V4()) {
-    StepStart(kStepReregistration);
-    r = v4_->ConvertReregistration(c);
-    FinishStep(r, LsaitourokuOK, r.value == 0 ? kDone : kNoReregistration, Marker::kSaibook,
-               kStepReregistration.end);
-  }
-
-  CountCollectionStatistics();
-  Log(kLogFirstHalfEnd);
-  Lmsg.SetCaption(std::u16string(kMsgContinue));
-  Lmsg.Repaint();
-  BkeizokuOK.SetEnabled(true);
-}
-
-void TMainForm::CountCollectionStatistics() {
-  Log(kLogStatisticsCall);
-  Lmsg.SetCaption(std::u16string(kMsgCountStatistics));
-  Lmsg.Repaint();
-  App().SetScreenCursor(ui::Cursor::kDefault);
-  const std::u16string_view marker = MarkerPath(Marker::kZtoukei);
-  const MarkerTime before = TimeOf(marker);
-  const int rc = Launch(u"statistics", true);
-  const MarkerTime after = TimeOf(marker);
-  // Only a marker written by this call says the count was made now.
-  if (rc != -1 && after.exists && !(after == before)) {
-    LztoukeiOK.SetCaption(std::u16string(kDone));
-    Log(kLogStatisticsCalled);
-  } else {
-    LztoukeiOK.SetCaption(std::u16string(kRerunNeeded));
-    Log(kLogStatisticsBroken);
-  }
-}
-
 void TMainForm::BkeizokuOKClick() {
   busy_ = true;
-  StepContext c = Context();
-  Log(kLogSecondHalfStart);
-  StepStart(kStepUsers);
-  ShowRange(state_.UserCount);
-  StepResult r = V4() ? v4_->ConvertUsers(c) : v32_->ConvertUsers(c);
-  FinishStep(r, LuserOK, r.value > 0 ? kDone : kNoUsers, Marker::kUser, kStepUsers.end);
-
-  StepStart(kStepLending);
-  ShowRange(state_.LBkasizfzd.Count());
-  r = V4() ? v4_->ConvertLendingData(c) : v32_->ConvertLendingData(c);
-  FinishStep(r, LkasidasiOK, kDone, Marker::kKasi, kStepLending.end);
-
-  StepStart(kStepLendingRecords);
-  ShowRange(state_.LendingRecordCount);
-  r = V4() ? v4_->ConvertLendingRecords(c) : v32_->ConvertLendingRecords(c);
-  FinishStep(r, LkasikirokuOK, kDone, Marker::kKkiroku, kStepLendingRecords.end);
-
-  if (V4()) {
-    if (!CBkasitoukeiNo.Checked()) {
-      StepStart(kStepLendingStatistics);
-      ShowRange(state_.StatisticsCount);
-      r = v4_->ConvertLendingStatistics(c, 0);
-      PBconvert.SetPosition(PBconvert.Max());
-      if (r.failed) {
-        Fail(LktoukeiOK, r.value);
-      } else {
-        LktoukeiOK.SetCaption(std::u16string(kDone));
-        Mark(LktoukeiOK, Marker::kKtoukei);
-      }
-    }
-    PBconvert.SetVisible(false);
-    Log(kLogLendingStatisticsEnd);
-  }
-  App().SetScreenCursor(ui::Cursor::kDefault);
-  Log(kLogSecondHalfEnd);
-  Lmsg.SetCaption(std::u16string(kMsgMakeIndex));
-  Lmsg.Repaint();
+  frame_.SecondHalf(!V4() || CBkasitoukeiNo.Checked());
   busy_ = false;
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/core/frame.h"
 #include "convert/core/log_texts.h"
 #include "convert/core/program_starts.h"
 #include "convert/core/run_state.h"
@@ -32,7 +33,7 @@ struct ConverterParts {
 };
 ConverterParts DefaultParts(Source source);
 
-class TMainForm : public ui::Form, public runtime::LaunchWindow {
+class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameView {
  public:
   TMainForm(ui::Application& app, ConverterParts parts);
 
@@ -55,7 +56,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow {
 
   void ListBackupDrives();
   // A line of the work log.
-  void Log(std::u16string_view line);
+  void Log(std::u16string_view line) override;
 
   RunState& State() { return state_; }
   bool Busy() const { return busy_; }
@@ -156,23 +157,23 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow {
   void Handle(const std::function<void()>& fn);
   void Hinted(ui::Control& c, std::u16string_view hint);
   void LayOut();
-  StepContext Context();
-  // The log line, Lmsg repainted at once and the hourglass.
-  void StepStart(const StepTexts& texts);
-  void ShowRange(int32_t maximum);
-  // The failure line with the code, and the row's re-run text.
-  void Fail(ui::Label& status, int32_t code);
-  void Mark(ui::Label& status, Marker marker);
-  // The row's status, its marker unless the step failed, the end line.
-  void FinishStep(const StepResult& r, ui::Label& status, std::u16string_view doneText, Marker marker,
-                  std::u16string_view endLine, bool writeMarker = true);
-  void Inspect();
-  void InspectV4();
-  void InspectV32();
-  void FirstHalf(int32_t count);
-  void CountCollectionStatistics();
+  ui::Label& StatusLabel(Row row);
   void SaveListTo(const text::StringList& list, std::u16string_view logLine);
   int Launch(std::u16string_view when, bool wait);
+
+  // FrameView
+  std::u16string Status(Row row) const override;
+  void SetStatus(Row row, std::u16string_view text) override;
+  void SetMessage(std::u16string_view text) override;
+  void SetHourglass(bool on) override;
+  void ShowRange(int32_t maximum) override;
+  void SetProgress(int32_t position, int32_t maximum) override;
+  int32_t ProgressMax() const override { return PBconvert.Max(); }
+  void HideProgress() override { PBconvert.SetVisible(false); }
+  void RepaintWindow() override;
+  void ProcessMessages() override { App().ProcessMessages(); }
+  void AddNewArrivalChoices(const NewArrivalChoices& choices) override;
+  int RunCollectionStatistics() override { return Launch(u"statistics", true); }
 
   Source source_;
   const ConverterTexts& texts_;
@@ -180,9 +181,9 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow {
   std::unique_ptr<V32Steps> v32_;
   std::unique_ptr<ProgramStarts> starts_;
   RunState state_;
+  Frame frame_;
   bool busy_ = false;
   bool ending_ = false;  // told to end without the close steps
-  int64_t lastProgress_ = -1000, lastPump_ = -1000;
   std::vector<std::u16string> offeredDrives_;
 };
 

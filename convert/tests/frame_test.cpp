@@ -5,12 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "convert/core/backup.h"
+#include "convert/core/frame.h"
 #include "convert/core/new_arrivals.h"
 #include "convert/core/run_state.h"
 #include "convert/core/work_files.h"
 #include "platform/text/unicode.h"
+#include "convert/v32/nothing_found_steps.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
@@ -306,6 +310,79 @@ TEST_F(DriveTest, ABackupOntoItsOwnDriveChangesNothing) {
   EXPECT_EQ(RunBackup(kV32Texts, u"E:", ListBackupDrives(), false, log.Sink(), [] { return true; }), u"バックアップ完了");
   EXPECT_EQ(testkit::HostBytes(e / "BIBDAT/s.txt"), "s");
   EXPECT_EQ(log.lines[1], u"　・BIBDATコピー完了");
+}
+
+// What the frame shows, kept without a window.
+class RecordingView : public FrameView {
+ public:
+  std::vector<std::u16string> log;
+  std::map<Row, std::u16string> status;
+  std::u16string message;
+  int statistics = 0;
+  std::function<int()> runStatistics = [] { return 0; };
+  void Log(std::u16string_view line) override { log.emplace_back(line); }
+  std::u16string Status(Row row) const override {
+    auto it = status.find(row);
+    return it == status.end() ? std::u16string(kNotRun) : it->second;
+  }
+  void SetStatus(Row row, std::u16string_view text) override { status[row] = std::u16string(text); }
+  void SetMessage(std::u16string_view text) override { message = text; }
+  void SetHourglass(bool) override {}
+  void ShowRange(int32_t maximum) override { max = maximum; }
+  void SetProgress(int32_t, int32_t maximum) override { max = maximum; }
+  int32_t ProgressMax() const override { return max; }
+  void HideProgress() override {}
+  void RepaintWindow() override {}
+  void ProcessMessages() override {}
+  void AddNewArrivalChoices(const NewArrivalChoices&) override {}
+  int RunCollectionStatistics() override {
+    ++statistics;
+    return runStatistics();
+  }
+  int32_t max = 0;
+};
+
+class V32Tables : public v32::NothingFoundSteps {
+ public:
+  StepResult tables{0};
+  std::vector<std::string> calls;
+  StepResult ConvertBasicData(StepContext&) override {
+    calls.push_back("ConvertBasicData");
+    return {0};
+  }
+  StepResult SaveCodeTables(StepContext&) override {
+    calls.push_back("SaveCodeTables");
+    return tables;
+  }
+};
+
+TEST_F(DriveTest, TheOlderSourcesFirstHalfSavesItsCodeTablesBeforeTheBasicMarker) {
+  Dir(u"D:\\BIBDAT");
+  Dir(u"D:\\BIBGYO");
+  RunState state(Source::kV32);
+  V32Tables steps;
+  RecordingView view;
+  Frame frame(state, nullptr, &steps, view);
+  frame.Start({2020, 11, 25});
+  EXPECT_EQ(view.log.size(), 7u) << "school, base record and five code tables";
+  steps.tables = {-2, true};
+  frame.FirstHalf(0);
+  EXPECT_EQ(steps.calls, (std::vector<std::string>{"ConvertBasicData", "SaveCodeTables"}));
+  EXPECT_EQ(view.status[Row::kKihon], u"未完了（再実行必要）");
+  EXPECT_FALSE(Exists(u"D:\\BXGYO\\kihon_cvt_ok.txt"));
+  EXPECT_EQ(view.status[Row::kFolders], u"完了");
+  EXPECT_EQ(view.status[Row::kSintyaku], u"新着データなし");
+  EXPECT_EQ(view.status.count(Row::kSaitouroku), 0u) << "no re-registration step";
+  EXPECT_EQ(view.statistics, 1);
+  EXPECT_EQ(view.log.back(), u"◆蔵書関連データ変換終了");
+
+  steps.tables = {0};
+  frame.FirstHalf(0);
+  EXPECT_EQ(view.status[Row::kKihon], u"完了");
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\kihon_cvt_ok.txt"), "2020/11/25\r\n");
+  bool index = true;
+  EXPECT_FALSE(frame.ScanMarkers(index)) << "no statistics or lending markers yet";
+  EXPECT_FALSE(index);
 }
 
 }  // namespace
