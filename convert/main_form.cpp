@@ -7,7 +7,6 @@
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
-#include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "runtime/build_check.h"
 
@@ -15,6 +14,18 @@ namespace convert {
 namespace {
 
 std::u16string_view ProgramOf(Source s) { return s == Source::kV4 ? u"bx41syosiconvert" : u"bx41syosiconvert32"; }
+
+// The window is busy for as long as it lives, also when a step throws.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
 
 }  // namespace
 
@@ -321,10 +332,9 @@ void TMainForm::FormActivate() {
     } else {
       int rc;
       {
-        busy_ = true;
+        BusyScope busy(busy_);
         ui::BusyCursor cursor(App());
         rc = MoveLendingFolders(state_.ConversionDate, [this](std::u16string_view l) { Log(l); });
-        busy_ = false;
       }
       if (rc < 0) {
         App().ShowMessage(kMoveFailed);
@@ -377,23 +387,24 @@ void TMainForm::BstartkensaClick() {
     Lkanryou.SetVisible(false);
     if (App().MessageBox(kDeleteQuestion, kDeleteCaption, ui::Buttons::kYesNo, ui::Icon::kQuestion) ==
         ui::Answer::kYes) {
-      busy_ = true;
+      BusyScope busy(busy_);
       ui::BusyCursor cursor(App());
       DeleteConvertedData();
-      busy_ = false;
     }
     Pkobetukan.SetVisible(true);
     state_.AllStepsDone = 0;
     App().ShowMessage(kNeedKobetukan);
     return;
   }
-  busy_ = true;
-  Lkanryou.SetCaption(std::u16string(kKanryouAfterInspection));
-  Lkanryou.SetVisible(false);
-  frame_.Inspect();
-  CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
-  Bstartkensa.SetEnabled(false);
-  busy_ = false;
+  {
+    BusyScope busy(busy_);
+    ui::BusyCursor cursor(App());
+    Lkanryou.SetCaption(std::u16string(kKanryouAfterInspection));
+    Lkanryou.SetVisible(false);
+    frame_.Inspect();
+    CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
+    Bstartkensa.SetEnabled(false);
+  }
   App().ShowMessage(texts_.ready);
   Pkaisi.SetEnabled(true);
   Bconvert.SetEnabled(true);
@@ -405,17 +416,16 @@ void TMainForm::BconvertClick() {
     App().ShowMessage(kBadNewArrivalCount);
     return;
   }
-  busy_ = true;
+  BusyScope busy(busy_);
+  ui::BusyCursor cursor(App());
   frame_.FirstHalf(*count);
   BkeizokuOK.SetEnabled(true);
-  busy_ = false;
-  App().SetScreenCursor(ui::Cursor::kDefault);
 }
 
 void TMainForm::BkeizokuOKClick() {
-  busy_ = true;
+  BusyScope busy(busy_);
+  ui::BusyCursor cursor(App());
   frame_.SecondHalf(!V4() || CBkasitoukeiNo.Checked());
-  busy_ = false;
 }
 
 void TMainForm::BmkindexClick() {
@@ -446,9 +456,9 @@ void TMainForm::BgetdriveClick() { ListBackupDrives(); }
 void TMainForm::LbkupNOClick() { Pbkup.SetVisible(false); }
 
 void TMainForm::BbkupexeClick() {
-  busy_ = true;
   std::u16string result;
   {
+    BusyScope busy(busy_);
     ui::BusyCursor cursor(App());
     result = RunBackup(texts_, CBbkdrive.Text(), offeredDrives_, CBbkupOK.Checked(),
                        [this](std::u16string_view l) { Log(l); },
@@ -457,7 +467,6 @@ void TMainForm::BbkupexeClick() {
                                                  ui::Icon::kQuestion) == ui::Answer::kYes;
                        });
   }
-  busy_ = false;
   if (result.empty()) return;
   Lbkup.SetCaption(result);
   Lbkup.SetVisible(true);

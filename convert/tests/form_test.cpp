@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include "convert/v32/nothing_found_steps.h"
 #include "convert/v4/nothing_found_steps.h"
@@ -473,6 +474,19 @@ TEST_F(ConverterForm, TheStatusBarShowsTheHintOfTheControlUnderTheMouse) {
   EXPECT_EQ(f.SBhelp.SimpleText(), kV4Texts.hintKensa);
   ASSERT_TRUE(f.CBlogs.UserMouseEnter());
   EXPECT_EQ(f.SBhelp.SimpleText(), u"コンバート作業の経過を記録します。");
+}
+
+TEST_F(ConverterForm, AStepThatThrowsLeavesTheWindowUsable) {
+  TMainForm& f = Start();
+  Prepare();
+  v4->hooks["ConvertBasicData"] = [](StepContext&) { throw std::runtime_error("broken"); };
+  (void)f.Bconvert.UserClick();
+  ASSERT_FALSE(app->Messages().empty());
+  EXPECT_EQ(app->Messages().back().icon, ui::Icon::kStop) << "the exception display";
+  EXPECT_FALSE(f.Busy());
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\kihon_cvt_ok.txt"));
+  f.Close();
+  EXPECT_EQ(launches.size(), 1u);
 }
 
 }  // namespace
