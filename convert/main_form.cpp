@@ -85,6 +85,7 @@ void TMainForm::LayOut() {
   Lkobetukan.SetCaption(u"個別館パネルを表示");
   Lkobetukan.SetLinkLook(true);
   Lkobetukan.SetBounds(610, 8, 130, 18);
+  Lkobetukan.OnClick = [this] { Handle([this] { LkobetukanClick(); }); };
 
   Pkensa.SetBounds(16, top, 440, 470);
   Lkensahead.SetCaption(std::u16string(texts_.kensaHeading));
@@ -208,6 +209,10 @@ void TMainForm::LayOut() {
   Pkobetukan.SetBounds(16, below, 952, 40);
   Lkobetukanhead.SetCaption(u"個別館パネル");
   Lkobetukanhead.SetBounds(8, 10, 300, 18);
+  LclosePkobetu.SetCaption(u"このパネルを閉じる");
+  LclosePkobetu.SetLinkLook(true);
+  LclosePkobetu.SetBounds(800, 10, 140, 18);
+  LclosePkobetu.OnClick = [this] { Handle([this] { Pkobetukan.SetVisible(false); }); };
   Llogs.SetCaption(u"作業ログ：");
   Llogs.SetBounds(16, below + 54, 80, 18);
   CBlogs.SetStyle(ui::ComboStyle::kDropDownList);
@@ -436,6 +441,16 @@ void TMainForm::BmkindexClick() {
   Lkanryou.SetVisible(true);
   Lmsg.SetCaption(std::u16string(kMsgMigrated));
   Lmsg.Repaint();
+}
+
+void TMainForm::LkobetukanClick() {
+  if (Pkobetukan.Visible()) {
+    Pkobetukan.SetVisible(false);
+    return;
+  }
+  Pkobetukan.SetVisible(true);
+  // The next preparation inspects instead of offering the deletion.
+  state_.AllStepsDone = 0;
 }
 
 void TMainForm::LversionClick() { App().ShowMessage(texts_.version); }

@@ -53,6 +53,9 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void LbkupNOClick();
   void BsavelogsClick();
   void BsavekaritourokuClick();
+  // The per-library panel shown or hidden (its contents come with the code
+  // tables).
+  void LkobetukanClick();
 
   void ListBackupDrives();
   // A line of the work log.
@@ -128,6 +131,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Label Lkanryou{this, u"Lkanryou"};
   ui::Panel Pkobetukan{this, u"Pkobetukan"};
   ui::Label Lkobetukanhead{&Pkobetukan, u"Lkobetukanhead"};
+  ui::Label LclosePkobetu{&Pkobetukan, u"LclosePkobetu"};
   ui::Label Llogs{this, u"Llogs"};
   ui::ComboBox CBlogs{this, u"CBlogs"};
   ui::Button Bsavelogs{this, u"Bsavelogs"};

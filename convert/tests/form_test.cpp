@@ -489,5 +489,27 @@ TEST_F(ConverterForm, AStepThatThrowsLeavesTheWindowUsable) {
   EXPECT_EQ(launches.size(), 1u);
 }
 
+TEST_F(ConverterForm, TheKobetukanLinkShowsThePanelAndTheNextPreparationInspects) {
+  for (const char16_t* m : {u"D:\\BXGYO\\kihon_cvt_ok.txt", u"D:\\BXDAT\\syosi_cvt_ok.txt",
+                            u"D:\\BXDAT\\nbook_cvt_ok.txt", u"D:\\BXDAT\\saibook_cvt_ok.txt",
+                            u"D:\\BXDAT\\ztoukei_cvt_ok.txt", u"D:\\BXGYO\\user_cvt_ok.txt",
+                            u"D:\\BXGYO\\kasi_cvt_ok.txt", u"D:\\BXGYO\\kkiroku_cvt_ok.txt",
+                            u"D:\\BXGYO\\ktoukei_cvt_ok.txt"})
+    drive.WriteBytes(m, "2020/1/1\r\n");
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.LbkupNO.UserClick());
+  EXPECT_EQ(f.State().AllStepsDone, 1);
+  EXPECT_FALSE(f.Pkobetukan.Visible());
+  EXPECT_EQ(f.Lkanryou.Caption(), kKanryouAllButIndex);
+  ASSERT_TRUE(f.Lkobetukan.UserClick());
+  EXPECT_TRUE(f.Pkobetukan.Visible());
+  EXPECT_EQ(f.State().AllStepsDone, 0);
+  ASSERT_TRUE(f.LclosePkobetu.UserClick());
+  EXPECT_FALSE(f.Pkobetukan.Visible());
+  ASSERT_TRUE(f.Bstartkensa.UserClick());
+  EXPECT_NE(LogAt(u"◇V4データコンバート開始"), -1);
+  for (const ui::MessageRecord& m : app->Messages()) EXPECT_NE(m.caption, kDeleteCaption);
+}
+
 }  // namespace
 }  // namespace convert
