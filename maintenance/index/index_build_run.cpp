@@ -105,7 +105,11 @@ int IndexBuildRun::Start(IndexRunInputs& in) {
     in.endText = text::IntToText(b);
     sink_.ShowEdits(in.startText, in.endText);
   }
-  WriteIndexBuildFlags(in.tankanzi, in.izitai, in.minimum);
+  // Only the options' memory for the next start: a damaged file stays and
+  // the run goes on.
+  if (WriteIndexBuildFlags(in.tankanzi, in.izitai, in.minimum) < 0) {
+    log_.WriteLog({6, u"131", u"008", u"設定ファイル更新・失敗", std::u16string(kIndexBuildFlagsFile)});
+  }
 
   runLog_ = {dateText_, u"開始番号：" + in.startText, u"終了番号：" + in.endText};
   if (in.initial) runLog_.push_back(u"作成前に初期化を実行");

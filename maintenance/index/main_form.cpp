@@ -316,7 +316,12 @@ void TMainForm::OwnStartUp() {
   Llastznum.SetCaption(control.lastNumberLabel);
   dictionaries_.Load();
   IndexItems saved;
-  (void)LoadIndexItemSettings(saved);
+  if (LoadIndexItemSettings(saved) < 0) {
+    // Never act on a damaged file: the standard items, and the person told.
+    Skeleton().Services().log.WriteLog(
+        {6, u"130", u"008", u"インデックス項目設定ファイルリード：失敗", std::u16string(kIndexItemSettingsFile)});
+    if (caller_ != 41 && caller_ != 42) App().ShowMessage(kItemsUnreadableMessage);
+  }
   for (int i = 0; i < kIndexItemCount; ++i) items[size_t(i)]->SetChecked(saved[i]);
   LBchtankanzi.SetItems(dictionaries_.Keys().SingleKanji().Lines());
   Eednum.SetText(Llastznum.Caption());
@@ -523,7 +528,12 @@ void TMainForm::BkobetuClick() {
 void TMainForm::BsetdefClick() { SetDefaultItems(); }
 
 void TMainForm::BsaveindexsetClick() {
-  if (SaveIndexItemSettings(CheckedItems()) == 0) App().ShowMessage(kItemsSavedMessage);
+  if (SaveIndexItemSettings(CheckedItems()) != 0) {
+    // The file stays as it was; the panel stays for another try.
+    App().ShowMessage(kItemsNotSavedMessage);
+    return;
+  }
+  App().ShowMessage(kItemsSavedMessage);
   Pselect.SetVisible(false);
 }
 

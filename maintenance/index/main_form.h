@@ -29,6 +29,10 @@ inline constexpr std::u16string_view kDeletionDone = u"インデックス個別�
 inline constexpr std::u16string_view kOneKanjiMessage = u"単漢字を入力して下さい！";
 inline constexpr std::u16string_view kKanjiSavedMessage = u"単漢字辞書を更新しました。";
 inline constexpr std::u16string_view kItemsSavedMessage = u"更新しました。";
+inline constexpr std::u16string_view kItemsNotSavedMessage = u"更新できませんでした！";
+// indexset.txt is there but damaged: the boxes keep the standard items.
+inline constexpr std::u16string_view kItemsUnreadableMessage =
+    u"インデックス作成項目の設定ファイルを読み込めませんでした。\n標準の項目で作成します。";
 inline constexpr std::u16string_view kNoRejectedKanjiMessage = u"未採用単漢字ファイルが見つかりません！";
 inline constexpr std::u16string_view kEditedKanjiFile = u"\\BXGYO\\BXI\\chtankan.txt";
 inline constexpr std::u16string_view kNoTerminalSettingsMessage = u"端末設定ファイルが見つかりません！";
