@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <functional>
 #include <fstream>
 
@@ -231,6 +232,53 @@ TEST_F(SiryouProgramTest, MarksTheRegistrationCallAndTheStatistics) {
   EXPECT_TRUE(drive.HasLogRecord("24,108,201,Bibriumメニューコール,bx41zsyuukei.exe"));
   EXPECT_TRUE(r.State("Lhitnum", {"\"text\":\"5\""}));
   EXPECT_TRUE(r.Shown("登録番号を確認して下さい！"));
+}
+
+constexpr const char* kPrintMessage =
+    "Excel/LibreOfficeが開いたら、マクロを実行して下さい。\\n印刷マクロが実行できない場合は、Excel/LibreOfficeの\\n"
+    "設定を変更しなければならない場合があります。\\n（ヘルプを参照して下さい。）";
+
+TEST_F(SiryouProgramTest, PrintingOpensTheProgramFoldersTemplate) {
+  ASSERT_TRUE(installed);
+  const auto libreOffice = [&] {
+    WriteLines("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
+    std::ofstream(drive.D("BX41/Bin/BX4fpmoku.ods")) << "template";
+  };
+  const ProgramRun r = BothViews({"click TMainForm.Bselect", "click TMainForm.Bprint"}, libreOffice);
+  EXPECT_TRUE(r.Shown(kPrintMessage));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpmoku.ods\"", "\"verb\":\"Open\""}));
+  EXPECT_NE(testkit::HostBytes(drive.Root() / "C" / "BX4FPTMP" / "bx4fpmokudata.$$$").find(testkit::Cp932(u"002001,")),
+            std::string::npos);
+
+  // Without key 9: the Excel form with the default verb; an empty list
+  // still writes its title and heading lines and opens the template.
+  WriteLines("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0"});
+  std::ofstream(drive.D("BX41/Bin/BX4fpmoku.xls")) << "template";
+  const ProgramRun x = Start({"click TMainForm.Bprint"});
+  EXPECT_TRUE(x.Has({"\"event\":\"open\"", "BX4fpmoku.xls\"", "\"verb\":\"open\""}));
+  const std::string data = testkit::HostBytes(drive.Root() / "C" / "BX4FPTMP" / "bx4fpmokudata.$$$");
+  EXPECT_EQ(std::count(data.begin(), data.end(), '\n'), 4) << "title, school and the two headings";
+  EXPECT_EQ(data.rfind(testkit::Cp932(u"2,0,通算目録（全費目）,価格は定価,"), 0), 0u);
+  EXPECT_NE(data.find(Cp932Lines(std::vector<std::string>{"デモ小学校", "番号,登録番号,タイトル,巻次,著者,分類番号,ページ,定価,資料種別,費目,受入書店"})),
+            std::string::npos);
+
+  // Without the template: its name and the failure.
+  sfs::remove(drive.D("BX41/Bin/BX4fpmoku.ods"));
+  WriteLines("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
+  const ProgramRun missing = Start({"click TMainForm.Bprint"});
+  EXPECT_TRUE(missing.Shown("BX4fpmoku.ods を開けませんでした！"));
+}
+
+TEST_F(SiryouProgramTest, APrintDataFolderThatIsAFileStopsThePrint) {
+  ASSERT_TRUE(installed);
+  const ProgramRun r = BothViews({"click TMainForm.Bselect", "click TMainForm.Bprint"}, [&] {
+    sfs::remove_all(drive.Root() / "C" / "BX4FPTMP");
+    std::ofstream(drive.Root() / "C" / "BX4FPTMP") << "keep";
+  });
+  EXPECT_TRUE(r.Shown("仮ﾌｧｲﾙを作成できませんでした！ ercode=-1"));
+  EXPECT_FALSE(r.Has({"\"event\":\"open\""}));
+  EXPECT_FALSE(r.Shown(kPrintMessage));
+  EXPECT_EQ(testkit::HostBytes(drive.Root() / "C" / "BX4FPTMP"), "keep");
 }
 
 }  // namespace
