@@ -172,10 +172,25 @@ TEST(CatalogueExtractionLarge, MoreHitsThanTheGridHolds) {
   EXPECT_NE(r.load.back().find(text::IntToText(c.date / 10000) + u"/" + text::IntToText(c.date / 100 % 100) + u"/" +
                                text::IntToText(c.date % 100)),
             std::u16string::npos);
+  // Blocks with many hits are read whole: each line is the one the single
+  // reads give.
+  CatalogueRecordPair pair;
+  CatalogueFields fields;
+  for (int32_t n : {1, 999, 1000, 5555, 10001, 10050}) {
+    ASSERT_EQ(ReadCataloguePair(n, pair, fields, 0), 0);
+    EXPECT_EQ(r.load[size_t(n - 1)], ListLineOf(GridRowOf(n, n, fields))) << n;
+  }
   CatalogueMode withdrawnOut = DefaultMode();
   withdrawnOut.excludeWithdrawn = true;
   in.mode = withdrawnOut;
   EXPECT_EQ(ExtractCatalogue(in).count, 10050 - 10050 / 101);
+  // A holdings block cut after 500 records drops the hits beyond them, as
+  // a short single read would.
+  in.mode = DefaultMode();
+  std::filesystem::resize_file(drive.Host(u"D:\\BXDAT\\ZLDATA41\\LSYOSIn3"), 500 * 1024 + 100);
+  const ExtractionResult cut = ExtractCatalogue(in);
+  EXPECT_EQ(cut.count, 10050 - 500);
+  EXPECT_EQ(cut.load[3500].substr(0, 6), u"004001");
 }
 
 std::u16string LoadLine(std::u16string_view number, std::u16string_view year, std::u16string_view cls,
