@@ -197,5 +197,61 @@ TEST_F(SiryouForm, SortMenuItemsReorderTheList) {
   EXPECT_FALSE(f.MainMenu1.Find(u"N6")->Checked());
 }
 
+TEST_F(SiryouForm, MenusHelpPagesDrawingAndThePanelsDrag) {
+  TMainForm& f = Start();
+  // Even rows are filled pale cyan; a marked row's text is red.
+  ASSERT_TRUE(f.Bselect.UserClick());
+  EXPECT_EQ(f.SGdata.StyleOf(0, 2).fill, 0xEDFEFDu);
+  EXPECT_EQ(f.SGdata.StyleOf(0, 1).fill, ui::kDefaultColor);
+  ASSERT_TRUE(f.SGdata.UserSelectRow(2));
+  EXPECT_EQ(f.SGdata.StyleOf(3, 2).text, ui::kRed);
+  EXPECT_TRUE(f.Btouroku.Visible());
+  ASSERT_TRUE(f.SGdata.UserSelectRow(5));  // an empty row: nothing happens
+  EXPECT_TRUE(f.Marked(2));
+
+  // The help pages, each opened on its own page.
+  auto& help = static_cast<THelpDialog&>(*p.app->FindForm(u"THelpDialog"));
+  p.view->OnModal(u"THelpDialog", [&](ui::Form& form) {
+    EXPECT_EQ(&form, &help);
+    form.SetModalResult(ui::kMrClose);
+  });
+  ASSERT_TRUE(f.N40->UserClick());
+  EXPECT_EQ(help.PChelp.ActivePage()->Caption(), u"WEBへの公開");
+  ASSERT_TRUE(f.N28->UserClick());
+  EXPECT_EQ(help.PChelp.ActivePage()->Caption(), u"目録や資料で期待通り抽出できない場合");
+  EXPECT_EQ(help.BBclose.Caption(), u"このパネルを閉じる");
+
+  // N24 and the manual open their addresses.
+  ASSERT_TRUE(f.N24->UserClick());
+  ASSERT_FALSE(p.opened.empty());
+  EXPECT_NE(p.opened.back().find(u"/UpdateMenu/bx4fpmoku.xls"), std::u16string::npos);
+
+  // The mode panel follows the left button.
+  f.N2->UserClick();
+  const int left = f.Pmode.Left(), top = f.Pmode.Top();
+  ASSERT_TRUE(f.Pmode.UserMouseDown(ui::MouseButton::kLeft, 10, 10));
+  ASSERT_TRUE(f.Pmode.UserMouseMove(30, 25));
+  ASSERT_TRUE(f.Pmode.UserMouseUp(ui::MouseButton::kLeft, 30, 25));
+  EXPECT_EQ(f.Pmode.Left(), left + 20);
+  EXPECT_EQ(f.Pmode.Top(), top + 15);
+  ASSERT_TRUE(f.Pmode.UserMouseMove(60, 60));
+  EXPECT_EQ(f.Pmode.Left(), left + 20) << "no drag after the release";
+  // Toggle 71 switches on each click.
+  const bool was = f.RBhumeisiryou.Checked();
+  ASSERT_TRUE(f.RBhumeisiryou.UserClick());
+  ASSERT_TRUE(f.RBhumeisiryou.UserClick());
+  EXPECT_EQ(f.RBhumeisiryou.Checked(), was);
+  EXPECT_EQ(f.Mode().unsetAsBook, was);
+
+  // An expense item chosen with the number range on and a number missing
+  // shows 0, not -1.
+  ASSERT_TRUE(f.Lpmodeclose.UserClick());
+  ASSERT_TRUE(f.CBnum.UserClick());
+  ASSERT_TRUE(f.CBhimoku.UserSelect(1));
+  EXPECT_EQ(f.Lhitnum.Caption(), u"0");
+  ASSERT_TRUE(f.Bselect.UserClick());
+  EXPECT_EQ(f.Lhitnum.Caption(), u"-1");
+}
+
 }  // namespace
 }  // namespace catalogue::siryou
