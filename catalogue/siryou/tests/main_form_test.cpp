@@ -253,5 +253,44 @@ TEST_F(SiryouForm, MenusHelpPagesDrawingAndThePanelsDrag) {
   EXPECT_EQ(f.Lhitnum.Caption(), u"-1");
 }
 
+TEST_F(SiryouForm, TheSelectionAreasEditsTakeEnterOnly) {
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.CBnum.UserClick());
+  EXPECT_TRUE(f.Pnum.Enabled());
+  EXPECT_EQ(p.app->MainForm()->ActiveControl(), &f.Estnum);
+  const struct {
+    std::u16string_view typed, shown;
+    ui::Control* focus;
+  } kNumbers[] = {{u"9000002001", u"2001", &f.Eednum}, {u"x12", u"0", &f.Eednum}, {u"", u"", &f.Estnum}};
+  for (const auto& c : kNumbers) {
+    f.Estnum.SetText(c.typed);
+    f.Estnum.SetFocus();
+    ASSERT_TRUE(f.Estnum.UserKey(ui::kKeyEnter, u'\r'));
+    EXPECT_EQ(f.Estnum.Text(), c.shown) << text::ToUtf8(c.typed);
+    EXPECT_EQ(p.app->MainForm()->ActiveControl(), c.focus) << text::ToUtf8(c.typed);
+  }
+  ASSERT_TRUE(f.Estnum.UserKey(u'5', u'5'));
+  EXPECT_EQ(f.Estnum.Text(), u"5") << "other keys are the edit's";
+  // The end number with the date range on moves on to the start date.
+  ASSERT_TRUE(f.CBdate.UserClick());
+  f.Estnum.SetText(u"1");
+  f.Eednum.SetText(u"2001");
+  f.Eednum.SetFocus();
+  ASSERT_TRUE(f.Eednum.UserKey(ui::kKeyEnter, u'\r'));
+  EXPECT_EQ(p.app->MainForm()->ActiveControl(), &f.Estdate);
+  EXPECT_EQ(f.Lhitnum.Caption(), u"");
+  // The two "今日" buttons.
+  ASSERT_TRUE(f.Bsttoday.UserClick());
+  EXPECT_EQ(f.Estdate.Text(), u"2021/4/15");
+  EXPECT_EQ(p.app->MainForm()->ActiveControl(), &f.Eeddate);
+  ASSERT_TRUE(f.Bedtoday.UserClick());
+  EXPECT_EQ(f.Eeddate.Text(), u"2021/4/15");
+  EXPECT_EQ(f.Lhitnum.Caption(), u"0") << "nothing accepted today";
+  // Unchecking the range empties and disables it.
+  ASSERT_TRUE(f.CBnum.UserClick());
+  EXPECT_FALSE(f.Pnum.Enabled());
+  EXPECT_EQ(f.Estnum.Text(), u"");
+}
+
 }  // namespace
 }  // namespace catalogue::siryou
