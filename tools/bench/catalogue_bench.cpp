@@ -27,6 +27,7 @@
 #include "platform/ui/headless.h"
 #include "platform/ui_qt/run_program.h"
 #include "runtime/arrival_lists.h"
+#include "runtime/index_tree.h"
 #include "runtime/operation_log.h"
 #include "runtime/record_state.h"
 #include "testkit/synthetic_catalogue.h"
@@ -168,6 +169,9 @@ int main(int argc, char** argv) {
 
   // 5. The outputs of the detailed layout against a plain write of the same bytes.
   runtime::OperationLog log;
+  // The code page's tables are made once per process, before the first output.
+  std::string warm;
+  runtime::AppendCp932(u"目録", warm);
   const cs::OutputHead head{u"通算目録（全費目）", false, 0, u"2021/4/15", u"北町小学校"};
   struct Output {
     const char* name;
