@@ -292,5 +292,42 @@ TEST_F(SiryouForm, TheSelectionAreasEditsTakeEnterOnly) {
   EXPECT_EQ(f.Estnum.Text(), u"");
 }
 
+TEST_F(SiryouForm, GesturesManualAndTheDialogsOfTheMenu) {
+  TMainForm& f = Start();
+  f.SGdata.SetLeftCol(3);
+  ASSERT_TRUE(f.UserGesture(ui::kGestureLeft));
+  EXPECT_EQ(f.SGdata.LeftCol(), 0);
+  ASSERT_TRUE(f.UserGesture(ui::kGestureRight));
+  ASSERT_TRUE(f.UserGesture(ui::kGestureRight));
+  EXPECT_EQ(f.SGdata.LeftCol(), 15);
+  f.SGdata.SetTopRow(20);
+  ASSERT_TRUE(f.UserGesture(ui::kGestureDown));
+  EXPECT_EQ(f.SGdata.TopRow(), 34);
+  ASSERT_TRUE(f.UserGesture(ui::kGestureUp));
+  EXPECT_EQ(f.SGdata.TopRow(), 20);
+
+  ASSERT_TRUE(f.Nmanual->UserClick());
+  ASSERT_FALSE(p.opened.empty());
+  EXPECT_NE(p.opened.back().find(u"/Manual41/bx41siryou.pdf"), std::u16string::npos);
+
+  int shown = 0;
+  p.view->OnModal(u"TSiryouDialog", [&](ui::Form& form) {
+    ++shown;
+    form.SetModalResult(ui::kMrClose);
+  });
+  ASSERT_TRUE(f.N21->UserClick());
+  ASSERT_TRUE(f.N27->UserClick());
+  EXPECT_EQ(shown, 2);
+
+  // The statistics re-count extracts nothing afterwards.
+  f.N2->UserClick();
+  ASSERT_TRUE(f.BmkZT.UserClick());
+  EXPECT_EQ(f.Lhitnum.Caption(), u"");
+  bool logged = false;
+  for (const testkit::LoggedRecord& r : p.Records())
+    logged |= r == testkit::LoggedRecord{u"108", u"201", u"Bibriumメニューコール", u"bx41zsyuukei.exe"};
+  EXPECT_TRUE(logged);
+}
+
 }  // namespace
 }  // namespace catalogue::siryou
