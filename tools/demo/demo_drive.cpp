@@ -92,8 +92,19 @@ void WriteCatalogue(const DemoOptions& options, DemoReport& report) {
   // A drive with a catalogue keeps it, and its index.
   if (fs::FileExists(runtime::kControlRecordFile)) return;
   const auto records =
-      testkit::WriteSyntheticCatalogue({.records = options.records, .seed = options.seed, .details = true});
+      testkit::WriteSyntheticCatalogue({.records = options.records, .seed = options.seed, .details = true, .holdings = true});
   report.records = int(records.size());
+  // The code tables the holdings catalogue lists (those its codes name).
+  const struct {
+    std::u16string_view file;
+    Words lines;
+  } kTables[] = {{u"\\BXGYO\\BXI\\HIMOKU.csv", {u"1,図書費", u"2,学級費", u"3,特別予算", u"4,寄付金"}},
+                 {u"\\BXGYO\\BXI\\SIRYOU.csv", {u"1,図書", u"2,AV資料", u"3,雑誌", u"4,その他"}},
+                 {u"\\BXGYO\\BXI\\SYUBETU.csv", {u"1,購入", u"2,寄贈"}},
+                 {u"\\BXGYO\\BXI\\MISE.csv", {u"1,駅前書店", u"2,中央書房", u"3,みどり堂"}}};
+  for (const auto& t : kTables)
+    if (!fs::FileExists(t.file))
+      Check(report, fs::SaveStringList(t.file, ListOf(t.lines)) == fs::kOk, "code table " + text::ToUtf8(t.file));
 
   namespace ix = maintenance::index;
   ix::EnsureIndexRoot();

@@ -122,6 +122,15 @@ TEST_F(DemoDrive, TheSearchFindsATitleWordAndAsksNoQuestion) {
   EXPECT_TRUE(run.State("LBitiran", {U8(kDemoTitleWord)}));
 }
 
+TEST_F(DemoDrive, TheHoldingsCatalogueListsTheCatalogue) {
+  const testkit::ProgramRun run = drive_->Run(
+      "bx41siryou", {"24"}, {"click TMainForm.Bselect", "state TMainForm.Lhitnum", "state TMainForm.CBhimoku"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.Errors());
+  EXPECT_TRUE(run.State("Lhitnum", {"\"text\":\"2000\""}));
+  EXPECT_TRUE(run.State("CBhimoku", {U8(u"1,図書費")}));
+}
+
 TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
   const testkit::ProgramRun finder = drive_->Run(
       "bx41menuindex", {"5"},
