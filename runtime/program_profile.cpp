@@ -219,7 +219,7 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .programFile = u"bx41syosiconvert.exe", .forms = {u"TMainForm"}},
     {.program = u"bx41syosiconvert32",
      .caption = u"BibriumV4.1  書誌データコンバート", .buildNumber = 26, .buildDate = u"2017/10/26",
-     .versionLine = u"Bld.026 2017/10/26 ", .versionFile = u"bx41syosiconvert.exe",
+     .versionLine = u"Bld.026 2017/10/26 ", .versionFile = u"bx41syosiconvert32.exe",
      .programFile = u"bx41syosiconvert32.exe", .forms = {u"TMainForm"}},
     {.program = u"bx41start", .instanceName = u"bx41start", .instanceMessage = kInstanceMessage,
      .caption = u"BibriumV4.1  スタートメニュー", .buildNumber = 54, .buildDate = u"2019/08/11",

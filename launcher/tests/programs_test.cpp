@@ -117,6 +117,10 @@ TEST_F(ProgramsTest, EachGuardedProgramRefusesASecondInstance) {
       ProgramRun r = Start(name, {});
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_FALSE(r.Has({R"("caption":"確認")"}));
+      // A run that is not refused may hand over on its close (a converter
+      // to the start menu), whose records are no refused start's.
+      sfs::remove_all(D("BXGYO/BXLGS41"));
+      sfs::create_directories(D("BXGYO/BXLGS41"));
       continue;
     }
     ASSERT_EQ(proc::NamedMutex::Acquire(p.instanceName, first), 0);

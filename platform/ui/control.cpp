@@ -28,6 +28,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
   if (r == bounds_) return;
   bounds_ = r;
   Notify(Aspect::kBounds);
+  if (kind_ == Kind::kPageControl) static_cast<PageControl*>(this)->LayOutPages();
 }
 
 void Control::SetVisible(bool v) {

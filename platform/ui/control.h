@@ -80,6 +80,7 @@ class Control {
   int Width() const { return bounds_.width; }
   int Height() const { return bounds_.height; }
   const Rect& Bounds() const { return bounds_; }
+  // A page control lays its tab sheets out in its client area.
   void SetBounds(int left, int top, int width, int height);
   void SetLeft(int v) { SetBounds(v, bounds_.top, bounds_.width, bounds_.height); }
   void SetTop(int v) { SetBounds(bounds_.left, v, bounds_.width, bounds_.height); }
@@ -163,6 +164,9 @@ class Control {
   virtual bool UserSelect(int index) { (void)index; return false; }
   virtual bool UserSetChecked(bool checked) { (void)checked; return false; }
   virtual bool AcceptsFocus() const { return false; }
+
+  // Tells the view the program moved the focus here (Aspect::kFocus).
+  void NotifyFocus() { Notify(Aspect::kFocus); }
 
   void SetObserver(ControlObserver* o) { observer_ = o; }
   ControlObserver* Observer() const { return observer_; }

@@ -11,8 +11,8 @@ namespace ui {
 // Edit
 
 void Edit::SetFocus() {
+  if (OwnerForm().ActiveControl() == this) return Notify(Aspect::kFocus);
   OwnerForm().SetActiveControl(this);
-  Notify(Aspect::kFocus);
 }
 
 void Edit::SetSelStart(int at) {
@@ -537,6 +537,21 @@ bool CheckListBox::UserSetItemChecked(int index, bool checked) {
 
 TabSheet::TabSheet(Container* parent, std::u16string name) : Panel(parent, std::move(name), Kind::kTabSheet) {
   SetBevelOuter(Bevel::kNone);
+  // Only the first page shows until another is chosen; each takes the
+  // client area of its page control.
+  if (auto* pages = dynamic_cast<PageControl*>(parent)) {
+    if (pages->PageCount() > 1) SetVisible(false);
+    pages->LayOutPages();
+  }
+}
+
+Rect PageControl::ClientArea() const {
+  return {kPageBorder, kTabHeight, std::max(0, Width() - 2 * kPageBorder), std::max(0, Height() - kTabHeight - kPageBorder)};
+}
+
+void PageControl::LayOutPages() {
+  Rect r = ClientArea();
+  for (int p = 0; p < PageCount(); ++p) Page(p)->SetBounds(r.left, r.top, r.width, r.height);
 }
 
 TabSheet* PageControl::Page(int i) const {

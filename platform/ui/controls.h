@@ -16,7 +16,7 @@ class Label : public Control {
  public:
   Label(Container* parent, std::u16string name) : Control(parent, std::move(name), Kind::kLabel) {}
   bool AutoSize() const { return autoSize_; }
-  void SetAutoSize(bool v) { autoSize_ = v; }
+  void SetAutoSize(bool v) { autoSize_ = v; Notify(Aspect::kAll); }
   // A link look: underlined, a hand cursor.
   bool LinkLook() const { return link_; }
   void SetLinkLook(bool v) { link_ = v; Notify(Aspect::kAll); }
@@ -391,6 +391,13 @@ class PageControl : public Control, public Container {
   std::function<void(bool& allowChange)> OnChanging;
   Handler OnChange;
   bool UserSelect(int index) override;
+
+  // The tabs' row above the pages and the border around them.
+  static constexpr int kTabHeight = 24, kPageBorder = 4;
+  // Where the pages lie, in the page control's own coordinates.
+  Rect ClientArea() const;
+  // Gives every page the client area (at a new size, a new page).
+  void LayOutPages();
 
  private:
   int active_ = 0;

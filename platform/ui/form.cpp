@@ -89,7 +89,21 @@ void Form::Show() {
   visible_ = true;
   app_.View().FormShown(*this);
   FireForm(&visible_, [this] { FormShow(); });
+  // The keyboard starts at the first control in tab order unless the
+  // program chose one.
+  if (!activeControl_ && visible_)
+    if (Control* first = FirstFocusable(*this)) SetActiveControl(first);
   app_.Activate(*this);
+}
+
+Control* Form::FirstFocusable(Container& in) {
+  for (Control* c : in.Children()) {
+    if (!c->Showing() || !c->EffectivelyEnabled()) continue;
+    if (c->AcceptsFocus()) return c;
+    if (auto* inner = dynamic_cast<Container*>(c))
+      if (Control* found = FirstFocusable(*inner)) return found;
+  }
+  return nullptr;
 }
 
 void Form::Hide() {
@@ -176,6 +190,8 @@ void Form::SetActiveControl(Control* c) {
   activeControl_ = c;
   if (before && before->OnExit) app_.Invoke(&before->OnExit, before->OnExit);
   if (c && c->OnEnter) app_.Invoke(&c->OnEnter, c->OnEnter);
+  // The view moves the keyboard there, unless a handler moved it on.
+  if (c && activeControl_ == c) c->NotifyFocus();
 }
 
 Control* Form::FindControl(std::u16string_view name) const {

@@ -108,7 +108,11 @@ class Form : public Container {
 
   // Focus.
   Control* ActiveControl() const { return activeControl_; }
+  // Moves the focus: OnExit of the control before, OnEnter of this one,
+  // and the view gives it the keyboard.
   void SetActiveControl(Control* c);
+  // The first control in tab order a person could focus, or null.
+  static Control* FirstFocusable(Container& in);
 
   // Controls, menu items and timers by name (scripts and views).
   Control* FindControl(std::u16string_view name) const;

@@ -160,14 +160,16 @@ std::string FormStateLine(const Form& form) {
   const char* window = form.State() == WindowState::kMinimized   ? "minimized"
                        : form.State() == WindowState::kMaximized ? "maximized"
                                                                  : "normal";
-  return Line()
-      .Text("form", form.ClassName())
+  Line line;
+  line.Text("form", form.ClassName())
       .Text("caption", form.Caption())
       .Bool("visible", form.Visible())
       .Bool("modal", form.Modal())
       .Raw("bounds", IntArray({b.left, b.top, b.width, b.height}))
-      .Raw("window", std::string("\"") + window + "\"")
-      .Done();
+      .Raw("window", std::string("\"") + window + "\"");
+  // Where the keyboard is: the control the form gives the focus to.
+  if (const Control* c = form.ActiveControl()) line.Text("focused", c->Name());
+  return line.Done();
 }
 
 std::string ControlStateLine(const Control& c) {

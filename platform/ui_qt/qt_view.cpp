@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -63,7 +64,20 @@ namespace {
 
 class QtBackend;
 
-class QtBackend;
+// The platform's style, drawing a password edit's mask as the model's
+// character and at once.
+class SuiteStyle : public QProxyStyle {
+ public:
+  int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                QStyleHintReturn* ret) const override {
+    if (hint == SH_LineEdit_PasswordCharacter && widget) {
+      QVariant c = widget->property(kPasswordCharProperty);
+      if (c.isValid()) return c.toChar().unicode();
+    }
+    if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
+    return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+};
 
 class FormView : public QWidget, public ui::FormObserver {
  public:
@@ -210,8 +224,17 @@ class QtBackend : public ui::Backend {
     }
     filter_ = std::make_unique<StrokeFilter>();
     qApp->installEventFilter(filter_.get());
-    QFont font(QStringLiteral("Noto Sans CJK JP"), 9);
+    if (!dynamic_cast<SuiteStyle*>(QApplication::style())) QApplication::setStyle(new SuiteStyle);
+    // The design font: 9 points at 96 dots per inch.
+    QFont font(QStringLiteral("Noto Sans CJK JP"));
+    font.setPixelSize(12);
     QApplication::setFont(font);
+    // Focus a person moves (a click, Tab) is the model's focus too.
+    QObject::connect(qApp, &QApplication::focusChanged, filter_.get(), [](QWidget*, QWidget* now) {
+      ui::Control* c = now ? ControlOf(now) : nullptr;
+      if (!c || !c->AcceptsFocus() || c->OwnerForm().ActiveControl() == c || !c->Showing()) return;
+      c->OwnerForm().SetActiveControl(c);
+    });
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState s) {
       // Coming back from another program; our own message boxes never
       // leave the application, so they do not count.
@@ -258,6 +281,9 @@ class QtBackend : public ui::Backend {
     v.Sync(ui::Aspect::kAll);
     if (form.State() == ui::WindowState::kMinimized) v.showMinimized();
     else v.show();
+    // The control the program chose before the showing takes the keyboard.
+    if (ui::Control* c = form.ActiveControl())
+      if (ControlView* cv = v.ViewOf(c)) cv->Changed(*c, ui::Aspect::kFocus);
   }
   void FormHidden(ui::Form& form) override {
     auto it = forms_.find(&form);

@@ -258,6 +258,14 @@ void WriteNotices(DemoReport& report) {
   }
 }
 
+// The earlier versions' folders the converters start from: the V4 lending
+// folders they copy below \BXGYO on their first start, and the V3.2 top
+// folders the older converter's backup offers to copy.
+void WriteConverterSources(DemoReport& report) {
+  for (const char16_t* folder : {u"\\BXDAT\\KASIDASI\\KIROKU-B", u"\\BXDAT\\SOUGO", u"\\BIBDAT", u"\\BIBGYO"})
+    Check(report, fs::CreateDirectories(folder) == fs::kOk, "converter source folders");
+}
+
 }  // namespace
 
 DemoReport SetUpDemoDrive(const DemoOptions& options) {
@@ -271,6 +279,7 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteCatalogue(options, report);
   WriteMenus(report);
   WriteNotices(report);
+  WriteConverterSources(report);
   return report;
 }
 

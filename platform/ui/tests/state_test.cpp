@@ -48,7 +48,7 @@ class StateTest : public ::testing::Test {
 
 TEST_F(StateTest, EveryKindGivesTheKeysOfItsKindAsTheModelHoldsThem) {
   const std::vector<std::string> want = {
-      R"({"event":"state","form":"TStateForm","caption":"BibriumV4.1  状態\t表示","visible":true,"modal":false,"bounds":[10,20,760,560],"window":"normal"})",
+      R"({"event":"state","form":"TStateForm","caption":"BibriumV4.1  状態\t表示","visible":true,"modal":false,"bounds":[10,20,760,560],"window":"normal","focused":"Ename"})",
       R"({"event":"state","form":"TStateForm","control":"Lschool","kind":"label","visible":true,"enabled":true,"text":"001：学校名未入力","color":"FFFFC0","font_color":"FF0000"})",
       R"({"event":"state","form":"TStateForm","control":"Lplain","kind":"label","visible":true,"enabled":true,"text":"改行\n\"引用\"\\"})",
       R"({"event":"state","form":"TStateForm","control":"Ename","kind":"edit","visible":true,"enabled":true,"text":"山田"})",
@@ -129,7 +129,7 @@ TEST_F(StateTest, ReadingIsNoPersonsActionYetUnknownNamesAreErrors) {
       R"({"event":"state","form":"TStateDialog","caption":"確認","visible":false,"modal":false,"bounds":[100,100,300,160],"window":"normal"})",
       R"({"event":"state","form":"TStateDialog","control":"Lnote","kind":"label","visible":true,"enabled":true,"text":"よろしいですか？"})",
       // While the dialog is modal: it, and the form below it, read; a click below is refused.
-      R"({"event":"state","form":"TStateDialog","caption":"確認","visible":true,"modal":true,"bounds":[100,100,300,160],"window":"normal"})",
+      R"({"event":"state","form":"TStateDialog","caption":"確認","visible":true,"modal":true,"bounds":[100,100,300,160],"window":"normal","focused":"Bok"})",
       R"({"event":"state","form":"TStateForm","control":"Binner","kind":"button","visible":false,"enabled":true,"text":"内側"})",
       R"({"event":"error","text":"TStateForm.Bgo: the modal form TStateDialog is open"})",
       R"({"event":"modal","form":"TStateDialog","result":"OK"})",
@@ -189,7 +189,7 @@ TEST_F(StateTest, FileControlsAndCellColoursReadAsTheyShow) {
       R"({"event":"state","form":"TMoreForm","control":"FLBfile","kind":"filelist","visible":true,"enabled":true,"items":["a.txt","b.txt"],"index":-1})",
       R"({"event":"state","form":"TMoreForm","control":"SGplain","kind":"grid","visible":true,"enabled":true,"cells":[["",""],["",""]],"row":1,"col":1,"top":1})",
       R"({"event":"state","form":"TMoreForm","control":"SGinked","kind":"grid","visible":true,"enabled":true,"cells":[["",""],["",""]],"row":1,"col":1,"top":1,"cell_font_colors":[[null,null],[null,"FF0000"]]})",
-      R"({"event":"state","form":"TMoreForm","caption":"","visible":true,"modal":false,"bounds":[0,0,640,480],"window":"minimized"})",
+      R"({"event":"state","form":"TMoreForm","caption":"","visible":true,"modal":false,"bounds":[0,0,640,480],"window":"minimized","focused":"DCBdrive"})",
   };
   EXPECT_EQ(Run("state TMoreForm.*\nstate TMoreForm\n", [](ui::Application& app) { app.CreateForm<TMoreForm>(); }),
             want);

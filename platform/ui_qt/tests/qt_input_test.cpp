@@ -299,10 +299,15 @@ TEST_F(QtInputTest, GridsMoveByArrowsAndEditCellsWhereAllowed) {
          t.Settle();
        },
        [](TInputForm& f) {
-         // The key comes up in the cell's editor.
+         // The key comes up in the cell's editor; the Enter that closes it
+         // goes on to the grid's key events.
          int f2 = ui::kKeyF1 + 1;
          f.UserKeyDown(&f.SGcells, f2);
          f.SGcells.UserEditCell(2, 2, u"xy");
+         int enter = ui::kKeyEnter;
+         f.UserKeyDown(&f.SGcells, enter);
+         char16_t cr = u'\r';
+         f.UserKeyPress(&f.SGcells, cr);
        },
        "Ename= Mtext= CLB=000/-1 LB=0 SG=2,2:xy CB=-1 PC=0 CBflag=0"},
       {"a cell edited and left with Escape keeps its text",

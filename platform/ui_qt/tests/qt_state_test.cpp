@@ -97,7 +97,7 @@ TEST_F(QtStateTest, TheSameScriptGivesTheSameLinesInBothViews) {
   ASSERT_EQ(headless.size(), 72u);
   EXPECT_EQ(qt, headless);
   EXPECT_EQ(headless[63],
-            R"({"event":"state","form":"TStateDialog","caption":"確認","visible":true,"modal":true,"bounds":[100,100,300,160],"window":"normal"})");
+            R"({"event":"state","form":"TStateDialog","caption":"確認","visible":true,"modal":true,"bounds":[100,100,300,160],"window":"normal","focused":"Bok"})");
 }
 
 // A person works on the shown form; the script then reads it.

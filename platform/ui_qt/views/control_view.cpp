@@ -22,7 +22,9 @@ QColor ColorOf(ui::Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c
 QFont FontOf(const ui::Font& f) {
   QFont font(Q(f.name));
   font.setFamilies({Q(f.name), QStringLiteral("Noto Sans CJK JP")});
-  font.setPointSize(f.size > 0 ? f.size : 9);
+  // Design sizes are points at 96 dots per inch: 9 points are 12 pixels,
+  // whatever the screen's own resolution.
+  font.setPixelSize(qRound((f.size > 0 ? f.size : 9) * 96.0 / 72.0));
   font.setBold(f.bold);
   font.setUnderline(f.underline);
   return font;
@@ -123,7 +125,8 @@ void ControlView::WatchKeys(QWidget* inner) {
 
 void ControlView::Changed(ui::Control&, ui::Aspect aspect) {
   if (aspect == ui::Aspect::kFocus) {
-    if (widget->isVisible() && widget->isEnabled()) Focus(widget);
+    // As the keyboard moves there: an edit's text is selected whole.
+    if (widget->isVisible() && widget->isEnabled()) Focus(widget, Qt::TabFocusReason);
     return;
   }
   syncing = true;
@@ -136,12 +139,17 @@ void ControlView::Changed(ui::Control&, ui::Aspect aspect) {
     widget->setEnabled(c.Enabled());
     widget->setFont(FontOf(c.GetFont()));
     widget->setToolTip(c.ShowHint() ? Q(ui::ShortHint(c.Hint())) : QString());
+    // The model's colours are an enabled control's; a disabled one keeps
+    // the style's greyed look.
     QPalette pal = widget->palette();
-    pal.setColor(QPalette::WindowText, ColorOf(c.GetFont().color));
-    pal.setColor(QPalette::Text, ColorOf(c.GetFont().color));
-    if (c.GetColor() != ui::kDefaultColor) {
-      pal.setColor(QPalette::Window, ColorOf(c.GetColor()));
-      pal.setColor(QPalette::Base, ColorOf(c.GetColor()));
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+      pal.setColor(g, QPalette::WindowText, ColorOf(c.GetFont().color));
+      pal.setColor(g, QPalette::Text, ColorOf(c.GetFont().color));
+      pal.setColor(g, QPalette::ButtonText, ColorOf(c.GetFont().color));
+      if (c.GetColor() != ui::kDefaultColor) {
+        pal.setColor(g, QPalette::Window, ColorOf(c.GetColor()));
+        pal.setColor(g, QPalette::Base, ColorOf(c.GetColor()));
+      }
     }
     widget->setPalette(pal);
   }
@@ -151,9 +159,9 @@ void ControlView::Changed(ui::Control&, ui::Aspect aspect) {
   if (aspect == ui::Aspect::kRepaint && widget->isVisible()) widget->repaint();
 }
 
-void ControlView::Focus(QWidget* w) {
+void ControlView::Focus(QWidget* w, Qt::FocusReason reason) {
   if (QWidget* win = w->window(); !win->isActiveWindow()) win->activateWindow();
-  w->setFocus(Qt::MouseFocusReason);
+  w->setFocus(reason);
 }
 
 void ControlView::TypeKey(int vk, char16_t ch, int shift) {

@@ -37,6 +37,8 @@ int QtKeyOf(int virtualKey);
 // widgets (a list's viewport) find the control they belong to.
 inline constexpr const char* kControlProperty = "bx41control";
 ui::Control* ControlOf(QWidget* w);
+// A password edit's mask character, which the application's style draws.
+inline constexpr const char* kPasswordCharProperty = "bx41passwordChar";
 
 // A person's input sent to a widget as the window system would: a click
 // (press and release) at a point, a double click, a key stroke, text
@@ -70,7 +72,7 @@ class ControlView : public QObject, public ui::ControlObserver {
   // Key events of an inner widget (a combo's edit) belong to this control.
   void WatchKeys(QWidget* inner);
   // Focuses the widget as a person's click or tab would.
-  void Focus(QWidget* w);
+  void Focus(QWidget* w, Qt::FocusReason reason = Qt::MouseFocusReason);
   // Types a key into the focused part of the control.
   void TypeKey(int virtualKey, char16_t ch, int shift);
   bool eventFilter(QObject* obj, QEvent* e) override;

@@ -4,10 +4,13 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTimer>
 
+#include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui_qt/views/control_view.h"
 
@@ -96,6 +99,34 @@ class GridModel : public QAbstractTableModel {
   int rows_, cols_;
 };
 
+// A cell editor left with Enter hands its text over at once, through the
+// model's edit, and the Enter then goes on to the grid's own key events
+// (key preview, OnKeyDown, OnKeyPress), as the window library's grid does.
+class CellEditorDelegate : public QStyledItemDelegate {
+ public:
+  CellEditorDelegate(QObject* parent, std::function<void(int shift)> enter)
+      : QStyledItemDelegate(parent), enter_(std::move(enter)) {}
+
+ protected:
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    auto* editor = qobject_cast<QWidget*>(obj);
+    if (editor && e->type() == QEvent::KeyPress) {
+      auto* k = static_cast<QKeyEvent*>(e);
+      if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+        int shift = ShiftOf(k->modifiers());
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        enter_(shift);
+        return true;
+      }
+    }
+    return QStyledItemDelegate::eventFilter(obj, e);
+  }
+
+ private:
+  std::function<void(int shift)> enter_;
+};
+
 class GridView : public ControlView {
  public:
   GridView(ui::Control& c, QWidget* parent)
@@ -107,6 +138,7 @@ class GridView : public ControlView {
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setModel(&model_);
+    table_->setItemDelegate(new CellEditorDelegate(table_, [this](int shift) { EnterAfterEdit(shift); }));
     // Which cells take an editor is the model's option, asked per cell.
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::AnyKeyPressed);
@@ -168,7 +200,10 @@ class GridView : public ControlView {
       if (e->isVisible()) editor = e;
     if (editor) {
       SendCommitAll(editor, Q(a.text));
+      // The script's cell edit is the edit alone, as headless.
+      scriptedEdit_ = true;
       SendKey(editor, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+      scriptedEdit_ = false;
     }
     // The editor hands its text over from the loop; the option goes back after.
     QTimer::singleShot(0, this, [this, editing] { grid_.SetEditing(editing); });
@@ -176,6 +211,15 @@ class GridView : public ControlView {
   }
 
  protected:
+  void EnterAfterEdit(int shift) {
+    if (scriptedEdit_) return;
+    ui::Form& form = control.OwnerForm();
+    int key = ui::kKeyEnter;
+    if (!form.UserKeyDown(&control, key, shift) || key == 0) return;
+    char16_t typed = u'\r';
+    if (!form.UserKeyPress(&control, typed) || typed == 0) return;
+    if (typed == u'\r') form.PressDialogButton(&control, typed);
+  }
   static void SendCommitAll(QWidget* editor, const QString& text) {
     SendKey(editor, Qt::Key_A, Qt::ControlModifier, QString());
     if (text.isEmpty()) SendKey(editor, Qt::Key_Backspace, Qt::NoModifier, QStringLiteral("\b"));
@@ -214,6 +258,7 @@ class GridView : public ControlView {
   GridModel model_;
   PressWatch press_;
   int choices_ = 0;
+  bool scriptedEdit_ = false;
 };
 
 }  // namespace

@@ -41,16 +41,21 @@ class GroupBoxView : public ControlView {
   void Sync(ui::Aspect) override { static_cast<QGroupBox*>(widget)->setTitle(Q(control.Caption())); }
 };
 
-// A tab bar over the pages; a tab chosen by mouse or keys asks the model,
-// which may refuse.
+// A tab bar over a framed pane; the pages lie on the pane at the bounds
+// the model gives them (its client area), the active one shown. A tab
+// chosen by mouse or keys asks the model, which may refuse.
 class PageControlView : public ControlView {
  public:
   PageControlView(ui::Control& c, QWidget* parent)
       : ControlView(c, new QWidget(parent)), model_(static_cast<ui::PageControl&>(c)) {
+    pane_ = new QFrame(widget);
+    pane_->setObjectName("pane");
+    pane_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    pane_->setAutoFillBackground(true);
     bar_ = new QTabBar(widget);
     bar_->setObjectName("tabs");
-    pages_ = new QWidget(widget);
-    pages_->setObjectName("pages");
+    bar_->setDrawBase(false);
+    bar_->setExpanding(false);
     WatchKeys(bar_);
     connect(bar_, &QTabBar::currentChanged, this, [this](int i) {
       if (syncing || i < 0 || i == model_.ActivePageIndex()) return;
@@ -60,7 +65,6 @@ class PageControlView : public ControlView {
       syncing = false;
     });
   }
-  QWidget* ChildParent() override { return pages_; }
 
   std::optional<bool> Perform(const ui::ControlAction& a) override {
     if (a.verb != ui::ControlAction::Verb::kSelect) return ControlView::Perform(a);
@@ -80,14 +84,23 @@ class PageControlView : public ControlView {
       bar_->setTabVisible(i, model_.Page(i)->TabVisible());
     }
     bar_->setCurrentIndex(model_.ActivePageIndex());
-    bar_->setGeometry(0, 0, control.Width(), 24);
-    pages_->setGeometry(0, 24, control.Width(), std::max(0, control.Height() - 24));
+    Place();
+  }
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (obj == widget && e->type() == QEvent::Resize) Place();
+    return ControlView::eventFilter(obj, e);
+  }
+  void Place() {
+    constexpr int kTabs = ui::PageControl::kTabHeight;
+    bar_->setGeometry(0, 0, widget->width(), kTabs);
+    pane_->setGeometry(0, kTabs - 2, widget->width(), std::max(0, widget->height() - kTabs + 2));
+    pane_->lower();
   }
 
  private:
   ui::PageControl& model_;
   QTabBar* bar_;
-  QWidget* pages_;
+  QFrame* pane_;
 };
 
 class ProgressView : public ControlView {

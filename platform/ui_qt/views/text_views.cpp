@@ -1,4 +1,7 @@
 // Labels, edits, memos and the status bar.
+#include <QApplication>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,7 +15,10 @@ namespace {
 
 class LabelView : public ControlView {
  public:
-  LabelView(ui::Control& c, QWidget* parent) : ControlView(c, new QLabel(parent)), label_(static_cast<QLabel*>(widget)) {}
+  LabelView(ui::Control& c, QWidget* parent) : ControlView(c, new QLabel(parent)), label_(static_cast<QLabel*>(widget)) {
+    // The window library draws a label's text from its top left corner.
+    label_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  }
 
  protected:
   bool ClicksOnRelease() const override { return true; }
@@ -27,7 +33,22 @@ class LabelView : public ControlView {
       label_->setFont(f);
       label_->setCursor(Qt::PointingHandCursor);
     }
-    if (m.AutoSize()) label_->adjustSize();
+    if (m.AutoSize()) FitText(m);
+  }
+  // The label takes its text's size in its font, as the window library
+  // sizes it; a wrapping label keeps its width and takes the height.
+  void FitText(ui::Label& m) {
+    QFontMetrics fm(label_->font());
+    QString text = label_->text();
+    int w = m.Width(), h = m.Height();
+    if (m.WordWrap()) {
+      h = fm.boundingRect(QRect(0, 0, std::max(1, w), 100000), Qt::TextWordWrap, text).height();
+    } else {
+      QRect r = fm.boundingRect(QRect(0, 0, 100000, 100000), Qt::AlignLeft | Qt::AlignTop, text);
+      w = text.isEmpty() ? 0 : r.width() + 1;
+      h = std::max(fm.height(), r.height());
+    }
+    if (w != m.Width() || h != m.Height()) m.SetBounds(m.Left(), m.Top(), w, h);
   }
 
  private:
@@ -64,6 +85,14 @@ class EditView : public ControlView {
     QString text = Q(model_.Text());
     if (edit_->text() != text) edit_->setText(text);
     edit_->setReadOnly(model_.ReadOnly());
+    // The style draws the model's mask character, one per character.
+    QVariant mask = model_.PasswordChar() ? QVariant(QChar(model_.PasswordChar())) : QVariant();
+    if (edit_->property(kPasswordCharProperty) != mask) {
+      edit_->setProperty(kPasswordCharProperty, mask);
+      // The edit reads its mask from the style at a style change.
+      QEvent changed(QEvent::StyleChange);
+      QApplication::sendEvent(edit_, &changed);
+    }
     edit_->setEchoMode(model_.PasswordChar() ? QLineEdit::Password : QLineEdit::Normal);
     edit_->setMaxLength(model_.MaxLength() > 0 ? model_.MaxLength() : 32767);
   }

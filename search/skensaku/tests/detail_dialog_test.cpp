@@ -251,6 +251,7 @@ TEST_F(HitListAndDetail, TheMasterPasswordShowsTheBorrower) {
   std::vector<std::u16string> labels;
   View().OnModal(u"TSyousaiDialog", [&](ui::Form&) {
     TSyousaiDialog& d = Detail();
+    ASSERT_TRUE(d.PCbase.UserSelect(2));  // the copy and loan page
     for (std::u16string_view typed : {u"wrong", u"Lib2024"}) {
       ASSERT_TRUE(d.Epass.UserSetText(typed));
       ASSERT_TRUE(d.UserKey(&d.Epass, ui::kKeyEnter, u'\r'));
@@ -293,6 +294,7 @@ TEST_F(HitListAndDetail, OpenBooksAndAuthoritiesOpenTheirAddresses) {
     ASSERT_TRUE(d.CBaozora.UserSelect(0));
     ASSERT_TRUE(d.CBaozora.UserSelect(1));
     ASSERT_TRUE(d.Btenkyo1.UserClick());
+    ASSERT_TRUE(d.PCbase.UserSelect(1));  // the detailed record page
     ASSERT_TRUE(d.Btenkyo3.UserClick());
     d.Close();
   });

@@ -95,6 +95,7 @@ TEST_F(TanmatuForm, TheSlotPreviewFollowsTheRowsAndColumns) {
   EXPECT_EQ(form.Slot(4).Top(), 133);
   EXPECT_EQ(form.Slot(12).Top(), 217);
   EXPECT_EQ(form.Slot(12).Left(), 550);
+  ASSERT_TRUE(form.PCtanmatu.UserSelect(1));  // the menu page
   ASSERT_TRUE(form.CBgyou.UserSelect(2));
   ASSERT_TRUE(form.CBretu.UserSelect(0));
   EXPECT_TRUE(form.Slot(10).Visible());

@@ -157,5 +157,16 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   EXPECT_NE(memo.current.find(u"わたしの本"), std::u16string::npos) << U8(memo.current);
 }
 
+TEST_F(DemoDrive, TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow) {
+  const testkit::ProgramRun r = drive_->Run(
+      "bx41syosiconvert", {}, {"answer Yes", "state TMainForm.Lkasidiridou", "state TMainForm.CBbkdrive"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.Has({"\"answer\":\"Yes\""}));
+  EXPECT_FALSE(r.Shown(U8(u"貸出データの移動に失敗しました！")));
+  EXPECT_TRUE(r.State("CBbkdrive", {"\"items\":[\"C:\",\"D:\"]"}));
+  EXPECT_TRUE(sfs::is_directory(drive_->D("BXGYO/KASIDASI/KIROKU-B")));
+  EXPECT_TRUE(sfs::exists(drive_->D("BXGYO/kasi_dir_idou.txt")));
+}
+
 }  // namespace
 }  // namespace demo

@@ -1,0 +1,433 @@
+// Every form and dialog of every program, made by the program's own
+// factory on a freshly laid-out drive and shown in the Qt view offscreen;
+// every page of every page control chosen in turn. Each control the model
+// shows must be shown by its widget at the model's bounds, with a size;
+// an auto-sized label takes its text's width; a control lies inside its
+// parent; no two visible siblings where one is a label cover each other
+// unless the table below names the pair. Every finding is printed with its
+// form, controls and rectangles. Captions that do not fit the bounds they
+// were given are printed too, as notes.
+//
+// With BX41_GALLERY=DIR the same run writes a picture of every form and
+// page into DIR and an index.html listing them by program.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "convert/main_form.h"
+#include "launcher/menu/main_form.h"
+#include "launcher/menuindex/main_form.h"
+#include "launcher/notice/main_form.h"
+#include "launcher/start/main_form.h"
+#include "loans/message/main_form.h"
+#include "loans/sougo/main_form.h"
+#include "maintenance/index/main_form.h"
+#include "maintenance/restore/main_form.h"
+#include "platform/proc/command_line.h"
+#include "platform/text/unicode.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/form.h"
+#include "search/skensaku/main_form.h"
+#include "settings/ninsyou/main_form.h"
+#include "settings/school/main_form.h"
+#include "settings/system/main_form.h"
+#include "settings/tanmatu/main_form.h"
+#include "catalogue/siryou/main_form.h"
+#include "testkit/local_server.h"
+#include "testkit/qt_view.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+using K = ui::Control::Kind;
+
+std::string S(std::u16string_view t) { return text::ToUtf8(t); }
+
+struct Program {
+  const char* name;
+  std::vector<const char*> args;
+  void (*forms)(ui::Application&);
+  const char* folder;
+};
+
+const Program kPrograms[] = {
+    {"bx41school", {"14"}, settings::school::CreateForms, "settings/school"},
+    {"bx41system", {"15"}, settings::system::CreateForms, "settings/system"},
+    {"bx41tanmatu", {"16"}, settings::tanmatu::CreateForms, "settings/tanmatu"},
+    {"bx41ninsyou", {"59"}, settings::ninsyou::CreateForms, "settings/ninsyou"},
+    {"bx41start", {}, launcher::start::CreateForms, "launcher/start"},
+    {"bx41menu", {"39"}, launcher::menu::CreateForms, "launcher/menu"},
+    {"bx41menuindex", {"5"}, launcher::menuindex::CreateForms, "launcher/menuindex"},
+    {"bx41notice", {"66"}, launcher::notice::CreateForms, "launcher/notice"},
+    {"bx41mkindex", {"28"}, maintenance::index::CreateForms, "maintenance/index"},
+    {"bx41restore", {"41"}, maintenance::restore::CreateForms, "maintenance/restore"},
+    {"bx41skensaku", {"23"}, search::skensaku::CreateForms, "search/skensaku"},
+    {"bx41siryou", {"24"}, catalogue::siryou::CreateForms, "catalogue/siryou"},
+    {"bx41message", {"13"}, loans::message::CreateForms, "loans/message"},
+    {"bx41sougo", {"35"}, loans::sougo::CreateForms, "loans/sougo"},
+    {"bx41syosiconvert", {}, convert::CreateForms, "convert"},
+    {"bx41syosiconvert32", {}, convert::CreateForms32, "convert"},
+};
+
+// Places where the design's own bounds make controls meet, each with its
+// reason: "program form", the two controls (in either order) of an overlap,
+// or a container and "*" for every control it clips.
+struct Known {
+  const char* where;
+  const char* a;
+  const char* b;
+  const char* why;
+};
+const Known kKnown[] = {
+    // Overlaps.
+    {"bx41system TMainForm", "Lbktotalunit", "Ebktotal", "the unit text leaves blanks where the number's edit sits"},
+    {"bx41system TMainForm", "Lustotalunit", "Eustotal", "the unit text leaves blanks where the number's edit sits"},
+    {"bx41school TMainForm", "Ltext5", "Ltext6",
+     "the name's edit is 220 wide, so its \"エンター\" mark starts at the help column (420)"},
+    {"bx41school TWebkanriDialog", "LupL", "LtiikiNoFileL",
+     "the closed panel's \"no region file\" note is placed under its open/close mark"},
+    {"bx41skensaku TItiranDialog", "L1", "L2", "the headings' left edges are 53 px apart, a 60 px heading does not fit"},
+    {"bx41skensaku TItiranDialog", "L5", "L6", "the headings' left edges are 57 px apart, a 60 px heading does not fit"},
+    {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
+    // Containers that clip what they hold while they are collapsed.
+    {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
+    {"bx41restore TMainForm", "Pdrive1", "*", "collapsed to its heading line (45) until its expand button opens it"},
+    {"bx41school TWebkanriDialog", "PeditTiikiL", "*", "the region panel is closed (38) until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "PeditTiiki", "*", "the region panel is closed (38) until a region is added or edited"},
+};
+
+// Faults of a program's own layout, left to its folder and printed as
+// notes: the check passes over them.
+const Known kKnownFaults[] = {
+    {"bx41tanmatu TMainForm", "TSothers", "*", "eleven settings of 60 px each run 190 px below the page"},
+    {"bx41notice TMainForm", "SBhelp", "LdelSel", "the design puts the status bar at 513, the menu bar leaves 492"},
+    {"bx41notice TMainForm", "SBhelp", "Lver", "the design puts the status bar at 513, the menu bar leaves 492"},
+};
+
+bool KnownFault(const std::string& form, const std::string& a, const std::string& b) {
+  for (const Known& k : kKnownFaults)
+    if (form == k.where && ((a == k.a && (b == k.b || std::string(k.b) == "*")) || (a == k.b && b == k.a)))
+      return true;
+  return false;
+}
+
+bool Intended(const std::string& form, const std::string& a, const std::string& b) {
+  for (const Known& k : kKnown)
+    if (form == k.where && ((a == k.a && b == k.b) || (a == k.b && b == k.a))) return true;
+  return false;
+}
+bool ClipsByDesign(const std::string& form, const std::string& parent) {
+  for (const Known& k : kKnown)
+    if (form == k.where && parent == k.a && std::string(k.b) == "*") return true;
+  return false;
+}
+
+std::string R(const QRect& r) {
+  return "[" + std::to_string(r.x()) + "," + std::to_string(r.y()) + "," + std::to_string(r.width()) + "," +
+         std::to_string(r.height()) + "]";
+}
+QRect RectOf(const ui::Rect& r) { return QRect(r.left, r.top, r.width, r.height); }
+
+// A control's name for the findings: unnamed ones by their caption.
+std::string NameOf(const ui::Control& c) {
+  if (!c.Name().empty()) return S(c.Name());
+  return "\"" + S(c.Caption()) + "\"";
+}
+
+bool IsLabel(const ui::Control& c) { return c.GetKind() == K::kLabel; }
+
+class FormsLayout : public ::testing::Test {
+ protected:
+  FormsLayout() {
+    if (const char* g = std::getenv("BX41_GALLERY"); g && *g) gallery_ = g;
+  }
+
+  // The folders and default settings a new installation has.
+  static void LayOut(testkit::TempDrive& drive) {
+    for (std::u16string_view folder :
+         {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\KIDOU41", u"D:\\BXDAT",
+          u"D:\\BXIDX", u"D:\\BX41\\Bin", u"D:\\BX41\\Menu", u"D:\\BX41\\Notice", u"C:\\BX41LENV"})
+      std::filesystem::create_directories(drive.Host(folder));
+    drive.WriteCp932(u"D:\\BXGYO\\BXI\\bxsysenv41.txt",
+                     u"1,1\r\n2,0\r\n3,0,5\r\n4,0,10,1,1,2,3,5,6,0,0,0,0,0\r\n5,0,10,1,1,1,1,2,3,5,2,7,4,0,\r\n6,3\r\n"
+                     u"7,0\r\n8,6\r\n9,0\r\n10,0\r\n");
+    drive.WriteCp932(u"D:\\BXGYO\\BXI\\school41.txt", u"1,1\r\n2,デモ小学校\r\n3,6\r\n");
+    std::u16string log = u"1,1\r\n";
+    for (int m : {4, 5, 9, 13, 14, 15, 16, 19, 20, 23, 24, 26, 28, 29, 35, 39, 40, 41, 44, 48, 56, 59, 61, 66})
+      log += text::FromUtf8(std::to_string(m)) + u",0,111111111,3\r\n";
+    drive.WriteCp932(u"D:\\BXGYO\\BXI\\logenv41.txt", log);
+    std::u16string terminal;
+    for (int k = 1; k <= 9; ++k) terminal += text::FromUtf8(std::to_string(k)) + u",0\r\n";
+    drive.WriteCp932(u"C:\\BX41LENV\\bxtanmatu.txt", terminal);
+  }
+
+  // The control of each widget the view made for one.
+  static std::map<const ui::Control*, QWidget*> WidgetsOf(QWidget* window) {
+    std::map<const ui::Control*, QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+      QVariant v = w->property("bx41control");
+      if (v.isValid()) out.emplace(static_cast<const ui::Control*>(v.value<void*>()), w);
+    }
+    return out;
+  }
+
+  void Find(const std::string& form, const std::string& text) {
+    if (seen_.insert(form + ": " + text).second) findings_.push_back(form + ": " + text);
+  }
+  void Note(const std::string& form, const std::string& text) {
+    if (seen_.insert(form + ": " + text).second) notes_.push_back(form + ": " + text);
+  }
+
+  // The text a control shows and the room its kind leaves for it.
+  static void CheckFit(FormsLayout& t, const std::string& form, const ui::Control& c, QWidget* w) {
+    int room = 0;
+    QString text;
+    switch (c.GetKind()) {
+      case K::kButton:
+      case K::kBitButton: room = w->width() - 8; text = static_cast<QAbstractButton*>(w)->text(); break;
+      case K::kCheckBox:
+      case K::kRadioButton: room = w->width() - 20; text = static_cast<QAbstractButton*>(w)->text(); break;
+      case K::kLabel: {
+        auto& l = static_cast<const ui::Label&>(c);
+        if (l.WordWrap()) return;
+        room = w->width();
+        text = static_cast<QLabel*>(w)->text();
+        break;
+      }
+      default: return;
+    }
+    if (text.isEmpty()) return;
+    QFontMetrics fm(w->font());
+    int need = 0;
+    for (const QString& line : text.split('\n')) need = std::max(need, fm.horizontalAdvance(line));
+    if (need > room + 1)
+      t.Note(form, NameOf(c) + " \"" + text.toStdString() + "\" needs " + std::to_string(need) + " px, has " +
+                       std::to_string(room) + " " + R(w->geometry()));
+  }
+
+  void CheckForm(ui::Form& form, QWidget* window) {
+    const std::string name = program_ + " " + S(form.ClassName());
+    auto widgets = WidgetsOf(window);
+    std::vector<const ui::Control*> shown;
+    for (ui::Control* c : form.AllControls()) {
+      if (!c->Showing()) continue;
+      auto it = widgets.find(c);
+      if (it == widgets.end()) {
+        Find(name, NameOf(*c) + " has no widget");
+        continue;
+      }
+      QWidget* w = it->second;
+      QRect model = RectOf(c->Bounds()), got = w->geometry();
+      if (!w->isVisibleTo(window)) Find(name, NameOf(*c) + " is not shown " + R(model));
+      if (std::abs(got.x() - model.x()) > 1 || std::abs(got.y() - model.y()) > 1 ||
+          std::abs(got.width() - model.width()) > 1 || std::abs(got.height() - model.height()) > 1)
+        Find(name, NameOf(*c) + " at " + R(got) + ", the model at " + R(model));
+      bool emptyLabel = IsLabel(*c) && c->Caption().empty();
+      if (!emptyLabel && (got.width() <= 0 || got.height() <= 0)) Find(name, NameOf(*c) + " has no size " + R(got));
+      if (IsLabel(*c) && !emptyLabel) {
+        auto& l = static_cast<const ui::Label&>(*c);
+        QFontMetrics fm(w->font());
+        int need = 0;
+        for (const QString& line : static_cast<QLabel*>(w)->text().split('\n'))
+          need = std::max(need, fm.horizontalAdvance(line));
+        if (l.AutoSize() && !l.WordWrap() && got.width() + 1 < need)
+          Find(name, NameOf(*c) + " is narrower than its text (" + std::to_string(need) + " px) " + R(got));
+      }
+      CheckFit(*this, name, *c, w);
+      // Inside the parent's client area.
+      ui::Control* up = c->Parent()->AsControl();
+      QRect client = up ? QRect(0, 0, up->Width(), up->Height()) : QRect(0, 0, form.ClientWidth(), form.ClientHeight());
+      if (c->GetKind() != K::kTabSheet && !emptyLabel && !client.contains(got) &&
+          !(up && ClipsByDesign(name, NameOf(*up)))) {
+        // A text longer than the place the design gives it runs past: the
+        // design's bounds are kept, and the place is reported.
+        bool longText = IsLabel(*c) && static_cast<const ui::Label&>(*c).AutoSize() &&
+                        client.contains(QRect(got.topLeft(), QSize(1, std::min(got.height(), client.height()))));
+        std::string what = NameOf(*c) + " " + R(got) + " lies outside its parent " + (up ? NameOf(*up) : "(the form)") +
+                           " " + R(client);
+        if (longText || (up && KnownFault(name, NameOf(*up), "*"))) Note(name, what);
+        else Find(name, what);
+      }
+      shown.push_back(c);
+    }
+    // Siblings over a label.
+    for (size_t i = 0; i < shown.size(); ++i)
+      for (size_t j = i + 1; j < shown.size(); ++j) {
+        const ui::Control& a = *shown[i];
+        const ui::Control& b = *shown[j];
+        if (a.Parent() != b.Parent() || (!IsLabel(a) && !IsLabel(b))) continue;
+        if ((IsLabel(a) && a.Caption().empty()) || (IsLabel(b) && b.Caption().empty())) continue;
+        QRect ra = TextRect(a, widgets[&a]), rb = TextRect(b, widgets[&b]);
+        QRect both = ra.intersected(rb);
+        if (both.isEmpty() || both.width() < 1 || both.height() < 1) continue;
+        if (Intended(name, NameOf(a), NameOf(b))) continue;
+        std::string what = NameOf(a) + " " + R(ra) + " and " + NameOf(b) + " " + R(rb) + " overlap";
+        if (KnownFault(name, NameOf(a), NameOf(b))) Note(name, what);
+        else Find(name, what);
+      }
+  }
+
+  // Where a label paints its text (the ink, not the font's line box, which
+  // is taller than the design's 12-pixel lines); other controls' whole box.
+  static QRect TextRect(const ui::Control& c, QWidget* w) {
+    if (!IsLabel(c)) return w->geometry();
+    QFontMetrics fm(w->font());
+    QRect ink;
+    int line = 0;
+    for (const QString& text : static_cast<QLabel*>(w)->text().split('\n')) {
+      QRect r = fm.tightBoundingRect(text).translated(0, fm.ascent() + line * fm.lineSpacing());
+      ink = ink.united(r);
+      ++line;
+    }
+    return ink.translated(w->geometry().topLeft()).intersected(w->geometry());
+  }
+
+  void Shoot(ui::Application& app, ui::Form& form, const std::string& program, const std::string& page,
+             const std::string& caption) {
+    if (gallery_.empty()) return;
+    std::string file = program + "-" + S(form.ClassName()) + (page.empty() ? "" : "-" + page) + ".png";
+    if (app.View().Screenshot(form, text::FromUtf8((std::filesystem::path(gallery_) / file).string())) == 0)
+      pictures_[program].push_back({file, S(form.ClassName()) + (page.empty() ? "" : " / " + caption)});
+  }
+
+  void WriteIndex() {
+    if (gallery_.empty()) return;
+    std::ofstream out(std::filesystem::path(gallery_) / "index.html");
+    out << "<!DOCTYPE html>\n<html lang=\"ja\"><head><meta charset=\"utf-8\"><title>Forms</title>\n"
+           "<style>body{font-family:sans-serif} figure{display:inline-block;margin:8px;vertical-align:top}"
+           " img{max-width:480px;border:1px solid #999}</style></head><body>\n<h1>Forms</h1>\n";
+    for (const Program& p : kPrograms) {
+      auto it = pictures_.find(p.name);
+      if (it == pictures_.end()) continue;
+      out << "<h2>" << p.name << " (" << p.folder << ")</h2>\n";
+      for (const auto& [file, title] : it->second)
+        out << "<figure><a href=\"" << file << "\"><img src=\"" << file << "\" alt=\"" << title
+            << "\"></a><figcaption>" << title << "</figcaption></figure>\n";
+    }
+    out << "</body></html>\n";
+  }
+
+  // Every page of every page control of the form, in turn; the form's
+  // other controls stay as they are.
+  void CheckPages(ui::Application& app, ui::Form& form, QWidget* window, const std::string& program) {
+    for (ui::Control* c : form.AllControls()) {
+      if (c->GetKind() != K::kPageControl || !c->Showing()) continue;
+      auto& pages = static_cast<ui::PageControl&>(*c);
+      int was = pages.ActivePageIndex();
+      for (int i = 0; i < pages.PageCount(); ++i) {
+        if (!pages.Page(i)->TabVisible()) continue;
+        pages.SetActivePageIndex(i);
+        testkit::PumpQtEvents([] { return false; }, 5);
+        CheckForm(form, window);
+        Shoot(app, form, program, S(pages.Page(i)->Name()), S(pages.Page(i)->Caption()));
+      }
+      pages.SetActivePageIndex(was);
+    }
+  }
+
+  void RunProgram(const Program& p) {
+    program_ = p.name;
+    testkit::TempDrive drive;
+    LayOut(drive);
+    testkit::RefusingPort web;
+    setenv("BX41_WEB_HOST", ("http://127.0.0.1:" + std::to_string(web.Port())).c_str(), 1);
+    setenv("BX41_OPENER", "/bin/true", 1);
+    setenv("HOME", drive.Root().c_str(), 1);
+    std::vector<const char*> argv{p.name};
+    argv.insert(argv.end(), p.args.begin(), p.args.end());
+    proc::SetArguments(static_cast<int>(argv.size()), argv.data());
+    std::unique_ptr<ui::Application> app = testkit::MakeQtApplication();
+    // Whatever the start-up asks is answered at once: boxes with their
+    // first button, modal forms and dialogs cancelled.
+    QTimer closer;
+    closer.setInterval(20);
+    int ticks = 0;
+    QObject::connect(&closer, &QTimer::timeout, [&app, &ticks] {
+      if (++ticks % 100 == 0) {
+        QWidget* modal = QApplication::activeModalWidget();
+        std::fprintf(stderr, "    waiting: modal form %s, modal widget %s\n",
+                     app->ModalForm() ? S(app->ModalForm()->ClassName()).c_str() : "-",
+                     modal ? modal->metaObject()->className() : "-");
+      }
+      if (ui::Form* m = app->ModalForm(); m && m->GetModalResult() == ui::kMrNone) {
+        m->ForceModalEnd(ui::kMrCancel);
+        app->View().ModalResultSet(*m);
+      }
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+        QAbstractButton* b = box->defaultButton();
+        if (!b) b = box->buttons().value(0);
+        if (b) b->click();
+        else box->reject();
+      } else if (auto* d = qobject_cast<QDialog*>(modal)) {
+        d->reject();
+      }
+    });
+    closer.start();
+    std::fprintf(stderr, "%s\n", p.name);
+    p.forms(*app);
+    std::printf("%s: %zu forms%s\n", p.name, app->Forms().size(), app->Terminated() ? " (ended at its start)" : "");
+    std::fflush(stdout);
+    for (const auto& owned : app->Forms()) {
+      ui::Form& form = *owned;
+      std::fprintf(stderr, "  %s\n", S(form.ClassName()).c_str());
+      bool wasShown = form.Visible();
+      if (!wasShown) form.Show();
+      testkit::PumpQtEvents([] { return false; }, 5);
+      QWidget* window = testkit::QtWindow(S(form.ClassName()).c_str());
+      if (!window || !form.Visible()) {
+        Note(program_ + " " + S(form.ClassName()), "was not shown");
+        continue;
+      }
+      ++forms_;
+      CheckForm(form, window);
+      Shoot(*app, form, p.name, "", "");
+      CheckPages(*app, form, window, p.name);
+      if (!wasShown && &form != app->MainForm()) form.Hide();
+    }
+    closer.stop();
+    app.reset();
+  }
+
+  std::string gallery_, program_;
+  std::map<std::string, std::vector<std::pair<std::string, std::string>>> pictures_;
+  std::vector<std::string> findings_, notes_;
+  std::set<std::string> seen_;
+  int forms_ = 0;
+};
+
+TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
+  if (!gallery_.empty()) std::filesystem::create_directories(gallery_);
+  // BX41_FORMS_ONLY=bx41school looks at one program alone.
+  const char* only = std::getenv("BX41_FORMS_ONLY");
+  for (const Program& p : kPrograms)
+    if (!only || !*only || std::string(only) == p.name) RunProgram(p);
+  WriteIndex();
+  for (const std::string& n : notes_) std::printf("note: %s\n", n.c_str());
+  for (const std::string& f : findings_) std::printf("finding: %s\n", f.c_str());
+  std::printf("%d forms checked, %zu findings, %zu notes\n", forms_, findings_.size(), notes_.size());
+  if (!only || !*only) {
+    EXPECT_GT(forms_, 20);
+  }
+  EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings (printed above)";
+}
+
+}  // namespace
