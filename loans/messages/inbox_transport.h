@@ -1,0 +1,54 @@
+// One school's inbox on the group's sharing server, over one FTP session
+// (active mode, binary, the sharing settings' FTP options) or on a folder of
+// the shared drive: list its entries, fetch one, delete one, make the
+// folder, and put a new file that never replaces another.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/files/web_sharing_settings.h"
+
+namespace loans {
+
+// Results beside 0.
+inline constexpr int kInboxNoSession = -1;     // the transfer could not start
+inline constexpr int kInboxNoConnection = -2;  // no connection, login refused, or no drive
+inline constexpr int kInboxFailed = -3;        // the operation did not succeed
+
+struct InboxEntry {
+  std::u16string name;
+  bool folder = false;
+};
+
+class InboxTransport {
+ public:
+  virtual ~InboxTransport() = default;
+  // 0, kInboxNoSession or kInboxNoConnection.
+  virtual int Open() = 0;
+  virtual void Close() = 0;
+  // The entries of the inbox (none when the folder is missing).
+  virtual int List(std::vector<InboxEntry>& entries) = 0;
+  // The bytes of one inbox file.
+  virtual int Fetch(std::u16string_view name, std::string& bytes) = 0;
+  virtual int Delete(std::u16string_view name) = 0;
+  // The inbox folder and its parents, when missing.
+  virtual int MakeFolder() = 0;
+  // A new file of these bytes: `choose` picks its name from the names the
+  // folder holds (empty: give up); `placed` gets the name used.
+  using NameChooser = std::function<std::u16string(const std::vector<std::u16string>& present)>;
+  virtual int PutNew(std::string_view bytes, const NameChooser& choose, std::u16string& placed) = 0;
+  // Where the inbox is ("north/Message/045", "S:\Message\045").
+  virtual std::u16string Folder() const = 0;
+};
+
+// The inbox `folder` ("[base/]Message/<school>") on the server of `server`
+// (ftpServer, ftpUser, ftpPassword). Downloads and uploads pass through
+// C:\BX41TMP, created when missing.
+std::unique_ptr<InboxTransport> FtpInbox(const settings::SharingServerValues& server, std::u16string folder);
+// The inbox folder "<d>:\Message\<school>".
+std::unique_ptr<InboxTransport> DriveInbox(std::u16string drive, std::u16string school);
+
+}  // namespace loans
