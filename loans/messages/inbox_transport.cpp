@@ -41,6 +41,15 @@ class FtpInboxTransport : public InboxTransport {
     return read == fs::kOk ? 0 : kInboxFailed;
   }
 
+  int FetchServerFile(std::u16string_view path, std::u16string_view localTemp, std::string& bytes) override {
+    bytes.clear();
+    fs::CreateDirectories(kTransferFolder);
+    const int got = session_.Get(path, localTemp);
+    const int read = got == net::kOk ? fs::ReadFile(localTemp, bytes) : fs::kNotFound;
+    fs::DeleteFile(localTemp);
+    return read == fs::kOk ? 0 : kInboxFailed;
+  }
+
   int Delete(std::u16string_view name) override {
     return session_.DeleteFile(Remote(name)) == net::kOk ? 0 : kInboxFailed;
   }
@@ -100,6 +109,11 @@ class DriveInboxTransport : public InboxTransport {
     bytes.clear();
     if (!fs::IsPlainName(name)) return kInboxFailed;
     return fs::ReadFile(Path(name), bytes) == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int FetchServerFile(std::u16string_view path, std::u16string_view, std::string& bytes) override {
+    bytes.clear();
+    return fs::ReadFile(path, bytes) == fs::kOk ? 0 : kInboxFailed;
   }
 
   int Delete(std::u16string_view name) override {

@@ -34,6 +34,10 @@ class InboxTransport {
   // The bytes of one inbox file.
   virtual int Fetch(std::u16string_view name, std::string& bytes) = 0;
   virtual int Delete(std::u16string_view name) = 0;
+  // A file of the server outside the inbox (the group's lists): FTP a path
+  // below the login folder, fetched by way of `localTemp`, which is gone
+  // afterwards; shared drive a path on the drive.
+  virtual int FetchServerFile(std::u16string_view path, std::u16string_view localTemp, std::string& bytes) = 0;
   // The inbox folder and its parents, when missing.
   virtual int MakeFolder() = 0;
   // A new file of these bytes: `choose` picks its name from the names the
