@@ -185,7 +185,7 @@ void TMainForm::Layout() {
   place(Losirase, 10, 22, 380, 16);
   Posirase.SetVisible(false);
 
-  place(PmBox, 8, 52, 768, 404);
+  place(PmBox, 8, 52, 768, 372);  // above the close button
   PmBox.SetVisible(false);
   place(Label13, 8, 6, 100, 16, u"受信箱：");
   place(CLBrcvBox, 8, 24, 370, 150);
@@ -199,23 +199,23 @@ void TMainForm::Layout() {
     for (int i = 0; i < CLBrcvBox.Count(); ++i) CLBrcvBox.SetChecked(i, false);
   };
   place(Label14, 8, 208, 100, 16, u"送信箱：");
-  place(CLBsndBox, 8, 226, 370, 130);
+  place(CLBsndBox, 8, 226, 370, 110);
   CLBsndBox.OnClick = [this] { CLBsndBoxClick(); };
-  place(Bsndallsel, 8, 362, 92, 25, u"全て選択に");
+  place(Bsndallsel, 8, 340, 92, 25, u"全て選択に");
   Bsndallsel.OnClick = [this] {
     for (int i = 0; i < CLBsndBox.Count(); ++i) CLBsndBox.SetChecked(i, true);
   };
-  place(Bsndallcan, 104, 362, 92, 25, u"全て非選択に");
+  place(Bsndallcan, 104, 340, 92, 25, u"全て非選択に");
   Bsndallcan.OnClick = [this] {
     for (int i = 0; i < CLBsndBox.Count(); ++i) CLBsndBox.SetChecked(i, false);
   };
-  place(Mmsg2, 390, 24, 370, 300);
+  place(Mmsg2, 390, 24, 370, 280);
   Mmsg2.SetReadOnly(true);
   Mmsg2.SetScrollBars(ui::ScrollBars::kVertical);
-  place(Bdelsel, 390, 330, 150, 25, u"選択したﾌｧｲﾙを削除");
+  place(Bdelsel, 390, 310, 150, 25, u"選択したﾌｧｲﾙを削除");
   Bdelsel.SetEnabled(false);
   Bdelsel.OnClick = [this] { BdelselClick(); };
-  place(Bcansel, 546, 330, 100, 25, u"キャンセル");
+  place(Bcansel, 546, 310, 100, 25, u"キャンセル");
   Bcansel.SetEnabled(false);
   Bcansel.OnClick = [this] { BcanselClick(); };
   place(LclosePmbox, 640, 6, 120, 16, u"このパネルを閉じる");
