@@ -55,19 +55,14 @@ bool Blank(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == 0x3000; });
 }
 
-void FillList(ui::CheckListBox& list, std::vector<std::pair<std::u16string, std::u16string>> lines,
-              std::vector<std::u16string>& names, bool sorted) {
-  if (sorted) {
-    std::stable_sort(lines.begin(), lines.end(),
-                     [](const auto& a, const auto& b) { return text::CompareText(a.first, b.first) < 0; });
-  }
+void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector<std::u16string>& names) {
   std::vector<std::u16string> items;
   names.clear();
   items.reserve(lines.size());
   names.reserve(lines.size());
-  for (auto& [line, name] : lines) {
-    items.push_back(std::move(line));
-    names.push_back(std::move(name));
+  for (ListedLine& l : lines) {
+    items.push_back(std::move(l.line));
+    names.push_back(std::move(l.name));
   }
   list.SetItems(std::move(items));
 }
@@ -371,19 +366,9 @@ int TMainForm::ReceiveMessages(int type) {
       int rc = 0;
       std::unique_ptr<InboxTransport> inbox = OwnInbox(rc);
       if (!inbox) return rc;
-      std::vector<InboxEntry> entries;
-      inbox->List(entries);
-      std::vector<std::u16string> names;
-      for (const InboxEntry& e : entries)
-        if (!e.folder && IsPeerMessageName(e.name)) names.push_back(e.name);
-      if (names.empty()) Notice(kNoNewMessages);
+      const ReceiveCount count = ReceiveInto(*inbox, boxReady);
+      if (count.found == 0) Notice(kNoNewMessages);
       else found = true;
-      for (auto it = names.rbegin(); boxReady && it != names.rend(); ++it) {
-        std::string bytes;
-        if (inbox->Fetch(*it, bytes) != 0) continue;
-        // The server copy goes only once the receive box holds the file.
-        if (PlaceReceived(*it, bytes) != Placement::kPlaceFailed) inbox->Delete(*it);
-      }
       inbox->Close();
     }
   }
@@ -395,26 +380,19 @@ int TMainForm::ReceiveMessages(int type) {
 
 void TMainForm::ListReceiveBox() {
   EnsureBox(kReceiveBox);
+  // One directory and one listing fill both lists, each in one batch.
   const SchoolDirectory directory(schools_);
-  std::vector<std::pair<std::u16string, std::u16string>> lines;
-  for (std::u16string& name : BoxEntries(kReceiveBox)) {
-    std::u16string line = ReceivedLine(name, directory.NameOf(name));
-    lines.emplace_back(std::move(line), std::move(name));
-  }
-  std::vector<std::pair<std::u16string, std::u16string>> copy = lines;
-  FillList(CLBitiran, std::move(lines), receivedNames_, true);
-  FillList(CLBrcvBox, std::move(copy), rcvBoxNames_, false);
+  std::vector<ListedLine> lines = ReceiveBoxLines(directory, false);
+  std::vector<ListedLine> sorted = lines;
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const ListedLine& a, const ListedLine& b) { return text::CompareText(a.line, b.line) < 0; });
+  FillList(CLBitiran, std::move(sorted), receivedNames_);
+  FillList(CLBrcvBox, std::move(lines), rcvBoxNames_);
 }
 
 void TMainForm::ListSendBox() {
   EnsureBox(kSendBox);
-  const SchoolDirectory directory(schools_);
-  std::vector<std::pair<std::u16string, std::u16string>> lines;
-  for (std::u16string& name : BoxEntries(kSendBox)) {
-    std::u16string line = SentLine(name, directory.NameOf(name));
-    lines.emplace_back(std::move(line), std::move(name));
-  }
-  FillList(CLBsndBox, std::move(lines), sndBoxNames_, false);
+  FillList(CLBsndBox, SendBoxLines(SchoolDirectory(schools_)), sndBoxNames_);
 }
 
 void TMainForm::ResetSendPanel(bool keep) {
@@ -446,7 +424,7 @@ void TMainForm::SGuserClick() {
   Bhensin.SetVisible(false);
   Bsend.SetEnabled(true);
   Bdelmsg.SetEnabled(false);
-  SetActiveControl(&Mmsg);
+  Mmsg.SetFocus();
 }
 
 std::unique_ptr<InboxTransport> TMainForm::RecipientInbox() {
@@ -565,7 +543,7 @@ void TMainForm::BhensinClick() {
   Lsousinexp.SetVisible(true);
   Bhensin.SetVisible(false);
   Bsend.SetEnabled(true);
-  SetActiveControl(&Mmsg);
+  Mmsg.SetFocus();
 }
 
 void TMainForm::DeleteOnWebServer(std::u16string_view folder, std::u16string_view name) {

@@ -34,6 +34,16 @@ inline constexpr std::u16string_view kNotRegisteredMessage = u"借受登録で�
 // precedes "delmsg.php"; without it the server delete stays off.
 inline constexpr const char* kSharingPageVariable = "BX41_SHARING_PAGE";
 
+// The message memo, which choosing a school or a reply gives the keyboard.
+class FocusMemo : public ui::Memo {
+ public:
+  using ui::Memo::Memo;
+  void SetFocus() {
+    OwnerForm().SetActiveControl(this);
+    Notify(ui::Aspect::kFocus);
+  }
+};
+
 class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
@@ -88,7 +98,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Bcheckall{this, u"Bcheckall"}, Bcheckclear{this, u"Bcheckclear"}, Bdelmsg{this, u"Bdelmsg"};
   // The message and the send panel.
   ui::Label Label9{this, u"Label9"}, Lrcvuser{this, u"Lrcvuser"};
-  ui::Memo Mmsg{this, u"Mmsg"};
+  FocusMemo Mmsg{this, u"Mmsg"};
   ui::Panel Psousin{this, u"Psousin"};
   ui::Label Label10{&Psousin, u"Label10"}, Lsenduser{&Psousin, u"Lsenduser"};
   ui::Label Lsousinexp{this, u"Lsousinexp"};

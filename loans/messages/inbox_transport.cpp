@@ -150,6 +150,25 @@ class DriveInboxTransport : public InboxTransport {
 
 }  // namespace
 
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady) {
+  ReceiveCount count;
+  std::vector<InboxEntry> entries;
+  inbox.List(entries);
+  std::vector<std::u16string> names;
+  for (InboxEntry& e : entries)
+    if (!e.folder && IsPeerMessageName(e.name)) names.push_back(std::move(e.name));
+  count.found = static_cast<int>(names.size());
+  for (auto it = names.rbegin(); boxReady && it != names.rend(); ++it) {
+    std::string bytes;
+    if (inbox.Fetch(*it, bytes) != 0) continue;
+    const Placement placement = PlaceReceived(*it, bytes);
+    if (placement == Placement::kPlaceFailed) continue;
+    ++(placement == Placement::kPlaced ? count.placed : count.kept);
+    inbox.Delete(*it);
+  }
+  return count;
+}
+
 std::unique_ptr<InboxTransport> FtpInbox(const settings::SharingServerValues& server, std::u16string folder) {
   return std::make_unique<FtpInboxTransport>(server, std::move(folder));
 }

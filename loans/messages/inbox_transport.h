@@ -48,6 +48,18 @@ class InboxTransport {
   virtual std::u16string Folder() const = 0;
 };
 
+// What one receive did.
+struct ReceiveCount {
+  int found = 0;   // plain ".txt" files of the inbox
+  int placed = 0;  // new in the receive box
+  int kept = 0;    // there already with the same bytes
+};
+// Lists the inbox and takes its plain ".txt" files (no folder, no other
+// name) from the last to the first: each is fetched, placed into the
+// receive box by PlaceReceived, and deleted on the server once the box
+// holds it. With `boxReady` false nothing is fetched or deleted.
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady);
+
 // The inbox `folder` ("[base/]Message/<school>") on the server of `server`
 // (ftpServer, ftpUser, ftpPassword). Downloads and uploads pass through
 // C:\BX41TMP, created when missing.

@@ -8,6 +8,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
+#include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "runtime/file_rewrite.h"
@@ -254,6 +255,32 @@ std::u16string ReceivedLine(std::u16string_view name, std::u16string_view school
 
 std::u16string SentLine(std::u16string_view name, std::u16string_view schoolName) {
   return u"(" + std::u16string(schoolName) + u"へ)" + std::u16string(name);
+}
+
+std::vector<ListedLine> ReceiveBoxLines(const SchoolDirectory& directory, bool sorted) {
+  std::vector<ListedLine> lines;
+  std::vector<std::u16string> names = BoxEntries(kReceiveBox);
+  lines.reserve(names.size());
+  for (std::u16string& name : names) {
+    std::u16string line = ReceivedLine(name, directory.NameOf(name));
+    lines.push_back({std::move(line), std::move(name)});
+  }
+  if (sorted) {
+    std::stable_sort(lines.begin(), lines.end(),
+                     [](const ListedLine& a, const ListedLine& b) { return text::CompareText(a.line, b.line) < 0; });
+  }
+  return lines;
+}
+
+std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory) {
+  std::vector<ListedLine> lines;
+  std::vector<std::u16string> names = BoxEntries(kSendBox);
+  lines.reserve(names.size());
+  for (std::u16string& name : names) {
+    std::u16string line = SentLine(name, directory.NameOf(name));
+    lines.push_back({std::move(line), std::move(name)});
+  }
+  return lines;
 }
 
 Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed) {

@@ -152,6 +152,15 @@ std::vector<std::u16string> BoxEntries(std::u16string_view box);
 std::u16string ReceivedLine(std::u16string_view name, std::u16string_view schoolName);
 std::u16string SentLine(std::u16string_view name, std::u16string_view schoolName);
 
+// A box's lines with the names they were made from: received lines (in
+// text order when `sorted`) or sent lines, every sender or recipient named
+// by `directory`.
+struct ListedLine {
+  std::u16string line, name;
+};
+std::vector<ListedLine> ReceiveBoxLines(const SchoolDirectory& directory, bool sorted);
+std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory);
+
 // Places received bytes into the receive box under `name`, never over a
 // message kept there: the same bytes under the name (".txt" or ".tx_") or
 // under a numbered form of it count as there already; other bytes take the
