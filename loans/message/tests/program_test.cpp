@@ -230,6 +230,31 @@ TEST_F(BoardProgram, OneScriptMeansTheSameUnderBothViews) {
   EXPECT_EQ(trees[0], trees[1]);
 }
 
+TEST_F(BoardProgram, TheServerDeletePageAndAFailedSendAsAPersonSeesThem) {
+  ASSERT_TRUE(server.Running()) << server.Error();
+  FtpGroup(u"wrong");
+  HostWrite(west.D("BXGYO/Message/RECVbox/045241108164209M.txt"), Utf16File(u"a"));
+  HostWrite(west.D("BXGYO/Message/RECVbox/045a&b.txt"), Utf16File(u"b"));
+  const std::vector<std::string> script = {"state TMainForm.Bdelmsg", "click TMainForm.Bcheckall",
+                                           "state TMainForm.Bdelmsg", "click TMainForm.Bdelmsg",
+                                           "state TMainForm.CLBitiran", "close TMainForm"};
+  const testkit::ProgramRun off = Run(west, {"13", "f"}, script);
+  EXPECT_FALSE(off.State("Bdelmsg", {"\"enabled\":true"})) << "no page, no delete";
+  const testkit::ProgramRun page = Run(west, {"13", "f"}, script, {"BX41_SHARING_PAGE=http://127.0.0.1:9/board/"});
+  EXPECT_TRUE(page.Has({R"("event":"open","target":"http://127.0.0.1:9/board/delmsg.php?fdr=123&msgnm=045241108164209M.txt")"}));
+  EXPECT_TRUE(page.Has({R"("event":"open","target":"http://127.0.0.1:9/board/delmsg.php?fdr=123&msgnm=045a%26b.txt")"}));
+  EXPECT_TRUE(page.Has({"\"event\":\"state\"", "\"control\":\"CLBitiran\"", "\"items\":[]"}));
+
+  const testkit::ProgramRun failed = Run(
+      east, {"13", "f"},
+      {"row TMainForm.SGuser 2", "set TMainForm.Mmsg " + U8(u"南へ"), "click TMainForm.Bsend", "state TMainForm.Mmsg",
+       "state TMainForm.Lsenduser", "close TMainForm"});
+  EXPECT_TRUE(failed.Shown(U8(u"送信できませんでした！")));
+  EXPECT_TRUE(failed.State("Mmsg", {U8(u"南へ")}));
+  EXPECT_TRUE(failed.State("Lsenduser", {U8(u"\"text\":\"007:南小学校\"")}));
+  EXPECT_TRUE(Names(ftpRoot / "south-area/Message/007").empty());
+}
+
 TEST_F(BoardProgram, StartWithoutSettingsAnotherMenuAndTheClose) {
   ASSERT_TRUE(server.Running()) << server.Error();
   const testkit::ProgramRun none = Run(east, {"13", "f"}, {});
