@@ -180,7 +180,7 @@ void TMainForm::Layout() {
   place(Losirase, 10, 22, 380, 16);
   Posirase.SetVisible(false);
 
-  place(PmBox, 8, 52, 768, 372);  // above the close button
+  place(PmBox, 8, 52, 768, 376);  // over the list buttons, above the close button
   PmBox.SetVisible(false);
   place(Label13, 8, 6, 100, 16, u"受信箱：");
   place(CLBrcvBox, 8, 24, 370, 150);
