@@ -369,6 +369,19 @@ TEST_F(Board, TheBoxPanelShowsAndDeletesFiles) {
   sfs::remove(drive.Host(u"D:\\BXGYO\\Message\\RECVbox\\045241108000001M.txt"));
   ASSERT_TRUE(f->CLBrcvBox.UserSelect(0));
   EXPECT_TRUE(Shown(kNotInReceiveBox));
+
+  // The send box: a line's file shown, then gone meanwhile.
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\SENDbox\\045241108000002M.txt", Utf16File(u"送った"));
+  f->ListSendBox();
+  ASSERT_EQ(Items(f->CLBsndBox), (std::vector<std::u16string>{u"(東小学校へ)045241108000002M.txt"}));
+  ASSERT_TRUE(f->CLBsndBox.UserSelect(0));
+  EXPECT_EQ(f->Mmsg2.Text(), u"送った\r\n");
+  EXPECT_TRUE(f->Bcansel.UserClick());
+  EXPECT_TRUE(f->Mmsg2.Text().empty());
+  EXPECT_FALSE(f->Bdelsel.Enabled());
+  sfs::remove(drive.Host(u"D:\\BXGYO\\Message\\SENDbox\\045241108000002M.txt"));
+  ASSERT_TRUE(f->CLBsndBox.UserSelect(0));
+  EXPECT_TRUE(Shown(kNotInSendBox));
 }
 
 TEST_F(Board, AFileInThePlaceOfTheReceiveBoxLeavesTheInbox) {
