@@ -6,6 +6,7 @@
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "launcher/start/start_steps.h"
+#include "loans/messages/message_files.h"
 #include "maintenance/index/index_build_run.h"
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
@@ -26,6 +27,7 @@
 #include "search/skensaku/synonym_tree.h"
 #include "settings/files/free_text.h"
 #include "settings/files/user_files.h"
+#include "settings/files/web_sharing_settings.h"
 #include "testkit/synthetic_catalogue.h"
 
 namespace demo {
@@ -277,6 +279,50 @@ void WriteConverterSources(DemoReport& report) {
     Check(report, fs::CreateDirectories(folder) == fs::kOk, "converter source folders");
 }
 
+// The message board's group on the data drive itself, as a shared drive:
+// the school list, a message waiting in the own inbox, and received, read
+// and sent messages with a borrow request of the search among them.
+void WriteMessages(DemoReport& report) {
+  settings::WebSharingRead read;
+  // A school that set its sharing up keeps it.
+  if (settings::LoadWebShareSettings(read) == settings::kWebSharingMissing) {
+    settings::WebSharingSettings sharing;
+    sharing.ftp = false;
+    sharing.dataDrive = u"D";
+    sharing.ownRegion = u"1,北地区";
+    Check(report, settings::SaveWebSharingSettings(sharing) == 0, "sharing settings");
+  }
+  Check(report,
+        fs::CreateDirectories(u"D:\\env") == fs::kOk &&
+            fs::SaveStringList(u"D:\\env\\user.txt", ListOf({u"1,デモ小学校,1,北地区", u"2,東小学校,1,北地区",
+                                                          u"3,西中学校,1,北地区"})) == fs::kOk,
+        "group school list");
+  struct Message {
+    std::u16string_view path;
+    Words lines;
+    bool request;
+  };
+  const Message messages[] = {
+      {u"D:\\Message\\001\\003260410091500M.txt", {u"来週の読書週間の資料、ありがとうございました。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\002260408103000M.txt",
+       {u"図鑑を３冊お返しします。", u"明日の便で届く予定です。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\003260401140000A.tx_", {u" > 貸出期間の延長は可能でしょうか。", u"可能です。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\002msg260409120000Q.txt",
+       {u"東小学校 から デモ小学校様への借受依頼です。", u"   対象資料：恐竜のなぞ", u"   登録番号：15",
+        u"   依頼日　：2026/4/9"},
+       true},
+      {u"\\BXGYO\\Message\\SENDbox\\003260331150000M.txt", {u"貸出期間の延長は可能でしょうか。"}, false},
+  };
+  for (const Message& m : messages) {
+    const std::u16string path(m.path);
+    fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
+    text::StringList lines = ListOf(m.lines);
+    // The board writes UTF-16 with the mark; the search's requests are CP932.
+    const std::string bytes = m.request ? lines.SaveToBytes(text::Encoding::kCp932) : loans::EncodeMessage(lines.Text());
+    Check(report, fs::WriteFile(path, bytes) == fs::kOk, "message");
+  }
+}
+
 }  // namespace
 
 DemoReport SetUpDemoDrive(const DemoOptions& options) {
@@ -291,6 +337,7 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteMenus(report);
   WriteNotices(report);
   WriteConverterSources(report);
+  WriteMessages(report);
   return report;
 }
 
