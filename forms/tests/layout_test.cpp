@@ -104,8 +104,10 @@ const Known kKnown[] = {
      "the name's edit is 220 wide, so its \"エンター\" mark starts at the help column (420)"},
     {"bx41school TWebkanriDialog", "LupL", "LtiikiNoFileL",
      "the closed panel's \"no region file\" note is placed under its open/close mark"},
-    {"bx41skensaku TItiranDialog", "L1", "L2", "the headings' left edges are 53 px apart, a 60 px heading does not fit"},
-    {"bx41skensaku TItiranDialog", "L5", "L6", "the headings' left edges are 57 px apart, a 60 px heading does not fit"},
+    {"bx41skensaku TItiranDialog", "L1", "L2",
+     "each heading sits over its grid column; the 53 px number column is narrower than its 60 px heading"},
+    {"bx41skensaku TItiranDialog", "L5", "L6",
+     "each heading sits over its grid column; the 57 px class column is narrower than its 60 px heading"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
     // Containers that clip what they hold while they are collapsed.
     {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
