@@ -1,8 +1,510 @@
 #include "convert/main_form.h"
 
-namespace convert {
+#include "convert/core/backup.h"
+#include "convert/core/new_arrivals.h"
+#include "convert/v32/nothing_found_steps.h"
+#include "convert/v4/nothing_found_steps.h"
+#include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
+#include "platform/proc/clock.h"
+#include "platform/text/search.h"
+#include "runtime/build_check.h"
 
-void CreateForms(ui::Application& app) { app.CreateForm<TMainForm>(u"bx41syosiconvert"); }
-void CreateForms32(ui::Application& app) { app.CreateForm<TMainForm>(u"bx41syosiconvert32"); }
+namespace convert {
+namespace {
+
+std::u16string_view ProgramOf(Source s) { return s == Source::kV4 ? u"bx41syosiconvert" : u"bx41syosiconvert32"; }
+
+// The window is busy for as long as it lives, also when a step throws.
+class BusyScope {
+ public:
+  explicit BusyScope(bool& busy) : busy_(busy) { busy_ = true; }
+  ~BusyScope() { busy_ = false; }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  bool& busy_;
+};
+
+}  // namespace
+
+ConverterParts DefaultParts(Source source) {
+  ConverterParts p;
+  p.source = source;
+  if (source == Source::kV4) p.v4 = std::make_unique<v4::NothingFoundSteps>();
+  else p.v32 = std::make_unique<v32::NothingFoundSteps>();
+  p.starts = std::make_unique<ProgramStarts>();
+  return p;
+}
+
+TMainForm::TMainForm(ui::Application& app, ConverterParts parts)
+    : ui::Form(app, u"TMainForm"),
+      source_(parts.source),
+      texts_(parts.source == Source::kV4 ? kV4Texts : kV32Texts),
+      v4_(parts.v4 || parts.source != Source::kV4 ? std::move(parts.v4) : std::make_unique<v4::NothingFoundSteps>()),
+      v32_(parts.v32 || parts.source != Source::kV32 ? std::move(parts.v32)
+                                                     : std::make_unique<v32::NothingFoundSteps>()),
+      starts_(parts.starts ? std::move(parts.starts) : std::make_unique<ProgramStarts>()),
+      state_(parts.source),
+      frame_(state_, v4_.get(), v32_.get(), *this) {
+  LayOut();
+}
+
+void TMainForm::Hinted(ui::Control& c, std::u16string_view hint) {
+  c.SetHint(std::u16string(hint));
+  c.SetShowHint(true);
+}
+
+void TMainForm::LayOut() {
+  SetCaption(u"BibriumV4.1  書誌データコンバート");
+  SetBounds(0, 0, 1000, 740);
+  SetPosition(ui::FormPosition::kDesktopCenter);
+  const int top = V4() ? 40 : 76;
+  Ltop.SetCaption(u"書誌コンバートの実行は必ずメイン端末で実行して下さい。");
+  Ltop.SetFontBold(true);
+  Ltop.SetBounds(16, 8, 600, 18);
+  Ltop2.SetCaption(u"BibriumV3.2データをV4.1データに変換します。");
+  Ltop2.SetBounds(16, 30, 600, 18);
+  Ltop3.SetCaption(u"間違えてこのメニューを起動した時は、すぐに終了して下さい。");
+  Ltop3.SetBounds(16, 50, 600, 18);
+  Ltop2.SetVisible(!V4());
+  Ltop3.SetVisible(!V4());
+  Lkasidiridou.SetCaption(u"◆◆◆");
+  Lkasidiridou.SetFontColor(ui::kRed);
+  Lkasidiridou.SetBounds(540, 8, 60, 18);
+  Lkasidiridou.SetVisible(V4());
+  Lversion.SetCaption(u"バージョン情報");
+  Lversion.SetLinkLook(true);
+  Lversion.SetBounds(740, 8, 110, 18);
+  Lversion.OnClick = [this] { Handle([this] { LversionClick(); }); };
+  Lwebmanu.SetCaption(u"WEBマニュアル");
+  Lwebmanu.SetLinkLook(true);
+  Lwebmanu.SetBounds(860, 8, 110, 18);
+  Lwebmanu.OnClick = [this] { Handle([this] { LwebmanuClick(); }); };
+  Lkobetukan.SetCaption(u"個別館パネルを表示");
+  Lkobetukan.SetLinkLook(true);
+  Lkobetukan.SetBounds(610, 8, 130, 18);
+  Lkobetukan.OnClick = [this] { Handle([this] { LkobetukanClick(); }); };
+
+  Pkensa.SetBounds(16, top, 440, 470);
+  Lkensahead.SetCaption(std::u16string(texts_.kensaHeading));
+  Lkensahead.SetFontBold(true);
+  Lkensahead.SetBounds(8, 8, 420, 18);
+  Lkensanote.SetCaption(std::u16string(texts_.kensaNote));
+  Lkensanote.SetWordWrap(true);
+  Lkensanote.SetAutoSize(false);
+  Lkensanote.SetBounds(8, 30, 420, 36);
+  Bstartkensa.SetCaption(u"コンバートの準備");
+  Bstartkensa.SetBounds(8, 70, 200, 30);
+  Hinted(Bstartkensa, texts_.hintKensa);
+  Bstartkensa.OnClick = [this] { Handle([this] { BstartkensaClick(); }); };
+  struct Result {
+    ui::Label* value;
+    std::u16string_view title;
+  };
+  const Result results[] = {{&Lzentorysum, u"エントリーファイル数："}, {&Lstartznum, u"最小登録番号："},
+                            {&Lendznum, u"最大登録番号："},           {&Ltotalzsum, u"書誌データ数："},
+                            {&Lkarizsum, u"仮登録データ数："},        {&Llastzn, u"最終登録番号："},
+                            {&Lkasizsum, u"貸出中資料数："},          {&Lyoyakuzsum, u"予約中資料数："}};
+  int y = 112;
+  for (const Result& r : results) {
+    auto title = std::make_unique<ui::Label>(&Pkensa, u"L" + r.value->Name().substr(1) + u"title");
+    title->SetCaption(std::u16string(r.title));
+    title->SetBounds(16, y, 180, 18);
+    r.value->SetCaption(std::u16string(kNotRun));
+    r.value->SetBounds(200, y, 220, 18);
+    resultTitles.push_back(std::move(title));
+    y += 24;
+  }
+  Lkaritouroku.SetCaption(u"仮登録番号：");
+  Lkaritouroku.SetBounds(16, 316, 120, 18);
+  CBkaritourokuZN.SetStyle(ui::ComboStyle::kDropDownList);
+  CBkaritourokuZN.SetBounds(140, 312, 160, 24);
+  Bsavekaritouroku.SetCaption(u"リスト保存");
+  Bsavekaritouroku.SetBounds(310, 310, 110, 28);
+  Bsavekaritouroku.OnClick = [this] { Handle([this] { BsavekaritourokuClick(); }); };
+  Lsintyaku.SetCaption(u"(新着資料数：)");
+  Lsintyaku.SetBounds(16, 356, 120, 18);
+  CBsintyaku.SetBounds(140, 352, 160, 24);
+
+  Pkaisi.SetBounds(472, top, 496, 470);
+  Pkaisi.SetEnabled(false);
+  Lkaisihead.SetCaption(u"V4.1データにに変換して記録します。");
+  Lkaisihead.SetFontBold(true);
+  Lkaisihead.SetBounds(8, 8, 480, 18);
+  Bconvert.SetCaption(u"コンバートの開始");
+  Bconvert.SetBounds(8, 30, 200, 30);
+  Bconvert.SetEnabled(false);
+  Hinted(Bconvert, texts_.hintConvert);
+  Bconvert.OnClick = [this] { Handle([this] { BconvertClick(); }); };
+  const std::u16string_view colon = V4() ? u"" : u"：";
+  struct Row {
+    ui::Label *title, *status;
+    std::u16string_view text;
+    int y;
+  };
+  const Row rows[] = {{&Lforders, &LfordersOK, u"フォルダーの作成", 70},
+                      {&Lkihon, &LkihonOK, u"基本データ変換", 94},
+                      {&Lsyosi, &LsyosiOK, u"書誌データ変換", 118},
+                      {&Lsintyakurow, &LsintyakuOK, u"新着データ変換", 142},
+                      {&Lsaitouroku, &LsaitourokuOK, u"再登録データ変換", 166},
+                      {&Lztoukei, &LztoukeiOK, u"蔵書統計集計", 190},
+                      {&Luser, &LuserOK, u"利用者データ変換", 230},
+                      {&Lkasidasi, &LkasidasiOK, u"貸出データ変換", 254},
+                      {&Lkasikiroku, &LkasikirokuOK, u"貸出記録変換", 278},
+                      {&Lktoukei, &LktoukeiOK, u"貸出統計変換", 330}};
+  for (const Row& r : rows) {
+    r.title->SetCaption(std::u16string(r.text) + std::u16string(colon));
+    r.title->SetBounds(16, r.y, 170, 18);
+    r.status->SetCaption(std::u16string(kNotRun));
+    r.status->SetBounds(190, r.y, 160, 18);
+  }
+  BkeizokuOK.SetCaption(u"作業継続");
+  BkeizokuOK.SetBounds(360, 224, 128, 28);
+  BkeizokuOK.SetEnabled(false);
+  Hinted(BkeizokuOK, texts_.hintKeizoku);
+  BkeizokuOK.OnClick = [this] { Handle([this] { BkeizokuOKClick(); }); };
+  CBkasitoukeiNo.SetCaption(u"貸出統計はコンバートしない");
+  CBkasitoukeiNo.SetBounds(16, 304, 300, 20);
+  Hinted(CBkasitoukeiNo, u"V4の貸出統計に問題がある場合は、ここにチェックを付けてコンバートを行わないことを推奨します。");
+  Lkasikekka.SetCaption(u"オーバーフロウ確認");
+  Lkasikekka.SetLinkLook(true);
+  Lkasikekka.SetBounds(360, 330, 128, 18);
+  Lv32note.SetCaption(u"V3.2貸出統計データは、変換できません。貸出記録データから再集計して下さい。");
+  Lv32note.SetWordWrap(true);
+  Lv32note.SetAutoSize(false);
+  Lv32note.SetBounds(16, 304, 470, 40);
+  if (V4()) {
+    Lv32note.SetVisible(false);
+  } else {
+    // The older source has no re-registration list and no statistics.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Lsaitouroku, &LsaitourokuOK, &Lktoukei, &LktoukeiOK,
+                                                               &CBkasitoukeiNo, &Lkasikekka})
+      c->SetVisible(false);
+    LktoukeiOK.SetCaption(std::u16string(kNotConverted));
+  }
+  Bmkindex.SetCaption(u"書誌インデックス作成");
+  Bmkindex.SetBounds(8, 356, 200, 28);
+  Hinted(Bmkindex, u"外部プログラム｛書誌インデックス作成｝を実行します。インデックス作成は、後でV4.1メニューでも実行できます。");
+  Bmkindex.OnClick = [this] { Handle([this] { BmkindexClick(); }); };
+  LindexOK.SetCaption(std::u16string(kNotRun));
+  LindexOK.SetBounds(220, 362, 160, 18);
+  Lindexnote.SetCaption(
+      u"蔵書数が多いと処理に時間がかかります。その場合はインデックスを作成せず、後でV4.1メニューから実行することを推奨します。");
+  Lindexnote.SetWordWrap(true);
+  Lindexnote.SetAutoSize(false);
+  Lindexnote.SetBounds(8, 390, 480, 36);
+  Lmsg.SetCaption(std::u16string(kMsgIdle));
+  Lmsg.SetBounds(8, 430, 480, 18);
+  PBconvert.SetBounds(8, 450, 480, 14);
+  PBconvert.SetVisible(false);
+
+  const int below = top + 478;
+  Lkanryou.SetCaption(std::u16string(kKanryouAtStart));
+  Lkanryou.SetWordWrap(true);
+  Lkanryou.SetAutoSize(false);
+  Lkanryou.SetBounds(16, below, 952, 40);
+  Lkanryou.SetVisible(false);
+  Pkobetukan.SetBounds(16, below, 952, 40);
+  Lkobetukanhead.SetCaption(u"個別館パネル");
+  Lkobetukanhead.SetBounds(8, 10, 300, 18);
+  LclosePkobetu.SetCaption(u"このパネルを閉じる");
+  LclosePkobetu.SetLinkLook(true);
+  LclosePkobetu.SetBounds(800, 10, 140, 18);
+  LclosePkobetu.OnClick = [this] { Handle([this] { Pkobetukan.SetVisible(false); }); };
+  Llogs.SetCaption(u"作業ログ：");
+  Llogs.SetBounds(16, below + 54, 80, 18);
+  CBlogs.SetStyle(ui::ComboStyle::kDropDownList);
+  CBlogs.SetDropDownCount(20);
+  CBlogs.SetBounds(100, below + 50, 740, 24);
+  Hinted(CBlogs, u"コンバート作業の経過を記録します。");
+  Bsavelogs.SetCaption(u"ログ保存");
+  Bsavelogs.SetBounds(852, below + 48, 116, 28);
+  Bsavelogs.OnClick = [this] { Handle([this] { BsavelogsClick(); }); };
+  Lbkup.SetCaption(u"バックアップ結果");
+  Lbkup.SetBounds(16, below + 92, 500, 18);
+  Lbkup.SetVisible(false);
+  BBclose.SetCaption(u"閉じる");
+  BBclose.SetBounds(868, below + 86, 100, 30);
+  BBclose.OnClick = [this] { Close(); };
+  Lsyspath.SetVisible(false);
+  SBhelp.SetAutoHint(true);
+  SBhelp.SetBounds(0, ClientHeight() - 20, ClientWidth(), 20);
+
+  Pbkup.SetBounds(16, top, 952, 470);
+  Lbkuptitle.SetCaption(std::u16string(texts_.backupTitle));
+  Lbkuptitle.SetFontBold(true);
+  Lbkuptitle.SetBounds(24, 24, 900, 18);
+  Lbkupnote.SetCaption(std::u16string(texts_.backupNote));
+  Lbkupnote.SetWordWrap(true);
+  Lbkupnote.SetAutoSize(false);
+  Lbkupnote.SetBounds(24, 56, 900, 36);
+  Lbkupmedia.SetCaption(std::u16string(texts_.backupMedia));
+  Lbkupmedia.SetWordWrap(true);
+  Lbkupmedia.SetAutoSize(false);
+  Lbkupmedia.SetBounds(24, 96, 900, 40);
+  Lbkupspace.SetCaption(std::u16string(texts_.backupSpace));
+  Lbkupspace.SetBounds(24, 144, 900, 18);
+  Lbkdrive.SetCaption(u"バックアップ先ドライブ：");
+  Lbkdrive.SetBounds(24, 190, 180, 18);
+  CBbkdrive.SetStyle(ui::ComboStyle::kDropDownList);
+  CBbkdrive.SetBounds(210, 186, 100, 24);
+  CBbkdrive.OnClick = [this] { Handle([this] { CBbkdriveClick(); }); };
+  Bgetdrive.SetCaption(u"ドライブを再取得");
+  Bgetdrive.SetBounds(320, 184, 160, 28);
+  Bgetdrive.OnClick = [this] { Handle([this] { BgetdriveClick(); }); };
+  CBbkupOK.SetCaption(u"Bibriumシステムフォルダーもコピー");
+  CBbkupOK.SetBounds(24, 230, 400, 20);
+  Bbkupexe.SetCaption(u"バックアップしてコンバートを実行");
+  Bbkupexe.SetBounds(24, 270, 300, 32);
+  Bbkupexe.SetEnabled(false);
+  Bbkupexe.OnClick = [this] { Handle([this] { BbkupexeClick(); }); };
+  LbkupNO.SetCaption(u"バックアップしないでコンバートを実行");
+  LbkupNO.SetLinkLook(true);
+  LbkupNO.SetBounds(24, 326, 400, 18);
+  LbkupNO.OnClick = [this] { Handle([this] { LbkupNOClick(); }); };
+
+  SDfile.SetDefaultExt(u"csv");
+  SDfile.SetFilter(u"CSVファイル|*.csv|Textファイル|*.txt");
+}
+
+void TMainForm::Handle(const std::function<void()>& fn) {
+  if (busy_) return;
+  fn();
+}
+
+// The newest line shows in the box.
+void TMainForm::Log(std::u16string_view line) { CBlogs.SetItemIndex(CBlogs.AddItem(std::u16string(line))); }
+
+ui::Label& TMainForm::StatusLabel(Row row) {
+  ui::Label* labels[] = {&LfordersOK, &LkihonOK,   &LsyosiOK,   &LsintyakuOK,   &LsaitourokuOK, &LztoukeiOK,
+                         &LuserOK,    &LkasidasiOK, &LkasikirokuOK, &LktoukeiOK, &LindexOK};
+  return *labels[static_cast<size_t>(row)];
+}
+
+std::u16string TMainForm::Status(Row row) const { return const_cast<TMainForm*>(this)->StatusLabel(row).Caption(); }
+
+void TMainForm::SetStatus(Row row, std::u16string_view text) {
+  ui::Label& l = StatusLabel(row);
+  l.SetCaption(text);
+  l.Repaint();
+}
+
+void TMainForm::SetMessage(std::u16string_view text) {
+  Lmsg.SetCaption(text);
+  Lmsg.Repaint();
+}
+
+void TMainForm::SetHourglass(bool on) { App().SetScreenCursor(on ? ui::Cursor::kHourGlass : ui::Cursor::kDefault); }
+
+void TMainForm::ShowRange(int32_t maximum) {
+  PBconvert.SetMax(maximum < 0 ? 0 : maximum);
+  PBconvert.SetPosition(0);
+  PBconvert.SetVisible(true);
+  PBconvert.Repaint();
+}
+
+void TMainForm::SetProgress(int32_t position, int32_t maximum) {
+  if (maximum != PBconvert.Max()) PBconvert.SetMax(maximum);
+  PBconvert.SetPosition(position);
+  PBconvert.Repaint();
+}
+
+void TMainForm::RepaintWindow() {
+  Pkensa.Repaint();
+  Pkaisi.Repaint();
+}
+
+void TMainForm::AddNewArrivalChoices(const NewArrivalChoices& choices) {
+  for (const std::u16string& item : choices.items) CBsintyaku.AddItem(item);
+  CBsintyaku.SetText(choices.text);
+}
+
+void TMainForm::FormCreate() {
+  Lsyspath.SetCaption(fs::CurrentDirectory());
+  Log(texts_.open);
+  frame_.Start(proc::TheClock().Now());
+  if (!V4()) ListBackupDrives();
+}
+
+void TMainForm::FormActivate() {
+  if (busy_ || ending_) return;
+  LfordersOK.SetCaption(std::u16string(TargetFoldersPresent() ? kDone : kFoldersMissing));
+  if (V4() && CheckLendingFoldersMoved() < 0) {
+    if (App().MessageBox(kMoveQuestion, kMoveCaption, ui::Buttons::kYesNo, ui::Icon::kQuestion) != ui::Answer::kYes) {
+      ending_ = true;
+    } else {
+      int rc;
+      {
+        BusyScope busy(busy_);
+        ui::BusyCursor cursor(App());
+        rc = MoveLendingFolders(state_.ConversionDate, [this](std::u16string_view l) { Log(l); });
+      }
+      if (rc < 0) {
+        App().ShowMessage(kMoveFailed);
+        App().ShowMessage(kMoveFailedCause);
+        ending_ = true;
+      }
+    }
+    // The rest of the activation still runs; the program ends after it.
+    if (ending_) App().Terminate(0);
+  }
+  if (V4() && CheckLendingFoldersMoved() == 0) Lkasidiridou.SetFontColor(ui::kBlack);
+  bool index = false;
+  const bool allDone = frame_.ScanMarkers(index);
+  if (allDone) {
+    Lkanryou.SetCaption(std::u16string(index ? kKanryouAll : kKanryouAllButIndex));
+    Pkobetukan.SetVisible(false);
+    Lkanryou.SetVisible(true);
+    state_.AllStepsDone = 1;
+  }
+  if (V4()) ListBackupDrives();
+}
+
+void TMainForm::FormCloseQuery(bool& canClose) {
+  // A step cannot be stopped half-way: the close is refused without a word.
+  if (busy_) {
+    canClose = false;
+    return;
+  }
+  if (ending_) return;
+  Log(texts_.close);
+  (void)fs::SetCurrentDirectory(Lsyspath.Caption());
+  if (state_.IndexBuildReserved == 1) {
+    Log(kLogIndexCall);
+    (void)Launch(u"close-index", false);
+  } else {
+    (void)Launch(u"close", false);
+  }
+  // A hand-over that could not start lets the program end.
+}
+
+int TMainForm::Launch(std::u16string_view when, bool wait) {
+  const runtime::CommandLineRow* row = runtime::FindCommandLine(ProgramOf(source_), when);
+  if (!row) return -1;
+  const std::u16string directory = Lsyspath.Caption();
+  return starts_->Launch(*row, runtime::LaunchRequest{.startDirectory = directory, .window = wait ? this : nullptr});
+}
+
+void TMainForm::BstartkensaClick() {
+  if (state_.AllStepsDone == 1 && !Pkobetukan.Visible()) {
+    Lkanryou.SetVisible(false);
+    if (App().MessageBox(kDeleteQuestion, kDeleteCaption, ui::Buttons::kYesNo, ui::Icon::kQuestion) ==
+        ui::Answer::kYes) {
+      BusyScope busy(busy_);
+      ui::BusyCursor cursor(App());
+      DeleteConvertedData();
+    }
+    Pkobetukan.SetVisible(true);
+    state_.AllStepsDone = 0;
+    App().ShowMessage(kNeedKobetukan);
+    return;
+  }
+  {
+    BusyScope busy(busy_);
+    ui::BusyCursor cursor(App());
+    Lkanryou.SetCaption(std::u16string(kKanryouAfterInspection));
+    Lkanryou.SetVisible(false);
+    frame_.Inspect();
+    CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
+    Bstartkensa.SetEnabled(false);
+  }
+  App().ShowMessage(texts_.ready);
+  Pkaisi.SetEnabled(true);
+  Bconvert.SetEnabled(true);
+}
+
+void TMainForm::BconvertClick() {
+  const std::optional<int32_t> count = ParseNewArrivalCount(CBsintyaku.Text());
+  if (!count) {
+    App().ShowMessage(kBadNewArrivalCount);
+    return;
+  }
+  BusyScope busy(busy_);
+  ui::BusyCursor cursor(App());
+  frame_.FirstHalf(*count);
+  BkeizokuOK.SetEnabled(true);
+}
+
+void TMainForm::BkeizokuOKClick() {
+  BusyScope busy(busy_);
+  ui::BusyCursor cursor(App());
+  frame_.SecondHalf(!V4() || CBkasitoukeiNo.Checked());
+}
+
+void TMainForm::BmkindexClick() {
+  state_.IndexBuildReserved = 1;
+  Log(kLogIndexReserved);
+  LindexOK.SetCaption(std::u16string(kReserved));
+  Lkanryou.SetCaption(std::u16string(kKanryouIndexReserved));
+  Lkanryou.SetVisible(true);
+  Lmsg.SetCaption(std::u16string(kMsgMigrated));
+  Lmsg.Repaint();
+}
+
+void TMainForm::LkobetukanClick() {
+  if (Pkobetukan.Visible()) {
+    Pkobetukan.SetVisible(false);
+    return;
+  }
+  Pkobetukan.SetVisible(true);
+  // The next preparation inspects instead of offering the deletion.
+  state_.AllStepsDone = 0;
+}
+
+void TMainForm::LversionClick() { App().ShowMessage(texts_.version); }
+
+void TMainForm::LwebmanuClick() {
+  (void)starts_->Open(runtime::WebServerBase() + std::u16string(texts_.manual), u"Open");
+}
+
+void TMainForm::ListBackupDrives() {
+  offeredDrives_ = convert::ListBackupDrives();
+  CBbkdrive.SetItems(offeredDrives_);
+}
+
+void TMainForm::CBbkdriveClick() { Bbkupexe.SetEnabled(true); }
+
+void TMainForm::BgetdriveClick() { ListBackupDrives(); }
+
+void TMainForm::LbkupNOClick() { Pbkup.SetVisible(false); }
+
+void TMainForm::BbkupexeClick() {
+  std::u16string result;
+  {
+    BusyScope busy(busy_);
+    ui::BusyCursor cursor(App());
+    result = RunBackup(texts_, CBbkdrive.Text(), offeredDrives_, CBbkupOK.Checked(),
+                       [this](std::u16string_view l) { Log(l); },
+                       [this] {
+                         return App().MessageBox(texts_.backupQuestion, kBackupCaption, ui::Buttons::kYesNo,
+                                                 ui::Icon::kQuestion) == ui::Answer::kYes;
+                       });
+  }
+  if (result.empty()) return;
+  Lbkup.SetCaption(result);
+  Lbkup.SetVisible(true);
+  Pbkup.SetVisible(false);
+}
+
+void TMainForm::SaveListTo(const text::StringList& list, std::u16string_view logLine) {
+  if (!SDfile.Execute()) return;
+  const std::u16string file = SDfile.FileName();
+  (void)fs::SetCurrentDirectory(Lsyspath.Caption());
+  if (SaveList(file, list) != fs::kOk) {
+    App().ShowException(file + std::u16string(kNotWritten));
+    return;
+  }
+  App().ShowMessage(file + std::u16string(kSaved));
+  if (V4()) Log(std::u16string(logLine) + file);
+}
+
+void TMainForm::BsavelogsClick() { SaveListTo(CBlogs.Items(), kLogLogSaved); }
+
+void TMainForm::BsavekaritourokuClick() { SaveListTo(CBkaritourokuZN.Items(), kLogProvisionalSaved); }
+
+void CreateForms(ui::Application& app) { app.CreateForm<TMainForm>(DefaultParts(Source::kV4)); }
+void CreateForms32(ui::Application& app) { app.CreateForm<TMainForm>(DefaultParts(Source::kV32)); }
 
 }  // namespace convert

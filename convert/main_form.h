@@ -1,15 +1,194 @@
-// The main form of both converters, one code base with two program rows.
+// The main form of both converters: the backup offer, the inspection and
+// the step rows with their markers, the work log and the hand-over on
+// close. One form for both source versions; the steps come through the
+// version's step interface and program starts through ProgramStarts.
 #pragma once
+#include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "convert/core/frame.h"
+#include "convert/core/log_texts.h"
+#include "convert/core/program_starts.h"
+#include "convert/core/run_state.h"
+#include "convert/core/steps.h"
+#include "convert/core/work_files.h"
 #include "platform/ui/application.h"
-#include "runtime/menu_form.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/form.h"
+#include "runtime/launch.h"
 
 namespace convert {
 
-class TMainForm : public runtime::MenuMainForm {
+// What the form is made with: the source version, its steps and the seam
+// for program starts (the real ones when null).
+struct ConverterParts {
+  Source source = Source::kV4;
+  std::unique_ptr<V4Steps> v4;
+  std::unique_ptr<V32Steps> v32;
+  std::unique_ptr<ProgramStarts> starts;
+};
+ConverterParts DefaultParts(Source source);
+
+class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameView {
  public:
-  TMainForm(ui::Application& app, std::u16string_view program) : runtime::MenuMainForm(app, program) {}
+  TMainForm(ui::Application& app, ConverterParts parts);
+
+  void FormCreate() override;
+  void FormActivate() override;
+  void FormCloseQuery(bool& canClose) override;
+
+  void BstartkensaClick();
+  void BconvertClick();
+  void BkeizokuOKClick();
+  void BmkindexClick();
+  void LversionClick();
+  void LwebmanuClick();
+  void CBbkdriveClick();
+  void BgetdriveClick();
+  void BbkupexeClick();
+  void LbkupNOClick();
+  void BsavelogsClick();
+  void BsavekaritourokuClick();
+  // The per-library panel shown or hidden (its contents come with the code
+  // tables).
+  void LkobetukanClick();
+
+  void ListBackupDrives();
+  // A line of the work log.
+  void Log(std::u16string_view line) override;
+
+  RunState& State() { return state_; }
+  bool Busy() const { return busy_; }
+
+  // runtime::LaunchWindow
+  void MinimizeForWait() override { Minimize(); }
+  void RestoreAfterWait() override { Restore(); }
+
+  ui::Label Ltop{this, u"Ltop"};
+  ui::Label Ltop2{this, u"Ltop2"};
+  ui::Label Ltop3{this, u"Ltop3"};
+  ui::Label Lkasidiridou{this, u"Lkasidiridou"};
+  ui::Label Lversion{this, u"Lversion"};
+  ui::Label Lwebmanu{this, u"Lwebmanu"};
+  ui::Label Lkobetukan{this, u"Lkobetukan"};
+
+  ui::Panel Pkensa{this, u"Pkensa"};
+  ui::Label Lkensahead{&Pkensa, u"Lkensahead"};
+  ui::Label Lkensanote{&Pkensa, u"Lkensanote"};
+  ui::Button Bstartkensa{&Pkensa, u"Bstartkensa"};
+  std::vector<std::unique_ptr<ui::Label>> resultTitles;
+  ui::Label Lzentorysum{&Pkensa, u"Lzentorysum"};
+  ui::Label Lstartznum{&Pkensa, u"Lstartznum"};
+  ui::Label Lendznum{&Pkensa, u"Lendznum"};
+  ui::Label Ltotalzsum{&Pkensa, u"Ltotalzsum"};
+  ui::Label Lkarizsum{&Pkensa, u"Lkarizsum"};
+  ui::Label Llastzn{&Pkensa, u"Llastzn"};
+  ui::Label Lkasizsum{&Pkensa, u"Lkasizsum"};
+  ui::Label Lyoyakuzsum{&Pkensa, u"Lyoyakuzsum"};
+  ui::Label Lkaritouroku{&Pkensa, u"Lkaritouroku"};
+  ui::ComboBox CBkaritourokuZN{&Pkensa, u"CBkaritourokuZN"};
+  ui::Button Bsavekaritouroku{&Pkensa, u"Bsavekaritouroku"};
+  ui::Label Lsintyaku{&Pkensa, u"Lsintyaku"};
+  ui::ComboBox CBsintyaku{&Pkensa, u"CBsintyaku"};
+
+  ui::Panel Pkaisi{this, u"Pkaisi"};
+  ui::Label Lkaisihead{&Pkaisi, u"Lkaisihead"};
+  ui::Button Bconvert{&Pkaisi, u"Bconvert"};
+  ui::Label Lforders{&Pkaisi, u"Lforders"};
+  ui::Label LfordersOK{&Pkaisi, u"LfordersOK"};
+  ui::Label Lkihon{&Pkaisi, u"Lkihon"};
+  ui::Label LkihonOK{&Pkaisi, u"LkihonOK"};
+  ui::Label Lsyosi{&Pkaisi, u"Lsyosi"};
+  ui::Label LsyosiOK{&Pkaisi, u"LsyosiOK"};
+  ui::Label Lsintyakurow{&Pkaisi, u"Lsintyakurow"};
+  ui::Label LsintyakuOK{&Pkaisi, u"LsintyakuOK"};
+  ui::Label Lsaitouroku{&Pkaisi, u"Lsaitouroku"};
+  ui::Label LsaitourokuOK{&Pkaisi, u"LsaitourokuOK"};
+  ui::Label Lztoukei{&Pkaisi, u"Lztoukei"};
+  ui::Label LztoukeiOK{&Pkaisi, u"LztoukeiOK"};
+  ui::Label Luser{&Pkaisi, u"Luser"};
+  ui::Label LuserOK{&Pkaisi, u"LuserOK"};
+  ui::Button BkeizokuOK{&Pkaisi, u"BkeizokuOK"};
+  ui::Label Lkasidasi{&Pkaisi, u"Lkasidasi"};
+  ui::Label LkasidasiOK{&Pkaisi, u"LkasidasiOK"};
+  ui::Label Lkasikiroku{&Pkaisi, u"Lkasikiroku"};
+  ui::Label LkasikirokuOK{&Pkaisi, u"LkasikirokuOK"};
+  ui::CheckBox CBkasitoukeiNo{&Pkaisi, u"CBkasitoukeiNo"};
+  ui::Label Lktoukei{&Pkaisi, u"Lktoukei"};
+  ui::Label LktoukeiOK{&Pkaisi, u"LktoukeiOK"};
+  ui::Label Lkasikekka{&Pkaisi, u"Lkasikekka"};
+  ui::Label Lv32note{&Pkaisi, u"Lv32note"};
+  ui::Button Bmkindex{&Pkaisi, u"Bmkindex"};
+  ui::Label LindexOK{&Pkaisi, u"LindexOK"};
+  ui::Label Lindexnote{&Pkaisi, u"Lindexnote"};
+  ui::Label Lmsg{&Pkaisi, u"Lmsg"};
+  ui::ProgressBar PBconvert{&Pkaisi, u"PBconvert"};
+
+  ui::Label Lkanryou{this, u"Lkanryou"};
+  ui::Panel Pkobetukan{this, u"Pkobetukan"};
+  ui::Label Lkobetukanhead{&Pkobetukan, u"Lkobetukanhead"};
+  ui::Label LclosePkobetu{&Pkobetukan, u"LclosePkobetu"};
+  ui::Label Llogs{this, u"Llogs"};
+  ui::ComboBox CBlogs{this, u"CBlogs"};
+  ui::Button Bsavelogs{this, u"Bsavelogs"};
+  ui::Label Lbkup{this, u"Lbkup"};
+  ui::Button BBclose{this, u"BBclose"};
+  ui::Label Lsyspath{this, u"Lsyspath"};
+  ui::StatusBar SBhelp{this, u"SBhelp"};
+
+  // Over every other control while it shows: created last.
+  ui::Panel Pbkup{this, u"Pbkup"};
+  ui::Label Lbkuptitle{&Pbkup, u"Lbkuptitle"};
+  ui::Label Lbkupnote{&Pbkup, u"Lbkupnote"};
+  ui::Label Lbkupmedia{&Pbkup, u"Lbkupmedia"};
+  ui::Label Lbkupspace{&Pbkup, u"Lbkupspace"};
+  ui::Label Lbkdrive{&Pbkup, u"Lbkdrive"};
+  ui::ComboBox CBbkdrive{&Pbkup, u"CBbkdrive"};
+  ui::Button Bgetdrive{&Pbkup, u"Bgetdrive"};
+  ui::CheckBox CBbkupOK{&Pbkup, u"CBbkupOK"};
+  ui::Button Bbkupexe{&Pbkup, u"Bbkupexe"};
+  ui::Label LbkupNO{&Pbkup, u"LbkupNO"};
+
+  ui::SaveDialog SDfile{this, u"SDfile"};
+
+ private:
+  bool V4() const { return source_ == Source::kV4; }
+  // A handler of the window, refused while a step, a copy or a deletion runs.
+  void Handle(const std::function<void()>& fn);
+  void Hinted(ui::Control& c, std::u16string_view hint);
+  void LayOut();
+  ui::Label& StatusLabel(Row row);
+  void SaveListTo(const text::StringList& list, std::u16string_view logLine);
+  int Launch(std::u16string_view when, bool wait);
+
+  // FrameView
+  std::u16string Status(Row row) const override;
+  void SetStatus(Row row, std::u16string_view text) override;
+  void SetMessage(std::u16string_view text) override;
+  void SetHourglass(bool on) override;
+  void ShowRange(int32_t maximum) override;
+  void SetProgress(int32_t position, int32_t maximum) override;
+  int32_t ProgressMax() const override { return PBconvert.Max(); }
+  void HideProgress() override { PBconvert.SetVisible(false); }
+  void RepaintWindow() override;
+  void ProcessMessages() override { App().ProcessMessages(); }
+  void AddNewArrivalChoices(const NewArrivalChoices& choices) override;
+  int RunCollectionStatistics() override { return Launch(u"statistics", true); }
+
+  Source source_;
+  const ConverterTexts& texts_;
+  std::unique_ptr<V4Steps> v4_;
+  std::unique_ptr<V32Steps> v32_;
+  std::unique_ptr<ProgramStarts> starts_;
+  RunState state_;
+  Frame frame_;
+  bool busy_ = false;
+  bool ending_ = false;  // told to end without the close steps
+  std::vector<std::u16string> offeredDrives_;
 };
 
 // The forms of bx41syosiconvert and of bx41syosiconvert32.

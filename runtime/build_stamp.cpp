@@ -15,6 +15,8 @@ namespace {
 constexpr size_t kBlock = 1024;
 // "BBLD1" and its 15 characters; the version text is shorter.
 constexpr size_t kLongestStamp = 20;
+// "Bld.054 2019/08/11".
+constexpr size_t kVersionText = 18;
 
 std::u16string Ascii(std::string_view bytes) { return text::FromCp932(bytes); }
 
@@ -30,9 +32,12 @@ bool FindBbld(const std::string& window, std::string_view mark, BuildStampTexts&
   return true;
 }
 
-// The first "Bld." with a blank as its 8th character.
-bool FindVersionText(const std::string& window, BuildStampTexts& texts, int32_t& build) {
+// The first "Bld." with a blank as its 8th character. One that the window
+// cuts before its date's end waits for the next window, which still holds
+// it, unless the file ends there.
+bool FindVersionText(const std::string& window, bool fileEnds, BuildStampTexts& texts, int32_t& build) {
   for (size_t at = window.find("Bld."); at != std::string::npos; at = window.find("Bld.", at + 1)) {
+    if (!fileEnds && at + kVersionText > window.size()) return false;
     if (at + 7 >= window.size() || window[at + 7] != ' ') continue;
     std::string date = window.substr(at + 8, 10);
     date = date.substr(0, date.find('\n'));
@@ -64,7 +69,7 @@ int32_t ScanBuildStamp(const std::filesystem::path& file, BuildStampTexts& texts
     window.append(block, 0, got);
     std::replace(window.begin(), window.end(), '\0', '*');
     found = FindBbld(window, "BBLD1", texts, build) || FindBbld(window, "BBLD2", texts, build) ||
-            FindVersionText(window, texts, build);
+            FindVersionText(window, got < kBlock, texts, build);
     if (got < kBlock) break;
   }
   if (!found) build = 0;

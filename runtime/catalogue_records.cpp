@@ -118,8 +118,11 @@ int ReadBlock(int block, std::vector<std::u16string>& texts) {
   if (block < 0 || block > kHighestBlock) return kRecordNumberOutOfRange;
   const std::u16string path = PathOf<Record>(block);
   if (!fs::FileExists(path)) return 0;
-  std::string bytes;
+  // One buffer for every block a thread reads: blocks are of one size, so
+  // it is neither grown nor cleared again.
+  thread_local std::string bytes;
   if (fs::ReadFile(path, bytes) < 0) return -1;
+  texts.reserve(kRecordsPerBlock);
   const size_t whole = std::min<size_t>(bytes.size() / Record::kBytes, kRecordsPerBlock);
   for (size_t slot = 0; slot < whole; ++slot) {
     const auto units = Record::Decode(

@@ -8,13 +8,20 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+#include <unistd.h>
 
 #include "platform/fs/files.h"
+#include "platform/proc/clock.h"
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "runtime/result.h"
 
 namespace runtime {
 
@@ -187,13 +194,55 @@ bool MatchableBytes(std::u16string_view key, KeyBytes& run) {
   return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same search 32 places at a time where the processor has AVX2 (the
+// largest buckets, of several MB, are read at the speed of this loop).
+__attribute__((target("avx2"))) size_t FindBytesWide(std::string_view all, size_t from, std::string_view needle) {
+  const size_t m = needle.size();
+  const size_t last = all.size() - m;
+  const char* p = all.data();
+  const char* rest = needle.data() + 1;
+  const size_t mid = m / 2;
+  const __m256i first = _mm256_set1_epi8(needle[0]);
+  const __m256i middle = _mm256_set1_epi8(needle[mid]);
+  const __m256i end = _mm256_set1_epi8(needle[m - 1]);
+  size_t i = from;
+  for (; i + 31 <= last; i += 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + mid));
+    const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i + m - 1));
+    auto mask = static_cast<uint32_t>(_mm256_movemask_epi8(
+        _mm256_and_si256(_mm256_and_si256(_mm256_cmpeq_epi8(a, first), _mm256_cmpeq_epi8(b, middle)),
+                         _mm256_cmpeq_epi8(c, end))));
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(p + at + 1, rest, m - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
+  for (; i <= last; ++i) {
+    if (p[i] == needle[0] && p[i + m - 1] == needle[m - 1] && std::memcmp(p + i + 1, rest, m - 2) == 0) return i;
+  }
+  return std::string_view::npos;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#define BX41_WIDE_FIND 1
+#endif
+
 // The first place at or after `from` where `all` holds `needle`, or npos:
-// the places whose first and last bytes are the needle's are found 16 at a
-// time, then compared whole. The C library's memmem slowed down badly on
-// the digits of the ISBN bucket.
+// the places whose first, middle and last bytes are the needle's are found
+// 16 (or 32) at a time, then compared whole. The C library's memmem slowed
+// down badly on the digits of the ISBN bucket.
 size_t FindBytes(std::string_view all, size_t from, std::string_view needle) {
   const size_t m = needle.size();
   if (m == 0 || all.size() < m || from > all.size() - m) return std::string_view::npos;
+#if defined(BX41_WIDE_FIND)
+  if (m >= 2 && HasAvx2()) return FindBytesWide(all, from, needle);
+#endif
   if (m == 1) {
     const void* at = std::memchr(all.data() + from, needle[0], all.size() - from);
     return at == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(at) - all.data());
@@ -203,13 +252,29 @@ size_t FindBytes(std::string_view all, size_t from, std::string_view needle) {
   const char* rest = needle.data() + 1;
   size_t i = from;
 #if defined(__SSE2__)
+  // A middle byte too: in a bucket of digits (the ISBNs) the first and
+  // last bytes alone let one place in a hundred through to the compare.
+  const size_t mid = m / 2;
   const __m128i first = _mm_set1_epi8(needle[0]);
+  const __m128i middle = _mm_set1_epi8(needle[mid]);
   const __m128i end = _mm_set1_epi8(needle[m - 1]);
+  auto places = [&](size_t at) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + mid));
+    const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + at + m - 1));
+    return static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, middle)), _mm_cmpeq_epi8(c, end))));
+  };
+  for (; i + 31 <= last; i += 32) {
+    uint32_t mask = places(i) | places(i + 16) << 16;
+    while (mask != 0) {
+      const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
+      if (std::memcmp(p + at + 1, rest, m - 2) == 0) return at;
+      mask &= mask - 1;
+    }
+  }
   for (; i + 15 <= last; i += 16) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + m - 1));
-    const __m128i both = _mm_and_si128(_mm_cmpeq_epi8(a, first), _mm_cmpeq_epi8(b, end));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(both));
+    unsigned mask = places(i);
     while (mask != 0) {
       const size_t at = i + static_cast<size_t>(__builtin_ctz(mask));
       if (std::memcmp(p + at + 1, rest, m - 2) == 0) return at;
@@ -409,6 +474,113 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
     offset += static_cast<int64_t>(lines.size());
     size = kPiece;
   }
+}
+
+bool IsIndexBucketText(std::string_view bytes) {
+  if (bytes.find('\0') != std::string_view::npos) return false;
+  if (!bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
+      Cp932RoundTrips(bytes)) {
+    return true;  // every character is one the code page gives back
+  }
+  text::StringList lines;
+  lines.LoadFromBytes(bytes);
+  for (const std::u16string& line : lines.Lines()) {
+    if (line.find_first_of(std::u16string_view(u"\u0000\uFFFD", 2)) != std::u16string::npos) return false;
+  }
+  return true;
+}
+
+namespace {
+
+constexpr std::u16string_view kGuardFolder = u"\\BXGYO\\HAITA41";
+// Made by a waiting writer: the holder lets it in after its stretch.
+constexpr std::u16string_view kWaiterFile = u"\\BXGYO\\HAITA41\\bxidx_H.wait";
+constexpr int64_t kPollMs = 10;
+constexpr int64_t kStretchMs = 1000;   // held this long, a holder lets a waiter in
+constexpr int64_t kYieldMs = 40;       // a few polls of the waiter
+constexpr int64_t kYoungMs = 1000;     // a holder's guard is never older than this
+constexpr int64_t kWaiterLeftMs = 10000;  // a waiter's mark this old was left by a killed one
+
+}  // namespace
+
+IndexTreeGuard::IndexTreeGuard(int32_t terminal) {
+  line_ = std::to_string(terminal) + "," + std::to_string(static_cast<long long>(::getpid())) + "\r\n";
+}
+
+IndexTreeGuard::~IndexTreeGuard() { Release(); }
+
+bool IndexTreeGuard::Own() const {
+  std::string bytes;
+  return fs::ReadFile(kIndexGuardFile, bytes) == fs::kOk && bytes == line_;
+}
+
+int IndexTreeGuard::Take() {
+  if (held_) return fs::kOk;
+  proc::Clock& clock = proc::TheClock();
+  const int64_t start = clock.MonotonicMs();
+  bool told = false;
+  int result = fs::kOk;
+  for (;;) {
+    int rc = fs::CreateExclusive(kIndexGuardFile, line_);
+    if (rc == fs::kNotFound && fs::CreateDirectories(kGuardFolder) == 0) rc = fs::CreateExclusive(kIndexGuardFile, line_);
+    if (rc >= 0 || (rc == fs::kExists && Own())) break;
+    if (rc != fs::kExists) {
+      result = rc;
+      break;
+    }
+    if (fs::RemoveIfStale(kIndexGuardFile, kIndexGuardStaleMs) == 1) continue;
+    (void)fs::CreateExclusive(kWaiterFile, line_);
+    if (waiting) {
+      std::string holder;
+      (void)fs::ReadFile(kIndexGuardFile, holder);
+      while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r')) holder.pop_back();
+      waiting(text::FromCp932(holder));
+      told = true;
+    }
+    if (clock.MonotonicMs() - start >= waitMs) {
+      result = kLockNotObtained;
+      break;
+    }
+    clock.SleepMs(kPollMs);
+  }
+  if (told && waiting) waiting(u"");
+  if (result != fs::kOk) return result;
+  held_ = true;
+  takenMs_ = youngMs_ = clock.MonotonicMs();
+  // Whoever waited has it now; others mark again at their next poll.
+  if (fs::FileExists(kWaiterFile)) (void)fs::DeleteFile(kWaiterFile);
+  return fs::kOk;
+}
+
+int IndexTreeGuard::KeepAlive() {
+  if (!held_) return Take();
+  proc::Clock& clock = proc::TheClock();
+  const int64_t now = clock.MonotonicMs();
+  // A waiter is looked for a few times a stretch, not at every bucket.
+  const bool look = now - takenMs_ >= kStretchMs && now - lookedMs_ >= kPollMs;
+  if (look) lookedMs_ = now;
+  if (look && fs::FileExists(kWaiterFile) && fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
+    Release();
+    clock.SleepMs(kYieldMs);
+    return Take();
+  }
+  if (now - youngMs_ >= kYoungMs) {
+    // Rewritten in place, so its time is now; a guard that is no longer
+    // ours (broken after a stall) is not held any more.
+    if (!Own()) {
+      held_ = false;
+      return Take();
+    }
+    (void)fs::WriteAt(kIndexGuardFile, 0, line_);
+    youngMs_ = now;
+  }
+  return fs::kOk;
+}
+
+void IndexTreeGuard::Release() {
+  if (!held_) return;
+  held_ = false;
+  if (Own()) (void)fs::DeleteFile(kIndexGuardFile);
 }
 
 }  // namespace runtime

@@ -4,6 +4,7 @@
 // holdings catalogue read it.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,53 @@ bool Cp932RoundTrips(std::string_view bytes);
 // no other bytes decode to such a unit: then the commas, quotes, blanks and
 // digits of a line's text stand in its bytes at the same places.
 bool Cp932KeepsAscii();
+
+// Whether a bucket's bytes read as the text the writers make: no NUL and
+// no bytes that decode to no character (a byte-order mark is read as it
+// says). A bucket that does not is never written over.
+bool IsIndexBucketText(std::string_view bytes);
+
+// The one guard of the whole tree, \BXGYO\HAITA41\bxidx_H.take on the data
+// drive, held by every writer from reading a bucket it replaces (or adds to)
+// to publishing it, whatever the school's exclusive-control mode. It is made
+// by exclusive creation and names its holder (terminal and process), so two
+// processes of one terminal never both hold it. A holder keeps it young
+// (KeepAlive); one older than kIndexGuardStaleMs by the drive's clock was
+// left by a killed writer and is broken, as the lock's guard is. A holder
+// that held it a while and finds another writer waiting lets it in.
+inline constexpr std::u16string_view kIndexGuardFile = u"\\BXGYO\\HAITA41\\bxidx_H.take";
+inline constexpr int64_t kIndexGuardStaleMs = 3000;
+inline constexpr int64_t kIndexGuardWaitMs = 30000;
+
+class IndexTreeGuard {
+ public:
+  explicit IndexTreeGuard(int32_t terminal = 0);
+  ~IndexTreeGuard();
+  IndexTreeGuard(const IndexTreeGuard&) = delete;
+  IndexTreeGuard& operator=(const IndexTreeGuard&) = delete;
+
+  // kOk when held (at once when held already); after `waitMs` of another
+  // writer's hold kLockNotObtained; a guard that cannot be made its code.
+  int Take();
+  // Between two buckets of a long hold: keeps the guard young, and after a
+  // stretch lets a waiting writer have it (then takes it again).
+  int KeepAlive();
+  void Release();
+  bool Held() const { return held_; }
+
+  int64_t waitMs = kIndexGuardWaitMs;
+  // Told the holder's line ("terminal,process") while waiting, "" when the
+  // wait ends.
+  std::function<void(std::u16string_view holder)> waiting;
+
+ private:
+  bool Own() const;
+  std::string line_;
+  bool held_ = false;
+  int64_t takenMs_ = 0;
+  int64_t youngMs_ = 0;
+  int64_t lookedMs_ = 0;  // when a waiter was last looked for
+};
 
 struct IndexHit {
   int32_t number = 0;

@@ -41,9 +41,12 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .skeleton = true, .startDetail = StartDetail::kMenuNumber,
      .start = StartRecord(u"103"), .end = EndRecord(u"105", u"003"),
      .updateOffer = true, .update = UpdateRecord(u"104", u"bx41siryou.exe"), .downloadEvent = u"106",
+     // The folders before the log, then the Part's order: the school after
+     // the start record.
      .reads = {{{StartRead::kTerminal, u"101", kTerminalMissing},
                 {StartRead::kSystem, u"102", kSystemMissing},
-                {StartRead::kSchool, {}, {}}}},
+                {StartRead::kSchool, {}, {}, true}}},
+     .startOrder = StartOrder::kHooked,
      .windowFile = u"bxz_siryou_1.txt",
      .resetDeletes = {u"bxz_siryou_1.txt", u"bxz_siryou_2.txt", u"bxz_siryou_3.txt", u"bxz_siryou_4.txt"},
      .remember = RememberShown::kCheckItem, .rememberCaption = u"終了状態を記憶",
@@ -219,7 +222,7 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .programFile = u"bx41syosiconvert.exe", .forms = {u"TMainForm"}},
     {.program = u"bx41syosiconvert32",
      .caption = u"BibriumV4.1  書誌データコンバート", .buildNumber = 26, .buildDate = u"2017/10/26",
-     .versionLine = u"Bld.026 2017/10/26 ", .versionFile = u"bx41syosiconvert.exe",
+     .versionLine = u"Bld.026 2017/10/26 ", .versionFile = u"bx41syosiconvert32.exe",
      .programFile = u"bx41syosiconvert32.exe", .forms = {u"TMainForm"}},
     {.program = u"bx41start", .instanceName = u"bx41start", .instanceMessage = kInstanceMessage,
      .caption = u"BibriumV4.1  スタートメニュー", .buildNumber = 54, .buildDate = u"2019/08/11",

@@ -463,17 +463,21 @@ int SearchKey::LoadDropWordDictionary() {
     dropWords_.SetTag(kDictionaryNotLoaded);
     return -1;
   }
-  text::StringList work;
-  work.SetSorted(true);
+  std::vector<std::u16string> words;
   for (const std::u16string& line : lines.Lines()) {
     for (std::u16string& word : text::SplitCommaText(line)) {
-      if (!word.empty()) work.Add(std::move(word));
+      if (!word.empty()) words.push_back(std::move(word));
     }
   }
+  text::StringList work;
+  work.SetSorted(true);
+  work.AddLines(std::move(words));
   MarkPrefixWords(work);
+  std::vector<std::u16string> kept;
   for (int j = work.Count() - 1; j >= 0; --j) {
-    if (!work[j].empty() && work[j][0] != kMask) dropWords_.Add(work[j]);
+    if (!work[j].empty() && work[j][0] != kMask) kept.push_back(work[j]);
   }
+  dropWords_.AddLines(std::move(kept));
   return 0;
 }
 
@@ -486,11 +490,12 @@ int SearchKey::LoadSingleKanjiDictionary() {
     singleKanji_.SetTag(kDictionaryNotLoaded);
     return -1;
   }
-  for (const std::u16string& line : lines.Lines()) singleKanji_.Add(line);
+  singleKanji_.AddLines(lines.TakeLines());
   if (singleKanji_.Count() >= 2 && singleKanji_.Count() <= 32768) {
-    for (int j = singleKanji_.Count() - 1; j >= 1; --j) {
-      if (singleKanji_[j] == singleKanji_[j - 1]) singleKanji_.Delete(j);
-    }
+    // Equal neighbours: the first of each run stays.
+    std::vector<std::u16string> sorted = singleKanji_.TakeLines();
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    singleKanji_.AddLines(std::move(sorted));
   }
   singleKanjiText_ = singleKanji_.Text();
   return 0;

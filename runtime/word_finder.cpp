@@ -1,64 +1,100 @@
 #include "runtime/word_finder.h"
 
 #include <algorithm>
-#include <map>
 
 namespace runtime {
 
 WordFinder::WordFinder(const std::vector<std::u16string>& words) {
-  // A plain trie first, children by unit, then laid out edge list by edge list.
-  std::vector<std::map<char16_t, int32_t>> trie(1);
-  std::vector<std::vector<int32_t>> ends(1);
+  // The trie is built from the words in code-unit order, without a map per
+  // node: each word shares its first units with the one before, a node's
+  // children come in unit order, and the words ending at a node are
+  // neighbours (in list order). So the build is linear in the words' units
+  // but for the sort.
+  std::vector<int32_t> order;
+  order.reserve(words.size());
   for (size_t w = 0; w < words.size(); ++w) {
-    const std::u16string& word = words[w];
-    if (word.empty()) continue;
-    if (word.find(u'*') != std::u16string::npos) alwaysFound_.push_back(static_cast<int>(w));
-    int32_t node = 0;
-    for (char16_t unit : word) {
-      inWords_[unit >> 6] |= uint64_t{1} << (unit & 63);
-      auto it = trie[node].find(unit);
-      if (it == trie[node].end()) {
-        const int32_t child = static_cast<int32_t>(trie.size());
-        trie[node].emplace(unit, child);
-        trie.emplace_back();
-        ends.emplace_back();
-        node = child;
-      } else {
-        node = it->second;
-      }
-    }
-    ends[node].push_back(static_cast<int32_t>(w));
+    if (words[w].empty()) continue;
+    if (words[w].find(u'*') != std::u16string::npos) alwaysFound_.push_back(static_cast<int>(w));
+    order.push_back(static_cast<int32_t>(w));
   }
-  nodes_.resize(trie.size());
-  for (size_t n = 0; n < trie.size(); ++n) {
-    nodes_[n].firstEdge = static_cast<uint32_t>(edges_.size());
-    nodes_[n].edgeCount = static_cast<uint32_t>(trie[n].size());
-    for (const auto& [unit, child] : trie[n]) edges_.push_back(Edge{unit, child});
-    nodes_[n].firstWord = static_cast<uint32_t>(words_.size());
-    nodes_[n].wordCount = static_cast<uint32_t>(ends[n].size());
-    words_.insert(words_.end(), ends[n].begin(), ends[n].end());
+  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return words[size_t(a)] < words[size_t(b)]; });
+
+  struct Link {
+    int32_t parent;
+    char16_t unit;
+    int32_t child;
+  };
+  std::vector<Link> links;
+  std::vector<int32_t> path{0};  // the nodes of the previous word's units, the root first
+  std::vector<std::pair<int32_t, int32_t>> ends;  // (node, word), by node
+  int32_t nodeCount = 1;
+  const std::u16string* previous = nullptr;
+  for (int32_t w : order) {
+    const std::u16string& word = words[size_t(w)];
+    size_t shared = 0;
+    if (previous != nullptr) {
+      const size_t limit = std::min(previous->size(), word.size());
+      while (shared < limit && (*previous)[shared] == word[shared]) ++shared;
+    }
+    path.resize(shared + 1);
+    for (size_t i = shared; i < word.size(); ++i) {
+      const char16_t unit = word[i];
+      links.push_back(Link{path.back(), unit, nodeCount});
+      path.push_back(nodeCount++);
+    }
+    for (char16_t unit : word) inWords_[unit >> 6] |= uint64_t{1} << (unit & 63);
+    ends.emplace_back(path.back(), w);
+    previous = &word;
+  }
+
+  nodes_.resize(size_t(nodeCount));
+  // Children by parent: counted, then placed in the order they came, which
+  // is unit order within a parent.
+  for (const Link& l : links) ++nodes_[size_t(l.parent)].edgeCount;
+  uint32_t at = 0;
+  for (Node& n : nodes_) {
+    n.firstEdge = at;
+    at += n.edgeCount;
+    n.edgeCount = 0;
+  }
+  edges_.resize(links.size());
+  for (const Link& l : links) {
+    Node& n = nodes_[size_t(l.parent)];
+    edges_[n.firstEdge + n.edgeCount++] = Edge{l.unit, l.child};
+  }
+  // A node's words are neighbours in `ends`; a node is made before any word
+  // ends below it, so `ends` goes by node.
+  std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  words_.reserve(ends.size());
+  for (const auto& [node, w] : ends) {
+    Node& n = nodes_[size_t(node)];
+    if (n.wordCount == 0) n.firstWord = static_cast<uint32_t>(words_.size());
+    ++n.wordCount;
+    words_.push_back(w);
   }
   wordLength_.resize(words.size());
   for (size_t w = 0; w < words.size(); ++w) wordLength_[w] = static_cast<uint32_t>(words[w].size());
   rootNext_.assign(0x10000, 0);
-  for (const auto& [unit, child] : trie[0]) rootNext_[unit] = child;
+  const Node& root = nodes_[0];
+  for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) rootNext_[edges_[e].unit] = edges_[e].node;
 
   // Fail links breadth first: a node's fail is the longest proper suffix of
   // its path that is also a path of the trie.
   std::vector<int32_t> queue;
   queue.reserve(nodes_.size());
   nodes_[0].output = nodes_[0].wordCount == 0 ? -1 : 0;
-  for (const auto& [unit, child] : trie[0]) {
-    nodes_[child].fail = 0;
-    queue.push_back(child);
+  for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) {
+    nodes_[size_t(edges_[e].node)].fail = 0;
+    queue.push_back(edges_[e].node);
   }
   for (size_t head = 0; head < queue.size(); ++head) {
     const int32_t node = queue[head];
-    Node& n = nodes_[node];
-    n.output = n.wordCount != 0 ? node : nodes_[n.fail].output;
-    for (const auto& [unit, child] : trie[node]) {
-      nodes_[child].fail = node == 0 ? 0 : Next(n.fail, unit);
-      queue.push_back(child);
+    Node& n = nodes_[size_t(node)];
+    n.output = n.wordCount != 0 ? node : nodes_[size_t(n.fail)].output;
+    for (uint32_t e = n.firstEdge; e < n.firstEdge + n.edgeCount; ++e) {
+      const Edge edge = edges_[e];
+      nodes_[size_t(edge.node)].fail = Next(n.fail, edge.unit);
+      queue.push_back(edge.node);
     }
   }
 }

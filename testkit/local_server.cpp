@@ -317,21 +317,41 @@ std::vector<LocalHttpServer::Request> LocalHttpServer::Requests() const {
 }
 
 LocalFtpServer::LocalFtpServer(std::filesystem::path root, std::string user, std::string password,
-                               Options options) {
-  std::vector<std::string> args = {root.string(), user};
-  if (!options.mlsd) args.push_back("--no-mlsd");
-  if (!options.active) args.push_back("--no-active");
-  if (!options.passive) args.push_back("--no-passive");
+                               Options options)
+    : root_(std::move(root)), user_(std::move(user)), password_(std::move(password)), options_(std::move(options)) {
+  Start();
+}
+
+void LocalFtpServer::Stop() { process_.reset(); }
+
+bool LocalFtpServer::Start() {
+  process_.reset();
+  error_.clear();
+  std::vector<std::string> args = {root_.string(), user_};
+  if (!options_.mlsd) args.push_back("--no-mlsd");
+  if (!options_.active) args.push_back("--no-active");
+  if (!options_.passive) args.push_back("--no-passive");
+  if (port_ > 0) args.push_back("--port=" + std::to_string(port_));
+  if (!options_.refuse.empty()) {
+    std::string list;
+    for (const std::string& c : options_.refuse) list += (list.empty() ? "" : ",") + c;
+    args.push_back("--refuse=" + list);
+  }
+  if (options_.cutUploadsAfter >= 0) args.push_back("--cut-uploads=" + std::to_string(options_.cutUploadsAfter));
+  if (!options_.replaceOnRename) args.push_back("--no-replace");
   const std::filesystem::path scratch = MakeScratch("ftp");
   if (scratch.empty()) {
     error_ = "cannot make a scratch folder";
-    return;
+    return false;
   }
   // The password goes by environment, not on a command line others can read.
-  process_ = ServerProcess::Start("ftp_server.py", args, {"BX41_FTP_PASSWORD=" + password},
-                                  scratch / "server.err", port_, error_);
+  int port = 0;
+  process_ = ServerProcess::Start("ftp_server.py", args, {"BX41_FTP_PASSWORD=" + password_},
+                                  scratch / "server.err", port, error_);
+  if (process_) port_ = port;
   std::error_code ec;
   std::filesystem::remove_all(scratch, ec);
+  return process_ != nullptr;
 }
 
 LocalFtpServer::~LocalFtpServer() = default;

@@ -3,6 +3,7 @@
 // one user over a folder. Each runs as a child of Debian's /usr/bin/python3
 // on a port the system picked, and is killed when the object goes away.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -72,6 +73,10 @@ class LocalFtpServer {
     bool mlsd = true;     // false: the server knows only LIST, as older ones
     bool active = true;   // false: PORT and EPRT are refused
     bool passive = true;  // false: PASV and EPSV are refused
+    std::vector<std::string> refuse;  // commands answered as unknown ("RNTO", "SIZE")
+    int64_t cutUploadsAfter = -1;     // keep this many bytes of an upload, drop the data
+                                      // connection and report the transfer complete
+    bool replaceOnRename = true;      // false: a rename onto an existing file is refused
   };
   LocalFtpServer(std::filesystem::path root, std::string user, std::string password,
                  Options options);
@@ -87,7 +92,14 @@ class LocalFtpServer {
   // "127.0.0.1:<port>", the host form an FTP connection takes.
   std::u16string HostPort() const;
 
+  // The server gone (connections are refused) and back on the same port.
+  void Stop();
+  bool Start();
+
  private:
+  std::filesystem::path root_;
+  std::string user_, password_;
+  Options options_;
   std::unique_ptr<ServerProcess> process_;
   std::string error_;
   int port_ = 0;

@@ -149,6 +149,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   BcanVer.SetCaption(u"中止");
   BcanVer.SetBounds(220, 100, 100, 28);
   BcanVer.OnClick = [this] { BcanVerClick(); };
+  LsaveProgress.SetBounds(8, 132, 404, 16);
   PoldversionSV.SetVisible(false);
 
   PoldVersionLD.SetBounds(120, 120, 560, 320);
@@ -169,6 +170,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   BhukkiKobetu.SetCaption(u"個別のメニューを復帰させる場合はこちら");
   BhukkiKobetu.SetBounds(280, 120, 260, 28);
   BhukkiKobetu.OnClick = [this] { BhukkiKobetuClick(); };
+  LloadProgress.SetBounds(8, 296, 540, 16);
   PoldVersionLD.SetVisible(false);
 
   PkobetuOV.SetBounds(140, 140, 540, 280);
@@ -379,7 +381,12 @@ void TMainForm::FormCloseQuery(bool& canClose) {
 }
 
 void TMainForm::OwnCloseQuery(bool& canClose) {
-  (void)canClose;
+  if (copying_) {
+    // The copy ends between files first; the window closes after it.
+    if (AskYesNo(kStopCopyQuestion, kStopCopyCaption)) stopCopy_ = closeAfterCopy_ = true;
+    canClose = false;
+    return;
+  }
   fs::SetCurrentDirectory(Skeleton().StartDirectory());
 }
 
@@ -494,10 +501,12 @@ void TMainForm::Image1Gesture(int id, bool& handled) {
 
 void TMainForm::N16Click() {
   LcurRel.SetCaption(GetInstalledRelease(Erelver.Text()));
+  LsaveProgress.SetCaption(u"");
   PoldversionSV.SetVisible(true);
 }
 
 void TMainForm::BsaveCueVerClick() {
+  if (copying_) return;  // a click delivered between the steps of a copy
   const std::u16string release = LcurRel.Caption();
   if (!IsReleaseName(release)) {
     App().ShowMessage(kBadReleaseMessage);
@@ -508,17 +517,25 @@ void TMainForm::BsaveCueVerClick() {
     PoldversionSV.SetVisible(false);
     return;
   }
-  const CopyReport r = SaveRelease(release, Llistdate.Caption());
-  if (r.Ok()) App().ShowMessage(release + u" を「過去のバージョン」に追加しました。");
+  CopyReport r;
+  {
+    ui::BusyCursor busy(App());
+    r = SaveRelease(release, Llistdate.Caption(), CopySteps(LsaveProgress));
+  }
+  copying_ = false;
+  if (r.stopped) App().ShowMessage(release + u" の保存を中止しました。\n" + lastProgress_);
+  else if (r.Ok()) App().ShowMessage(release + u" を「過去のバージョン」に追加しました。");
   else if (r.rc < 0) App().ShowMessage(release + u" を保存できませんでした。");
   else App().ShowMessage(release + u" の保存で、" + text::IntToText(r.failed) + u" 個のファイルをコピーできませんでした。");
   PoldversionSV.SetVisible(false);
+  if (closeAfterCopy_) Close();
 }
 
 void TMainForm::BcanVerClick() { PoldversionSV.SetVisible(false); }
 
 void TMainForm::N17Click() {
   LoldRel.SetCaption(u"");
+  LloadProgress.SetCaption(u"");
   BloadOldVer.SetEnabled(false);
   BhukkiKobetu.SetEnabled(false);
   LBoldver.ClearItems();
@@ -547,6 +564,7 @@ void TMainForm::LBoldverClick() {
 void TMainForm::BcanLoadClick() { PoldVersionLD.SetVisible(false); }
 
 void TMainForm::BloadOldVerClick() {
+  if (copying_) return;
   const std::u16string release = LoldverDir.Caption();
   if (!fs::DirectoryExists(kArchiveFolder)) {
     App().ShowMessage(kNoArchive);
@@ -557,12 +575,38 @@ void TMainForm::BloadOldVerClick() {
     return;
   }
   if (AskYesNo(kRestoreQuestion, kRestoreCaption)) {
-    const CopyReport r = RestoreRelease(release);
-    if (r.Ok()) App().ShowMessage(release + u" を復帰させまました。");
+    CopyReport r;
+    {
+      ui::BusyCursor busy(App());
+      r = RestoreRelease(release, CopySteps(LloadProgress));
+    }
+    copying_ = false;
+    // Stopped: the program folder holds files of both releases, and says so.
+    if (r.stopped) App().ShowMessage(release + u" の復帰を中止しました。\n" + lastProgress_);
+    else if (r.Ok()) App().ShowMessage(release + u" を復帰させまました。");
     else if (r.rc < 0) App().ShowMessage(release + u" を復帰できませんでした。");
     else App().ShowMessage(release + u" の復帰で、" + text::IntToText(r.failed) + u" 個のファイルをコピーできませんでした。");
   }
   PoldVersionLD.SetVisible(false);
+  if (closeAfterCopy_) Close();
+}
+
+std::u16string CopyProgressText(const CopyProgress& p) {
+  auto n = [](int64_t v) { return text::IntToText(v); };
+  return u"コピー中：" + n(p.filesDone) + u" / " + n(p.filesTotal) + u" ファイル、" + n(p.bytesDone) + u" / " +
+         n(p.bytesTotal) + u" バイト";
+}
+
+CopyStep TMainForm::CopySteps(ui::Label& progress) {
+  copying_ = true;
+  stopCopy_ = false;
+  lastProgress_.clear();
+  return [this, &progress](const CopyProgress& p) {
+    lastProgress_ = CopyProgressText(p);
+    progress.SetCaption(lastProgress_);
+    App().ProcessMessages();  // repaint, and a close asked for meanwhile
+    return !stopCopy_;
+  };
 }
 
 void TMainForm::BhukkiKobetuClick() {
@@ -594,6 +638,7 @@ void TMainForm::LBovMnameClick() {
 }
 
 void TMainForm::BkobetuOVokClick() {
+  if (copying_) return;
   const std::u16string file = LkobetuExe.Caption();
   if (RestoreProgram(LoldverDir.Caption(), file) == 0) App().ShowMessage(file + u" を復帰させました。");
   else App().ShowMessage(kProgramNotRestored);

@@ -9,6 +9,7 @@
 
 #include "launcher/menu/menu_grid.h"
 #include "launcher/menu/menu_lists.h"
+#include "launcher/menu/version_archive.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -40,6 +41,11 @@ inline constexpr std::u16string_view kNoChosenRelease = u"指定した過去の�
 inline constexpr std::u16string_view kRestoreQuestion = u"過去のバージョンへの置き換えを開始します。\n実行してよろしいか？";
 inline constexpr std::u16string_view kRestoreCaption = u"置き換え開始の確認";
 inline constexpr std::u16string_view kProgramNotRestored = u"復帰できませんでした。";
+inline constexpr std::u16string_view kStopCopyQuestion = u"コピー中です。中止しますか？";
+inline constexpr std::u16string_view kStopCopyCaption = u"コピー中止の確認";
+
+// "コピー中：3 / 30 ファイル、1048576 / 9437184 バイト".
+std::u16string CopyProgressText(const CopyProgress& p);
 
 class TMainForm : public runtime::MenuMainForm {
  public:
@@ -115,6 +121,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Label LcurRel{&PoldversionSV, u"LcurRel"};
   ui::Button BsaveCueVer{&PoldversionSV, u"BsaveCueVer"};
   ui::Button BcanVer{&PoldversionSV, u"BcanVer"};
+  ui::Label LsaveProgress{&PoldversionSV, u"LsaveProgress"};
   ui::Panel PoldVersionLD{this, u"PoldVersionLD"};
   ui::ListBox LBoldver{&PoldVersionLD, u"LBoldver"};
   ui::Label LoldRel{&PoldVersionLD, u"LoldRel"};
@@ -122,6 +129,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button BloadOldVer{&PoldVersionLD, u"BloadOldVer"};
   ui::Button BcanLoad{&PoldVersionLD, u"BcanLoad"};
   ui::Button BhukkiKobetu{&PoldVersionLD, u"BhukkiKobetu"};
+  ui::Label LloadProgress{&PoldVersionLD, u"LloadProgress"};
   ui::Panel PkobetuOV{this, u"PkobetuOV"};
   ui::ListBox LBovMname{&PkobetuOV, u"LBovMname"};
   ui::Label LkobetuName{&PkobetuOV, u"LkobetuName"};
@@ -152,6 +160,13 @@ class TMainForm : public runtime::MenuMainForm {
   ui::MenuItem* WEB1 = nullptr;
 
  private:
+  // A release copy in steps: the label shows how far it is, the window
+  // answers between steps, and a close asked for stops it between files.
+  CopyStep CopySteps(ui::Label& progress);
+  bool copying_ = false;
+  bool stopCopy_ = false;
+  bool closeAfterCopy_ = false;
+  std::u16string lastProgress_;
   void BuildMenus();
   void AddLabel(ui::Container* parent, int left, int top, std::u16string_view text);
   // BuildMenuGrid: the local list, then the web copy's marks after a fetch.

@@ -39,11 +39,27 @@ int CountMissed(const std::u16string& from, const std::u16string& to, bool newer
   return missed;
 }
 
-CopyReport CopyWhole(const std::u16string& from, const std::u16string& to, bool newerOnly) {
+// Files per step: a program file can be large, so a step is a few of them.
+constexpr int kStepFiles = 4;
+constexpr int64_t kStepBytes = 4 << 20;
+
+CopyReport CopyWhole(const std::u16string& from, const std::u16string& to, bool newerOnly, const CopyStep& step) {
   CopyReport report;
   fs::TreeCopy how;
   how.newerOnly = newerOnly;
-  const int rc = fs::CopyTree(from, to, how);
+  fs::TreeCopyRun run;
+  int rc = run.Open(from, to, how);
+  if (rc >= 0) {
+    for (bool more = true; more;) {
+      more = run.Step(kStepFiles, kStepBytes);
+      if (step && !step({run.FilesDone(), run.FilesTotal(), run.BytesDone(), run.BytesTotal()}) && more) {
+        report.stopped = true;
+        report.copied = int(run.FilesDone());
+        return report;
+      }
+    }
+    rc = run.Result();
+  }
   if (rc >= 0) {
     report.copied = rc;
     return report;
@@ -86,7 +102,7 @@ bool ReleaseFolderExists(std::u16string_view release) {
   return IsReleaseName(release) && fs::DirectoryExists(ReleaseFolder(release));
 }
 
-CopyReport SaveRelease(std::u16string_view release, std::u16string_view listDate) {
+CopyReport SaveRelease(std::u16string_view release, std::u16string_view listDate, const CopyStep& step) {
   CopyReport report;
   if (!IsReleaseName(release)) {
     report.rc = fs::kCannotOpen;
@@ -97,8 +113,8 @@ CopyReport SaveRelease(std::u16string_view release, std::u16string_view listDate
     report.rc = rc;
     return report;
   }
-  report = CopyWhole(std::u16string(kProgramFolder), folder, true);
-  if (report.rc < 0) return report;
+  report = CopyWhole(std::u16string(kProgramFolder), folder, true, step);
+  if (report.rc < 0 || report.stopped) return report;
   text::StringList line;
   line.Add(std::u16string(release));
   if (fs::SaveStringList(Join(folder, u"RelNum.txt"), line) != fs::kOk) ++report.failed;
@@ -108,9 +124,9 @@ CopyReport SaveRelease(std::u16string_view release, std::u16string_view listDate
   return report;
 }
 
-CopyReport RestoreRelease(std::u16string_view release) {
+CopyReport RestoreRelease(std::u16string_view release, const CopyStep& step) {
   if (!IsReleaseName(release)) return {0, 0, fs::kCannotOpen};
-  return CopyWhole(ReleaseFolder(release), std::u16string(kProgramFolder), false);
+  return CopyWhole(ReleaseFolder(release), std::u16string(kProgramFolder), false, step);
 }
 
 std::vector<std::u16string> KeptReleases() {

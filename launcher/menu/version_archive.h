@@ -4,6 +4,7 @@
 // no command processor runs. No window.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,15 +31,24 @@ struct CopyReport {
   int copied = 0;
   int failed = 0;
   int rc = 0;
-  bool Ok() const { return rc >= 0 && failed == 0; }
+  bool stopped = false;  // ended between files at the caller's word
+  bool Ok() const { return rc >= 0 && failed == 0 && !stopped; }
 };
+
+// Between the steps of a copy: how far it is; the hook shows it (and lets
+// the window answer) and returns false to stop between files.
+struct CopyProgress {
+  int64_t filesDone = 0, filesTotal = 0, bytesDone = 0, bytesTotal = 0;
+};
+using CopyStep = std::function<bool(const CopyProgress&)>;
 
 // BsaveCueVerClick's work for a valid release name: the archive and the
 // release folder made, \BX41\Bin copied with its sub-folders (newer files
 // only), RelNum.txt written into the copy and the note with `listDate`.
-CopyReport SaveRelease(std::u16string_view release, std::u16string_view listDate);
+// A stopped save writes neither RelNum.txt nor the note.
+CopyReport SaveRelease(std::u16string_view release, std::u16string_view listDate, const CopyStep& step = {});
 // The whole release over \BX41\Bin, whatever the dates there.
-CopyReport RestoreRelease(std::u16string_view release);
+CopyReport RestoreRelease(std::u16string_view release, const CopyStep& step = {});
 
 // N17Click's list: one entry per note R4*.txt, "<release> : <date>" or the
 // bare note name when it holds no line.

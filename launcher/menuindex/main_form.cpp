@@ -249,8 +249,27 @@ void TMainForm::ShowLoginIfNeeded() {
     return;
   }
   Phelp.SetEnabled(false);
+  // A panel already open for a chosen menu stays that menu's.
+  if (!Pninsyou.Visible()) OpenLogin(0, requiredLevel_);
+}
+
+void TMainForm::OpenLogin(int32_t menu, int32_t level) {
+  loginFor_ = {menu, level};
+  Pninsyou.SetTag(menu);
   Pninsyou.SetVisible(true);
   Euser.SetFocus();
+}
+
+void TMainForm::HideLogin() {
+  requiredLevel_ = 0;
+  loginFor_ = {};
+  Phelp.SetEnabled(true);
+  Pninsyou.SetTag(0);
+  Euser.SetTag(0);
+  Epass.SetTag(0);
+  Euser.SetText(u"");
+  Epass.SetText(u"");
+  Pninsyou.SetVisible(false);
 }
 
 void TMainForm::OwnCloseQuery(bool& canClose) {
@@ -332,6 +351,12 @@ void TMainForm::Bmenu1MouseLeave() { Lexeexp03.SetCaption(u""); }
 
 void TMainForm::Bmenu1Click(int button) {
   const int32_t menu = Bmenu[size_t(button)].Tag();
+  if (Pninsyou.Visible()) {
+    // The finder's own login comes before any menu; a login for another
+    // menu is given up, so that it cannot pass with this menu's level.
+    if (loginFor_.menu == 0) return;
+    HideLogin();
+  }
   requiredLevel_ = levels_.LevelOf(menu);
   if (loginNeeded_ && requiredLevel_ > 0) {
     if (!UsersReadable()) {
@@ -339,9 +364,7 @@ void TMainForm::Bmenu1Click(int button) {
       ShowMessage(kUsersUnreadableMessage);
       return;
     }
-    Pninsyou.SetTag(menu);
-    Pninsyou.SetVisible(true);
-    Euser.SetFocus();
+    OpenLogin(menu, requiredLevel_);
     return;
   }
   StartMenuById(menu);
@@ -387,7 +410,9 @@ void TMainForm::EpassKeyPress(char16_t& key) {
 }
 
 void TMainForm::CheckLogin() {
-  if (requiredLevel_ > 0) levelToMeet_ = requiredLevel_;
+  // No panel, no login: nothing starts.
+  if (!Pninsyou.Visible()) return;
+  levelToMeet_ = loginFor_.level;
   const int r = CheckMenuLogin(users_, Euser.Text(), Epass.Text(), levelToMeet_);
   if (r < 0 && Pninsyou.Tag() == 5) {
     Close();
@@ -396,13 +421,10 @@ void TMainForm::CheckLogin() {
   requiredLevel_ = 0;
   switch (r) {
     case 1: {
-      Phelp.SetEnabled(true);
-      Euser.SetText(u"");
-      Epass.SetText(u"");
-      Pninsyou.SetVisible(false);
-      const int tag = Pninsyou.Tag();
-      if (tag < 3) Emokuteki.SetFocus();
-      else StartMenuById(tag);
+      const int32_t menu = loginFor_.menu;
+      HideLogin();
+      if (menu < 3) Emokuteki.SetFocus();
+      else StartMenuById(menu);
       break;
     }
     case -1: Euser.SetFocus(); break;
@@ -415,14 +437,7 @@ void TMainForm::LnincloseClick() {
   if (Pninsyou.Tag() == 0) Close();
   // A cancelled menu's level must not come back at the next activation as
   // a login of the finder itself.
-  requiredLevel_ = 0;
-  Phelp.SetEnabled(true);
-  Pninsyou.SetTag(0);
-  Euser.SetTag(0);
-  Epass.SetTag(0);
-  Euser.SetText(u"");
-  Epass.SetText(u"");
-  Pninsyou.SetVisible(false);
+  HideLogin();
   Emokuteki.SetText(u"");
   if (Emokuteki.Showing() && Emokuteki.EffectivelyEnabled()) Emokuteki.SetFocus();
 }

@@ -146,6 +146,8 @@ class TMainForm : public runtime::MenuMainForm {
                 std::u16string_view message, std::u16string_view detail);
   std::u16string DriveRoot() const;
   bool UsersReadable() const { return usersResult_ >= 0; }
+  void OpenLogin(int32_t menu, int32_t level);
+  void HideLogin();
 
   MenuGrid grid_ = EmptyMenuGrid();
   MenuLevels levels_;
@@ -154,6 +156,14 @@ class TMainForm : public runtime::MenuMainForm {
   int32_t callMode_ = 0;
   int32_t requiredLevel_ = 0;
   int32_t levelToMeet_ = 0;
+  // The one menu the shown login panel is for (0: the finder's own login)
+  // and its level, taken when the panel opens: the login is checked against
+  // the level of the menu that will start, never of a later click.
+  struct LoginWait {
+    int32_t menu = 0;
+    int32_t level = 0;
+  };
+  LoginWait loginFor_;
   bool loginNeeded_ = false;
   bool indexUsable_ = false;
   bool handedBack_ = false;

@@ -173,7 +173,8 @@ void TMainForm::LkidokuClick() {
   const size_t tx = name.find(u".tx");
   const std::u16string read = tx == std::u16string::npos ? name : name.substr(0, tx) + u".txt";
   // The lists follow the disk: a notice that could not be renamed stays unread.
-  if (read == name || fs::RenameFile(PathOf(name), PathOf(read)) < 0) {
+  // A read notice of the same name is never replaced.
+  if (read == name || fs::RenameNoReplace(PathOf(name), PathOf(read)) < 0) {
     ShowMessage(name + u" を既読にできませんでした。");
     return;
   }

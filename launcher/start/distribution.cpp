@@ -1,13 +1,16 @@
 #include "launcher/start/distribution.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
 #include <optional>
 
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
 #include "platform/fs/name_match.h"
 #include "platform/proc/clock.h"
 #include "platform/text/date_time.h"
@@ -20,6 +23,9 @@ namespace {
 namespace sfs = std::filesystem;
 
 constexpr std::u16string_view kDownloads = u"C:\\BX41TMP\\";
+// An install writes its temporary in one go; one older than the lock
+// guard's stale age (by the drive's clock) has no writer left.
+constexpr int64_t kAbandonedInstallMs = 3000;
 
 bool IsProgramName(std::u16string_view name) {
   if (!fs::IsPlainName(name) || name.size() < 5) return false;
@@ -36,6 +42,32 @@ int Connect(const settings::SharingServerValues& v, net::FtpSession& session) {
   const int rc = settings::ConnectSharingServer(v, session);
   if (rc == 0) return 0;
   return rc == net::kNoSession ? -1 : -2;
+}
+
+// The whole file, executable, flushed to disk.
+bool WriteSynced(const sfs::path& file, std::string_view bytes) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+  if (fd < 0) return false;
+  bool ok = ::fchmod(fd, 0755) == 0;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += size_t(n);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  return ::close(fd) == 0 && ok;
+}
+
+// ".x.new1234": an install's temporary beside the program file x.
+bool IsInstallTemp(std::string_view name) {
+  const size_t at = name.rfind(".new");
+  if (name.size() < 2 || name[0] != '.' || at == std::string_view::npos || at == 0 ||
+      at + 4 == name.size())
+    return false;
+  for (char c : name.substr(at + 4))
+    if (c < '0' || c > '9') return false;
+  return true;
 }
 
 bool IsRegular(const sfs::path& p) {
@@ -102,21 +134,34 @@ int InstallProgramFile(const sfs::path& source, std::u16string_view name) {
   if (!in) return -1;
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return -1;
-  const sfs::path temp = target.parent_path() / ("." + target.filename().string() + ".new" + std::to_string(::getpid()));
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) {
-      sfs::remove(temp, ec);
-      return -1;
-    }
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".new";
+  tempName += std::to_string(::getpid());
+  const sfs::path temp = target.parent_path() / tempName;
+  // On the disk before the rename: a crash never leaves an empty program
+  // file under the name the launcher starts.
+  if (!WriteSynced(temp, bytes)) {
+    sfs::remove(temp, ec);
+    return -1;
   }
-  if (::chmod(temp.c_str(), 0755) != 0 || ::rename(temp.c_str(), target.c_str()) != 0) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
     sfs::remove(temp, ec);
     return -1;
   }
   return 0;
+}
+
+int RemoveAbandonedInstalls() {
+  const std::optional<sfs::path> bin = fs::ToHost(u"\\BX41\\Bin");
+  if (!bin) return 0;
+  int removed = 0;
+  std::error_code ec;
+  for (sfs::directory_iterator it(*bin, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!IsInstallTemp(it->path().filename().string())) continue;
+    if (fs::host::RemoveIfStale(it->path(), kAbandonedInstallMs) == 1) ++removed;
+  }
+  return removed;
 }
 
 int32_t ApplyProgramUpdates(const settings::SharingServerValues& v, std::u16string_view school,

@@ -37,8 +37,12 @@ int32_t ApplyProgramUpdates(const settings::SharingServerValues& values, std::u1
 
 // Installs the bytes of a host file as the program file "name" ("x.exe")
 // of \BX41\Bin: the file the launcher starts for it ("x", or "x.exe"), or
-// "x.exe" when neither is there; written beside, executable, renamed into
-// place. 0, or -1 (nothing changed).
+// "x.exe" when neither is there; written beside (".x.new<pid>"), executable,
+// flushed to disk, renamed into place. 0, or -1 (nothing changed).
 int InstallProgramFile(const std::filesystem::path& source, std::u16string_view name);
+
+// Removes the temporaries of installs killed half-way from \BX41\Bin once
+// they are older than the lock guard's stale age; the count removed.
+int RemoveAbandonedInstalls();
 
 }  // namespace launcher::start

@@ -231,6 +231,7 @@ void TMainForm::CheckAprilGrades() {
 void TMainForm::FormActivate() {
   runtime::MenuMainForm::FormActivate();
   if (startCode_ != 0) return;
+  (void)RemoveAbandonedInstalls();
   settings::SharingServerValues sharing;
   (void)ReadSharingSettings(sharing);
   const std::u16string& school = Skeleton().Values().SchoolNumberText;

@@ -332,6 +332,52 @@ TEST_F(FinderForm, TheLoginOpensAMenuForAUserOfSufficientLevelOnly) {
   EXPECT_EQ(f.ActiveControl(), &f.Emokuteki);
 }
 
+// The login panel is one menu's: a click on another menu gives it up, and
+// the level checked is the one of the menu that starts (a level-3 menu's
+// panel was passed by any user after a click on a level-0 menu).
+TEST_F(FinderForm, TheLoginPanelBelongsToTheMenuItWasOpenedFor) {
+  struct Login {
+    const char16_t* user;
+    const char16_t* password;
+  };
+  const Login seito{u"seito", u"abc"}, shisho{u"shisho", u"Kagi7"};
+  const struct {
+    const char* name;
+    std::vector<std::u16string_view> clicks;
+    std::vector<Login> logins;  // tried in turn while the panel is shown
+    std::vector<Start> started;
+  } cases[] = {
+      {"level 3, then level 0: the level-0 menu starts and no login is left open",
+       {u"データ復元", u"バックアップ"}, {seito}, {{"wait", u"bx41bkup.exe", u"40", {}}}},
+      {"level 0, then level 3: the level-3 menu asks for level 3",
+       {u"バックアップ", u"データ復元"}, {seito, shisho},
+       {{"wait", u"bx41bkup.exe", u"40", {}}, {"wait", u"bx41restore.exe", u"41", {}}}},
+      {"level 3, then level 2: only the second menu starts", {u"データ復元", u"資料管理"}, {shisho},
+       {{"wait", u"bx41siryou.exe", u"24", {}}}},
+      {"level 2, then level 3: a level-1 user opens neither", {u"資料管理", u"データ復元"}, {seito}, {}},
+  };
+  WithLogin();
+  Write(std::u16string(kMenuIndexFile), {u"第3版 2019", u"蔵書の点検,24,41,40"});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    starts.clear();
+    TMainForm& f = Open();
+    Type(f.Emokuteki, u"点検");
+    for (std::u16string_view caption : c.clicks) {
+      ui::Button* b = ButtonOf(caption);
+      ASSERT_NE(b, nullptr) << text::ToUtf8(caption);
+      ASSERT_TRUE(b->UserClick());
+    }
+    for (const Login& l : c.logins) {
+      f.Euser.SetText(l.user);
+      f.Epass.SetText(l.password);
+      f.CheckLogin();  // as Enter does; with the panel hidden it must do nothing
+    }
+    EXPECT_EQ(starts, c.started);
+    f.Close();
+  }
+}
+
 TEST_F(FinderForm, TheFindersOwnLevelAsksFirstAndItsCancelClosesTheFinder) {
   WithLogin(u"2");
   TMainForm& f = Open({"5", "ca"});

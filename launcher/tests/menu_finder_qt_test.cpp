@@ -148,5 +148,26 @@ TEST_F(QtFinderForm, AMenuThatAsksForALoginOpensAfterTheUserTypesIt) {
   EXPECT_FALSE(panel->isVisible());
 }
 
+// A click on another menu's button while the login panel is open gives that
+// login up: the other menu starts by its own level, the first never.
+TEST_F(QtFinderForm, AnotherMenusClickGivesUpTheOpenLogin) {
+  auto* edit = Widget<QLineEdit>("Emokuteki");
+  ASSERT_NE(edit, nullptr);
+  TypeAndEnter(edit, QString::fromUtf8("点検"));
+  auto* restore = Widget<QPushButton>("Bmenu1");
+  auto* siryou = Widget<QPushButton>("Bmenu2");
+  Settle([&] { return siryou->isVisible(); });
+  ASSERT_EQ(siryou->text(), QString::fromUtf8("資料管理"));
+  QTest::mouseClick(siryou, Qt::LeftButton);
+  auto* panel = Widget<QWidget>("Pninsyou");
+  Settle([&] { return panel->isVisible(); });
+  ASSERT_TRUE(panel->isVisible());
+  QTest::mouseClick(restore, Qt::LeftButton);
+  Settle([&] { return !starts.empty(); });
+  EXPECT_EQ(starts, Lines{u"bx41restore.exe 41"}) << "level 0: no login";
+  EXPECT_FALSE(panel->isVisible());
+  EXPECT_EQ(form->Pninsyou.Tag(), 0);
+}
+
 }  // namespace
 }  // namespace launcher::menuindex

@@ -86,13 +86,13 @@ class MenuForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BX41\\Bin\\bx41siryou", ProgramBytes("no stamp here"));
   }
 
-  TMainForm& Start(std::initializer_list<const char*> args = {"39"}) {
+  TMainForm& Start(std::initializer_list<const char*> args = {"39"},
+                   std::unique_ptr<ui::HeadlessBackend> backend = std::make_unique<ui::HeadlessBackend>()) {
     std::vector<const char*> argv{"bx41menu"};
     argv.insert(argv.end(), args.begin(), args.end());
     proc::SetArguments(int(argv.size()), argv.data());
     form = nullptr;
     app.reset();
-    auto backend = std::make_unique<ui::HeadlessBackend>();
     headless = backend.get();
     app = std::make_unique<ui::Application>(std::move(backend));
     form = &app->CreateForm<TMainForm>();
@@ -336,6 +336,49 @@ TEST_F(ArchiveForm, SavingCopiesTheProgramFolderAndASecondSaveOnlyWhatChanged) {
   EXPECT_EQ(app->Messages()[0].caption, kSaveExistsCaption);
   EXPECT_EQ(drive.ReadBytes(copy + u"\\bx41skensaku"), ProgramBytes("BBLD1053,2019/08/30$"));
   EXPECT_EQ(drive.ReadBytes(copy + u"\\bx41tanmatu"), "marked");
+}
+
+// A view whose pending events, while a copy runs, hold a close of the window.
+class CloseWhileBusyBackend : public ui::HeadlessBackend {
+ public:
+  std::function<void()> pending;
+  void ProcessMessages() override {
+    if (pending) std::exchange(pending, nullptr)();
+  }
+};
+
+// The copy goes in steps that let the window answer; a close during it asks,
+// and Yes stops it between files, says how far it got and then closes.
+TEST_F(ArchiveForm, ACloseDuringACopyAsksAndYesStopsItBetweenFiles) {
+  for (int i = 0; i < 10; ++i) Install(u"more" + text::FromUtf8(std::to_string(i)), "x", old);
+  const struct {
+    const char* name;
+    ui::Answer answer;
+    std::u16string_view message;
+    bool noted;  // the release's note written
+  } cases[] = {
+      {"Yes stops", ui::Answer::kYes, u"R4.1005 の保存を中止しました。\nコピー中：4 / 14 ファイル", false},
+      {"No lets it end", ui::Answer::kNo, u"R4.1005 を「過去のバージョン」に追加しました。", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(drive.Host(u"D:\\BX41\\oldBin"));
+    auto backend = std::make_unique<CloseWhileBusyBackend>();
+    CloseWhileBusyBackend* view = backend.get();
+    TMainForm& f = Start({"39", "w"}, std::move(backend));
+    view->pending = [&] {
+      Answer(c.answer);
+      f.UserClose();
+    };
+    ASSERT_TRUE(f.N16->UserClick());
+    ASSERT_TRUE(f.BsaveCueVer.UserClick());
+    ASSERT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(Shown()[0], kStopCopyQuestion);
+    EXPECT_EQ(Shown()[1].substr(0, c.message.size()), c.message);
+    EXPECT_EQ(drive.Exists(u"D:\\BX41\\oldBin\\R4.1005.txt"), c.noted);
+    EXPECT_EQ(drive.Exists(u"D:\\BX41\\oldBin\\R4.1005\\RelNum.txt"), c.noted);
+    EXPECT_EQ(f.Visible(), c.noted) << "closed after the stop";
+  }
 }
 
 TEST_F(ArchiveForm, AReleaseNameThatIsNoPlainNameIsRefused) {

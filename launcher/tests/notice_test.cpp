@@ -116,14 +116,30 @@ TEST_F(NoticeViewer, BnextShowsTheNextAndHidesItselfAtTheLast) {
   EXPECT_TRUE(Shows(StateOf(r, "Bnext", 1), R"("visible":false)"));
 }
 
+// A read notice of the same name is never replaced (it was, by the new text).
 TEST_F(NoticeViewer, ANoticeThatCannotBeMarkedStaysUnread) {
-  Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"本文"});
-  sfs::create_directories(drive.Host(u"D:\\BX41\\Notice\\ntc_20190901a.txt\\inside"));
-  testkit::ProgramRun r = Run(Then({"click TMainForm.Lkidoku"}, Look()));
-  EXPECT_TRUE(r.Shown("ntc_20190901a.tx を既読にできませんでした。"));
-  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
-  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/09/01(a)")x"));
-  EXPECT_TRUE(Stored(u"ntc_20190901a.tx"));
+  const struct {
+    const char* name;
+    bool readNoticeThere;  // else a folder stands in the read name's place
+  } cases[] = {{"a folder of the read name", false}, {"a read notice of the same name", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(drive.Host(u"D:\\BX41\\Notice"));
+    Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"本文"});
+    if (c.readNoticeThere) {
+      Notice(u"ntc_20190901a.txt", {u"◇前の", u"古い本文"});
+    } else {
+      sfs::create_directories(drive.Host(u"D:\\BX41\\Notice\\ntc_20190901a.txt\\inside"));
+    }
+    testkit::ProgramRun r = Run(Then({"click TMainForm.Lkidoku"}, Look()));
+    EXPECT_TRUE(r.Shown("ntc_20190901a.tx を既読にできませんでした。"));
+    EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
+    EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/09/01(a)")x"));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.tx"), Bytes({u"◇一つ目", u"本文"}));
+    if (c.readNoticeThere) {
+      EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.txt"), Bytes({u"◇前の", u"古い本文"}));
+    }
+  }
 }
 
 TEST_F(NoticeViewer, APastNoticeIsShownAndDeleted) {

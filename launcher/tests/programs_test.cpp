@@ -117,6 +117,10 @@ TEST_F(ProgramsTest, EachGuardedProgramRefusesASecondInstance) {
       ProgramRun r = Start(name, {});
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_FALSE(r.Has({R"("caption":"確認")"}));
+      // A run that is not refused may hand over on its close (a converter
+      // to the start menu), whose records are no refused start's.
+      sfs::remove_all(D("BXGYO/BXLGS41"));
+      sfs::create_directories(D("BXGYO/BXLGS41"));
       continue;
     }
     ASSERT_EQ(proc::NamedMutex::Acquire(p.instanceName, first), 0);
@@ -231,7 +235,7 @@ TEST_F(ProgramsTest, AProgramStartedByAnotherRunsItsOwnScriptOrNone) {
   EXPECT_FALSE(r.Has({R"("event":"error")"}));
   EXPECT_EQ(LogRecords().size(), 2u);
   // With its own script, the child shows its version box.
-  std::string own = ScriptFile("siryou.txt", {"menu TMainForm.Nversion"});
+  std::string own = ScriptFile("siryou.txt", {"menu TMainForm.N26"});
   r = Start("bx41kantan", {"9"}, {"click TMainForm.B24"}, {"BX41_UI_SCRIPT_bx41siryou=" + own});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.Has({R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"}));
@@ -259,7 +263,7 @@ TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
        R"("caption":"更新の確認","text":"このメニューは最新版です。Webからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")",
        {"59,103,002,メニュー起動,59", "59,105,006,メニュー終了,－"}},
       // Yes: the record, the address, and the normal close.
-      {"bx41siryou", {"24"}, {"menu TMainForm.Ndownload", "answer Yes"},
+      {"bx41siryou", {"24"}, {"menu TMainForm.N23", "answer Yes"},
        "UPDATE-OPEN",
        {"24,103,002,メニュー起動,24", "24,106,215,メニューアップデート実行,bx41siryou.exe",
         "24,105,003,メニュー終了,－"}},
@@ -430,15 +434,23 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
     const char* name;
     std::string env;
     std::vector<std::string> said;
+    std::string args = "";
+    int exitCode = 1;
   };
   const Case cases[] = {
-      {"no display", fresh, {"there is no display", "BX41_UI=headless"}},
+      {"no display", fresh, {"there is no display", "BX41_UI=headless", "xvfb-run -a scripts/run bx41start\n"}},
+      {"no display, a program and its arguments", fresh,
+       {"xvfb-run -a scripts/run bx41siryou 24\n", "BX41_UI_TRANSCRIPT=out.jsonl scripts/run bx41siryou 24\n"},
+       "bx41siryou 24"},
       {"off screen with no script", fresh + " QT_QPA_PLATFORM=offscreen",
        {"off screen (QT_QPA_PLATFORM=offscreen) and no script: nothing would be shown", "BX41_UI_SCRIPT="}},
+      {"a name the suite does not know", fresh + " QT_QPA_PLATFORM=offscreen",
+       {"run: no program bx41foo on the demo drive; its programs are:", "bx41skensaku", "bx41category"},
+       "bx41foo 23", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(Run(c.env), 1);
+    EXPECT_EQ(Run(c.env, c.args), c.exitCode);
     for (const std::string& s : c.said) EXPECT_NE(Err().find(s), std::string::npos) << Err();
     EXPECT_FALSE(sfs::exists(root / "build")) << "nothing was configured or built";
     EXPECT_FALSE(sfs::exists(root / "demo")) << "nor the drive laid out";
@@ -448,11 +460,13 @@ TEST_F(RunScriptTest, WhatCannotBeShownIsSaidAtOnceBeforeAnyBuild) {
 TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused) {
   sfs::path shot = root / "start.png", script = root / "script.txt", transcript = root / "t.jsonl";
   std::ofstream(script) << "screenshot TMainForm " << shot.string() << "\n";
+  std::ofstream(root / "close.txt") << "close TMainForm\n";
   // The start menu hands over to the category launcher's stand-in, whose
-  // window the script sees.
+  // window the script sees; the notices viewer it starts for the demo
+  // drive's unread notice closes at once.
   const std::string env = "QT_QPA_PLATFORM=offscreen BX41_UI_SCRIPT='" + script.string() +
-                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_TRANSCRIPT='" +
-                          transcript.string() + "'";
+                          "' BX41_UI_SCRIPT_bx41category='" + script.string() + "' BX41_UI_SCRIPT_bx41notice='" +
+                          (root / "close.txt").string() + "' BX41_UI_TRANSCRIPT='" + transcript.string() + "'";
   ASSERT_EQ(Run(env), 0) << Err();
   ASSERT_TRUE(sfs::exists(shot));
   EXPECT_NE(ReadAll(transcript).find(R"({"event":"standin","program":"bx41category","args":"9"})"),
@@ -471,7 +485,7 @@ TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsR
 
 TEST_F(RunScriptTest, RelativeScriptAndTranscriptAreTheCallersAndAnUnreadableScriptEndsTheRun) {
   sfs::create_directories(root / "caller/mine");
-  std::ofstream(root / "caller/mine/s.txt") << "menu TMainForm.Nversion\n";
+  std::ofstream(root / "caller/mine/s.txt") << "menu TMainForm.N26\n";
   ASSERT_EQ(Run("BX41_UI=headless BX41_UI_SCRIPT=mine/s.txt BX41_UI_TRANSCRIPT=mine/t.jsonl", "bx41siryou 24"), 0)
       << Err();
   std::string t = ReadAll(root / "caller/mine/t.jsonl");

@@ -581,6 +581,32 @@ TEST_F(Distribution, TheSharedFolderDropIsInstalledOnceAndMarked) {
   EXPECT_FALSE(r.Has({Question(1)}));
 }
 
+// The temporaries of an install killed half-way go at the next start once
+// they are old enough that no install can still be writing them.
+TEST_F(Distribution, AKilledInstallsTemporariesGoAtTheNextStart) {
+  const struct {
+    const char* name;
+    bool old;
+    bool removed;
+  } files[] = {
+      {".bx41siryou.new4242", true, true},
+      {".bx41menu.exe.new17", true, true},
+      {".bx41menu.new99", false, false},    // a live install's
+      {".bx41siryou.newest", true, false},  // not an install's temporary
+      {"bx41siryou.new4242", true, false},
+  };
+  for (const auto& f : files) {
+    const sfs::path p = drive.Host(u"D:\\BX41\\Bin") / f.name;
+    std::ofstream(p) << "part";
+    if (f.old) sfs::last_write_time(p, sfs::file_time_type::clock::now() - std::chrono::minutes(5));
+  }
+  Run();
+  for (const auto& f : files) {
+    EXPECT_EQ(sfs::exists(drive.Host(u"D:\\BX41\\Bin") / f.name), !f.removed) << f.name;
+  }
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Bin\\bx41siryou"), "old program");
+}
+
 TEST_F(Distribution, AFailedInstallIsCountedAndSetsNoMarker) {
   const sfs::path y = drive.AddDrive(u"Y:");
   drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", Bytes({u"1,0", u"2,Y"}));

@@ -12,6 +12,7 @@
 #include "runtime/catalogue_record.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/index_tree.h"
+#include "runtime/result.h"
 
 namespace maintenance::index {
 namespace {
@@ -52,6 +53,11 @@ int SaveLines(std::u16string_view path, const std::vector<std::u16string>& lines
 std::u16string OnOff(bool on) { return on ? u"有効" : u"無効"; }
 
 }  // namespace
+
+std::u16string WaitingForTreeText(std::u16string_view holder) {
+  const std::u16string_view terminal = holder.substr(0, holder.find(u','));
+  return u"端末" + std::u16string(terminal) + u"がインデックスを更新中です。終わるのを待っています・・・";
+}
 
 IndexBuildRun::IndexBuildRun(IndexDictionaries& dictionaries, const runtime::OperationLog& log, IndexRunSink& sink)
     : dictionaries_(dictionaries), log_(log), sink_(sink) {
@@ -105,7 +111,11 @@ int IndexBuildRun::Start(IndexRunInputs& in) {
     in.endText = text::IntToText(b);
     sink_.ShowEdits(in.startText, in.endText);
   }
-  WriteIndexBuildFlags(in.tankanzi, in.izitai, in.minimum);
+  // Only the options' memory for the next start: a damaged file stays and
+  // the run goes on.
+  if (WriteIndexBuildFlags(in.tankanzi, in.izitai, in.minimum) < 0) {
+    log_.WriteLog({6, u"131", u"008", u"設定ファイル更新・失敗", std::u16string(kIndexBuildFlagsFile)});
+  }
 
   runLog_ = {dateText_, u"開始番号：" + in.startText, u"終了番号：" + in.endText};
   if (in.initial) runLog_.push_back(u"作成前に初期化を実行");
@@ -207,6 +217,13 @@ int IndexBuildRun::Start(IndexRunInputs& in) {
 int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
   log_.WriteLog({0, u"004", u"008", u"インデックス再構築", text::IntToText(a) + u"/" + text::IntToText(b)});
   IndexWriter writer;
+  writer.terminal = terminal;
+  writer.guardWaitMs = guardWaitMs;
+  writer.guardWaiting = [this](std::u16string_view holder) {
+    sink_.ShowLabel(RunLabel::kTaskMessage,
+                    holder.empty() ? std::u16string(u"インデックスを作成中です・・・") : WaitingForTreeText(holder));
+    Pending(true);
+  };
   std::vector<std::u16string> basic, local;
   IndexRecordFields fields;
   const runtime::SearchKey& rules = dictionaries_.Keys();
@@ -270,6 +287,20 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
   const int rc = writer.Flush();
   flushes_ = writer.Flushes();
   settleSeconds_ = writer.SettleSeconds();
+  // Buckets that do not read as a bucket's text keep their bytes; each is
+  // named in the log and counted among the run's log lines.
+  damaged_ = static_cast<int>(writer.DamagedBuckets().size());
+  for (const std::u16string& bucket : writer.DamagedBuckets()) {
+    log_.WriteLog({7, u"005", u"008", u"インデックスファイル破損", bucket});
+    cblog_.push_back(u"インデックスファイル破損：" + bucket);
+    sink_.AddLogLine(cblog_.back());
+  }
+  const bool busy = std::any_of(writer.Failures().begin(), writer.Failures().end(),
+                                [](const IndexWriter::BucketFailure& f) { return f.code == runtime::kLockNotObtained; });
+  if (busy) {
+    log_.WriteLog({8, u"005", u"803", u"排他制御タイムオーバー", u"インデックス"});
+    sink_.ShowMessage(u"他の端末がインデックスを更新中のため、処理を中止しました。");
+  }
   if (failed()) {
     int32_t lost = INT32_MAX;
     for (const IndexWriter::BucketFailure& f : writer.Failures()) lost = std::min(lost, f.smallestRegno);

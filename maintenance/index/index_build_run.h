@@ -22,6 +22,10 @@ inline constexpr std::u16string_view kConverterMarkerFile = u"\\BXIDX\\index_cvt
 inline constexpr std::u16string_view kRejectedKanjiFile = u"out_tankanzi.txt";  // program folder
 inline constexpr std::u16string_view kShutdownRejectedKanjiFile = u"\\bxgyo\\bxi\\OUTtankanzi.txt";
 
+// What a writer shows while it waits for the tree's guard, from the
+// holder's line ("terminal,process").
+std::u16string WaitingForTreeText(std::u16string_view holder);
+
 // What the window reads when the start button is pressed.
 struct IndexRunInputs {
   std::u16string startText;  // Estnum
@@ -73,6 +77,9 @@ class IndexBuildRun {
   // the first bucket that could not be saved.
   int BuildKeywordIndex(int32_t a, int32_t b, bool quiet);
 
+  // This terminal, for the tree's guard, and how long a build waits for it.
+  int32_t terminal = 0;
+  int64_t guardWaitMs = runtime::kIndexGuardWaitMs;
   // Seams for tests: the tree removal of the clearing and the shutdown.
   RemoveTreeFunction removeTree;
   std::function<int()> requestShutdown;
@@ -82,6 +89,8 @@ class IndexBuildRun {
   // Of the last build: its writer's flushes and the time they spent
   // settling the written data on the drive.
   int Flushes() const { return flushes_; }
+  // Buckets left as they were because their bytes were not a bucket's text.
+  int DamagedBuckets() const { return damaged_; }
   double SettleSeconds() const { return settleSeconds_; }
   const std::vector<std::u16string>& LogLines() const { return cblog_; }
   const std::vector<std::u16string>& RejectedKanji() const { return rejected_; }
@@ -104,6 +113,7 @@ class IndexBuildRun {
   int64_t keyCount_ = 0;
   int recordCount_ = 0;
   int flushes_ = 0;
+  int damaged_ = 0;
   double settleSeconds_ = 0;
   int64_t lastEventsMs_ = -1;
 };

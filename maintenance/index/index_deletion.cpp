@@ -13,6 +13,7 @@
 #include "platform/text/string_list.h"
 #include "maintenance/index/tree_names.h"
 #include "runtime/index_tree.h"
+#include "runtime/result.h"
 
 namespace maintenance::index {
 namespace {
@@ -239,22 +240,43 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
   int first = 0;
   fs::WriteBatch batch;  // settled once, after the walk
   const std::u16string root(runtime::kIndexRoot);
+  // No other writer may replace a bucket between its read and its rewrite.
+  runtime::IndexTreeGuard guard(sink.terminal);
+  guard.waitMs = sink.guardWaitMs;
+  guard.waiting = sink.waiting;
+  bool stopped = false;
   Removals removals;
   for (const std::u16string& a : fs::List(root, u"*", fs::ListKind::kFolders)) {
+    if (stopped) break;
     if (!IsTreeName(a)) continue;
     const std::u16string aPath = Join(root, a);
     for (const std::u16string& b : fs::List(aPath, u"*", fs::ListKind::kFolders)) {
+      if (stopped) break;
       if (!IsTreeName(b)) continue;
       const std::u16string bPath = Join(aPath, b);
       if (sink.folder) sink.folder(bPath);
       for (const std::u16string& c : fs::List(bPath, u"*", fs::ListKind::kFiles)) {
         if (!IsTreeName(c)) continue;
         const std::u16string path = Join(bPath, c);
+        if (const int held = guard.KeepAlive(); held < 0) {
+          if (held == runtime::kLockNotObtained) {
+            log.WriteLog({8, u"301", u"803", u"排他制御タイムオーバー", u"インデックス"});
+          }
+          if (first == 0) first = held;
+          stopped = true;
+          break;
+        }
         std::string before;
         int rc = fs::ReadFile(path, before);
         if (rc < 0) {
           // A bucket that cannot be read is left as it is.
           if (first == 0) first = rc;
+          continue;
+        }
+        if (!runtime::IsIndexBucketText(before)) {
+          log.WriteLog({7, u"301", u"008", u"インデックスファイル破損", path});
+          if (sink.damaged) sink.damaged(path);
+          if (first == 0) first = fs::kCannotOpen;
           continue;
         }
         removals.clear();
@@ -269,6 +291,7 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
       }
     }
   }
+  guard.Release();
   if (const int rc = batch.Close(); rc < 0 && first == 0) first = rc;
   if (counts != nullptr) *counts = removed;
   return first;

@@ -15,10 +15,12 @@ namespace {
 // gathered from the last to the first.
 void GatherWords(text::StringList& work, text::StringList& target) {
   runtime::MarkPrefixWords(work);
+  std::vector<std::u16string> kept;
   for (int j = work.Count() - 1; j >= 0; --j) {
     const std::u16string& word = work[j];
-    if (!word.empty() && word[0] != u'*') target.Add(word);
+    if (!word.empty() && word[0] != u'*') kept.push_back(word);
   }
+  target.AddLines(std::move(kept));
 }
 
 }  // namespace
@@ -41,13 +43,15 @@ int IndexDictionaries::LoadKanaWordDictionary() {
   target.Clear();
   text::StringList lines;
   if (fs::LoadStringList(runtime::kKanaWordFile, lines) < 0 || lines.Count() == 0) return -1;
-  text::StringList work;
-  work.SetSorted(true);
+  std::vector<std::u16string> words;
   for (const std::u16string& line : lines.Lines()) {
     for (std::u16string& word : text::SplitCommaText(line)) {
-      if (!word.empty()) work.Add(std::move(word));
+      if (!word.empty()) words.push_back(std::move(word));
     }
   }
+  text::StringList work;
+  work.SetSorted(true);
+  work.AddLines(std::move(words));
   GatherWords(work, target);
   return 0;
 }
@@ -57,11 +61,13 @@ int IndexDictionaries::LoadCompoundWordDictionary() {
   compoundsIndexed_ = false;
   text::StringList lines;
   if (fs::LoadStringList(runtime::kCompoundWordFile, lines) < 0 || lines.Count() == 0) return -1;
+  std::vector<std::u16string> entries;
+  for (const std::u16string& line : lines.Lines()) {
+    for (std::u16string& entry : runtime::CompoundEntries(line)) entries.push_back(std::move(entry));
+  }
   text::StringList work;
   work.SetSorted(true);
-  for (const std::u16string& line : lines.Lines()) {
-    for (std::u16string& entry : runtime::CompoundEntries(line)) work.Add(std::move(entry));
-  }
+  work.AddLines(std::move(entries));
   GatherWords(work, compounds_);
   return 0;
 }

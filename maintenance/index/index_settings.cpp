@@ -7,6 +7,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "runtime/file_rewrite.h"
 
 namespace maintenance::index {
 namespace {
@@ -25,8 +26,10 @@ int LeadingNumber(std::u16string_view s) {
 }  // namespace
 
 int LoadIndexItemSettings(IndexItems& items) {
+  if (!fs::FileExists(kIndexItemSettingsFile)) return 0;
   text::StringList lines;
-  if (fs::LoadStringList(kIndexItemSettingsFile, lines) < 0) return 0;
+  // A damaged file would turn every item off: the items stay as they are.
+  if (const int rc = runtime::LoadForRewrite(kIndexItemSettingsFile, lines); rc < 0) return rc;
   items.on.fill(false);
   for (const std::u16string& line : lines.Lines()) {
     const std::vector<std::u16string> fields = text::SplitCommaText(line);
@@ -41,6 +44,7 @@ int SaveIndexItemSettings(const IndexItems& items) {
   for (int n = 0; n < kIndexItemCount; ++n) {
     out += text::IntToText(n) + (items[n] ? u",1\r\n" : u",0\r\n");
   }
+  if (const int rc = runtime::CheckRewritable(kIndexItemSettingsFile); rc < 0) return rc;
   return fs::WriteFile(kIndexItemSettingsFile, text::ToCp932(out));
 }
 
@@ -64,6 +68,7 @@ int WriteIndexBuildFlags(bool tankanzi, bool izitai, bool minimum) {
   line += ',';
   line += minimum ? '1' : '0';
   line += "\r\n";
+  if (const int rc = runtime::CheckRewritable(kIndexBuildFlagsFile); rc < 0) return rc;
   return fs::WriteFile(kIndexBuildFlagsFile, line);
 }
 

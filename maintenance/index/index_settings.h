@@ -46,9 +46,11 @@ struct IndexItems {
 
 // No file leaves the items as they are. Otherwise every item goes off, then
 // each line of exactly two items "n,f" with n in 0..19 sets item n to
-// f == "1". Result 0.
+// f == "1". Result 0; kCannotOpen, the items as they were, when the file
+// is there but not text the suite writes.
 int LoadIndexItemSettings(IndexItems& items);
-// Twenty lines "n,1" or "n,0". Result 0, or the file layer's code.
+// Twenty lines "n,1" or "n,0". Result 0, or the file layer's code;
+// kCannotOpen, nothing written, for a file there that is not our text.
 int SaveIndexItemSettings(const IndexItems& items);
 
 // The three options of the last run as index_zisyo.txt holds them: the
@@ -61,7 +63,7 @@ struct IndexBuildFlags {
   bool minimum = false;   // every dictionary off
 };
 IndexBuildFlags ReadIndexBuildFlags();
-// One line "a,b,c". Result 0, or the file layer's code.
+// One line "a,b,c". Result 0, or the file layer's code; kCannotOpen as above.
 int WriteIndexBuildFlags(bool tankanzi, bool izitai, bool minimum);
 
 }  // namespace maintenance::index

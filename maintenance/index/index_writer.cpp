@@ -14,6 +14,7 @@
 #include "platform/text/string_list.h"
 #include "maintenance/index/tree_names.h"
 #include "runtime/index_tree.h"
+#include "runtime/result.h"
 
 namespace maintenance::index {
 namespace {
@@ -281,8 +282,38 @@ void JoinNew(const std::vector<std::string_view>& gathered, bool ascending, std:
 
 int EnsureIndexRoot() { return fs::CreateDirectories(runtime::kIndexRoot); }
 
+// A run of lines put aside: per bucket in tree order a header (bucket, the
+// bytes' length, the smallest number) and the lines' bytes.
+struct IndexWriter::SpillRun {
+  struct Header {
+    uint32_t bucket;
+    uint32_t length;
+    int32_t smallest;
+  };
+  std::FILE* file = nullptr;
+  Header next{};
+  bool done = false;
+  std::string segment;
+
+  ~SpillRun() {
+    if (file != nullptr) std::fclose(file);
+  }
+  // The next bucket's header; done at the end (or a failed read, told by ok).
+  bool Advance() {
+    if (std::fread(&next, sizeof next, 1, file) == 1) return true;
+    done = true;
+    return std::ferror(file) == 0;
+  }
+  bool ReadSegment() {
+    segment.resize(next.length);
+    return next.length == 0 || std::fread(segment.data(), next.length, 1, file) == 1;
+  }
+};
+
 IndexWriter::IndexWriter(size_t budgetBytes)
     : budget_(budgetBytes), chunkBytes_(std::clamp<size_t>(budgetBytes / 4, 512, kChunkBytes)) {}
+
+IndexWriter::~IndexWriter() = default;
 
 void IndexWriter::WriteRecordKeys(int32_t regno, const std::vector<std::u16string>& keys) {
   for (const std::u16string& key : keys) {
@@ -302,7 +333,7 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   // line starts below kChunkBytes in its chunk, so its place fits 32 bits.
   const size_t most = 8 + 12 + key.size() * 4 + 4;
   if (chunks_.empty() || chunks_.back().size() + most > chunkBytes_) {
-    if (chunks_.size() >= kMaxChunks) Flush();
+    if (chunks_.size() >= kMaxChunks && !Spill()) Publish();
     chunks_.emplace_back();
     chunks_.back().reserve(std::max(chunkBytes_, most));
     bytes_ += chunks_.back().capacity();
@@ -310,6 +341,7 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   std::string& chunk = chunks_.back();
   const size_t headerAt = chunk.size();
   const uint32_t place = static_cast<uint32_t>((chunks_.size() - 1) << 20 | headerAt);
+  lowestRegno_ = std::min(lowestRegno_, regno);
   if (regno != lastRegno_ || runs_.empty()) {
     runs_.push_back({place, regno});
     lastRegno_ = regno;
@@ -339,7 +371,7 @@ int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   ++lineCount_;
   // The lines keep a third of the budget however large the buckets met,
   // so a huge bucket costs a few more flushes, never one per line.
-  if (bytes_ > std::max(budget_ - std::min(budget_, reserve_), budget_ / 3)) Flush();
+  if (bytes_ > std::max(budget_ - std::min(budget_, reserve_), budget_ / 3) && !Spill()) Publish();
   return 0;
 }
 
@@ -372,24 +404,13 @@ void IndexWriter::Reset() {
   lastRegno_ = INT32_MIN;
   lineCount_ = 0;
   bytes_ = 0;
-  ascending_ = true;
-  lastNumber_ = INT32_MIN;
 }
 
-int IndexWriter::Flush() {
-  int first = 0;
-  ++flushes_;
-  // Each bucket is whole for every reader as it is saved; what reaches the
-  // disk is settled once for the flush.
-  fs::WriteBatch batch;
-  fs::FolderRun tree;
-  // A missing root fails every bucket of the flush; it is never made here.
-  rootPresent_ = lineCount_ > 0 && tree.Open(runtime::kIndexRoot) == 0;
-  // The lines grouped per bucket in tree order (so each folder is met in
-  // one stretch) by a counting sort that keeps their order.
+void IndexWriter::Group(std::unique_ptr<uint32_t[]>& places,
+                        std::vector<std::pair<uint32_t, uint32_t>>& buckets) const {
   const size_t placeCount = static_cast<size_t>(lineCount_);
-  std::unique_ptr<uint32_t[]> places(new uint32_t[placeCount]);  // each set below
-  std::vector<std::pair<uint32_t, uint32_t>> buckets;  // (bucket, its first place)
+  places.reset(new uint32_t[placeCount]);  // each set below
+  buckets.clear();
   auto forEach = [this](auto visit) {
     for (size_t c = 0; c < chunks_.size(); ++c) {
       const std::string& chunk = chunks_[c];
@@ -430,34 +451,141 @@ int IndexWriter::Flush() {
     }
     forEach([&](uint32_t bucket, uint32_t place) { places[cursor[bucket]++] = place; });
   }
-  size_t most = 0;
-  for (size_t i = 0; i < buckets.size(); ++i) {
-    const uint32_t bucket = buckets[i].first;
+}
+
+bool IndexWriter::Spill() {
+  if (lineCount_ == 0) return true;
+  auto run = std::make_unique<SpillRun>();
+  run->file = std::tmpfile();
+  if (run->file == nullptr) return false;
+  std::unique_ptr<uint32_t[]> places;
+  std::vector<std::pair<uint32_t, uint32_t>> buckets;
+  Group(places, buckets);
+  const uint32_t placeCount = static_cast<uint32_t>(lineCount_);
+  std::string& staging = scratch_;
+  bool ok = true;
+  for (size_t i = 0; i < buckets.size() && ok; ++i) {
     const uint32_t from = buckets[i].second;
-    const uint32_t to = i + 1 < buckets.size() ? buckets[i + 1].second : static_cast<uint32_t>(placeCount);
-    most = std::max<size_t>(most, to - from);
-    const int rc = SaveBucket(tree, bucket, places.get() + from, to - from, places.get() + placeCount);
-    if (rc < 0) {
-      int32_t smallest = INT32_MAX;
-      for (uint32_t k = from; k < to; ++k) smallest = std::min(smallest, RegnoAt(places[k]));
-      failures_.push_back(BucketFailure{BucketPathOf(bucket), smallest, rc});
-      if (first == 0) first = rc;
+    const uint32_t to = i + 1 < buckets.size() ? buckets[i + 1].second : placeCount;
+    staging.clear();
+    int32_t smallest = INT32_MAX;
+    for (uint32_t k = from; k < to; ++k) {
+      if (k + 48 < to) {
+        const uint32_t ahead = places[k + 48];
+        __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
+      }
+      const std::string_view line = LineAt(places[k], nullptr);
+      staging.append(line.data(), line.size());
+      // While the numbers ascend the first line's is the smallest.
+      if (k == from || !ascending_) smallest = std::min(smallest, RegnoAt(places[k]));
+    }
+    const SpillRun::Header header{buckets[i].first, static_cast<uint32_t>(staging.size()), smallest};
+    ok = std::fwrite(&header, sizeof header, 1, run->file) == 1 &&
+         std::fwrite(staging.data(), staging.size(), 1, run->file) == 1;
+  }
+  scratch_ = std::string();
+  if (!ok || std::fflush(run->file) != 0 || std::fseek(run->file, 0, SEEK_SET) != 0) return false;
+  if (!run->Advance()) return false;
+  ++flushes_;
+  spills_.push_back(std::move(run));
+  Reset();
+  return true;
+}
+
+int IndexWriter::Flush() { return Publish(); }
+
+int IndexWriter::Publish() {
+  int first = 0;
+  ++flushes_;
+  const bool anything = lineCount_ > 0 || !spills_.empty();
+  // Each bucket is whole for every reader as it is saved; what reaches the
+  // disk is settled once for the flush.
+  fs::WriteBatch batch;
+  fs::FolderRun tree;
+  // A missing root fails every bucket of the flush; it is never made here.
+  rootPresent_ = anything && tree.Open(runtime::kIndexRoot) == 0;
+  // The lines grouped per bucket in tree order (so each folder is met in
+  // one stretch), after those put aside in the order they came.
+  std::unique_ptr<uint32_t[]> places;
+  std::vector<std::pair<uint32_t, uint32_t>> buckets;
+  Group(places, buckets);
+  const uint32_t placeCount = static_cast<uint32_t>(lineCount_);
+  const bool ascendingAll = ascending_;
+  // Between reading a bucket and publishing it no other writer may replace
+  // it: the flush holds the tree's guard, letting others in between buckets.
+  runtime::IndexTreeGuard guard(terminal);
+  guard.waitMs = guardWaitMs;
+  guard.waiting = guardWaiting;
+  int guardRc = anything && rootPresent_ ? guard.Take() : 0;
+  auto fail = [&](uint32_t bucket, int32_t smallest, int rc) {
+    failures_.push_back(BucketFailure{BucketPathOf(bucket), smallest, rc});
+    if (first == 0) first = rc;
+  };
+  size_t most = 0;
+  size_t next = 0;  // the next bucket of the gathered lines
+  for (;;) {
+    uint32_t bucket = UINT32_MAX;
+    if (next < buckets.size()) bucket = buckets[next].first;
+    for (const auto& run : spills_) {
+      if (!run->done) bucket = std::min(bucket, run->next.bucket);
+    }
+    if (bucket == UINT32_MAX) break;
+    lines_.clear();
+    int32_t smallest = INT32_MAX;
+    for (const auto& run : spills_) {
+      if (run->done || run->next.bucket != bucket) continue;
+      smallest = std::min(smallest, run->next.smallest);
+      const bool read = run->ReadSegment();
+      if (read) {
+        ForEachLine(run->segment, [&](std::string_view line) {
+          lines_.emplace_back(line.data(), line.size() + 2);  // with its CR LF
+        });
+      }
+      if (!read || !run->Advance()) {
+        run->done = true;
+        failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), run->next.smallest, fs::kIoError});
+        if (first == 0) first = fs::kIoError;
+      }
+    }
+    if (next < buckets.size() && buckets[next].first == bucket) {
+      const uint32_t from = buckets[next].second;
+      const uint32_t to = next + 1 < buckets.size() ? buckets[next + 1].second : placeCount;
+      for (uint32_t k = from; k < to; ++k) {
+        if (k + 48 < to) {
+          const uint32_t ahead = places[k + 48];
+          __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
+        }
+        lines_.push_back(LineAt(places[k], nullptr));
+        if (k == from || !ascending_) smallest = std::min(smallest, RegnoAt(places[k]));
+      }
+      ++next;
+    }
+    most = std::max(most, lines_.size());
+    if (guardRc == 0) guardRc = guard.KeepAlive();
+    const int rc = guardRc < 0 ? guardRc : SaveBucket(tree, bucket, ascendingAll);
+    if (rc == kDamaged) {
+      damaged_.push_back(BucketPathOf(bucket));
+    } else if (rc < 0) {
+      fail(bucket, smallest, rc);
     }
   }
+  guard.Release();
+  spills_.clear();
   lines_ = {};
   scratch_ = std::string();
   const auto settleFrom = std::chrono::steady_clock::now();
   const int rc = batch.Close();
   settleSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - settleFrom).count();
-  if (rc < 0 && lineCount_ > 0) {
-    int32_t smallest = INT32_MAX;
-    for (const Run& run : runs_) smallest = std::min(smallest, run.regno);
-    failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), smallest, rc});
+  if (rc < 0 && anything) {
+    failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), lowestRegno_, rc});
     if (first == 0) first = rc;
   }
   // The next flushes keep room for merging a bucket as large as any met.
   reserve_ = std::max(reserve_, largestOld_ * 2 + most * kMergeLineBytes);
   Reset();
+  ascending_ = true;
+  lastNumber_ = INT32_MIN;
+  lowestRegno_ = INT32_MAX;
   return first;
 }
 
@@ -490,8 +618,7 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
   return &folder;
 }
 
-int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
-                            const uint32_t* placesEnd) {
+int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending) {
   Folder* folder = FolderOf(tree, bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
   const size_t c = bucket & 127;
@@ -501,29 +628,23 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t
   if (folder->buckets.test(c)) {
     path = BucketPathOf(bucket);
     const int read = fs::ReadFile(path, old);
-    // A bucket that cannot be read is never written over.
+    // A bucket that cannot be read is never written over, nor one whose
+    // bytes are not a bucket's text.
     if (read < 0 && read != fs::kNotFound) return read;
     exists = read == 0;
+    if (exists && !runtime::IsIndexBucketText(old)) return kDamaged;
   }
-  // The lines lie all over the arena: each is asked for well ahead.
-  auto lineAt = [&](size_t k) {
-    if (places + k + 48 < placesEnd) {
-      const uint32_t ahead = places[k + 48];
-      __builtin_prefetch(chunks_[ahead >> 20].data() + (ahead & (kChunkBytes - 1)));
-    }
-    return LineAt(places[k], nullptr);
-  };
   std::string& bytes = scratch_;
   bytes.clear();
   const StableBytes& stable = Stability();
-  if (!exists && ascending_ && stable.encodesStable) {
-    // The common case, joined straight from the arena: a repeat can only
-    // lie in the run of lines of its number.
+  if (!exists && ascending && stable.encodesStable) {
+    // The common case, joined straight from the gathered lines: a repeat
+    // can only lie in the run of lines of its number.
     size_t runFrom = 0;
     uint64_t runWord = 0;
     bool plain = true;
-    for (size_t k = 0; k < count && plain; ++k) {
-      const std::string_view line = lineAt(k);
+    for (size_t k = 0; k < lines_.size() && plain; ++k) {
+      const std::string_view line = lines_[k];
       const uint64_t word = NumberWord(line);
       plain = word != 0;
       if (word != runWord) {
@@ -543,15 +664,13 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t
     if (plain) return PublishAndRelease(tree, bucket, path, false, *folder);
     bytes.clear();
   }
-  lines_.clear();
-  for (size_t k = 0; k < count; ++k) lines_.push_back(lineAt(k));
   if (!exists) {
     // Lines built of stable characters are saved as they were gathered.
     const bool plain = stable.encodesStable || std::all_of(lines_.begin(), lines_.end(), [&](std::string_view line) {
       return stable.Stable(line.substr(0, line.size() - 2));
     });
     if (plain) {
-      JoinNew(lines_, ascending_, bytes);
+      JoinNew(lines_, ascending, bytes);
     } else {
       bytes = MergeDecoded({}, lines_);
     }
@@ -599,6 +718,12 @@ int IndexWriter::Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16str
 
 int ClearIndexTree(const runtime::OperationLog& log, const RemoveTreeFunction& removeTree) {
   if (!fs::DirectoryExists(runtime::kIndexRoot)) return 0;
+  // Not while another writer has buckets between their read and their save.
+  runtime::IndexTreeGuard guard;
+  if (const int held = guard.Take(); held < 0) {
+    if (held == runtime::kLockNotObtained) log.WriteLog({8, u"002", u"803", u"排他制御タイムオーバー", u"インデックス"});
+    return held;
+  }
   int rc = removeTree ? removeTree(runtime::kIndexRoot) : fs::RemoveTree(runtime::kIndexRoot);
   // An old tree half removed must not be built on without notice.
   if (rc >= 0 && fs::DirectoryExists(runtime::kIndexRoot)) rc = fs::kCannotOpen;

@@ -5,7 +5,9 @@
 #pragma once
 #include <bitset>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -13,6 +15,7 @@
 
 #include "maintenance/index/index_deletion.h"
 #include "platform/fs/files.h"
+#include "runtime/index_tree.h"
 #include "runtime/operation_log.h"
 
 namespace maintenance::index {
@@ -24,8 +27,11 @@ int EnsureIndexRoot();
 
 // Gathers the lines of a run and saves each bucket once per flush: the bytes
 // are those of adding each line on its own (load the bucket, replace the
-// first line that begins with "n,key," or append, save). It never creates
-// \BXIDX itself, so a missing root fails the buckets.
+// first line that begins with "n,key," or append, save). Lines past the
+// memory budget are put aside, sorted per bucket, in a temporary file of
+// the host that goes with the process, and the flush writes each bucket
+// once from all of them. It never creates \BXIDX itself, so a missing root
+// fails the buckets. The flush holds the tree's guard while it publishes.
 class IndexWriter {
  public:
   // What the gathered lines may hold, with the room a flush needs to merge
@@ -33,6 +39,9 @@ class IndexWriter {
   // lines keep at least a third of it.
   static constexpr size_t kDefaultBudget = size_t{96} << 20;
   explicit IndexWriter(size_t budgetBytes = kDefaultBudget);
+  ~IndexWriter();
+  IndexWriter(const IndexWriter&) = delete;
+  IndexWriter& operator=(const IndexWriter&) = delete;
 
   // Every key of one record for n = regno mod 1000000, in list order: empty
   // and one-unit keys skipped, longer keys cut to 50 units.
@@ -42,8 +51,17 @@ class IndexWriter {
   // with the key as CP932 stores it.
   int AddIndexLine(int32_t regno, std::u16string_view key);
   // Saves every bucket with gathered lines. 0, or the code of the first
-  // bucket that could not be read or saved (the others are saved still).
+  // bucket that could not be read or saved (the others are saved still;
+  // a guard not had within its wait fails them all with kLockNotObtained).
+  // A bucket that is there but does not read as a bucket's text
+  // (runtime::IsIndexBucketText) keeps its bytes and is listed in
+  // DamagedBuckets, without failing the flush.
   int Flush();
+
+  // The tree guard's holder and wait (runtime::IndexTreeGuard).
+  int32_t terminal = 0;
+  int64_t guardWaitMs = runtime::kIndexGuardWaitMs;
+  std::function<void(std::u16string_view holder)> guardWaiting;
 
   struct BucketFailure {
     std::u16string bucket;
@@ -51,6 +69,7 @@ class IndexWriter {
     int code;
   };
   const std::vector<BucketFailure>& Failures() const { return failures_; }
+  const std::vector<std::u16string>& DamagedBuckets() const { return damaged_; }
   int64_t BucketsSaved() const { return bucketsSaved_; }
   int Flushes() const { return flushes_; }
   // The wall time the flushes spent settling the written data on the drive.
@@ -64,10 +83,18 @@ class IndexWriter {
     bool ready = false;
     std::bitset<128> buckets;  // the bucket files c that are there
   };
-  // Saves one bucket with its `count` lines at `places` (the flush's places
-  // end at `placesEnd`).
-  int SaveBucket(fs::FolderRun& tree, uint32_t bucket, const uint32_t* places, size_t count,
-                 const uint32_t* placesEnd);
+  struct SpillRun;
+  // The gathered lines per bucket in tree order, their order kept: the
+  // places of all, and each bucket with its first place.
+  void Group(std::unique_ptr<uint32_t[]>& places, std::vector<std::pair<uint32_t, uint32_t>>& buckets) const;
+  // Puts the gathered lines aside (false when the host's temporary file
+  // could not take them: then they are published at once).
+  bool Spill();
+  int Publish();
+  // Saves one bucket with its lines in lines_ (each ended by CR LF): 0,
+  // kDamaged for a bucket left as it was, or a failure's code.
+  static constexpr int kDamaged = 1;
+  int SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending);
   int PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
                         Folder& folder);
   Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
@@ -106,14 +133,19 @@ class IndexWriter {
   std::unordered_map<uint32_t, Folder> folders_;
   std::bitset<128> madeA_;      // the folders \BXIDX\a made or met
   bool rootPresent_ = false;    // \BXIDX was there at this flush
+  std::vector<std::unique_ptr<SpillRun>> spills_;
+  int32_t lowestRegno_ = INT32_MAX;  // of the lines since the last flush
   std::vector<BucketFailure> failures_;
+  std::vector<std::u16string> damaged_;
   int64_t bucketsSaved_ = 0;
   int flushes_ = 0;
   double settleSeconds_ = 0;
 };
 
 // Removes \BXIDX with all below it and makes it again, then writes
-// {0,"002","008","インデックス初期化","-"}. Nothing happens when it is
+// {0,"002","008","インデックス初期化","-"}, holding the tree's guard (not
+// had within its wait: {8,"002","803","排他制御タイムオーバー","インデックス"}
+// and kLockNotObtained, nothing removed). Nothing happens when it is
 // missing (0). When the removal or the new root fails: the record
 // {7,"002","008","インデックス初期化失敗",code} and that code.
 using RemoveTreeFunction = std::function<int(std::u16string_view)>;

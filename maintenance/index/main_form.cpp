@@ -13,6 +13,7 @@
 #include "runtime/build_check.h"
 #include "runtime/control_record.h"
 #include "runtime/launch.h"
+#include "runtime/result.h"
 #include "runtime/settings_readers.h"
 
 namespace maintenance::index {
@@ -305,6 +306,7 @@ void TMainForm::StartStep(StartHook hook) {
 void TMainForm::OwnStartUp() {
   caller_ = CallerNumber(Skeleton().Arguments());
   run_ = std::make_unique<IndexBuildRun>(dictionaries_, Skeleton().Services().log, runView_);
+  run_->terminal = Skeleton().Services().values.TerminalNumber;
   (void)EnsureIndexRoot();
   run_->MakeDateTexts();
   runtime::ControlState control;
@@ -316,7 +318,12 @@ void TMainForm::OwnStartUp() {
   Llastznum.SetCaption(control.lastNumberLabel);
   dictionaries_.Load();
   IndexItems saved;
-  (void)LoadIndexItemSettings(saved);
+  if (LoadIndexItemSettings(saved) < 0) {
+    // Never act on a damaged file: the standard items, and the person told.
+    Skeleton().Services().log.WriteLog(
+        {6, u"130", u"008", u"インデックス項目設定ファイルリード：失敗", std::u16string(kIndexItemSettingsFile)});
+    if (caller_ != 41 && caller_ != 42) App().ShowMessage(kItemsUnreadableMessage);
+  }
   for (int i = 0; i < kIndexItemCount; ++i) items[size_t(i)]->SetChecked(saved[i]);
   LBchtankanzi.SetItems(dictionaries_.Keys().SingleKanji().Lines());
   Eednum.SetText(Llastznum.Caption());
@@ -523,7 +530,12 @@ void TMainForm::BkobetuClick() {
 void TMainForm::BsetdefClick() { SetDefaultItems(); }
 
 void TMainForm::BsaveindexsetClick() {
-  if (SaveIndexItemSettings(CheckedItems()) == 0) App().ShowMessage(kItemsSavedMessage);
+  if (SaveIndexItemSettings(CheckedItems()) != 0) {
+    // The file stays as it was; the panel stays for another try.
+    App().ShowMessage(kItemsNotSavedMessage);
+    return;
+  }
+  App().ShowMessage(kItemsSavedMessage);
   Pselect.SetVisible(false);
 }
 
@@ -608,8 +620,14 @@ void TMainForm::BkobetuokClick() {
       Lkobetuznum.SetCaption(text::IntToText(number));
       Lkobetuinum.SetCaption(text::IntToText(count));
     };
-    (void)DeleteRegnosFromIndex(numbers, Skeleton().Services().log, sink);
+    sink.terminal = Skeleton().Services().values.TerminalNumber;
+    sink.waiting = [this](std::u16string_view holder) {
+      Lkobetumsg.SetCaption(holder.empty() ? std::u16string() : WaitingForTreeText(holder));
+      App().ProcessMessages();
+    };
+    const int rc = DeleteRegnosFromIndex(numbers, Skeleton().Services().log, sink);
     Lkobetumsg.SetCaption(kDeletionDone);
+    if (rc == runtime::kLockNotObtained) App().ShowMessage(kTreeBusyMessage);
   }
   LockWindow(false);
 }

@@ -26,9 +26,16 @@ inline constexpr std::u16string_view kDeletionWarning =
     u"インデックスを個別に削除すると、\nインデックスデータが不連続に分断されます。\n削除対象が多い場合は、\n"
     u"「インデックスの再構築」をお勧めします。";
 inline constexpr std::u16string_view kDeletionDone = u"インデックス個別削除を終了しました。";
+// Another terminal kept the index tree's guard past the wait.
+inline constexpr std::u16string_view kTreeBusyMessage =
+    u"他の端末がインデックスを更新中のため、処理を中止しました。";
 inline constexpr std::u16string_view kOneKanjiMessage = u"単漢字を入力して下さい！";
 inline constexpr std::u16string_view kKanjiSavedMessage = u"単漢字辞書を更新しました。";
 inline constexpr std::u16string_view kItemsSavedMessage = u"更新しました。";
+inline constexpr std::u16string_view kItemsNotSavedMessage = u"更新できませんでした！";
+// indexset.txt is there but damaged: the boxes keep the standard items.
+inline constexpr std::u16string_view kItemsUnreadableMessage =
+    u"インデックス作成項目の設定ファイルを読み込めませんでした。\n標準の項目で作成します。";
 inline constexpr std::u16string_view kNoRejectedKanjiMessage = u"未採用単漢字ファイルが見つかりません！";
 inline constexpr std::u16string_view kEditedKanjiFile = u"\\BXGYO\\BXI\\chtankan.txt";
 inline constexpr std::u16string_view kNoTerminalSettingsMessage = u"端末設定ファイルが見つかりません！";

@@ -4,12 +4,19 @@
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
+#include "platform/text/unicode.h"
 #include "runtime/build_check.h"
 #include "runtime/launch.h"
 #include "runtime/start_menu_registry.h"
 
 namespace maintenance::restore {
 namespace {
+
+// The image restore's copy, per step: few enough files and bytes that the
+// window answers at once.
+constexpr int kStepFiles = 64;
+constexpr int64_t kStepBytes = 8 << 20;
+constexpr int kStepIntervalMs = 10;
 
 constexpr std::u16string_view kKindPrompt = u"選んで下さい。";
 constexpr std::u16string_view kSource1Prompt = u"復帰させるフォルダーまたはデータを選んで下さい。";
@@ -118,6 +125,11 @@ void TMainForm::BuildMenus() {
 void TMainForm::Layout() {
   Ltop.SetCaption(u"データの復帰はシステムに負荷をかけます。他の業務を終了して必ずメイン端末で実行して下さい。");
   Ltop.SetBounds(12, 6, 760, 18);
+  Lcopy.SetBounds(12, 440, 780, 18);
+  Lcopy.SetVisible(false);
+  Tcopy.SetEnabled(false);
+  Tcopy.SetInterval(kStepIntervalMs);
+  Tcopy.OnTimer = [this] { TcopyTimer(); };
   Ltop.SetFontColor(0xC00000);
   for (ui::Label* hidden : {&Lmovedrive, &Lmovedrivename}) {
     hidden->SetBounds(0, 0, 10, 10);
@@ -311,6 +323,7 @@ void TMainForm::FormActivate() {
 void TMainForm::TogglePanel(ui::Panel& panel) { panel.SetVisible(!panel.Visible()); }
 
 void TMainForm::EnableRestoreCommands(bool enabled) {
+  if (image_) enabled = false;  // one restore at a time; they come back at its end
   bool data = enabled, terminal = enabled;
   const std::u16string source = Lmovedrivename.Caption();
   if (enabled && !source.empty()) {
@@ -380,34 +393,117 @@ void TMainForm::SetMode(bool updateOnly) {
   N18->SetCaption(updateOnly ? u"復帰ﾓｰﾄﾞ　更新ﾌｧｲﾙのみ" : u"復帰ﾓｰﾄﾞ　全ﾌｧｲﾙ");
 }
 
+// The copies of one image restore, taken in turn, each in steps.
+struct TMainForm::ImageRun {
+  const restore::ImageRestore* restore = nullptr;
+  size_t next = 0;
+  char16_t letter = 0;
+  bool updateOnly = false;
+  const ImageCopy* copy = nullptr;  // the copy under way
+  std::u16string command;
+  fs::TreeCopyRun run;
+};
+
+std::u16string CopyProgressText(int64_t filesDone, int64_t filesTotal, int64_t bytesDone, int64_t bytesTotal) {
+  auto n = [](int64_t v) { return text::FromUtf8(std::to_string(v)); };
+  return n(filesDone) + u" / " + n(filesTotal) + u" ファイル、" + n(bytesDone) + u" / " +
+         n(bytesTotal) + u" バイト";
+}
+
+TMainForm::~TMainForm() = default;
+
 void TMainForm::ImageRestore(ImageTarget target) {
+  if (image_) return;  // one restore at a time
   fs::SetCurrentDirectory(Skeleton().StartDirectory());
   if (!AskYesNo(u"イメージ復帰を開始します、よろしいか？", u"データ復帰開始の確認")) return;
   const std::u16string letterText = Lmovedrivename.Caption();
   if (letterText.empty()) return;
-  const char16_t letter = letterText[0];
-  const restore::ImageRestore& restore = ImageRestoreOf(target);
+  image_ = std::make_unique<ImageRun>();
+  image_->restore = &ImageRestoreOf(target);
+  image_->letter = letterText[0];
+  image_->updateOnly = UpdateOnly();
   const runtime::OperationLog& log = Skeleton().Services().log;
-  if (!restore.preEvent.empty())
-    log.WriteLog({2, std::u16string(restore.preEvent), u"310", u"データ復帰実行", std::u16string(restore.preDetail)});
-  const bool updateOnly = UpdateOnly();
-  for (const ImageCopy& copy : restore.copies) {
-    const std::u16string command = ImageCommandText(letter, copy, updateOnly);
-    log.WriteLog({2, std::u16string(copy.event), std::u16string(copy.code), std::u16string(copy.message), command});
-    int rc;
-    {
-      ui::BusyCursor busy(App());
-      rc = fs::CopyTree(std::u16string(1, letter) + std::u16string(copy.source), copy.destination,
-                        {.newerOnly = updateOnly, .emptyFolders = true});
+  if (!image_->restore->preEvent.empty())
+    log.WriteLog({2, std::u16string(image_->restore->preEvent), u"310", u"データ復帰実行",
+                  std::u16string(image_->restore->preDetail)});
+  for (ui::MenuItem* item : {N10, N11, N12, N13}) item->SetEnabled(false);
+  StartNextCopy();
+}
+
+// Opens the next copy of the restore; a copy that cannot begin is reported
+// as before, and after the last one the restore ends.
+void TMainForm::StartNextCopy() {
+  const runtime::OperationLog& log = Skeleton().Services().log;
+  ImageRun& r = *image_;
+  while (r.next < r.restore->copies.size()) {
+    r.copy = &r.restore->copies[r.next++];
+    r.command = ImageCommandText(r.letter, *r.copy, r.updateOnly);
+    log.WriteLog({2, std::u16string(r.copy->event), std::u16string(r.copy->code), std::u16string(r.copy->message),
+                  r.command});
+    std::u16string source(1, r.letter);
+    source += r.copy->source;
+    if (r.run.Open(source, r.copy->destination, {.newerOnly = r.updateOnly, .emptyFolders = true}) == fs::kOk) {
+      Lcopy.SetCaption(std::u16string(kCopyingLabel) + CopyProgressText(0, r.run.FilesTotal(), 0, r.run.BytesTotal()));
+      Lcopy.SetVisible(true);
+      Tcopy.SetInterval(kStepIntervalMs);
+      Tcopy.SetEnabled(true);
+      return;
     }
-    if (rc < 0) {
-      log.WriteLog({7, std::u16string(copy.event), std::u16string(copy.code), u"データ復帰失敗", command});
-      ShowMessage(std::u16string(kRestoreFailedMessage) + command);
-    }
+    log.WriteLog({7, std::u16string(r.copy->event), std::u16string(r.copy->code), u"データ復帰失敗", r.command});
+    ShowMessage(std::u16string(kRestoreFailedMessage) + r.command);
+    if (!image_) return;  // stopped by a close meanwhile
   }
+  EndImageRestore(false);
+}
+
+void TMainForm::TcopyTimer() {
+  if (!image_) {
+    Tcopy.SetEnabled(false);
+    return;
+  }
+  ImageRun& r = *image_;
+  r.run.Step(kStepFiles, kStepBytes);
+  Lcopy.SetCaption(std::u16string(kCopyingLabel) +
+                   CopyProgressText(r.run.FilesDone(), r.run.FilesTotal(), r.run.BytesDone(), r.run.BytesTotal()));
+  if (!r.run.Done()) return;
+  Tcopy.SetEnabled(false);
+  if (r.run.Result() < 0) {
+    Skeleton().Services().log.WriteLog(
+        {7, std::u16string(r.copy->event), std::u16string(r.copy->code), u"データ復帰失敗", r.command});
+    ShowMessage(std::u16string(kRestoreFailedMessage) + r.command);
+  }
+  // A close may have stopped the restore while the message was shown.
+  if (image_) StartNextCopy();
+}
+
+// Stopped: how far the copy got is logged and shown, never "done".
+void TMainForm::EndImageRestore(bool stopped) {
+  Tcopy.SetEnabled(false);
+  std::unique_ptr<ImageRun> r = std::move(image_);
+  EnableRestoreCommands(true);
+  if (!stopped) {
+    Lcopy.SetCaption(kCopyDoneText);
+    return;
+  }
+  const std::u16string progress =
+      CopyProgressText(r->run.FilesDone(), r->run.FilesTotal(), r->run.BytesDone(), r->run.BytesTotal());
+  Lcopy.SetCaption(std::u16string(kCopyStoppedMessage) + u"（" + std::u16string(kCopiedLabel) + progress + u"）");
+  Skeleton().Services().log.WriteLog({7, std::u16string(r->copy->event), std::u16string(r->copy->code),
+                                      u"データ復帰中止", r->command + u" " + progress});
+  ShowMessage(std::u16string(kCopyStoppedMessage) + u"\n" + std::u16string(kCopiedLabel) + progress + u"\n" + r->command);
+}
+
+void TMainForm::OwnCloseQuery(bool& canClose) {
+  if (!image_) return;
+  if (!AskYesNo(kStopCopyQuestion, kStopCopyCaption)) {
+    canClose = false;  // the copy goes on
+    return;
+  }
+  EndImageRestore(true);
 }
 
 void TMainForm::N7Click() {
+  if (image_) return;  // the hand-over waits for the restore's end or stop
   const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41restore", u"backup");
   if (!row) return;
   const runtime::LogRecord record{0, u"112", u"004", u"Bibriumメニューコール", u"bx41bkup.exe"};

@@ -2,6 +2,7 @@
 // image restore from a backup drive, the steps of the file restore, and the
 // single-record restore's dialog.
 #pragma once
+#include <memory>
 #include <string>
 
 #include "maintenance/restore/restore_rules.h"
@@ -20,12 +21,24 @@ inline constexpr std::u16string_view kDriveNotQueriedMessage =
     u"新たにメディアを接続する場合は、\nこのメニューを再起動する必要があるかも知れません。";
 inline constexpr std::u16string_view kRestoreFailedMessage = u"データ復帰中にエラーが発生しました！\n";
 inline constexpr std::u16string_view kBackupNotStartedMessage = u"バックアップメニューを起動できませんでした！";
+inline constexpr std::u16string_view kStopCopyQuestion = u"データ復帰中です。中止しますか？";
+inline constexpr std::u16string_view kStopCopyCaption = u"データ復帰中止の確認";
+inline constexpr std::u16string_view kCopyStoppedMessage = u"データ復帰を中止しました。";
+inline constexpr std::u16string_view kCopyDoneText = u"イメージ復帰が終わりました。";
+inline constexpr std::u16string_view kCopyingLabel = u"復帰中：";
+inline constexpr std::u16string_view kCopiedLabel = u"復帰済み：";
+
+// "12 / 2000 ファイル、4096 / 8192000 バイト".
+std::u16string CopyProgressText(int64_t filesDone, int64_t filesTotal, int64_t bytesDone, int64_t bytesTotal);
 
 class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
+  ~TMainForm() override;
 
   void OwnStartUp() override;
+  // A close during an image restore asks; Yes stops it between files.
+  void OwnCloseQuery(bool& canClose) override;
   void FormActivate() override;
 
   // The image restore (Part of the menu "イメージバックアップの復帰").
@@ -33,6 +46,10 @@ class TMainForm : public runtime::MenuMainForm {
   void DCBmoveChange();
   void BsaveIdouClick();
   void ImageRestore(ImageTarget target);
+  // One step of the image restore's copy (Tcopy): the window answers and
+  // repaints between steps.
+  void TcopyTimer();
+  bool Copying() const { return image_ != nullptr; }
   void SetMode(bool updateOnly);
   void N7Click();
   void Wen1Click();
@@ -58,6 +75,8 @@ class TMainForm : public runtime::MenuMainForm {
   int LastResult() const { return lastResult_; }
 
   ui::Label Ltop{this, u"Ltop"};
+  ui::Label Lcopy{this, u"Lcopy"};  // the image restore's progress
+  ui::Timer Tcopy{this, u"Tcopy"};
   ui::Label Lmovedrive{this, u"Lmovedrive"};
   ui::Label Lmovedrivename{this, u"Lmovedrivename"};
 
@@ -125,7 +144,11 @@ class TMainForm : public runtime::MenuMainForm {
   void Layout();
   void EnableRestoreCommands(bool enabled);
   void ShowFreeSpace(bool personChose);
+  void StartNextCopy();
+  void EndImageRestore(bool stopped);
 
+  struct ImageRun;
+  std::unique_ptr<ImageRun> image_;
   std::u16string dataDriveRoot_ = u"*:";
   bool driveChangeMark_ = false;
   int lastResult_ = 0;

@@ -9,6 +9,7 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
+#include "runtime/file_rewrite.h"
 
 namespace maintenance::restore {
 namespace {
@@ -99,6 +100,8 @@ int ReadSavedDrive(int32_t& code) {
 }
 
 int SaveDrive(std::u16string_view code) {
+  // A file there that is not ours (a folder, binary bytes) is never replaced.
+  if (const int rc = runtime::CheckRewritable(kSavedDriveFile); rc < 0) return rc;
   fs::CreateDirectories(u"C:\\BX41LENV");
   return fs::WriteFile(kSavedDriveFile, text::ToUtf8(code) + "\r\n");
 }

@@ -34,7 +34,8 @@ std::u16string ImageCommandText(char16_t letter, const ImageCopy& copy, bool upd
 // The saved source drive: 0 with the character code, -1 no file, -2 no
 // line, -3 a value outside 2..125.
 int ReadSavedDrive(int32_t& code);
-// Writes the code and CR LF whole; 0 or the file layer's code.
+// Writes the code and CR LF whole; 0 or the file layer's code, kCannotOpen
+// (nothing written) when a file there is not text the suite writes.
 int SaveDrive(std::u16string_view code);
 
 // True when two Windows paths name the same host folder (links followed).

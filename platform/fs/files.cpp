@@ -161,6 +161,17 @@ int RenameFile(std::u16string_view from, std::u16string_view to) {
   return ::unlink(a->host.c_str()) == 0 ? kOk : kIoError;
 }
 
+int RenameNoReplace(std::u16string_view from, std::u16string_view to) {
+  std::optional<Resolved> a = Resolve(from);
+  std::optional<Resolved> b = Resolve(to);
+  if (!a || !b || !Present(a->host)) return kNotFound;
+  if (a->AtRoot() || b->AtRoot()) return kCannotOpen;
+  if (KindOf(b->host.parent_path()) != Kind::kFolder) return kNotFound;
+  // A name that differs only in case is the same file on the shared drive.
+  if (Present(b->host)) return kExists;
+  return host::RenameNoReplace(a->host, b->host);
+}
+
 int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists) {
   std::optional<Resolved> a = Resolve(from);
   std::optional<Resolved> b = Resolve(to);
@@ -235,10 +246,52 @@ int DiskSpace(std::u16string_view drive, DiskSpaceInfo& info) {
   return kOk;
 }
 
+namespace {
+
+// The whole file into `bytes`, sized once from the file's length and read
+// in one call where the file gives it all (the block files of 4 MB were
+// read through a small buffer and copied twice). A caller that reads many
+// files of one size into one string reuses its memory.
+int ReadWhole(const char* host, std::string& bytes) {
+  int fd;
+  do {
+    fd = ::open(host, O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return host::CodeOf(errno);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return kIoError;
+  if (S_ISDIR(st.st_mode)) return kCannotOpen;
+  // A file whose length says nothing (a pipe, a file of the kernel) is
+  // read to its end in pieces.
+  size_t want = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
+  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  bytes.resize(want);
+  size_t got = 0;
+  for (;;) {
+    const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      bytes.clear();
+      return kIoError;
+    }
+    got += static_cast<size_t>(n);
+    if (n == 0 || (sized && got == want)) break;  // what the length promised is read
+    if (got == bytes.size()) bytes.resize(bytes.size() * 2);
+  }
+  bytes.resize(got);
+  return kOk;
+}
+
+}  // namespace
+
 int ReadFile(std::u16string_view path, std::string& bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
-  return host::Read(r->host, bytes);
+  return ReadWhole(r->host.c_str(), bytes);
 }
 
 int WriteFile(std::u16string_view path, std::string_view bytes) {
@@ -442,6 +495,101 @@ int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how) {
   const int copied = CopyFolder(a->host, b->host, how, failures);
   return failures == 0 ? copied : kIoError;
 }
+
+// A folder to make (empty folders wanted) or a file to copy, in the order
+// CopyFolder takes them.
+struct TreeCopyRun::Item {
+  stdfs::path from, to;  // `from` empty: the folder `to`
+  int64_t size = 0;
+};
+
+TreeCopyRun::TreeCopyRun() = default;
+TreeCopyRun::~TreeCopyRun() = default;
+
+namespace {
+
+void PlanFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& how,
+                std::vector<TreeCopyRun::Item>& items);
+
+}  // namespace
+
+int TreeCopyRun::Open(std::u16string_view from, std::u16string_view to, TreeCopy how) {
+  items_.clear();
+  next_ = 0;
+  filesTotal_ = filesDone_ = bytesTotal_ = bytesDone_ = 0;
+  copied_ = failures_ = 0;
+  std::optional<Resolved> a = Resolve(from);
+  std::optional<Resolved> b = Resolve(to);
+  if (!a || !b || KindOf(a->host) != Kind::kFolder || !b->RootPresent()) return kNotFound;
+  if (Within(a->host, b->host)) return kCannotOpen;
+  if (KindOf(b->host) != Kind::kFolder) {
+    if (const int rc = CreateDirectories(to); rc != kOk) return rc;
+    b = Resolve(to);
+    if (!b) return kNotFound;
+  }
+  PlanFolder(a->host, b->host, how, items_);
+  for (const Item& item : items_) {
+    if (item.from.empty()) continue;
+    ++filesTotal_;
+    bytesTotal_ += item.size;
+  }
+  return kOk;
+}
+
+bool TreeCopyRun::Step(int maxFiles, int64_t maxBytes) {
+  int files = 0;
+  int64_t bytes = 0;
+  while (next_ < items_.size() && files < maxFiles && (files == 0 || bytes < maxBytes)) {
+    const Item& item = items_[next_++];
+    const stdfs::path folder = item.from.empty() ? item.to : item.to.parent_path();
+    if (KindOf(folder) != Kind::kFolder) {
+      std::error_code ec;
+      stdfs::create_directories(folder, ec);
+      if (KindOf(folder) != Kind::kFolder) {
+        ++failures_;
+        if (!item.from.empty()) ++filesDone_, bytesDone_ += item.size;
+        continue;
+      }
+    }
+    if (item.from.empty()) continue;
+    if (host::Copy(item.from, item.to, false) == kOk) ++copied_;
+    else ++failures_;
+    ++files;
+    ++filesDone_;
+    bytes += item.size;
+    bytesDone_ += item.size;
+  }
+  return next_ < items_.size();
+}
+
+bool TreeCopyRun::Done() const { return next_ >= items_.size(); }
+
+int TreeCopyRun::Result() const { return failures_ == 0 ? copied_ : kIoError; }
+
+namespace {
+
+void PlanFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& how,
+                std::vector<TreeCopyRun::Item>& items) {
+  if (how.emptyFolders) items.push_back({{}, to, 0});
+  for (const Entry& e : Entries(from)) {
+    const stdfs::path src = from / e.host;
+    struct stat st;
+    if (::lstat(src.c_str(), &st) != 0) continue;
+    const bool link = S_ISLNK(st.st_mode);
+    const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
+    if (e.kind == Kind::kFolder) {
+      if (link) continue;  // no cycles through links
+      PlanFolder(src, dst, how, items);
+    } else if (e.kind == Kind::kFile) {
+      if (how.newerOnly && !NewerThanCopy(src, dst)) continue;
+      struct stat target;
+      const int64_t size = ::stat(src.c_str(), &target) == 0 ? int64_t(target.st_size) : 0;
+      items.push_back({src, dst, size});
+    }
+  }
+}
+
+}  // namespace
 
 int RemoveTree(std::u16string_view path) {
   std::optional<Resolved> r = Resolve(path);

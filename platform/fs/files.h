@@ -27,6 +27,11 @@ bool DirectoryExists(std::u16string_view path);
 int CreateDirectories(std::u16string_view path);
 int DeleteFile(std::u16string_view path);
 int RenameFile(std::u16string_view from, std::u16string_view to);  // replaces `to`
+// Renames only while `to` is free, also against another terminal making it
+// at the same moment: kExists when a file or folder has the name (both stay),
+// kCannotOpen where the drive has neither a rename that never replaces nor
+// hard links.
+int RenameNoReplace(std::u16string_view from, std::u16string_view to);
 int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
 // Size in bytes, or -1 when missing.
 int64_t FileSize(std::u16string_view path);
@@ -156,6 +161,36 @@ struct TreeCopy {
 // after a failed file and then returns kIoError; otherwise the count of files
 // copied. kCannotOpen when `to` lies inside `from`.
 int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how = {});
+// The same copy in steps, for a window that keeps answering between them:
+// Open plans it (the files and bytes to copy), each Step copies the next
+// files, and a run left before its end has copied whole files only.
+class TreeCopyRun {
+ public:
+  TreeCopyRun();
+  ~TreeCopyRun();
+  TreeCopyRun(const TreeCopyRun&) = delete;
+  TreeCopyRun& operator=(const TreeCopyRun&) = delete;
+  // 0, or CopyTree's kNotFound / kCannotOpen with nothing to do.
+  int Open(std::u16string_view from, std::u16string_view to, TreeCopy how = {});
+  // Copies files until `maxFiles` are done or, after the first, `maxBytes`
+  // are passed; true while files are left.
+  bool Step(int maxFiles, int64_t maxBytes);
+  bool Done() const;
+  int64_t FilesTotal() const { return filesTotal_; }
+  int64_t FilesDone() const { return filesDone_; }
+  int64_t BytesTotal() const { return bytesTotal_; }
+  int64_t BytesDone() const { return bytesDone_; }
+  // As CopyTree once done: the files copied, or kIoError after a failure.
+  int Result() const;
+  struct Item;  // one step of the plan
+
+ private:
+  std::vector<Item> items_;
+  size_t next_ = 0;
+  int64_t filesTotal_ = 0, filesDone_ = 0, bytesTotal_ = 0, bytesDone_ = 0;
+  int copied_ = 0, failures_ = 0;
+};
+
 // Removes a folder and all below it (rd /S /Q); 0 also when absent.
 int RemoveTree(std::u16string_view path);
 // Deletes the files of a folder matching a wildcard (DEL); returns the count.

@@ -449,4 +449,25 @@ int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {
   return kOk;
 }
 
+int RenameNoReplace(const stdfs::path& from, const stdfs::path& to) {
+  int err = noReplaceFault.load();
+  if (err == 0) {
+    err = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
+  }
+  if (err == 0) return kOk;
+  if (err == EEXIST) return kExists;
+  if (err == EXDEV) {
+    // Drives on different file systems: an exclusive copy, then the original goes.
+    if (const int rc = Copy(from, to, true); rc != kOk) return rc;
+    return ::unlink(from.c_str()) == 0 ? kOk : kIoError;
+  }
+  if (!NoNoReplaceRename(err)) return CodeOf(err);
+  // No such rename here: a link fails on a taken name just the same.
+  err = linkFault.load();
+  if (err == 0) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (err == EEXIST) return kExists;
+  if (err != 0) return NoHardLinks(err) ? kCannotOpen : CodeOf(err);
+  return ::unlink(from.c_str()) == 0 ? kOk : kIoError;
+}
+
 }  // namespace fs::host

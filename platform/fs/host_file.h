@@ -34,6 +34,11 @@ int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // the file system has no hard links, renameat2(RENAME_NOREPLACE) stands in.
 // Where it has neither, kCannotOpen: nothing is created.
 int CreateExclusive(const std::filesystem::path& file, std::string_view bytes);
+// rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link(2) and
+// unlink(2) where the file system has no such rename; between drives a copy
+// created exclusively, then the original removed. kExists when `to` is
+// taken; kCannotOpen where neither call is offered.
+int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies contents and last write time; the target is replaced atomically,
 // or created exclusively when failIfExists.
 int Copy(const std::filesystem::path& from, const std::filesystem::path& to,

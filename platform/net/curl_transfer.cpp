@@ -129,8 +129,9 @@ int MapCurlCode(CURLcode code, const Sink* sink) {
       return kTooManyRedirects;
     case CURLE_LOGIN_DENIED:
       return kLoginFailed;
-    case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_REMOTE_FILE_NOT_FOUND:
+      return kNoSuchFile;
+    case CURLE_REMOTE_ACCESS_DENIED:
     case CURLE_QUOTE_ERROR:
     case CURLE_FTP_COULDNT_RETR_FILE:
     case CURLE_UPLOAD_FAILED:

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <initializer_list>
+#include <random>
 
 #include "platform/net/curl_transfer.h"
 #include "platform/net/ftp_listing.h"
@@ -66,6 +68,7 @@ size_t CountReply(char*, size_t size, size_t count, void* user) {
 struct Upload {
   int fd = -1;
   bool readFailed = false;
+  int64_t sent = 0;
   int64_t* activity = nullptr;
 };
 
@@ -74,7 +77,10 @@ size_t ReadUpload(char* buffer, size_t size, size_t count, void* user) {
   ++*up.activity;
   for (;;) {
     ssize_t n = ::read(up.fd, buffer, size * count);
-    if (n >= 0) return static_cast<size_t>(n);
+    if (n >= 0) {
+      up.sent += n;
+      return static_cast<size_t>(n);
+    }
     if (errno == EINTR) continue;
     up.readFailed = true;
     return CURL_READFUNC_ABORT;
@@ -168,17 +174,96 @@ struct FtpSession::Impl {
                            options.receiveTimeoutMs);
   }
 
-  // MKD, DELE and the like: one command after the login, no transfer.
-  int Command(const std::string& line) {
+  // MKD, DELE, RNFR and RNTO and the like: commands after the login, no
+  // transfer; the first refused stops the rest.
+  int Command(std::initializer_list<std::string> lines) {
     CURL* h = Prepare(Url("", true));
-    curl_slist* quote = curl_slist_append(nullptr, line.c_str());
-    if (!quote) return kNoSession;
+    curl_slist* quote = nullptr;
+    for (const std::string& line : lines) {
+      curl_slist* more = curl_slist_append(quote, line.c_str());
+      if (!more) {
+        curl_slist_free_all(quote);
+        return kNoSession;
+      }
+      quote = more;
+    }
     curl_easy_setopt(h, CURLOPT_QUOTE, quote);
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     CURLcode rc = Run();
     curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
     curl_slist_free_all(quote);
     return detail::MapCurlCode(rc, nullptr);
+  }
+
+  int Rename(const std::string& from, const std::string& to) { return Command({"RNFR " + from, "RNTO " + to}); }
+
+  // A temporary of a failed upload: gone if the server lets it go.
+  void Discard(const std::string& path) { (void)Command({"DELE " + path}); }
+
+  // STOR of an open file; `up` counts what was sent.
+  int Store(Upload& up, int64_t size, const std::string& path) {
+    up.activity = &activity;
+    CURL* h = Prepare(Url(path, false));
+    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
+    curl_easy_setopt(h, CURLOPT_READDATA, &up);
+    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    const CURLcode code = Run();
+    if (up.readFailed) return kLocalFile;
+    return detail::MapCurlCode(code, nullptr);
+  }
+
+  // The server's SIZE of a file; -1 when it does not tell.
+  int Size(const std::string& path, int64_t& size) {
+    size = -1;
+    CURL* h = Prepare(Url(path, false));
+    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    // curl hands on the size as header-like lines; they go nowhere.
+    std::string lines;
+    Sink sink;
+    sink.memory = &lines;
+    sink.cap = 1 << 16;
+    sink.activity = &activity;
+    detail::AttachSink(h, sink);
+    const int rc = detail::MapCurlCode(Run(), &sink);
+    if (rc != kOk) return rc;
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) size = length;
+    return kOk;
+  }
+
+  // A fresh name beside `path` that no reader takes for a file of the
+  // suite: a leading dot and a tail after the name's own extension.
+  static std::string SpareName(const std::string& path, std::string_view tail) {
+    static thread_local std::mt19937_64 random{std::random_device{}()};
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return folder + "." + base + std::string(tail) + std::to_string(random() % 1000000000);
+  }
+
+  // The local file up to a temporary beside `target`, checked; the
+  // temporary's name in `temp`, deleted again on any failure.
+  int PlaceTemporary(const std::filesystem::path& local, const std::string& target, std::string& temp) {
+    Upload up;
+    up.fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
+    if (up.fd < 0) return kLocalFile;
+    struct stat st {};
+    if (::fstat(up.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      ::close(up.fd);
+      return kLocalFile;
+    }
+    temp = SpareName(target, ".up");
+    int rc = Store(up, st.st_size, temp);
+    ::close(up.fd);
+    // A file that changed while it went is not the file that was asked for.
+    if (rc == kOk && up.sent != st.st_size) rc = kLocalFile;
+    int64_t size = -1;
+    if (rc == kOk) rc = Size(temp, size);
+    // A server that answers no SIZE leaves the transfer's own result.
+    if (rc == kOk && size >= 0 && size != up.sent) rc = kTransfer;
+    if (rc != kOk) Discard(temp);
+    return rc;
   }
 
   int Listing(const std::string& folder, const char* command, std::string& reply) {
@@ -244,25 +329,53 @@ int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::pat
 int FtpSession::PutFromHost(const std::filesystem::path& local, std::u16string_view remote) {
   if (!Connected()) return kNotConnected;
   const std::string path = text::ToUtf8(remote);
-  if (path.empty() || !SafeRemote(path)) return kBadAddress;
-  Upload up;
-  up.fd = ::open(local.c_str(), O_RDONLY | O_CLOEXEC);
-  if (up.fd < 0) return kLocalFile;
-  struct stat st {};
-  if (::fstat(up.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(up.fd);
-    return kLocalFile;
+  if (path.empty() || path.back() == '/' || !SafeRemote(path)) return kBadAddress;
+  std::string temp;
+  if (const int rc = impl_->PlaceTemporary(local, path, temp); rc != kOk) return rc;
+  const int renamed = impl_->Rename(temp, path);
+  if (renamed == kOk) return kOk;
+  // A server that renames onto no file: the old one steps aside first and
+  // comes back when the new one cannot take its place.
+  const std::string spare = Impl::SpareName(path, ".old");
+  if (impl_->Rename(path, spare) != kOk) {
+    impl_->Discard(temp);
+    return renamed;
   }
-  up.activity = &impl_->activity;
-  CURL* h = impl_->Prepare(impl_->Url(path, false));
-  curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-  curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
-  curl_easy_setopt(h, CURLOPT_READDATA, &up);
-  curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(st.st_size));
-  const CURLcode code = impl_->Run();
-  ::close(up.fd);
-  if (up.readFailed) return kLocalFile;
-  return detail::MapCurlCode(code, nullptr);
+  if (const int rc = impl_->Rename(temp, path); rc != kOk) {
+    (void)impl_->Rename(spare, path);
+    impl_->Discard(temp);
+    return rc;
+  }
+  impl_->Discard(spare);
+  return kOk;
+}
+
+int FtpSession::PutNewFromHost(const std::filesystem::path& local, std::u16string_view folder,
+                               const NameChooser& chooseName, std::u16string& placed) {
+  placed.clear();
+  if (!Connected()) return kNotConnected;
+  std::string dir = text::ToUtf8(folder);
+  if (!SafeRemote(dir)) return kBadAddress;
+  if (!dir.empty() && dir.back() != '/') dir += '/';
+  std::string temp;
+  if (const int rc = impl_->PlaceTemporary(local, dir + "upload", temp); rc != kOk) return rc;
+  // The listing just before the rename: a name taken meanwhile is seen.
+  std::vector<FtpEntry> entries;
+  int rc = List(folder, entries);
+  std::u16string name;
+  if (rc == kOk) {
+    name = chooseName(entries);
+    const std::string utf8 = text::ToUtf8(name);
+    if (name.empty()) rc = kRefused;
+    else if (utf8.find('/') != std::string::npos || !SafeRemote(utf8)) rc = kBadAddress;
+    else rc = impl_->Rename(temp, dir + utf8);
+  }
+  if (rc != kOk) {
+    impl_->Discard(temp);
+    return rc;
+  }
+  placed = std::move(name);
+  return kOk;
 }
 
 int FtpSession::List(std::u16string_view folder, std::vector<FtpEntry>& entries) {
@@ -288,14 +401,14 @@ int FtpSession::CreateFolder(std::u16string_view path) {
   if (!Connected()) return kNotConnected;
   const std::string utf8 = text::ToUtf8(path);
   if (utf8.empty() || !SafeRemote(utf8)) return kBadAddress;
-  return impl_->Command("MKD " + utf8);
+  return impl_->Command({"MKD " + utf8});
 }
 
 int FtpSession::DeleteFile(std::u16string_view path) {
   if (!Connected()) return kNotConnected;
   const std::string utf8 = text::ToUtf8(path);
   if (utf8.empty() || !SafeRemote(utf8)) return kBadAddress;
-  return impl_->Command("DELE " + utf8);
+  return impl_->Command({"DELE " + utf8});
 }
 
 }  // namespace net

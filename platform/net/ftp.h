@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -56,15 +57,30 @@ class FtpSession {
   // Server paths are relative to the login folder ("group1/env/tiiki.txt"),
   // sent as UTF-8; one holding CR, LF or NUL is refused with kBadAddress.
   // Transfers are binary. Errors beside the connection ones: kRefused (the
-  // server would not), kLocalFile, kNotConnected.
+  // server would not), kNoSuchFile (a get of a file the server has not:
+  // its 550), kTransfer, kLocalFile, kNotConnected.
 
   // Downloads into a host file, written beside it and renamed into place
   // only when the whole file came, so a failed get leaves the old one.
   int GetToHost(std::u16string_view remote, const std::filesystem::path& local);
   // The same for a Windows path of the system ("C:\BX41TMP\tiiki.txt").
   int Get(std::u16string_view remote, std::u16string_view localPath);
+  // Uploads to a temporary name in the target's folder, checks the
+  // server's size of it against the bytes sent, then renames it onto the
+  // target (by way of a spare name on a server that will not rename onto a
+  // file). A failed transfer, check or rename leaves the old target and
+  // deletes the temporary; a size the server tells wrong is kTransfer.
   int PutFromHost(const std::filesystem::path& local, std::u16string_view remote);
   int Put(std::u16string_view localPath, std::u16string_view remote);
+  // Uploads a new file into `folder`, never over another: the temporary is
+  // placed and checked as above, then the folder is listed and `chooseName`
+  // picks a name from what is there (empty: give up, kRefused); the
+  // temporary is renamed to it and `placed` gets the name.
+  using NameChooser = std::function<std::u16string(const std::vector<FtpEntry>& entries)>;
+  int PutNewFromHost(const std::filesystem::path& local, std::u16string_view folder,
+                     const NameChooser& chooseName, std::u16string& placed);
+  int PutNew(std::u16string_view localPath, std::u16string_view folder, const NameChooser& chooseName,
+             std::u16string& placed);
   // The entries of a folder ("" for the login folder), without "." and "..".
   int List(std::u16string_view folder, std::vector<FtpEntry>& entries);
   // A folder that exists already is refused (kRefused), as servers answer.

@@ -29,4 +29,11 @@ int FtpSession::Put(std::u16string_view localPath, std::u16string_view remote) {
   return PutFromHost(*host, remote);
 }
 
+int FtpSession::PutNew(std::u16string_view localPath, std::u16string_view folder, const NameChooser& chooseName,
+                       std::u16string& placed) {
+  const auto host = fs::ToHost(localPath);
+  if (!host) return kLocalFile;
+  return PutNewFromHost(*host, folder, chooseName, placed);
+}
+
 }  // namespace net

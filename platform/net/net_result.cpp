@@ -19,6 +19,7 @@ const char* ErrorName(int code) {
     case kHttpStatus: return "answer not 2xx";
     case kNotConnected: return "not connected";
     case kNoSession: return "network library unavailable";
+    case kNoSuchFile: return "no such file on the server";
     default: return "unknown";
   }
 }

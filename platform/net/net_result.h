@@ -20,6 +20,7 @@ inline constexpr int kLocalFile = -11;        // local file cannot be read, writ
 inline constexpr int kHttpStatus = -12;       // a download to a file got no 2xx answer
 inline constexpr int kNotConnected = -13;     // FTP call before a successful Connect
 inline constexpr int kNoSession = -14;        // the transfer library could not start
+inline constexpr int kNoSuchFile = -15;       // FTP get: the server has no such file (550)
 
 // A short English name of a code, for logs and test output.
 const char* ErrorName(int code);

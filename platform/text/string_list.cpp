@@ -93,6 +93,19 @@ int StringList::Add(std::u16string line) {
   return index;
 }
 
+void StringList::AddLines(std::vector<std::u16string> lines) {
+  Settle();
+  if (lines_.empty()) {
+    lines_ = std::move(lines);
+  } else {
+    lines_.reserve(lines_.size() + lines.size());
+    for (std::u16string& line : lines) lines_.push_back(std::move(line));
+  }
+  // CompareText orders every two different texts, so one sort leaves equal
+  // lines where the adds one by one would: only identical texts tie.
+  if (sorted_) SortTexts(lines_);
+}
+
 void StringList::Settle() const {
   if (pending_.empty()) return;
   // From the back: each line moves once, straight to its new place.

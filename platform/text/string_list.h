@@ -27,6 +27,10 @@ class StringList {
   // after its equals). Returns the index of the new line. Sorted adds in a
   // row cost a few moves each, not a shift of the list's tail.
   int Add(std::u16string line);
+  // Many lines at once, leaving the list as adding them one by one would:
+  // a sorted list sorts once instead of placing each line (a reader of a
+  // large file stays linear in it but for the sort).
+  void AddLines(std::vector<std::u16string> lines);
   // Inserts before `index`, clamped to 0..Count(); a sorted list ignores the
   // index and inserts in order, so its order always holds.
   void Insert(int index, std::u16string line);

@@ -61,6 +61,31 @@ TEST(ReadBuildStamp, FindsTheStampsInTheirOrder) {
   }
 }
 
+// A stamp is read whole wherever the block edge cuts it, the version text
+// included (it was read as "2019/0" from byte 1010).
+TEST(ReadBuildStamp, ReadsAStampWholeAtEveryOffsetAroundTheBlockEdge) {
+  testkit::TempDrive drive;
+  const struct {
+    std::string_view stamp;
+    int32_t build;
+  } stamps[] = {{"Bld.054 2019/08/11", 54}, {"BBLD1054,2019/08/11$", 54}, {"BBLD2054,2019/08/11$", 54}};
+  for (const auto& s : stamps) {
+    for (size_t at = 1000; at <= 1030; ++at) {
+      SCOPED_TRACE(std::string(s.stamp) + " at " + std::to_string(at));
+      drive.WriteBytes(u"D:\\BX41\\Bin\\bx41siryou", ProgramBytes(3000, s.stamp, at));
+      BuildStampTexts texts;
+      EXPECT_EQ(ReadBuildStamp(0, u"bx41siryou.exe", texts), s.build);
+      EXPECT_EQ(texts.build, u"054");
+      EXPECT_EQ(texts.date, u"2019/08/11");
+    }
+  }
+  // A file that ends inside the version text keeps what there is of it.
+  drive.WriteBytes(u"D:\\BX41\\Bin\\bx41siryou", ProgramBytes(1024 + 12, "Bld.054 2019", 1024));
+  BuildStampTexts texts;
+  EXPECT_EQ(ReadBuildStamp(0, u"bx41siryou.exe", texts), 54);
+  EXPECT_EQ(texts.date, u"2019");
+}
+
 TEST(ReadBuildStamp, FindsTheFileAsTheLauncherDoesAndClearsTheTexts) {
   testkit::TempDrive drive;
   drive.WriteBytes(u"D:\\BX41\\Bin\\bx41notice.exe", ProgramBytes(100, "Bld.004 2019/03/11", 3));

@@ -342,5 +342,37 @@ TEST_F(CatalogueRecordFiles, WholeBlockReadGivesEverySlotInOrder) {
   EXPECT_EQ(ReadRecordBlock(RecordKind::kHolding, 3, texts), 2);
 }
 
+// One record read by its slot gives the text of the whole block's read: the
+// first, a middle and the last slot, a short block (its whole slots, then a
+// short read), and a missing block. Blocks of two kinds read one after the
+// other share nothing.
+TEST_F(CatalogueRecordFiles, OneRecordReadsWhatTheBlockReadGives) {
+  for (const int32_t n : {1001, 1500, 2000}) {
+    ASSERT_EQ(WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1題" + text::IntToText(n) + u",$$"), 0);
+  }
+  ASSERT_EQ(WriteHoldingRecord(1500, u",$v1500,$Gx,$$"), 0);
+  drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn4", std::string(4096 * 3 + 100, 'a'));
+  struct Case {
+    int32_t n;
+    int result;  // of ReadBibRecord
+  };
+  const Case kCases[] = {{1001, 1}, {1500, 1}, {2000, 1}, {1777, 1},
+                         {4001, 1}, {4003, 1}, {4004, -2}, {3001, 0}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.n);
+    std::vector<std::u16string> block, holdings;
+    const int slots = ReadRecordBlock(RecordKind::kBib, PlaceOf(c.n).block, block);
+    (void)ReadRecordBlock(RecordKind::kHolding, PlaceOf(c.n).block, holdings);
+    RecordMemo memo;
+    EXPECT_EQ(ReadBibRecord(c.n, memo), c.result);
+    if (c.result == 1) {
+      ASSERT_LT(PlaceOf(c.n).slot, slots);
+      EXPECT_EQ(memo.memo, block[static_cast<size_t>(PlaceOf(c.n).slot)]);
+    } else {
+      EXPECT_LE(slots, std::max(0, PlaceOf(c.n).slot));
+    }
+  }
+}
+
 }  // namespace
 }  // namespace runtime

@@ -238,7 +238,7 @@ TEST(ProgramProfiles, TheVersionTextOfEveryProgram) {
       {u"Bld.036 2019/08/08", u"bx41tanmatu.exe"},   {u"Bld.028 2019/06/25", u"bx41menu.exe"},
       {u"Bld.018 2019/07/19", u"bx41ninsyou.exe"},   {u"Bld.034 2019/07/18 ", u"bx41mkindex.exe"},
       {u"Bld.016 2019/07/19", u"bx41restr.exe"},     {u"Bld.016 2019/06/27", u"bx41message.exe"},
-      {u"Bld.044 2019/08/08 ", u"bx41syosiconvert.exe"}, {u"Bld.026 2017/10/26 ", u"bx41syosiconvert.exe"},
+      {u"Bld.044 2019/08/08 ", u"bx41syosiconvert.exe"}, {u"Bld.026 2017/10/26 ", u"bx41syosiconvert32.exe"},
       {u"Bld.054 2019/08/11", u"bx41start.exe"},     {u"Bld.004 2019/03/11", u"bx41notice.exe"},
   };
   ASSERT_EQ(std::size(want), AllProfiles().size());

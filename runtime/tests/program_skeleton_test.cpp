@@ -405,8 +405,8 @@ TEST_F(SkeletonTest, TheHookedOrderRunsTheProgramsStepsAroundTheStartRecord) {
   EXPECT_LT(log.find(u"メニュー起動"), log.find(u"学校設定データ不在エラー"));
   // Other rows never call the hooks.
   HookedHost other(drive);
-  ProgramSkeleton siryou(ProfileOf(u"bx41siryou"));
-  ASSERT_TRUE(siryou.BeginStartUp(other, {u"24"}));
+  ProgramSkeleton sougo(ProfileOf(u"bx41sougo"));
+  ASSERT_TRUE(sougo.BeginStartUp(other, {u"35"}));
   EXPECT_TRUE(other.steps.empty());
 }
 

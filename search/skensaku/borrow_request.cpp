@@ -31,26 +31,99 @@ std::u16string MakeInbox(net::FtpSession& session, const settings::SharingServer
   return inbox;
 }
 
-int Upload(const SharingState& state, const BorrowTarget& target, const std::u16string& name,
-           const std::string& bytes) {
+// How many seconds after the send's own a free name is looked for.
+constexpr int kMostStamps = 60;
+
+text::DateTime NextSecond(text::DateTime t) {
+  if (++t.second < 60) return t;
+  t.second = 0;
+  if (++t.minute < 60) return t;
+  t.minute = 0;
+  if (++t.hour < 24) return t;
+  t.hour = 0;
+  if (++t.day <= text::DaysInMonth(t.year, t.month)) return t;
+  t.day = 1;
+  if (++t.month <= 12) return t;
+  t.month = 1;
+  ++t.year;
+  return t;
+}
+
+std::u16string SentCopy(std::u16string_view school, std::u16string_view stamp) {
+  return std::u16string(kSendBoxFolder) + u"\\" + std::u16string(school) + u"msg" + std::u16string(stamp) +
+         u"Q.txt";
+}
+
+bool SameName(std::u16string_view a, std::u16string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+// The stamps from the send's second on, each the name of a request; the
+// first that `free` takes is used, so two requests of one second (two
+// terminals of one school) keep apart and the naming rule holds.
+template <typename Free>
+bool EachStamp(const text::DateTime& now, std::u16string_view own, Free free) {
+  text::DateTime t = now;
+  for (int i = 0; i < kMostStamps; ++i, t = NextSecond(t)) {
+    const std::u16string stamp = MessageStamp(t);
+    if (free(stamp, BorrowRequestName(own, stamp))) return true;
+  }
+  return false;
+}
+
+// The request into the school's inbox under a name no file has; `name`
+// and `stamp` get what was used.
+int Upload(const SharingState& state, const BorrowTarget& target, std::u16string_view own,
+           const text::DateTime& now, const std::string& bytes, std::u16string& name, std::u16string& stamp) {
   if (state.ftp) {
     net::FtpSession session;
-    if (settings::ConnectSharingServer(state.connection, session) != net::kOk) return kServerUnreachable;
+    if (settings::ConnectSharingServer(state.connection, session) != net::kOk) {
+      fs::DeleteFile(kRequestStaging);
+      return kServerUnreachable;
+    }
     const std::u16string inbox = MakeInbox(session, state.connection, target.school);
-    const int rc = session.Put(kRequestStaging, inbox + u"/" + name);
+    // Uploaded under a temporary name, then renamed to a name the listing
+    // just before shows free: a request of the same name is never replaced.
+    const auto choose = [&](const std::vector<net::FtpEntry>& entries) {
+      std::u16string chosen;
+      EachStamp(now, own, [&](const std::u16string& s, const std::u16string& n) {
+        for (const net::FtpEntry& e : entries)
+          if (SameName(e.name, n)) return false;
+        if (fs::FileExists(SentCopy(target.school, s))) return false;
+        stamp = s;
+        chosen = n;
+        return true;
+      });
+      return chosen;
+    };
+    const int rc = session.PutNew(kRequestStaging, inbox, choose, name);
     fs::DeleteFile(kRequestStaging);
     session.Close();
     return rc == net::kOk ? kRequestSent : kUploadFailed;
   }
-  if (state.drive.size() != 1 || !fs::DrivePresent(state.drive + u":")) {
-    fs::DeleteFile(kRequestStaging);
-    return kServerUnreachable;
-  }
-  const std::u16string inbox = state.drive + u":\\Message\\" + target.school;
   fs::DeleteFile(kRequestStaging);
+  if (state.drive.size() != 1 || !fs::DrivePresent(state.drive + u":")) return kServerUnreachable;
+  const std::u16string inbox = state.drive + u":\\Message\\" + target.school;
   if (fs::CreateDirectories(inbox) != fs::kOk) return kUploadFailed;
-  // Two requests of one second to one school keep apart: never written over.
-  return fs::CreateExclusive(inbox + u"\\" + name, bytes) == fs::kOk ? kRequestSent : kUploadFailed;
+  int rc = kUploadFailed;
+  EachStamp(now, own, [&](const std::u16string& s, const std::u16string& n) {
+    if (fs::FileExists(SentCopy(target.school, s))) return false;
+    // Exclusive creation: a request already there is never written over.
+    const int created = fs::CreateExclusive(inbox + u"\\" + n, bytes);
+    if (created == fs::kExists) return false;
+    if (created == fs::kOk) {
+      rc = kRequestSent;
+      name = n;
+      stamp = s;
+    }
+    return true;
+  });
+  return rc;
 }
 
 }  // namespace
@@ -108,9 +181,7 @@ SendResult SendBorrowRequest(const SharingState& state, const BorrowTarget& targ
                              std::u16string_view ownSchoolNumber, const text::StringList& lines,
                              const text::DateTime& now) {
   SendResult result;
-  const std::u16string stamp = MessageStamp(now);
-  result.name = BorrowRequestName(ownSchoolNumber, stamp);
-  if (result.name.empty()) {
+  if (BorrowRequestName(ownSchoolNumber, MessageStamp(now)).empty()) {
     result.code = kBadOwnSchool;
     return result;
   }
@@ -124,11 +195,12 @@ SendResult SendBorrowRequest(const SharingState& state, const BorrowTarget& targ
     result.code = kStagingFailed;
     return result;
   }
-  result.code = Upload(state, target, result.name, bytes);
+  std::u16string stamp;
+  result.code = Upload(state, target, ownSchoolNumber, now, bytes, result.name, stamp);
   if (result.code != kRequestSent) return result;
-  const std::u16string copy =
-      std::u16string(kSendBoxFolder) + u"\\" + target.school + u"msg" + stamp + u"Q.txt";
-  result.copySaved = fs::CreateDirectories(kSendBoxFolder) == fs::kOk && fs::WriteFile(copy, bytes) == fs::kOk;
+  // The copy takes the request's stamp and is never written over another.
+  result.copySaved = fs::CreateDirectories(kSendBoxFolder) == fs::kOk &&
+                     fs::CreateExclusive(SentCopy(target.school, stamp), bytes) == fs::kOk;
   return result;
 }
 

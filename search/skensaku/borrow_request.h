@@ -77,9 +77,12 @@ struct SendResult {
 
 // BiraiClick: stages the lines (CP932, CR LF) in C:\BX41TMP\ftp_msgkari,
 // puts them into the school's inbox (FTP: the current connection's
-// base/Message/<school>; shared drive: <drive>:\Message\<school>, never
-// over a file already there), then saves the sent copy in the send box
-// (created when missing).
+// base/Message/<school>, by a temporary renamed to a name the folder's
+// listing shows free; shared drive: <drive>:\Message\<school>, created
+// exclusively), then saves the sent copy in the send box (created when
+// missing). A request never replaces another: when the name of the send's
+// second is taken (in the inbox or as a sent copy), the next free second
+// of the stamp names it, up to a minute on.
 SendResult SendBorrowRequest(const SharingState& state, const BorrowTarget& target,
                              std::u16string_view ownSchoolNumber, const text::StringList& lines,
                              const text::DateTime& now);

@@ -594,8 +594,8 @@ void TSyousaiDialog::BprintClick() {
   }
   App().ShowMessage(kDetailPrintMessage);
   const int kind = Main().Skeleton().Values().SpreadsheetKind;
-  if (OpenPrintTemplate(Main().Lsyspath.Caption(), kind) < 0)
-    App().ShowMessage(std::u16string(PrintTemplateName(kind)) + std::u16string(kNotOpenedSuffix));
+  if (OpenPrintTemplate(Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
+    App().ShowMessage(std::u16string(PrintTemplateName(kTemplateBase, kind)) + std::u16string(kNotOpenedSuffix));
   BackToProgramFolder();
 }
 

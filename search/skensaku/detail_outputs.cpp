@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/fs/files.h"
-#include "platform/shell/open.h"
 #include "platform/text/comma_text.h"
 
 namespace search::skensaku {
@@ -20,10 +18,6 @@ std::u16string Two(int v) {
 }
 
 }  // namespace
-
-std::u16string TodayTextOf(const text::DateTime& t) {
-  return Decimal(t.year) + u"/" + Decimal(t.month) + u"/" + Decimal(t.day);
-}
 
 std::u16string DateTimeStampOf(const text::DateTime& t, bool withQ) {
   std::u16string s = Two(t.year) + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute) + Two(t.second);
@@ -86,20 +80,6 @@ text::StringList DetailFileLines(int mode, const DetailHead& head, std::u16strin
   AddItemLines(bibText, lines);
   AddItemLines(holdingText, lines);
   return lines;
-}
-
-int WriteOutputFile(std::u16string_view path, const text::StringList& lines) {
-  if (path == kPrintDataPath && !fs::DirectoryExists(kPrintDataFolder)) fs::CreateDirectories(kPrintDataFolder);
-  return fs::SaveStringList(path, lines) == 0 ? 0 : -1;
-}
-
-std::u16string_view PrintTemplateName(int spreadsheetKind) { return spreadsheetKind == 1 ? kTemplateOds : kTemplateXls; }
-
-int OpenPrintTemplate(std::u16string_view programFolder, int spreadsheetKind) {
-  std::u16string path(programFolder);
-  if (!path.empty() && path.back() != u'\\') path += u'\\';
-  path += PrintTemplateName(spreadsheetKind);
-  return shell::Open(path, spreadsheetKind == 1 ? u"Open" : u"open");
 }
 
 }  // namespace search::skensaku

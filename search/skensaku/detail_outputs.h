@@ -8,18 +8,25 @@
 
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
+#include "runtime/print_output.h"
 #include "search/skensaku/record_detail.h"
 
 namespace search::skensaku {
 
-inline constexpr std::u16string_view kPrintDataFolder = u"C:\\BX4FPTMP";
+// The outputs shared with the other programs' lists (runtime/print_output.h).
+using runtime::kNoPrintDataMessage;
+using runtime::kNotOpenedSuffix;
+using runtime::kNotSavedSuffix;
+using runtime::kPrintDataFolder;
+using runtime::kSavedSuffix;
+using runtime::OpenPrintTemplate;
+using runtime::PrintTemplateName;
+using runtime::TodayTextOf;
+using runtime::WriteOutputFile;
+
 inline constexpr std::u16string_view kPrintDataPath = u"C:\\BX4FPTMP\\syosikensakudata.$$$";
-inline constexpr std::u16string_view kTemplateOds = u"BX4fpsyosiken.ods";
-inline constexpr std::u16string_view kTemplateXls = u"BX4fpsyosiken.xls";
-inline constexpr std::u16string_view kSavedSuffix = u" に保存しました。";
-inline constexpr std::u16string_view kNotSavedSuffix = u" に保存できませんでした！";
-inline constexpr std::u16string_view kNoPrintDataMessage = u"仮ﾌｧｲﾙを作成できませんでした！ ercode=";
-inline constexpr std::u16string_view kNotOpenedSuffix = u" を開けませんでした！";
+// The search's print template: BX4fpsyosiken.ods or .xls.
+inline constexpr std::u16string_view kTemplateBase = u"BX4fpsyosiken";
 inline constexpr std::u16string_view kHitListPrintMessage =
     u"Excelが開いたら、マクロを実行して下さい。\n印刷マクロが実行できない場合は、Excelの\n"
     u"設定を変更しなければならない場合があります。\n（ヘルプを参照して下さい。）";
@@ -28,8 +35,6 @@ inline constexpr std::u16string_view kDetailPrintMessage =
     u"設定を変更しなければならない場合があります。";
 inline constexpr std::u16string_view kSaveFilter = u"CSVファイル|*.csv|テキストファイル|*.txt";
 
-// TodayText: year/month/day without leading zeros (2019/8/5).
-std::u16string TodayTextOf(const text::DateTime& t);
 // DateTimeStamp: yymmddhhmmss, "Q" appended when asked.
 std::u16string DateTimeStampOf(const text::DateTime& t, bool withQ);
 
@@ -57,15 +62,5 @@ struct DetailHead {
 // The lines of the detail: mode 0 the detail file, mode 1 the print data.
 text::StringList DetailFileLines(int mode, const DetailHead& head, std::u16string_view bibText,
                                  std::u16string_view holdingText);
-
-// Writes the lines whole (CP932, CR LF; a temporary file renamed over the
-// target); the print data's folder is made when missing. 0, or -1 when the
-// file was not written.
-int WriteOutputFile(std::u16string_view path, const text::StringList& lines);
-
-// Opens the print template of the program folder: ".ods" with the verb
-// "Open" when `spreadsheetKind` is 1, else ".xls". The shell's result.
-int OpenPrintTemplate(std::u16string_view programFolder, int spreadsheetKind);
-std::u16string_view PrintTemplateName(int spreadsheetKind);
 
 }  // namespace search::skensaku

@@ -3,6 +3,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
+#include "runtime/file_rewrite.h"
 #include "runtime/key_dictionaries.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
@@ -28,7 +29,9 @@ std::vector<std::u16string> DictionaryLines(const std::vector<std::u16string>& w
 
 int MergeDictionaryFile(std::u16string_view path, const std::vector<std::u16string>& added) {
   text::StringList lines;
-  if (fs::FileExists(path) && fs::LoadStringList(path, lines) != fs::kOk) return kDictionaryNotWritten;
+  // A file that is not our text (another encoding, a NUL, broken bytes)
+  // would lose words to the rewrite: it stays as it is.
+  if (runtime::LoadForRewrite(path, lines) != runtime::kOk) return kDictionaryNotWritten;
   // Every word as the file holds it ("*" words and prefixes included).
   std::vector<std::u16string> words;
   for (const std::u16string& line : lines.Lines())

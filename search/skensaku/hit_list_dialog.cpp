@@ -282,8 +282,8 @@ void TItiranDialog::BprintClick() {
   }
   App().ShowMessage(kHitListPrintMessage);
   const int kind = Main().Skeleton().Values().SpreadsheetKind;
-  if (OpenPrintTemplate(Main().Lsyspath.Caption(), kind) < 0)
-    App().ShowMessage(std::u16string(PrintTemplateName(kind)) + std::u16string(kNotOpenedSuffix));
+  if (OpenPrintTemplate(Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
+    App().ShowMessage(std::u16string(PrintTemplateName(kTemplateBase, kind)) + std::u16string(kNotOpenedSuffix));
 }
 
 void TItiranDialog::BupClick() { SGitiran.SetTopRow(std::max(0, SGitiran.TopRow() - 20)); }

@@ -67,9 +67,10 @@ int FetchServerList(GroupListKind kind, const SharingServerValues& server, text:
     (void)fs::CreateDirectories(kTempFolder);
     got = session.Get(remote, files.fetchTemp);
   }  // the session ends before the file is looked at
+  if (got == net::kNoSuchFile) return kFetchFileAbsent;
   if (got != net::kOk) return kFetchFailed;
   text::StringList lines;
-  if (fs::LoadStringList(files.fetchTemp, lines) != fs::kOk) return kFetchFileAbsent;
+  if (fs::LoadStringList(files.fetchTemp, lines) != fs::kOk) return kFetchFailed;
   ReplaceLines(list, lines);
   (void)fs::DeleteFile(files.fetchTemp);
   return 0;

@@ -36,11 +36,12 @@ inline constexpr int kListUnreadable = -2;     // loaders and saves: there but n
 inline constexpr int kListEmpty = -3;          // saves: nothing to save, nothing written
 inline constexpr int kListWriteFailed = -4;    // saves: the write did not land
 
-// Fetch results, as the dialog marks the server list missing.
+// Fetch results, as the dialog marks the server list missing. Only
+// kFetchFileAbsent says the server has no list; the others say nothing of it.
 inline constexpr int kFetchNoSession = -1;     // the transfer library could not start
 inline constexpr int kFetchNoConnection = -2;  // no connection or login refused
-inline constexpr int kFetchFileAbsent = -3;    // the download left no file
-inline constexpr int kFetchFailed = -4;        // the download failed
+inline constexpr int kFetchFileAbsent = -3;    // the server has no such file (its 550)
+inline constexpr int kFetchFailed = -4;        // the download broke or was refused, or did not read
 
 // A list as the dialog holds it: the region list in the order of loading
 // ("0,全区域" until a file is loaded), the school list sorted by

@@ -19,6 +19,8 @@ inline constexpr std::u16string_view kNoTempFile = u"仮ファイルを作成で
 inline constexpr std::u16string_view kNoWebSession = u"WEBへの接続に失敗しました！";
 inline constexpr std::u16string_view kNoFtpConnection = u"FTPに接続できませんでした！";
 inline constexpr std::u16string_view kImportFailed = u"インポートできませんでした！";
+inline constexpr std::u16string_view kServerListNotFetched =
+    u"サーバーの一覧を取得できなかったため、保存できません。";
 
 // Results beside 0 (done).
 inline constexpr int kTransferNoTemp = -1;        // the temporary file did not land

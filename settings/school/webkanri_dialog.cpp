@@ -409,6 +409,7 @@ void TWebkanriDialog::FormActivate() {
   EftpPort.SetText(s.ftpPort);
   EftpSDadrs.SetText(s.subFolder);
 
+  serverSchools_ = serverRegions_ = {};
   LoadServerLists();
   settingsEdited_ = serverUserEdited_ = serverTiikiEdited_ = localUserEdited_ = localTiikiEdited_ = false;
   pendingUserFile_ = pendingTiikiFile_ = false;

@@ -20,6 +20,11 @@ inline constexpr std::u16string_view kDropEditsQuestion =
     u"保存していない変更があります。変更を保存せずに閉じますか？";
 inline constexpr std::u16string_view kNoOldFiles = u"利用できる過去のバージョンはありません。";
 
+// What the dialog knows of a server list it shows: loaded from the server,
+// not there (a first list may be made), or not known (not loaded, or the
+// server could not be read); only the first two may be saved over.
+enum class ServerListState { kNotLoaded, kFetched, kAbsent, kUnavailable };
+
 class TWebkanriDialog : public ui::Form {
  public:
   explicit TWebkanriDialog(ui::Application& app);
@@ -96,6 +101,8 @@ class TWebkanriDialog : public ui::Form {
   bool SettingsEdited() const { return settingsEdited_; }
   bool ListEdited() const { return serverUserEdited_ || serverTiikiEdited_ || localUserEdited_ || localTiikiEdited_; }
   const SharingServerValues& Server() const { return read_.server; }
+  ServerListState ServerSchoolsState() const { return serverSchools_.state; }
+  ServerListState ServerRegionsState() const { return serverRegions_.state; }
 
   // The left panel: the local copies.
   ui::Panel Puser{this, u"Puser"};
@@ -227,6 +234,17 @@ class TWebkanriDialog : public ui::Form {
   // The working values with the drive now chosen, for the list transfers.
   SharingServerValues Transfer() const;
 
+  // A server list's state and the server it holds for: empty for FTP (the
+  // working values stay while the dialog is open), else the drive letter.
+  struct ServerListOrigin {
+    ServerListState state = ServerListState::kNotLoaded;
+    std::u16string target;
+  };
+  std::u16string ListTarget() const;
+  void NoteServerList(ServerListOrigin& origin, GroupListKind kind, int result);
+  // A server save may go ahead; otherwise the refusal is shown.
+  bool MaySaveServerList(const ServerListOrigin& origin);
+
   WebSharingRead read_;
   std::u16string borrowPassword_;  // key 6: taken on Enter, never shown
   int batchCounter_ = 0;
@@ -234,6 +252,7 @@ class TWebkanriDialog : public ui::Form {
   bool serverUserEdited_ = false, serverTiikiEdited_ = false, localUserEdited_ = false,
        localTiikiEdited_ = false;
   bool pendingUserFile_ = false, pendingTiikiFile_ = false;
+  ServerListOrigin serverSchools_, serverRegions_;
 };
 
 }  // namespace settings::school

@@ -109,33 +109,66 @@ void TWebkanriDialog::MarkServerRegions(int result) {
   LinportTiikiL.SetVisible(result >= 0);
 }
 
+std::u16string TWebkanriDialog::ListTarget() const {
+  return read_.server.ftp ? std::u16string() : LdataDRV.Caption();
+}
+
+void TWebkanriDialog::NoteServerList(ServerListOrigin& origin, GroupListKind kind, int result) {
+  origin.target = ListTarget();
+  if (result == 0) {
+    origin.state = ServerListState::kFetched;
+  } else if (read_.server.ftp) {
+    origin.state = result == kFetchFileAbsent ? ServerListState::kAbsent : ServerListState::kUnavailable;
+  } else {
+    // On a drive a missing file says the list is absent only where its
+    // folder answers; an unreachable drive shows no file either.
+    const std::u16string path = SharedFolderFile(origin.target, kind);
+    const bool folderThere = !path.empty() && fs::DirectoryExists(path.substr(0, path.rfind(u'\\')));
+    origin.state = result == runtime::kListFileMissing && folderThere ? ServerListState::kAbsent
+                                                                      : ServerListState::kUnavailable;
+  }
+}
+
+bool TWebkanriDialog::MaySaveServerList(const ServerListOrigin& origin) {
+  const bool known = origin.state == ServerListState::kFetched || origin.state == ServerListState::kAbsent;
+  if (known && origin.target == ListTarget()) return true;
+  App().ShowMessage(kServerListNotFetched);
+  return false;
+}
+
 int TWebkanriDialog::ReloadServerSchools() {
+  int rc;
   if (read_.server.ftp) {
     text::StringList schools = NewGroupList(GroupListKind::kPartnerSchools);
-    const int rc = FetchServerSchools(read_.server, schools);
+    rc = FetchServerSchools(read_.server, schools);
     if (rc == 0) LBuser.SetItems(schools);
-    return rc;
+  } else {
+    SharingServerValues drive = read_.server;
+    drive.dataDrive = LdataDRV.Caption();
+    ControlChoice choice(LBuser);
+    rc = LoadSharedFolderSchools(drive, SchoolNumber(), choice);
   }
-  SharingServerValues drive = read_.server;
-  drive.dataDrive = LdataDRV.Caption();
-  ControlChoice choice(LBuser);
-  return LoadSharedFolderSchools(drive, SchoolNumber(), choice);
+  NoteServerList(serverSchools_, GroupListKind::kPartnerSchools, rc);
+  return rc;
 }
 
 int TWebkanriDialog::ReloadServerRegions() {
+  int rc;
   if (read_.server.ftp) {
     text::StringList regions;
-    const int rc = FetchServerRegions(read_.server, regions);
+    rc = FetchServerRegions(read_.server, regions);
     if (rc == 0) {
       CBtiiki.SetItems(regions);
       CBtiiki.SetItemIndex(-1);
     }
-    return rc;
+  } else {
+    SharingServerValues drive = read_.server;
+    drive.dataDrive = LdataDRV.Caption();
+    ControlChoice choice(CBtiiki);
+    rc = LoadSharedFolderRegions(drive, choice);
   }
-  SharingServerValues drive = read_.server;
-  drive.dataDrive = LdataDRV.Caption();
-  ControlChoice choice(CBtiiki);
-  return LoadSharedFolderRegions(drive, choice);
+  NoteServerList(serverRegions_, GroupListKind::kRegions, rc);
+  return rc;
 }
 
 void TWebkanriDialog::LoadServerLists() {
@@ -195,10 +228,14 @@ void TWebkanriDialog::BcanUserClick() {
 }
 
 void TWebkanriDialog::BsaveUserClick() {
+  // A list not read from the server would replace the group's whole list.
+  if (!MaySaveServerList(serverSchools_)) return;
   const SharingServerValues server = Transfer();
   const int rc = SaveServerList(server, GroupListKind::kPartnerSchools, LinesOf(LBuser));
   App().ShowMessage(ServerSaveMessage(GroupListKind::kPartnerSchools, server.ftp, rc));
-  if (rc == 0) serverUserEdited_ = false;
+  if (rc != 0) return;
+  serverUserEdited_ = false;
+  serverSchools_.state = ServerListState::kFetched;
 }
 
 // The local school list.
@@ -311,10 +348,12 @@ void TWebkanriDialog::BcanTiikiClick() {
 }
 
 void TWebkanriDialog::BsaveTiikiClick() {
+  if (!MaySaveServerList(serverRegions_)) return;
   const SharingServerValues server = Transfer();
   const int rc = SaveServerList(server, GroupListKind::kRegions, LinesOf(CBtiiki));
   App().ShowMessage(ServerSaveMessage(GroupListKind::kRegions, server.ftp, rc));
   if (rc != 0) return;
+  serverRegions_.state = ServerListState::kFetched;
   // Enabled again by the next edit.
   BsaveTiiki.SetEnabled(false);
   serverTiikiEdited_ = false;

@@ -423,6 +423,12 @@ void TMainForm::ShowSettings(const SystemSettings& s) {
     const int32_t kind = b == Barcode::kBook ? s.BookBarcodeKind : s.UserBarcodeKind;
     static_cast<ui::RadioButton*>(FindControl(KindRow(b, kind).radio))->SetChecked(true);
     ShowLayout(b, s);
+    // The file's total, also for a layout too short for the drawing to write it.
+    if (b == Barcode::kBook) {
+      Ebktotal.SetText(s.BookBarcodeFields[0]);
+    } else {
+      Eustotal.SetText(s.UserBarcodeFields[0]);
+    }
   }
   CBsyozou.SetItemIndex(3);
   RBqrvwebok.SetChecked(true);

@@ -3,6 +3,7 @@
 #include <span>
 
 #include "platform/fs/files.h"
+#include "platform/net/net_result.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "runtime/build_check.h"
@@ -145,11 +146,20 @@ int ReleaseAllLocks(runtime::ProgramServices& program) {
   return deleted;
 }
 
+bool IsCommunicationTestText(std::u16string_view body) {
+  if (body.empty() || body == u"-1") return false;
+  // A proxy or a portal answers with a page of its own: markup from the
+  // first character on (after blanks and a byte-order mark).
+  const size_t first = body.find_first_not_of(u" \t\r\n\uFEFF");
+  return first != std::u16string_view::npos && body[first] != u'<';
+}
+
 CommunicationTest RunCommunicationTest(runtime::ProgramServices& program) {
   CommunicationTest t;
-  t.text = runtime::HttpGetText(runtime::WebServerBase() + std::u16string(kCommunicationTestPath),
-                                runtime::HttpTextVariant::kCommunicationTest);
-  t.ok = !t.text.empty() && t.text != u"-1";
+  const runtime::HttpTextResult r = runtime::HttpGetTextWithStatus(
+      runtime::WebServerBase() + std::u16string(kCommunicationTestPath), runtime::HttpTextVariant::kCommunicationTest);
+  t.text = r.error == net::kNoSession ? std::u16string(u"-1") : r.text;
+  t.ok = r.error == net::kOk && r.status >= 200 && r.status < 300 && IsCommunicationTestText(t.text);
   if (!t.ok) {
     program.log.WriteLog({8, u"108", u"807", u"QRVサーバーとの通信テストに失敗しました。", u"初期化実行"});
   }

@@ -115,9 +115,13 @@ struct CommunicationTest {
   std::u16string text;  // the body received, for Mdata
 };
 
-// Fetches the test file of the maker's web server; a body that is empty or
-// "-1" fails and is logged.
+// Fetches the test file of the maker's web server. Only a whole 2xx answer
+// whose body is the test file's text passes; an empty body, "-1", another
+// status (a 404) or a web page in its place (a proxy's error page, with
+// any status) fails and is logged.
 CommunicationTest RunCommunicationTest(runtime::ProgramServices& program);
+// The body is the test file's plain text, not empty and no web page.
+bool IsCommunicationTestText(std::u16string_view body);
 
 // Deletes the system settings file (no lock, no question) and logs it.
 void DeleteSystemSettingsFile(runtime::ProgramServices& program);

@@ -916,10 +916,9 @@ void TMainForm::BsaveWariClick() {
 
 void TMainForm::BnimsyouClick() {
   runtime::ProgramServices& program = Skeleton().Services();
-  if (flags_.set[kTerminalKind] && AskYesNo(kSaveQuestion, kSaveCaption)) {
-    ChangeFlags which;
-    which.Mark(kTerminalKind);
-    if (!SaveKinds(which)) return;  // reported; no hand-over with the edits unsaved
+  // The hand-over ends this program: every kind of edit gets the close's question.
+  if (flags_.Any() && AskYesNo(kSaveQuestion, kSaveCaption)) {
+    if (!SaveAll()) return;  // reported; no hand-over with the edits unsaved
     ShowMessage(kSavedMessage);
     program.log.WriteLog({0, u"110", u"006", u"設定ファイル更新・成功", u"端末設定ファイル"});
   }

@@ -1,8 +1,10 @@
 // The index build on a synthetic catalogue, against SQLite FTS5 (trigram
-// tokenizer) over the same values, the raw read of the record files and the
-// bare cost of creating the tree's folders and files. Times are printed as
-// ratios to those peers; the exit code is 1 when a query word finds no
-// record in either index (the smoke run of the tests relies on it).
+// tokenizer) over the same key texts (one row per record holding its keys),
+// the raw read of the record files and the bare cost of creating the tree's
+// folders and files (mkdir, open, write, close on plain string paths).
+// Times are printed as ratios to those peers; the exit code is 1 when a
+// query word finds no record in either index (the smoke run of the tests
+// relies on it).
 //
 //   bench_index_build [records, default 100000] [--no-fts]
 //
@@ -11,6 +13,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -144,12 +147,9 @@ class Catalogue {
       const Word& subject = AnyWord();
       std::u16string record = u",$v" + text::IntToText(n) + u",$T1" + title + u",$t1" + shownReading + u",$A1" +
                               family.text + u"／" + given.text + u",$a1" + family.reading + u"　" + given.reading;
-      std::u16string values = title + u" " + shownReading + u" " + family.text + given.text + u" " +
-                              family.reading + given.reading + u" " + subject.text + u" " + subject.reading;
       if (n % 5 == 0) {
         const Word& series = AnyWord();
         record += u",$S" + series.text + u",$s" + series.reading;
-        values += u" " + series.text + u" " + series.reading;
       }
       record += u",$K" + subject.text + u",$k" + subject.reading;
       std::u16string cls = text::IntToText(Pick(0, 9)) + text::IntToText(Pick(0, 9)) + text::IntToText(Pick(0, 9));
@@ -160,18 +160,16 @@ class Catalogue {
       std::u16string note;
       while (note.size() < 80) note += AnyWord().text + particles[static_cast<size_t>(Pick(0, 6))];
       record += u",$b" + cls + u",$i" + isbn + u",$N" + note + u",$$";
-      values += u" " + cls + u" " + isbnDigits + u" " + note;
       runtime::WriteBibRecord(n, record);
       std::u16string local = u",$v" + text::IntToText(n) + u",$G" + text::ZeroPad(n, 7) + u",$u" +
                              text::IntToText(Pick(2000, 2020)) + u"/" + text::IntToText(Pick(1, 12)) + u"/" +
                              text::IntToText(Pick(1, 28));
       if (n % 10 == 3) local += u",$b" + cls;
       runtime::WriteHoldingRecord(n, local + u",$$");
-      const std::string row = text::ToUtf8(values) + '\n';
-      std::fwrite(row.data(), 1, row.size(), rows_);
       // Query words spread over the catalogue: titles, and ISBNs as digits.
+      // Every third an ISBN, whatever the record count.
       if (n % 500 != 0 && title.size() >= 3 && queries_.size() < 200 && n % std::max(1, records_ / 220) == 0) {
-        queries_.push_back(n % 3 == 0 ? isbnDigits : title);
+        queries_.push_back(queries_.size() % 3 == 0 ? isbnDigits : title);
       }
     }
     WriteDictionaries();
@@ -208,7 +206,6 @@ class Catalogue {
   std::mt19937 random_;
   std::u16string kanji_;
   std::vector<Word> words_, families_, givens_;
-  std::FILE* rows_ = std::tmpfile();  // the FTS rows, one UTF-8 line each, kept out of memory
   Texts queries_;
 };
 
@@ -266,24 +263,54 @@ TreeShape ReadTree(const std::filesystem::path& root, bool keepBytes) {
   return shape;
 }
 
-// Creating the same folders and files with their bytes, one write each.
-double FileFloor(const TreeShape& shape, const std::filesystem::path& to) {
+// Creating the same folders and files with their bytes: a plain loop of
+// mkdir, open, write and close on paths built as strings. Then the floor's
+// own data settled by one syncfs, beside the build's settling.
+struct Floor {
+  double seconds = 0, settle = 0;
+};
+Floor FileFloor(const TreeShape& shape, const std::filesystem::path& to) {
   const std::string filler(static_cast<size_t>(shape.largest), 'x');
+  std::vector<std::string> paths;
+  paths.reserve(shape.files_.size());
+  for (const TreeShape::File& file : shape.files_) paths.push_back(file.relative.string());
+  const std::string root = to.string() + "/";
+  Floor out;
   const auto start = Clock::now();
-  std::filesystem::path lastFolder;
-  for (const TreeShape::File& file : shape.files_) {
-    const std::filesystem::path path = to / file.relative;
-    if (path.parent_path() != lastFolder) {
-      std::filesystem::create_directories(path.parent_path());
-      lastFolder = path.parent_path();
+  ::mkdir(root.c_str(), 0777);
+  std::string path, lastA, lastB;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    const std::string& relative = paths[i];
+    const size_t a = relative.find('/');
+    const size_t b = relative.find('/', a + 1);
+    path = root;
+    path.append(relative, 0, a);
+    if (lastA != path) {
+      ::mkdir(path.c_str(), 0777);
+      lastA = path;
     }
+    path.append(relative, a, b - a);
+    if (lastB != path) {
+      ::mkdir(path.c_str(), 0777);
+      lastB = path;
+    }
+    path.append(relative, b, std::string::npos);
     const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (fd < 0) continue;
+    const TreeShape::File& file = shape.files_[i];
     const char* data = file.bytes.empty() ? filler.data() : file.bytes.data();
     if (::write(fd, data, static_cast<size_t>(file.size)) < 0) std::perror("write");
     ::close(fd);
   }
-  return Seconds(start);
+  out.seconds = Seconds(start);
+  const auto settleFrom = Clock::now();
+  const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::syncfs(fd);
+    ::close(fd);
+  }
+  out.settle = Seconds(settleFrom);
+  return out;
 }
 
 constexpr int kLargeRun = 200000;
@@ -352,27 +379,47 @@ int main(int argc, char** argv) {
   const double buildCpu = CpuSeconds() - buildCpuFrom;
   const double buildPeak = PeakMemoryMb();
 
-  // The key-making share: the same records parsed and keyed, nothing written.
-  start = Clock::now();
+  // The key-making share: the same records parsed and keyed, nothing
+  // written. A second pass keeps the keys as FTS5 rows (one per record
+  // holding its keys), out of memory.
   mi::IndexItems items;
   mi::IndexRecordFields fields;
-  for (int k = 0; k <= lastBlock; ++k) {
-    runtime::ReadRecordBlock(runtime::RecordKind::kBib, k, basic);
-    runtime::ReadRecordBlock(runtime::RecordKind::kHolding, k, local);
-    for (size_t s = 0; s < basic.size(); ++s) {
-      mi::ClearRecordFields(fields);
-      if (mi::ParseIndexBasicRecord(basic[s], items, fields) < 0) continue;
-      if (s < local.size()) mi::ParseIndexLocalRecord(local[s], items, fields);
-      if (!fields.title1.empty()) mi::MakeRecordKeys(fields, items, {}, dictionaries);
+  std::FILE* rows = peers ? std::tmpfile() : nullptr;
+  double keying = 0;
+  for (int pass = 0; pass < (peers ? 2 : 1); ++pass) {
+    start = Clock::now();
+    for (int k = 0; k <= lastBlock; ++k) {
+      runtime::ReadRecordBlock(runtime::RecordKind::kBib, k, basic);
+      runtime::ReadRecordBlock(runtime::RecordKind::kHolding, k, local);
+      for (size_t s = 0; s < basic.size(); ++s) {
+        mi::ClearRecordFields(fields);
+        if (mi::ParseIndexBasicRecord(basic[s], items, fields) < 0) continue;
+        if (s < local.size()) mi::ParseIndexLocalRecord(local[s], items, fields);
+        if (fields.title1.empty()) continue;
+        if (pass == 0) {
+          mi::MakeRecordKeys(fields, items, {}, dictionaries);
+          continue;
+        }
+        if (text::Contains(fields.title1, u"未登録資料")) continue;  // the run skips it
+        std::u16string row;
+        for (const std::u16string& key : mi::MakeRecordKeys(fields, items, {}, dictionaries).keys) {
+          if (key.size() < 2) continue;
+          row += runtime::StoredKey(std::u16string_view(key).substr(0, runtime::kMaxIndexKeyUnits));
+          row += u' ';
+        }
+        const std::string line = text::ToUtf8(row) + '\n';
+        std::fwrite(line.data(), 1, line.size(), rows);
+      }
     }
+    if (pass == 0) keying = Seconds(start);
   }
-  const double keying = Seconds(start);
 
   // 3. The file floor.
   // Above kLargeRun the floor writes as many bytes of its own: the tree's
   // would not fit beside the build's bound.
   const TreeShape shape = ReadTree(drive.Host(runtime::kIndexRoot), records <= kLargeRun);
-  const double floor = FileFloor(shape, drive.Root() / "floor");
+  const Floor floorRun = FileFloor(shape, drive.Root() / "floor");
+  const double floor = floorRun.seconds;
 
   // 4. FTS5 over the same values.
   double fts = 0;
@@ -383,15 +430,16 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot open %s\n", dbPath.c_str());
       return 2;
     }
+    sqlite3_exec(db, "PRAGMA synchronous=OFF; PRAGMA journal_mode=MEMORY", nullptr, nullptr, nullptr);
     start = Clock::now();
     sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
     sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO books(body) VALUES(?)", -1, &insert, nullptr);
-    std::rewind(catalogue.rows_);
+    std::rewind(rows);
     char* line = nullptr;
     size_t capacity = 0;
-    for (ssize_t got; (got = ::getline(&line, &capacity, catalogue.rows_)) > 0;) {
+    for (ssize_t got; (got = ::getline(&line, &capacity, rows)) > 0;) {
       sqlite3_bind_text(insert, 1, line, static_cast<int>(got - 1), SQLITE_TRANSIENT);
       sqlite3_step(insert);
       sqlite3_reset(insert);
@@ -400,18 +448,30 @@ int main(int argc, char** argv) {
     sqlite3_finalize(insert);
     sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     fts = Seconds(start);
+    std::fclose(rows);
   }
 
   // 5. Lookups.
   std::vector<double> ours, theirs;
+  // Each look-up with its bucket's size and its hits, for where the time goes.
+  struct LookedUp {
+    double seconds;
+    int64_t bucketBytes;
+    size_t hits;
+    std::u16string key;
+  };
+  std::vector<LookedUp> lookedUp;
   int missingOurs = 0, missingTheirs = 0;
   sqlite3_stmt* match = nullptr;
   if (db != nullptr) sqlite3_prepare_v2(db, "SELECT rowid FROM books WHERE books MATCH ?", -1, &match, nullptr);
-  for (const std::u16string& query : catalogue.queries_) {
+  for (const std::u16string& word : catalogue.queries_) {
+    // The same key text on both sides.
+    const std::u16string query = runtime::NormaliseKeyText(word);
     start = Clock::now();
     std::vector<runtime::IndexHit> hits;
-    runtime::LookUpIndex(runtime::NormaliseKeyText(query), hits);
+    runtime::LookUpIndex(query, hits);
     ours.push_back(Seconds(start));
+    lookedUp.push_back({ours.back(), fs::FileSize(runtime::BucketPath(query)), hits.size(), query});
     if (hits.empty()) ++missingOurs;
     if (match == nullptr) continue;
     std::string phrase(1, '"');
@@ -443,28 +503,23 @@ int main(int argc, char** argv) {
   const double oursMax = ours.empty() ? 0 : *std::max_element(ours.begin(), ours.end());
   const double theirsMax = theirs.empty() ? 0 : *std::max_element(theirs.begin(), theirs.end());
   // The writing: the build without its key making. The settling of the
-  // written data is shown apart, as the floor settles nothing.
+  // written data is shown apart, beside the floor's own.
   const double settle = run.SettleSeconds();
-  const double writing = build - keying;
+  const double unsettled = build - settle;
   std::printf("records %d: %d indexed, %lld keys\n", records, run.RecordCount(),
               static_cast<long long>(run.KeyCount()));
+  std::printf("build %.3f s, build without settling %.3f s, processor time %.3f s, %d flush(es)\n", build, unsettled,
+              buildCpu, run.Flushes());
+  std::printf("raw read %.3f s, key making %.3f s (%.0f%%), writing without settling %.3f s, file floor %.3f s\n",
+              rawRead, keying, 100.0 * keying / build, unsettled - keying, floor);
+  std::printf("build without settling / (raw read + floor) %.2f\n", unsettled / (rawRead + floor));
+  std::printf("settling: the run's syncfs %.3f s, the floor's own syncfs of the same data %.3f s\n", settle,
+              floorRun.settle);
   if (peers) {
-    std::printf("build %.3f s: ours/FTS5 %.2f, ours/raw read %.2f, ours/file floor %.2f, key making %.0f%%\n", build,
-                build / fts, build / rawRead, build / floor, 100.0 * keying / build);
+    std::printf("FTS5 (trigram) over the same key texts: build %.3f s; build / FTS5 %.2f\n", fts, build / fts);
   } else {
-    std::printf("build %.3f s: ours/raw read %.2f, ours/file floor %.2f, key making %.0f%% (FTS5 and the deletion "
-                "left out %s)\n",
-                build, build / rawRead, build / floor, 100.0 * keying / build,
+    std::printf("FTS5 and the deletion left out %s\n",
                 noFts ? "as asked" : "above 200,000 records: each would take minutes");
-  }
-  std::printf("writing (build minus key making) %.3f s, of which settling on the drive %.3f s; "
-              "writing without settling / file floor %.2f (the floor settles nothing); %d flush(es)\n",
-              writing, settle, (writing - settle) / floor, run.Flushes());
-  std::printf("build processor time %.3f s (the rest waits for the drive)\n", buildCpu);
-  if (peers) {
-    std::printf("peers: FTS5 build %.3f s, raw read %.3f s, file floor %.3f s\n", fts, rawRead, floor);
-  } else {
-    std::printf("peers: raw read %.3f s, file floor %.3f s\n", rawRead, floor);
   }
   std::printf("tree: %lld bucket files, %lld folders, %lld lines, %lld bytes, largest bucket %lld bytes\n",
               static_cast<long long>(shape.files), static_cast<long long>(shape.folders),
@@ -480,6 +535,14 @@ int main(int argc, char** argv) {
   } else {
     std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms\n", catalogue.queries_.size(), oursMax * 1e3,
                 Median(ours) * 1e3);
+  }
+  std::sort(lookedUp.begin(), lookedUp.end(), [](const LookedUp& a, const LookedUp& b) { return a.seconds > b.seconds; });
+  for (size_t i = 0; i < lookedUp.size(); ++i) {
+    if (i >= 3 && i != lookedUp.size() / 2) continue;
+    const LookedUp& l = lookedUp[i];
+    std::printf("  %s look-up: %.2f ms, bucket %lld bytes (%.2f GB/s), %zu hits, key of %zu units\n",
+                i < 3 ? "a slowest" : "the median", l.seconds * 1e3, static_cast<long long>(l.bucketBytes),
+                static_cast<double>(l.bucketBytes) / l.seconds / 1e9, l.hits, l.key.size());
   }
   std::printf("peak memory %.1f MB; during the build %.1f MB (%.1f MB before it)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0, buildPeak, beforeBuild);

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   app.ProcessMessages();
 
   std::printf("%-8s %-6s %14s %14s %8s\n", "rows", "what", "one by one/row", "batch/row", "ratio");
-  double firstList = 0, firstGrid = 0, lastList = 0, lastGrid = 0;
+  double firstList = 0, firstGrid = 0, lastList = 0, lastGrid = 0, tenList = 0, tenGrid = 0;
   for (int n = 1000; n <= largest; n *= 10) {
     std::vector<std::u16string> texts;
     for (int i = 0; i < n; ++i) texts.push_back(Row(i));
@@ -100,10 +100,19 @@ int main(int argc, char** argv) {
     line("list", listOne, listBatch);
     line("grid", gridOne, gridBatch);
     if (n == 1000) firstList = listOne / n, firstGrid = gridOne / n;
+    if (n == 10000) tenList = listOne / n, tenGrid = gridOne / n;
     lastList = listOne / n;
     lastGrid = gridOne / n;
   }
+  // Fixed costs hide in the smallest size: the rise from 10,000 rows on is
+  // what a long list pays per row.
+  std::printf("one by one, per row: list %.2f / %.2f / %.2f us, grid %.2f / %.2f / %.2f us at 1,000 / 10,000 / %d\n",
+              firstList * 1e6, tenList * 1e6, lastList * 1e6, firstGrid * 1e6, tenGrid * 1e6, lastGrid * 1e6, largest);
   std::printf("per-row cost at the largest size / at 1000 rows: list %.2f, grid %.2f\n", lastList / firstList,
               lastGrid / firstGrid);
+  if (tenList > 0) {
+    std::printf("per-row cost at the largest size / at 10000 rows: list %.2f, grid %.2f\n", lastList / tenList,
+                lastGrid / tenGrid);
+  }
   return 0;
 }

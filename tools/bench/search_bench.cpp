@@ -17,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -40,6 +39,7 @@
 #include "search/skensaku/hit_order.h"
 #include "search/skensaku/index_search.h"
 #include "search/skensaku/search_keys.h"
+#include "testkit/synthetic_catalogue.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -54,60 +54,6 @@ double Median(std::vector<double> v) {
   return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// Words of the titles: a few very common ones (so that some phrases hit
-// 10,000 records or more), the rest of a long tail.
-const Texts kCommon = {u"日本", u"宇宙", u"歴史", u"科学", u"図書館", u"物語"};
-const Texts kWords = {u"動物", u"植物", u"地球", u"世界", u"音楽", u"数学", u"文化", u"社会", u"自然", u"未来",
-                      u"冒険", u"探検", u"料理", u"旅行", u"昆虫", u"天気", u"海洋", u"鉄道", u"宝石", u"伝説",
-                      u"ものがたり", u"おはなし", u"なぞなぞ", u"ロボット", u"コンピュータ", u"サッカー", u"ピアノ",
-                      u"恐竜", u"星座", u"火山", u"森林", u"砂漠", u"都市", u"農業", u"医学", u"工作", u"絵本"};
-const Texts kSurnames = {u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤", u"渡辺", u"山本", u"中村", u"小林", u"加藤"};
-const Texts kGiven = {u"一郎", u"花子", u"健太", u"美咲", u"翔", u"陽子", u"大輔", u"真理"};
-const Texts kPublishers = {u"岩波書店", u"講談社", u"小学館", u"偕成社", u"福音館書店", u"ポプラ社"};
-
-struct Record {
-  std::u16string title, author, publisher, subject;
-};
-
-std::vector<Record> WriteCatalogue(int records) {
-  std::mt19937 random(20200401);
-  auto pick = [&](const Texts& from) { return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(random)]; };
-  auto chance = [&](int percent) { return std::uniform_int_distribution<int>(0, 99)(random) < percent; };
-  std::vector<Record> out;
-  std::string states;
-  for (int n = 1; n <= records; ++n) {
-    Record r;
-    // An index key's bucket is that of its first two units: "日本" leads
-    // an eighth of the titles, so that its phrase hits 10,000 of 100,000.
-    if (chance(12)) r.title += u"日本";
-    else if (chance(15)) r.title += pick(kCommon);
-    r.title += pick(kWords);
-    if (chance(40)) r.title += u"の" + pick(kWords);
-    if (chance(10)) r.title += pick(kCommon);
-    r.author = pick(kSurnames) + u"／" + pick(kGiven);
-    r.publisher = pick(kPublishers);
-    r.subject = pick(kWords);
-    runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$A1" + r.author + u",$P" +
-                                   r.publisher + u",$p" + text::IntToText(1980 + n % 40) + u",$K" + r.subject +
-                                   u",$b" + text::IntToText(n % 1000) + u",$$");
-    runtime::WriteHoldingRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$$");
-    // One state file per block of 1000.
-    runtime::RecordStateEntry e;
-    e.registrationNumber = n;
-    e.status = n % 211 == 0 ? 4 : 1;
-    states.resize(states.size() + 40);
-    e.Encode(std::span<char, 40>(states.data() + states.size() - 40, 40));
-    if (n % 1000 == 0 || n == records) {
-      fs::WriteFile(runtime::RecordStateFilePath((n - 1) / 1000), states);
-      states.clear();
-    }
-    out.push_back(std::move(r));
-  }
-  runtime::WriteControlRecord({.recordCount = records, .lastRegistrationNumber = records,
-                               .highestBlockIndex = (records - 1) / 1000});
-  return out;
-}
-
 class ListForm : public ui::Form {
  public:
   explicit ListForm(ui::Application& app) : ui::Form(app, u"ListForm") {}
@@ -120,11 +66,9 @@ int main(int argc, char** argv) {
   const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
   testkit::TempDrive drive;
-  for (const char16_t* f : {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41", u"\\BXDAT\\BXZFLAG41", u"\\BXGYO\\BXI",
-                            u"\\BXGYO\\BXLGS41"})
-    fs::CreateDirectories(f);
+  testkit::CreateCatalogueFolders();
   auto start = Clock::now();
-  const std::vector<Record> catalogue = WriteCatalogue(records);
+  const std::vector<testkit::SyntheticRecord> catalogue = testkit::WriteSyntheticCatalogue({.records = records});
   const double written = Ms(start);
 
   maintenance::index::EnsureIndexRoot();
@@ -140,45 +84,51 @@ int main(int argc, char** argv) {
   sqlite3* db = nullptr;
   sqlite3_open(":memory:", &db);
   sqlite3_exec(db, "CREATE VIRTUAL TABLE books USING fts5(body, tokenize='trigram')", nullptr, nullptr, nullptr);
-  // The trigram index finds nothing for a LIKE of fewer than three
-  // characters (before SQLite 3.42), so those scan a plain copy.
-  sqlite3_exec(db, "CREATE TABLE plain(body TEXT)", nullptr, nullptr, nullptr);
   sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
   sqlite3_stmt* insert = nullptr;
   sqlite3_prepare_v2(db, "INSERT INTO books(rowid, body) VALUES(?, ?)", -1, &insert, nullptr);
-  sqlite3_stmt* insertPlain = nullptr;
-  sqlite3_prepare_v2(db, "INSERT INTO plain(rowid, body) VALUES(?, ?)", -1, &insertPlain, nullptr);
   for (size_t i = 0; i < catalogue.size(); ++i) {
-    const Record& r = catalogue[i];
+    const testkit::SyntheticRecord& r = catalogue[i];
     const std::string body = text::ToUtf8(r.title + u" " + r.author + u" " + r.publisher + u" " + r.subject);
     sqlite3_bind_int64(insert, 1, static_cast<sqlite3_int64>(i + 1));
     sqlite3_bind_text(insert, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
     sqlite3_step(insert);
     sqlite3_reset(insert);
-    sqlite3_bind_int64(insertPlain, 1, static_cast<sqlite3_int64>(i + 1));
-    sqlite3_bind_text(insertPlain, 2, body.data(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
-    sqlite3_step(insertPlain);
-    sqlite3_reset(insertPlain);
   }
   sqlite3_finalize(insert);
-  sqlite3_finalize(insertPlain);
   sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
   sqlite3_stmt* match = nullptr;
   sqlite3_prepare_v2(db, "SELECT rowid, body FROM books WHERE books MATCH ?", -1, &match, nullptr);
-  sqlite3_stmt* like = nullptr;
-  sqlite3_prepare_v2(db, "SELECT rowid, body FROM plain WHERE body LIKE ?", -1, &like, nullptr);
-  // Rows of FTS5 for a phrase (LIKE below three characters), texts read.
+  // A phrase of fewer than three characters has no trigram of its own, and
+  // this SQLite's trigram LIKE finds nothing for it (before 3.42): the index
+  // answers it through its own terms, every trigram that holds the phrase
+  // (from its vocabulary table), matched as one OR query.
+  sqlite3_exec(db, "CREATE VIRTUAL TABLE terms USING fts5vocab(books, 'row')", nullptr, nullptr, nullptr);
+  sqlite3_stmt* holding = nullptr;
+  sqlite3_prepare_v2(db, "SELECT term FROM terms WHERE instr(term, ?) > 0", -1, &holding, nullptr);
+  // Rows of FTS5 for a phrase, texts read.
   auto fts = [&](const std::u16string& phrase, size_t& bytes) {
-    const bool shortPhrase = phrase.size() < 3;
-    sqlite3_stmt* q = shortPhrase ? like : match;
-    const std::string arg = shortPhrase ? "%" + text::ToUtf8(phrase) + "%" : "\"" + text::ToUtf8(phrase) + "\"";
-    sqlite3_bind_text(q, 1, arg.data(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
-    int rows = 0;
-    while (sqlite3_step(q) == SQLITE_ROW) {
-      ++rows;
-      bytes += static_cast<size_t>(sqlite3_column_bytes(q, 1));
+    std::string arg = "\"" + text::ToUtf8(phrase) + "\"";
+    if (phrase.size() < 3) {
+      const std::string part = text::ToUtf8(phrase);
+      sqlite3_bind_text(holding, 1, part.data(), static_cast<int>(part.size()), SQLITE_TRANSIENT);
+      arg.clear();
+      while (sqlite3_step(holding) == SQLITE_ROW) {
+        std::string term(reinterpret_cast<const char*>(sqlite3_column_text(holding, 0)));
+        for (size_t at = 0; (at = term.find('"', at)) != std::string::npos; at += 2) term.insert(at, 1, '"');
+        if (!arg.empty()) arg += " OR ";
+        arg += "\"" + term + "\"";
+      }
+      sqlite3_reset(holding);
+      if (arg.empty()) return 0;
     }
-    sqlite3_reset(q);
+    sqlite3_bind_text(match, 1, arg.data(), static_cast<int>(arg.size()), SQLITE_TRANSIENT);
+    int rows = 0;
+    while (sqlite3_step(match) == SQLITE_ROW) {
+      ++rows;
+      bytes += static_cast<size_t>(sqlite3_column_bytes(match, 1));
+    }
+    sqlite3_reset(match);
     return rows;
   };
 
@@ -190,6 +140,7 @@ int main(int argc, char** argv) {
                          u"高橋",       u"宇宙の",     u"日本の", u"講談社",   u"ロボット",   u"ものがたり",
                          u"星座",       u"宇宙/科学", u"日本/歴史", u"動物の冒険", u"佐藤/音楽", u"海洋/探検"};
   std::vector<double> ours, theirs, lookUps;
+  std::vector<double> oursShort, oursLong, theirsShort, theirsLong;  // phrases of two units, and longer
   size_t bytes = 0;
   // The index tree's own look-ups of a phrase's keys, timed apart, so that
   // the search's share of its time shows.
@@ -224,6 +175,8 @@ int main(int argc, char** argv) {
       start = Clock::now();
       fts(phrase, bytes);
       theirs.push_back(Ms(start));
+      (phrase.size() < 3 ? theirsShort : theirsLong).push_back(theirs.back());
+      (phrase.size() < 3 ? oursShort : oursLong).push_back(ours.back());
     }
   }
 
@@ -254,7 +207,7 @@ int main(int argc, char** argv) {
   const int manyRows = fts(many, bytes);
   const double manyTheirs = Ms(start);
   sqlite3_finalize(match);
-  sqlite3_finalize(like);
+  sqlite3_finalize(holding);
   sqlite3_close(db);
 
   std::vector<double> rest;  // ours less the look-ups
@@ -265,6 +218,15 @@ int main(int argc, char** argv) {
               run.RecordCount());
   std::printf("phrases (%zu): ours median %.3f ms, max %.3f ms; FTS5 median %.3f ms, max %.3f ms; max ours/FTS5 %.2f\n",
               phrases.size(), Median(ours), oursMax, Median(theirs), theirsMax, oursMax / theirsMax);
+  auto most = [](const std::vector<double>& v) { return v.empty() ? 0.0 : *std::max_element(v.begin(), v.end()); };
+  std::printf("  two-unit phrases (%zu, FTS5 through every trigram holding them): ours median %.3f ms, max %.3f ms; "
+              "FTS5 median %.3f ms, max %.3f ms\n",
+              oursShort.size() / static_cast<size_t>(rounds), Median(oursShort), most(oursShort), Median(theirsShort),
+              most(theirsShort));
+  std::printf("  longer phrases (%zu, FTS5 MATCH of the phrase): ours median %.3f ms, max %.3f ms; "
+              "FTS5 median %.3f ms, max %.3f ms\n",
+              oursLong.size() / static_cast<size_t>(rounds), Median(oursLong), most(oursLong), Median(theirsLong),
+              most(theirsLong));
   const size_t slowest = size_t(std::max_element(ours.begin(), ours.end()) - ours.begin());
   std::printf("  slowest \"%s\": %.3f ms, its look-ups %.3f ms\n", text::ToUtf8(phrases[slowest % phrases.size()]).c_str(),
               ours[slowest], lookUps[slowest]);

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/fs/files.h"
+#include "platform/proc/clock.h"
+#include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/transcript.h"
 #include "runtime/launch.h"
@@ -44,6 +47,16 @@ TMainForm::TMainForm(ui::Application& app, std::u16string program, std::u16strin
   Lprogram.SetBounds(16, 16, 600, 20);
   Largs.SetCaption(u"コマンドライン：" + commandLine);
   Largs.SetBounds(16, 44, 600, 20);
+  if (program_ == u"bx41ztksyuukei" && commandLine == u"56 cvt") {
+    Bztoukei = std::make_unique<ui::Button>(this, u"Bztoukei");
+    Bztoukei->SetCaption(u"蔵書統計集計（代替）");
+    Bztoukei->SetBounds(16, 80, 290, 28);
+    Bztoukei->OnClick = [] {
+      const text::DateTime d = proc::TheClock().Now();
+      const std::u16string day = Decimal(d.year) + u"/" + Decimal(d.month) + u"/" + Decimal(d.day);
+      (void)fs::WriteFile(u"\\BXDAT\\ztoukei_cvt_ok.txt", text::ToCp932(day) + "\r\n");
+    };
+  }
   if (!IsLauncher(program_)) return;
   int i = 0;
   for (const runtime::MenuProgram& m : runtime::MenuPrograms()) {

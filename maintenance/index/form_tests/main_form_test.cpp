@@ -201,6 +201,22 @@ TEST_F(IndexForm, ItemSettingsDefaultsAndSave) {
   EXPECT_FALSE(f.Pselect.Visible());
 }
 
+// A damaged indexset.txt: the standard items, the person told, and the
+// save refused with the file left as it is.
+TEST_F(IndexForm, ADamagedItemFileIsNeitherActedOnNorWrittenOver) {
+  const std::string damaged("3,1\r\n\x81\xff\0\x80\r\n", 10);
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\indexset.txt", damaged);
+  TMainForm& f = Start();
+  EXPECT_EQ(Shown(), std::vector<std::u16string>{std::u16string(kItemsUnreadableMessage)});
+  EXPECT_TRUE(Logged(u"インデックス項目設定ファイルリード：失敗"));
+  for (int i = 0; i < kIndexItemCount; ++i) EXPECT_EQ(f.items[size_t(i)]->Checked(), i < 12) << i;
+  ASSERT_TRUE(f.CBselect.UserClick());
+  ASSERT_TRUE(f.Bsaveindexset.UserClick());
+  EXPECT_EQ(Shown().back(), kItemsNotSavedMessage);
+  EXPECT_TRUE(f.Pselect.Visible());
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\indexset.txt"), damaged);
+}
+
 TEST_F(IndexForm, EnterInTheNumberEdits) {
   TMainForm& f = Start();
   Enter(f.Estnum, u"5");

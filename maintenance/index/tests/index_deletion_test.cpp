@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fs/files.h"
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
@@ -117,7 +118,14 @@ TEST_F(IndexDeletionTest, RandomBucketsEndAsDecodingEveryLine) {
     std::vector<int> expectedCounts(numbers.size(), 0);
     Told expectedTold;
     std::vector<std::string> expected;
+    bool damaged = false;
     for (const auto& [path, bytes] : buckets) {
+      // Bytes that decode to no character: the bucket is left as it is.
+      if (text::FromCp932(bytes).find(u'\uFFFD') != std::u16string::npos) {
+        damaged = true;
+        expected.push_back(bytes);
+        continue;
+      }
       expected.push_back(DeletedFirst(bytes, numbers, expectedCounts, expectedTold));
     }
 
@@ -125,7 +133,7 @@ TEST_F(IndexDeletionTest, RandomBucketsEndAsDecodingEveryLine) {
     DeletionSink sink;
     sink.removed = [&](int32_t n, int count) { told.emplace_back(n, count); };
     std::vector<int> counts;
-    ASSERT_EQ(DeleteRegnosFromIndex(numbers, log_, sink, &counts), 0);
+    ASSERT_EQ(DeleteRegnosFromIndex(numbers, log_, sink, &counts), damaged ? fs::kCannotOpen : 0);
     for (size_t b = 0; b < buckets.size(); ++b) {
       EXPECT_EQ(drive_.ReadBytes(buckets[b].first), expected[b]) << b;
     }

@@ -87,6 +87,36 @@ TEST_F(IndexFiles, BuildFlags) {
   EXPECT_EQ(drive_.ReadBytes(kIndexBuildFlagsFile), "1,0,1\r\n");
 }
 
+// A file that is not the suite's text is never rewritten, and a damaged
+// item file is not read as "every item off" (the default build then
+// cleared the tree and built nothing).
+TEST_F(IndexFiles, DamagedFilesStayByteIdentical) {
+  std::string random(4096, '\0');
+  uint32_t x = 7;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } damages[] = {{"random bytes", random}, {"a NUL", std::string("0,1\r\n1,\0\r\n", 10)}};
+  for (const auto& d : damages) {
+    SCOPED_TRACE(d.name);
+    drive_.WriteBytes(kIndexItemSettingsFile, d.bytes);
+    IndexItems items;
+    EXPECT_LT(LoadIndexItemSettings(items), 0);
+    EXPECT_EQ(items.on, IndexItems{}.on) << "the standard items stay";
+    EXPECT_LT(SaveIndexItemSettings(IndexItems{}), 0);
+    EXPECT_EQ(drive_.ReadBytes(kIndexItemSettingsFile), d.bytes);
+
+    drive_.WriteBytes(kIndexBuildFlagsFile, d.bytes);
+    EXPECT_LT(WriteIndexBuildFlags(true, false, true), 0);
+    EXPECT_EQ(drive_.ReadBytes(kIndexBuildFlagsFile), d.bytes);
+  }
+  std::filesystem::remove(drive_.Host(kIndexItemSettingsFile));
+  std::filesystem::create_directories(drive_.Host(kIndexItemSettingsFile));
+  EXPECT_LT(SaveIndexItemSettings(IndexItems{}), 0);
+  EXPECT_TRUE(std::filesystem::is_directory(drive_.Host(kIndexItemSettingsFile)));
+}
+
 void ExpectDescending(const text::StringList& list) {
   for (int i = 1; i < list.Count(); ++i) EXPECT_GT(text::CompareText(list[i - 1], list[i]), 0) << i;
 }

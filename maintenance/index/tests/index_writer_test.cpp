@@ -1,4 +1,5 @@
 #include "maintenance/index/index_writer.h"
+#include "maintenance/index/index_build_run.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +8,19 @@
 #include <fstream>
 #include <map>
 #include <random>
+#include <set>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/fs/files.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "platform/text/string_list.h"
+#include "platform/proc/clock.h"
 #include "runtime/index_tree.h"
+#include "runtime/result.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -257,10 +264,15 @@ Written WriteBothWays(testkit::TempDrive& drive, const std::vector<std::pair<std
   }
   out.oneByOne = Tree(root);
   layOut();
-  IndexWriter writer(budget);
-  for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
-  EXPECT_EQ(writer.Flush(), 0);
-  out.flushes = writer.Flushes();
+  {
+    // The flushes join one batch: the trees are compared, not their
+    // settling on the disk, which would take a drive-wide sync per flush.
+    fs::WriteBatch batch;
+    IndexWriter writer(budget);
+    for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
+    EXPECT_EQ(writer.Flush(), 0);
+    out.flushes = writer.Flushes();
+  }
   out.buffered = Tree(root);
   return out;
 }
@@ -292,9 +304,6 @@ TEST_F(IndexTreeTest, MergingIntoOldBucketsOnTheirBytes) {
        "3,ab,0\r\n\r\n4,ab,1\r\n5,ab,0\r\n6,ab,1\r\n"},
       {"another spelling", roman, "5," + romanIbm + ",0\r\n6," + romanIbm + ",1\r\n", {{5, {u"Ⅱ数"}}},
        "5," + romanNec + ",1\r\n6," + romanNec + ",1\r\n"},
-      // Saved as "?" like the new line, but a different text when loaded.
-      {"lead byte before a comma", ab, "5,ab\x83,1\r\n5,ab,0\r\n", {{5, {u"ab㐀", u"ab"}}},
-       "5,ab?,1\r\n5,ab,1\r\n5,ab?,1\r\n"},
       {"byte-order mark", ab, "\xEF\xBB\xBF" "7,ab,0\r\n", {{7, {u"ab"}}}, "7,ab,1\r\n"},
       {"half-width katakana", kana, text::ToCp932(u"2,ｱｲ,0\r\n2,ｱｲｳ,1\r\n"), {{2, {u"ｱｲ"}}},
        text::ToCp932(u"2,ｱｲ,1\r\n2,ｱｲｳ,1\r\n")},
@@ -420,6 +429,224 @@ TEST_F(IndexTreeTest, ClearingTheNationalTree) {
   ASSERT_EQ(shown.size(), 100u);
   EXPECT_EQ(shown.front(), u"\\BXZSX\\00");
   EXPECT_EQ(LogLines(), (std::vector<std::u16string>{u"28,003,008,全国書誌インデックス初期化,-,,"}));
+}
+
+// A bucket that does not read as a bucket's text (random bytes, a NUL, a
+// lead byte with no trail) keeps its bytes through a build and a deletion;
+// the build lists it, the deletion names it in the log, and the other
+// buckets are written still.
+TEST_F(IndexTreeTest, DamagedBucketsStayAsTheyWere) {
+  const std::u16string ab = u"\\BXIDX\\97\\0\\98";
+  std::string random(300, '\0');
+  std::mt19937 bytes(42);
+  for (char& b : random) b = static_cast<char>(bytes());
+  struct Case {
+    const char* name;
+    std::string before;
+  };
+  const Case kCases[] = {
+      {"random bytes", random},
+      {"a NUL", std::string("5,ab,1\r\n6,a\0b,1\r\n", 18)},
+      {"a lead byte before a comma", "5,ab\x83,1\r\n5,ab,0\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    drive_.WriteBytes(ab, c.before);
+    drive_.WriteBytes(u"\\BXIDX\\99\\0\\100", "8,cd,1\r\n");
+    IndexWriter writer(1024);  // through put-aside runs too
+    for (int32_t n = 10; n < 60; ++n) writer.WriteRecordKeys(n, {u"ab", u"cd"});
+    EXPECT_EQ(writer.Flush(), 0);
+    EXPECT_EQ(writer.DamagedBuckets(), std::vector<std::u16string>{ab});
+    EXPECT_EQ(Bucket(ab), c.before);
+    const std::string cd = Bucket(u"\\BXIDX\\99\\0\\100");
+    EXPECT_EQ(std::count(cd.begin(), cd.end(), '\n'), 51);
+
+    std::vector<std::u16string> told;
+    DeletionSink sink;
+    sink.damaged = [&](std::u16string_view bucket) { told.emplace_back(bucket); };
+    EXPECT_EQ(DeleteRegnosFromIndex({5, 8}, log_, sink), fs::kCannotOpen);
+    EXPECT_EQ(told, std::vector<std::u16string>{ab});
+    EXPECT_EQ(Bucket(ab), c.before);
+    EXPECT_EQ(LogLines().back(), u"28,301,008,インデックスファイル破損,\\BXIDX\\97\\0\\98,,");
+    EXPECT_EQ(("\n" + Bucket(u"\\BXIDX\\99\\0\\100")).find("\n8,cd,1\r\n"), std::string::npos);
+  }
+}
+
+// The tree's guard: another holder's is waited for and not had after the
+// wait (told who holds it), a leftover of a killed writer is broken once
+// old, this process's own is taken back, and a release leaves no file.
+TEST_F(IndexTreeTest, TheTreeGuard) {
+  const std::filesystem::path guardFile = drive_.Host(runtime::kIndexGuardFile);
+  auto fake = std::make_shared<proc::FakeClock>(text::DateTime{2020, 2, 29, 10, 0, 0, 0});
+  proc::SetClock(fake);
+  drive_.WriteBytes(runtime::kIndexGuardFile, "7,1\r\n");
+  // Another writer's guard, kept young as its holder does.
+  auto young = [&] { std::filesystem::last_write_time(guardFile, std::filesystem::file_time_type::clock::now()); };
+  {
+    runtime::IndexTreeGuard guard(3);
+    guard.waitMs = 2000;
+    std::vector<std::u16string> told;
+    guard.waiting = [&](std::u16string_view holder) { told.emplace_back(holder); };
+    young();
+    EXPECT_EQ(guard.Take(), runtime::kLockNotObtained);
+    EXPECT_FALSE(guard.Held());
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front(), u"7,1");
+    EXPECT_EQ(told.back(), u"");
+    EXPECT_EQ(WaitingForTreeText(told.front()), u"端末7がインデックスを更新中です。終わるのを待っています・・・");
+
+    // A writer that waited past the wait fails its buckets, and says why.
+    IndexWriter writer;
+    writer.guardWaitMs = 500;
+    writer.WriteRecordKeys(5, {u"ab"});
+    young();
+    EXPECT_EQ(writer.Flush(), runtime::kLockNotObtained);
+    ASSERT_EQ(writer.Failures().size(), 1u);
+    EXPECT_EQ(writer.Failures()[0].smallestRegno, 5);
+    EXPECT_FALSE(drive_.Exists(u"\\BXIDX\\97\\0\\98"));
+    DeletionSink sink;
+    sink.guardWaitMs = 500;
+    drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "5,ab,1\r\n");
+    young();
+    EXPECT_EQ(DeleteRegnosFromIndex({5}, log_, sink), runtime::kLockNotObtained);
+    EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "5,ab,1\r\n");
+    EXPECT_EQ(LogLines().back(), u"28,301,803,排他制御タイムオーバー,インデックス,,");
+
+    // Left by a killed writer: old by the drive's time, so broken.
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10);
+    std::filesystem::last_write_time(guardFile, old);
+    EXPECT_EQ(guard.Take(), 0);
+    EXPECT_TRUE(guard.Held());
+    EXPECT_EQ(drive_.ReadBytes(runtime::kIndexGuardFile), "3," + std::to_string(::getpid()) + "\r\n");
+    // Kept young while held.
+    std::filesystem::last_write_time(guardFile, old);
+    fake->AdvanceMs(1500);
+    EXPECT_EQ(guard.KeepAlive(), 0);
+    EXPECT_GT(std::filesystem::last_write_time(guardFile), old + std::chrono::seconds(5));
+    // This process's own (a run that stopped inside) is its again.
+    runtime::IndexTreeGuard again(3);
+    EXPECT_EQ(again.Take(), 0);
+    again.Release();
+    EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
+    guard.Release();
+  }
+  proc::SetClock(nullptr);
+}
+
+// Two writers adding ranges of numbers to an existing tree at once, and a
+// third deleting numbers meanwhile, as processes: no line is lost, none is
+// doubled, and the tree holds the lines of one writer after the other (in
+// each bucket's order as their turns fell).
+TEST_F(IndexTreeTest, WritersAtOnceLoseNoLine) {
+  const std::u16string units = u"あいうえおかきくけこさしすせそ";
+  auto keysOf = [&](int32_t n) {
+    Keys keys;
+    for (int k = 0; k < 1; ++k) {
+      keys.push_back(std::u16string{units[(n + 3 * k) % units.size()], units[(n / 7 + k) % units.size()]} + u"本");
+    }
+    return keys;
+  };
+  // bucket path -> its lines
+  std::map<std::u16string, std::multiset<std::string>> expected;
+  auto add = [&](int32_t n, const Keys& keys) {
+    for (const std::u16string& key : keys) {
+      expected[runtime::BucketPath(key)].insert(text::ToCp932(runtime::IndexLine(n, key)));
+    }
+  };
+  {
+    IndexWriter writer;
+    for (int32_t n = 1; n <= 20000; ++n) {
+      writer.WriteRecordKeys(n, keysOf(n));
+      add(n, keysOf(n));
+    }
+    ASSERT_EQ(writer.Flush(), 0);
+  }
+  auto tree = [&] {
+    std::map<std::u16string, std::multiset<std::string>> lines;
+    for (const auto& [name, bytes] : Tree(drive_.Host(runtime::kIndexRoot))) {
+      std::u16string path = u"\\BXIDX\\" + text::FromUtf8(name);
+      std::replace(path.begin(), path.end(), u'/', u'\\');
+      std::multiset<std::string>& set = lines[path];
+      for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        set.insert(bytes.substr(at, end - at));
+        at = end + 2;
+      }
+    }
+    return lines;
+  };
+  int32_t next = 20001;
+  for (int round = 0; round < 50; ++round) {
+    SCOPED_TRACE(round);
+    // Numbers of this round, and a key only this round has (a new bucket
+    // both writers make).
+    const int32_t from = next, middle = next + 40, to = next + 80;
+    next = to;
+    const std::u16string fresh{static_cast<char16_t>(u'ア' + round), u'x'};
+    auto keys = [&](int32_t n) {
+      Keys k = keysOf(n);
+      k.push_back(fresh);
+      return k;
+    };
+    std::vector<int32_t> gone;
+    for (int k = 0; k < 3; ++k) gone.push_back(1 + (round * 397 + k * 6673) % 20000);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    std::vector<pid_t> children;
+    for (int child = 0; child < 3; ++child) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(start[1]);
+        char go;
+        (void)!::read(start[0], &go, 1);  // all three at once
+        int rc = 0;
+        if (child < 2) {
+          IndexWriter writer;
+          for (int32_t n = child == 0 ? from : middle; n < (child == 0 ? middle : to); ++n) {
+            writer.WriteRecordKeys(n, keys(n));
+          }
+          rc = writer.Flush();
+        } else {
+          rc = DeleteRegnosFromIndex(gone, log_, {});
+        }
+        std::_Exit(rc == 0 ? 0 : 1);
+      }
+      children.push_back(pid);
+    }
+    ::close(start[0]);
+    ::close(start[1]);
+    for (const pid_t pid : children) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // The buckets this round wrote or deleted from, then at the end all.
+    std::set<std::u16string> touched;
+    for (int32_t n = from; n < to; ++n) {
+      add(n, keys(n));
+      for (const std::u16string& key : keys(n)) touched.insert(runtime::BucketPath(key));
+    }
+    for (auto& [path, lines] : expected) {
+      for (auto it = lines.begin(); it != lines.end();) {
+        const int32_t n = std::stoi(*it);
+        const bool deleted = std::find(gone.begin(), gone.end(), n) != gone.end();
+        if (deleted) touched.insert(path);
+        it = deleted ? lines.erase(it) : std::next(it);
+      }
+    }
+    for (const std::u16string& path : touched) {
+      std::multiset<std::string> lines;
+      const std::string bytes = Bucket(path);
+      for (size_t at = 0; at < bytes.size();) {
+        const size_t end = bytes.find("\r\n", at);
+        lines.insert(bytes.substr(at, end - at));
+        at = end + 2;
+      }
+      ASSERT_EQ(lines, expected[path]) << Utf8(path);
+    }
+    EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
+  }
+  EXPECT_EQ(tree(), expected);
 }
 
 }  // namespace

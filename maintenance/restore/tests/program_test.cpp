@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "maintenance/restore/main_form.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
@@ -51,7 +52,7 @@ class RestoreProgram : public ::testing::Test {
     g = drive.AddDrive(u"G:");
   }
 
-  testkit::ProgramRun Run(const std::string& script) {
+  testkit::ProgramRun Run(const std::string& script, bool qtView = false) {
     static int n = 0;
     const std::string tag = std::to_string(++n);
     const sfs::path scriptFile = drive.Root() / ("script" + tag + ".txt");
@@ -60,7 +61,8 @@ class RestoreProgram : public ::testing::Test {
     testkit::ProgramRun r;
     r.exitCode = testkit::RunBuiltProgram(
         "bx41restore", {"41"},
-        {"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(), "BX41_UI_TRANSCRIPT=" + transcript.string(),
+        {qtView ? "BX41_UI=qt" : "BX41_UI=headless", "QT_QPA_PLATFORM=offscreen",
+         "BX41_UI_SCRIPT=" + scriptFile.string(), "BX41_UI_TRANSCRIPT=" + transcript.string(),
          "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(), "BX41_WEB_HOST=http://127.0.0.1:" + std::to_string(web.Port())});
     r.transcript = testkit::FileLines(transcript);
     return r;
@@ -126,7 +128,10 @@ TEST_F(RestoreProgram, UpdateOnlyRestoreFromFCopiesOnlyNewerFiles) {
       "state TMainForm.N15\n"
       "state TMainForm.N11\n"
       "menu TMainForm.N11\n"
-      "answer Yes\n");
+      "answer Yes\n"
+      // The copy goes in steps of the window's timer; these few files take one.
+      "tick TMainForm.Tcopy\n"
+      "state TMainForm.Lcopy\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(r.Errors());
   EXPECT_TRUE(r.Shown(Utf8(u"現在はイメージバックアップの復帰のみ利用できます。")));
@@ -143,6 +148,51 @@ TEST_F(RestoreProgram, UpdateOnlyRestoreFromFCopiesOnlyNewerFiles) {
   EXPECT_EQ(Read(drive.Host(u"D:\\BXDAT\\extra.txt")), "extra");
   EXPECT_EQ(Read(drive.Host(u"D:\\BXDAT\\.hidden")), "dot");
   EXPECT_TRUE(sfs::is_directory(drive.Host(u"D:\\BXDAT\\empty")));
+  EXPECT_TRUE(r.State("Lcopy", {Utf8(kCopyDoneText)}));
+}
+
+// An image restore of 2,000 files in the Qt view: the script's look at the
+// progress is answered while the copy runs, and a close stops it between
+// files with how far it got (the whole copy ran on the window's thread,
+// which answered nothing until its end).
+TEST_F(RestoreProgram, AnImageRestoreAnswersDuringItsCopyAndAClosingStopsIt) {
+  drive.WriteBytes(u"C:\\BX41LENV\\moveDGdrive.txt", "102\r\n");
+  constexpr int kFiles = 2000;
+  for (int i = 0; i < kFiles; ++i) {
+    Write(f / "BXDAT" / ("ZB" + std::to_string(i / 100)) / ("BSYOSIn" + std::to_string(i)), std::string(2048, 'N'));
+  }
+  const testkit::ProgramRun r = Run(
+      "menu TMainForm.N11\n"
+      "answer Yes\n"
+      "state TMainForm.Lcopy\n"
+      "close TMainForm\n"
+      "answer Yes\n",
+      true);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  // Answered during the copy: its text shows files still to come.
+  std::string state;
+  for (const std::string& l : r.transcript)
+    if (l.find("\"control\":\"Lcopy\"") != std::string::npos) state = l;
+  const std::string of = " / " + std::to_string(kFiles) + " " + Utf8(u"ファイル");
+  const size_t at = state.find(of);
+  ASSERT_NE(at, std::string::npos) << state;
+  const size_t from = state.rfind(Utf8(u"："), at);
+  ASSERT_NE(from, std::string::npos) << state;
+  const int shown = std::stoi(state.substr(from + Utf8(u"：").size(), at - from));
+  EXPECT_LT(shown, kFiles) << state;
+  EXPECT_EQ(state.find(Utf8(kCopyDoneText)), std::string::npos);
+  // The close asked, stopped the copy and said how far it got.
+  EXPECT_TRUE(r.Has({"\"event\":\"message\"", Utf8(kStopCopyQuestion)}));
+  EXPECT_TRUE(r.Has({"\"event\":\"message\"", Json(kCopyStoppedMessage), of}));
+  bool logged = false;
+  for (const std::string& record : Records())
+    logged = logged || record.rfind(Utf8(u"109,230,データ復帰中止,xcopy f:\\BXDAT \\BXDAT"), 0) == 0;
+  EXPECT_TRUE(logged);
+  int copied = 0;
+  for (const auto& e : sfs::recursive_directory_iterator(drive.Host(u"D:\\BXDAT")))
+    copied += e.is_regular_file() && e.path().filename().string().rfind("BSYOSIn", 0) == 0;
+  EXPECT_LT(copied, kFiles);
 }
 
 TEST_F(RestoreProgram, AllFilesFromGWritesBothCopiesAndReportsAMissingFolder) {
@@ -157,6 +207,7 @@ TEST_F(RestoreProgram, AllFilesFromGWritesBothCopiesAndReportsAMissingFolder) {
       "state TMainForm.N18\n"
       "menu TMainForm.N10\n"
       "answer Yes\n"
+      "tick TMainForm.Tcopy\n"
       "menu TMainForm.N19\n"
       "menu TMainForm.N12\n"
       "answer Yes\n");

@@ -65,6 +65,13 @@ TEST(SavedDrive, ResultsForMissingEmptyAndOutOfRangeFiles) {
   std::filesystem::remove_all(drive.Host(u"C:\\BX41LENV"));
   ASSERT_EQ(SaveDrive(u"102"), 0);
   EXPECT_EQ(testkit::Hex(drive.ReadBytes(kSavedDriveFile)), testkit::Hex("102\r\n"));
+
+  // A file that is not the suite's text stays as it is.
+  for (const std::string& damaged : {std::string("70\0\r\n", 5), std::string("\x81\xff\xfe\x80\x9f")}) {
+    drive.WriteBytes(kSavedDriveFile, damaged);
+    EXPECT_LT(SaveDrive(u"102"), 0);
+    EXPECT_EQ(testkit::Hex(drive.ReadBytes(kSavedDriveFile)), testkit::Hex(damaged));
+  }
 }
 
 TEST(BarcodeToRegno, KindsPatternsAndTheOwnLayout) {

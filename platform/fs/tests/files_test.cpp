@@ -138,6 +138,25 @@ TEST_F(Files, ReadFileGivesBytesOrACode) {
   EXPECT_EQ(Hex(bytes), "00 82 a0 0d 0a");  // untouched by the failures
 }
 
+// Files of every size around the read sizes, into a string reused larger
+// and smaller than each: the same bytes as the host's own read.
+TEST_F(Files, ReadFileGivesEverySizeWholeIntoAReusedString) {
+  std::string reused(100, 'x');
+  for (const size_t size : {size_t{0}, size_t{1}, size_t{4095}, size_t{65536}, size_t{65537},
+                            size_t{4096000}, size_t{3}, size_t{4096000 + 17}}) {
+    SCOPED_TRACE(size);
+    std::string content(size, '\0');
+    for (size_t i = 0; i < size; ++i) content[i] = static_cast<char>(i * 131 + i / 7);
+    drive_.WriteBytes(u"\block.bin", content);
+    ASSERT_EQ(ReadFile(u"\block.bin", reused), kOk);
+    EXPECT_EQ(reused.size(), size);
+    EXPECT_TRUE(reused == drive_.ReadBytes(u"\block.bin"));
+    std::string fresh;
+    ASSERT_EQ(ReadFile(u"\block.bin", fresh), kOk);
+    EXPECT_TRUE(fresh == reused);
+  }
+}
+
 TEST_F(Files, AppendAddsToTheEndAndCreates) {
   ASSERT_EQ(AppendFile(u"\\log.txt", "one\r\n"), kOk);
   ASSERT_EQ(AppendFile(u"\\LOG.TXT", "two\r\n"), kOk);
@@ -662,6 +681,34 @@ TEST_F(Files, DeleteRenameAndCopy) {
   EXPECT_TRUE(drive_.Exists(u"\\BX41\\Bin"));
 }
 
+TEST_F(Files, RenameNoReplaceKeepsBothFilesWhenTheNameIsTaken) {
+  for (const DriveKind& kind : kDriveKinds) {
+    SCOPED_TRACE(kind.name);
+    Faults faults(kind.link, kind.noReplace);
+    drive_.WriteBytes(u"\\Notice\\ntc_1.tx", "new");
+    drive_.WriteBytes(u"\\Notice\\ntc_1.txt", "old");
+    EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_1.tx", u"\\Notice\\NTC_1.TXT"), kExists);
+    EXPECT_EQ(drive_.ReadBytes(u"\\Notice\\ntc_1.tx"), "new");
+    EXPECT_EQ(drive_.ReadBytes(u"\\Notice\\ntc_1.txt"), "old");
+
+    drive_.WriteBytes(u"\\Notice\\ntc_2.tx", "two");
+    const int rc = RenameNoReplace(u"\\Notice\\ntc_2.tx", u"\\Notice\\ntc_2.txt");
+    EXPECT_EQ(rc, kind.creates ? kOk : kCannotOpen);
+    EXPECT_EQ(drive_.Exists(u"\\Notice\\ntc_2.tx"), !kind.creates);
+    if (kind.creates) {
+      EXPECT_EQ(drive_.ReadBytes(u"\\Notice\\ntc_2.txt"), "two");
+    }
+    DeleteFile(u"\\Notice\\ntc_2.txt");
+    DeleteFile(u"\\Notice\\ntc_2.tx");
+  }
+  drive_.WriteBytes(u"\\Notice\\ntc_3.tx", "three");
+  EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_3.tx", u"C:\\ntc_3.txt"), kOk) << "to another drive";
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\ntc_3.txt"), "three");
+  EXPECT_FALSE(drive_.Exists(u"\\Notice\\ntc_3.tx"));
+  EXPECT_EQ(RenameNoReplace(u"\\Notice\\none.tx", u"\\Notice\\none.txt"), kNotFound);
+  EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_1.tx", u"\\NoFolder\\x.txt"), kNotFound);
+}
+
 TEST_F(Files, CopyTreeMergesIntoTheTarget) {
   drive_.WriteBytes(u"\\BXDAT\\Ebase41", "control");
   drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", "block");
@@ -719,6 +766,46 @@ TEST_F(Files, CopyTreeUpdateOnlyAndWithoutEmptyFolders) {
   EXPECT_FALSE(drive_.Exists(u"C:\\BXDAT\\empty"));
   EXPECT_EQ(CopyTree(u"\\BXDAT", u"C:\\BXDAT", {.newerOnly = true}), 0);  // all current now
   EXPECT_TRUE(drive_.Exists(u"C:\\BXDAT\\empty\\deeper"));
+}
+
+// A copy in steps ends as the copy at once does, counting files and bytes.
+TEST_F(Files, ATreeCopyInStepsCopiesWhatCopyTreeCopies) {
+  drive_.WriteBytes(u"\\BXDAT\\a.txt", "aaaa");
+  drive_.WriteBytes(u"\\BXDAT\\ZB\\b1", std::string(1000, 'b'));
+  drive_.WriteBytes(u"\\BXDAT\\ZB\\deep\\c", "cc");
+  stdfs::create_directories(drive_.Host(u"\\BXDAT") / "empty");
+  const TreeCopy hows[] = {{}, {.newerOnly = false, .emptyFolders = false}};
+  for (const TreeCopy& how : hows) {
+    SCOPED_TRACE(how.emptyFolders ? "with empty folders" : "without");
+    RemoveTree(u"C:\\one");
+    RemoveTree(u"C:\\steps");
+    ASSERT_EQ(CopyTree(u"\\BXDAT", u"C:\\one", how), 3);
+    TreeCopyRun run;
+    ASSERT_EQ(run.Open(u"\\BXDAT", u"C:\\steps", how), kOk);
+    EXPECT_EQ(run.FilesTotal(), 3);
+    EXPECT_EQ(run.BytesTotal(), 1006);
+    int steps = 0;
+    while (run.Step(1, 1)) {
+      ++steps;
+      EXPECT_EQ(run.FilesDone(), steps);
+    }
+    EXPECT_TRUE(run.Done());
+    EXPECT_EQ(run.FilesDone(), 3);
+    EXPECT_EQ(run.BytesDone(), 1006);
+    EXPECT_EQ(run.Result(), 3);
+    std::vector<std::string> one, steps_;
+    for (auto& e : stdfs::recursive_directory_iterator(drive_.Host(u"C:\\one")))
+      one.push_back(stdfs::relative(e.path(), drive_.Host(u"C:\\one")).string());
+    for (auto& e : stdfs::recursive_directory_iterator(drive_.Host(u"C:\\steps")))
+      steps_.push_back(stdfs::relative(e.path(), drive_.Host(u"C:\\steps")).string());
+    std::sort(one.begin(), one.end());
+    std::sort(steps_.begin(), steps_.end());
+    EXPECT_EQ(steps_, one);
+    EXPECT_EQ(drive_.ReadBytes(u"C:\\steps\\ZB\\b1"), std::string(1000, 'b'));
+  }
+  TreeCopyRun run;
+  EXPECT_EQ(run.Open(u"\\NoSuch", u"C:\\x"), kNotFound);
+  EXPECT_EQ(run.Open(u"\\BXDAT", u"\\BXDAT\\inside"), kCannotOpen);
 }
 
 TEST_F(Files, CopyTreeRefusesLoopsAndMissingSources) {

@@ -90,9 +90,9 @@ TEST_P(FtpTest, GetOverwritesAndKeepsEmptyFiles) {
 
 TEST_P(FtpTest, MissingServerFileFailsAndLeavesTheLocalFile) {
   WriteHostFile(Local("123.txt"), "kept");
-  EXPECT_EQ(session_.GetToHost(u"KousinBin/123.txt", Local("123.txt")), net::kRefused);
+  EXPECT_EQ(session_.GetToHost(u"KousinBin/123.txt", Local("123.txt")), net::kNoSuchFile);
   EXPECT_EQ(ReadHostFile(Local("123.txt")), "kept");
-  EXPECT_EQ(session_.GetToHost(u"KousinBin/456.txt", Local("456.txt")), net::kRefused);
+  EXPECT_EQ(session_.GetToHost(u"KousinBin/456.txt", Local("456.txt")), net::kNoSuchFile);
   EXPECT_FALSE(std::filesystem::exists(Local("456.txt")));
   std::vector<std::string> left;
   for (const auto& e : std::filesystem::directory_iterator(Local("x").parent_path())) {
@@ -178,6 +178,62 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpTest,
                                            ServerKind{"PassiveListOnly", FtpMode::kPassive, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The files of a server folder, sorted, to see that no temporary stays.
+std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Uploads replace a file only whole: every way one can go wrong leaves the
+// old server file and no temporary beside it.
+TEST(FtpUploadTest, AnUploadReplacesTheOldFileOnlyWhenItCameWhole) {
+  const std::string oldList = "1,北区\r\n2,南区\r\n";
+  struct Case {
+    const char* name;
+    size_t bytes;
+    testkit::LocalFtpServer::Options server;
+    bool replaced;
+  };
+  testkit::LocalFtpServer::Options cutSmall, cutLarge, noRename, noSize, noReplace;
+  // The server drops the data connection after half the bytes and calls
+  // the transfer complete: a small file is all sent by then (the size
+  // check catches it), a large one is not (the transfer fails).
+  cutSmall.cutUploadsAfter = 32 << 10;
+  cutLarge.cutUploadsAfter = 4 << 20;
+  noRename.refuse = {"RNFR"};
+  noSize.refuse = {"SIZE"};
+  noReplace.replaceOnRename = false;
+  const Case cases[] = {
+      {"cut half-way, small", 64 << 10, cutSmall, false},
+      {"cut half-way, large", 8 << 20, cutLarge, false},
+      {"rename refused", 1000, noRename, false},
+      {"a server without SIZE", 1000, noSize, true},
+      {"a server that renames onto no file", 1000, noReplace, true},
+      {"a plain server", 1000, {}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDrive drive;
+    const std::filesystem::path root = drive.Root() / "ftp";
+    WriteHostFile(root / "group1" / "env" / "user.txt", oldList);
+    testkit::LocalFtpServer server(root, "school", "secret", c.server);
+    ASSERT_TRUE(server.Running()) << server.Error();
+    FtpSession session;
+    ASSERT_EQ(session.Connect(server.HostPort(), u"school", u"secret"), net::kOk);
+    std::string bytes(c.bytes, 'x');
+    for (size_t i = 0; i < bytes.size(); i += 7) bytes[i] = char('0' + i % 10);
+    const std::filesystem::path local = drive.Root() / "C" / "BX41TMP" / "user.txt";
+    WriteHostFile(local, bytes);
+
+    const int rc = session.PutFromHost(local, u"group1/env/user.txt");
+    EXPECT_EQ(rc == net::kOk, c.replaced) << net::ErrorName(rc);
+    EXPECT_TRUE(ReadHostFile(root / "group1" / "env" / "user.txt") == (c.replaced ? bytes : oldList));
+    EXPECT_EQ(NamesIn(root / "group1" / "env"), std::vector<std::string>{"user.txt"});
+  }
+}
+
 class FtpConnectTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -188,6 +244,37 @@ class FtpConnectTest : public ::testing::Test {
   testkit::TempDrive drive_;
   std::unique_ptr<testkit::LocalFtpServer> server_;
 };
+
+TEST_F(FtpConnectTest, ANewFileTakesTheNameChosenFromTheListingJustBefore) {
+  const std::filesystem::path inbox = drive_.Root() / "ftp" / "Message" / "041";
+  WriteHostFile(inbox / "007msg240305091500Q.txt", "first");
+  const std::filesystem::path local = drive_.Root() / "request.txt";
+  WriteHostFile(local, "second");
+  FtpSession session;
+  ASSERT_EQ(session.Connect(server_->HostPort(), u"school", u"secret"), net::kOk);
+  std::vector<std::u16string> seen;
+  const auto firstFree = [&](const std::vector<FtpEntry>& entries) -> std::u16string {
+    for (const FtpEntry& e : entries) seen.push_back(e.name);
+    for (std::u16string name : {u"007msg240305091500Q.txt", u"007msg240305091501Q.txt"}) {
+      if (std::none_of(entries.begin(), entries.end(), [&](const FtpEntry& e) { return e.name == name; }))
+        return name;
+    }
+    return {};
+  };
+  std::u16string placed;
+  ASSERT_EQ(session.PutNewFromHost(local, u"Message/041", firstFree, placed), net::kOk);
+  EXPECT_EQ(placed, u"007msg240305091501Q.txt");
+  EXPECT_NE(std::find(seen.begin(), seen.end(), u"007msg240305091500Q.txt"), seen.end());
+  EXPECT_EQ(ReadHostFile(inbox / "007msg240305091500Q.txt"), "first");
+  EXPECT_EQ(ReadHostFile(inbox / "007msg240305091501Q.txt"), "second");
+
+  // No free name: nothing placed, no temporary left.
+  EXPECT_EQ(session.PutNewFromHost(local, u"Message/041", firstFree, placed), net::kRefused);
+  EXPECT_EQ(placed, u"");
+  const auto bad = [](const std::vector<FtpEntry>&) { return std::u16string(u"../up.txt"); };
+  EXPECT_EQ(session.PutNewFromHost(local, u"Message/041", bad, placed), net::kBadAddress);
+  EXPECT_EQ(NamesIn(inbox), (std::vector<std::string>{"007msg240305091500Q.txt", "007msg240305091501Q.txt"}));
+}
 
 TEST_F(FtpConnectTest, ConnectFailuresAreTold) {
   testkit::RefusingPort refusing;

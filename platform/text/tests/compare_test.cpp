@@ -122,8 +122,9 @@ TEST(LeadingRank, DifferentRanksOrderAsCompareText) {
       const uint32_t rb = LeadingRank(b);
       if (rb == 0 || ra == rb) continue;
       ++decided;
-      SCOPED_TRACE(ToUtf8(a) + " vs " + ToUtf8(b));
-      ASSERT_EQ(ra < rb, CompareText(a, b) < 0);
+      // The message is made only for a failure: a trace per pair would
+      // cost more than the comparisons.
+      ASSERT_EQ(ra < rb, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
     }
   }
   EXPECT_GT(decided, 100000);  // the ranks do decide most pairs
@@ -164,9 +165,8 @@ TEST(CompareByRanks, DecidesOnlyAsCompareTextDoes) {
         const int r = CompareByRanks(a, b);
         if (r == 0) continue;
         ++decided;
-        SCOPED_TRACE(ToUtf8(a) + " vs " + ToUtf8(b));
-        ASSERT_EQ(r < 0, CompareText(a, b) < 0);
-        ASSERT_EQ(CompareByRanks(b, a), -r);
+        ASSERT_EQ(r < 0, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
+        ASSERT_EQ(CompareByRanks(b, a), -r) << ToUtf8(a) << " vs " << ToUtf8(b);
       }
     }
   }

@@ -230,9 +230,11 @@ TEST_F(SharedDrive, TheRequestLandsInTheSchoolsFolder) {
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\Message\\SENDbox\\041msg240305091500Q.txt"), Cp932Lines(request));
   EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\ftp_msgkari"));
 
-  // The same second again: the first request is not written over.
+  // The same second again: the first request is not written over, the
+  // second takes the next second.
   const SendResult again = SendBorrowRequest(*state, target, u"7", ListOf({u"x"}), {2024, 3, 5, 9, 15, 0, 0});
-  EXPECT_EQ(again.code, kUploadFailed);
+  EXPECT_EQ(again.code, kRequestSent);
+  EXPECT_EQ(again.name, u"007msg240305091501Q.txt");
   EXPECT_EQ(ReadHost(y / "Message" / "041" / "007msg240305091500Q.txt"), Cp932Lines(request));
 
   // A send box that cannot be made: sent, then the copy's message.
@@ -304,6 +306,77 @@ TEST_F(FtpGroup, HoldingsOfEveryServerRowAndARequestToTheRowOfTheSchool) {
   state->connection.ftpPassword = u"wrong";
   const SendResult refused = SendBorrowRequest(*state, target, u"7", ListOf(request), {2024, 3, 5, 9, 20, 0, 0});
   EXPECT_EQ(SendMessages(refused), (std::vector<std::u16string_view>{kNoServerMessage}));
+}
+
+// Two terminals of one school send a request to one school within one
+// second. Both requests arrive, under the stamps of two seconds, each with
+// its sent copy; a stamp taken at a later second is passed over too.
+TEST(BorrowRequests, TwoRequestsOfOneSecondBothArrive) {
+  testkit::TempDrive drive;
+  const sfs::path y = drive.AddDrive(u"Y:");
+  const sfs::path ftp = drive.Root() / "ftp";
+  sfs::create_directories(ftp / "group-west");
+  testkit::LocalFtpServer server(ftp, "lib", "Pw2024x");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  struct Case {
+    const char* name;
+    bool ftp;
+    sfs::path inbox;
+  };
+  const Case cases[] = {
+      {"over FTP", true, ftp / "group-west" / "Message" / "041"},
+      {"on a shared drive", false, y / "Message" / "041"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(drive.Host(u"D:\\BXGYO\\Message"));
+    SharingState state;
+    state.ftp = c.ftp;
+    state.drive = u"Y";
+    state.connection.ftp = c.ftp;
+    state.connection.ftpServer = server.HostPort();
+    state.connection.ftpUser = u"lib";
+    state.connection.ftpPassword = u"Pw2024x";
+    state.connection.FtpBaseFolder = u"group-west";
+    const BorrowTarget target{u"041", u"北小学校", u"88", 5};
+    // A request of 09:15:02 is there already (from before, say).
+    WriteHost(c.inbox / "007msg240305091502Q.txt", {u"earlier"});
+    const text::DateTime second{2024, 3, 5, 9, 15, 0, 0};
+    const Lines first = {u"第一小学校 から 北小学校様への借受依頼です。", u"   対象資料：銀河鉄道の夜"};
+    const Lines other = {u"第一小学校 から 北小学校様への借受依頼です。", u"   対象資料：風の又三郎"};
+    const Lines third = {u"第一小学校 から 北小学校様への借受依頼です。", u"   対象資料：注文の多い料理店"};
+    const SendResult a = SendBorrowRequest(state, target, u"7", ListOf(first), second);
+    const SendResult b = SendBorrowRequest(state, target, u"7", ListOf(other), second);
+    const SendResult d = SendBorrowRequest(state, target, u"7", ListOf(third), second);
+    EXPECT_EQ(SendMessages(a), std::vector<std::u16string_view>{kRequestSentMessage});
+    EXPECT_EQ(SendMessages(b), std::vector<std::u16string_view>{kRequestSentMessage});
+    EXPECT_EQ(SendMessages(d), std::vector<std::u16string_view>{kRequestSentMessage});
+    EXPECT_EQ(a.name, u"007msg240305091500Q.txt");
+    EXPECT_EQ(b.name, u"007msg240305091501Q.txt");
+    EXPECT_EQ(d.name, u"007msg240305091503Q.txt");
+    EXPECT_EQ(ReadHost(c.inbox / "007msg240305091500Q.txt"), Cp932Lines(first));
+    EXPECT_EQ(ReadHost(c.inbox / "007msg240305091501Q.txt"), Cp932Lines(other));
+    EXPECT_EQ(ReadHost(c.inbox / "007msg240305091502Q.txt"), Cp932Lines({u"earlier"}));
+    EXPECT_EQ(ReadHost(c.inbox / "007msg240305091503Q.txt"), Cp932Lines(third));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\Message\\SENDbox\\041msg240305091500Q.txt"), Cp932Lines(first));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\Message\\SENDbox\\041msg240305091501Q.txt"), Cp932Lines(other));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\Message\\SENDbox\\041msg240305091503Q.txt"), Cp932Lines(third));
+    // Nothing else lies in the inbox: no temporary of an upload.
+    EXPECT_EQ(std::distance(sfs::directory_iterator(c.inbox), sfs::directory_iterator()), 4);
+  }
+}
+
+// A stamp at the end of a year moves on into the next.
+TEST(BorrowRequests, TheNextSecondCarriesIntoTheNextYear) {
+  testkit::TempDrive drive;
+  const sfs::path y = drive.AddDrive(u"Y:");
+  SharingState state;
+  state.drive = u"Y";
+  const BorrowTarget target{u"041", u"北小学校", u"88", 0};
+  WriteHost(y / "Message" / "041" / "007msg241231235959Q.txt", {u"earlier"});
+  const SendResult r = SendBorrowRequest(state, target, u"7", ListOf({u"x"}), {2024, 12, 31, 23, 59, 59, 0});
+  EXPECT_EQ(r.code, kRequestSent);
+  EXPECT_EQ(r.name, u"007msg250101000000Q.txt");
 }
 
 TEST(FtpGroupRefused, AServerThatRefusesGivesNoListsAndNoRows) {

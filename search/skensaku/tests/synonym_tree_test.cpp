@@ -116,5 +116,30 @@ TEST_F(DictionaryFileTest, TheFileIsReadAgainAndOnlyTheRunsWordsAdded) {
   EXPECT_TRUE(std::filesystem::is_directory(drive.Host(path)));
 }
 
+// A file that is not the suite's text is never rewritten (a UTF-8 file lost
+// a byte of "ほん" to "?", a NUL split "ほ\0ん" into two words).
+TEST_F(DictionaryFileTest, AFileThatIsNotOurTextStaysByteIdentical) {
+  std::string random(4096, '\0');
+  uint32_t x = 12345;
+  for (char& c : random) c = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  const struct {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-8 without a mark", "\xE3\x81\xBB\xE3\x82\x93\r\n"},
+      {"a NUL inside a word", text::ToCp932(u"ほ") + std::string(1, '\0') + text::ToCp932(u"ん") + "\r\n"},
+      {"random bytes", random},
+  };
+  for (std::u16string_view file : {runtime::kKanaWordFile, runtime::kSearchDropWordFile}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.name);
+      const std::u16string path = u"D:" + std::u16string(file);
+      drive.WriteBytes(path, c.bytes);
+      EXPECT_EQ(MergeDictionaryFile(file, {u"図鑑"}), kDictionaryNotWritten);
+      EXPECT_EQ(drive.ReadBytes(path), c.bytes);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace search::skensaku

@@ -103,13 +103,20 @@ TEST_F(GroupListsFtp, SchoolListWithoutBaseFolderIsSorted) {
 TEST_F(GroupListsFtp, FailedFetchesGiveTheirCodeAndKeepTheList) {
   ServerFile("area7/env/tiiki.txt", {u"1,北部"});
   testkit::RefusingPort refusing;
+  testkit::LocalFtpServer::Options noGets;
+  noGets.refuse = {"RETR"};
+  testkit::LocalFtpServer refusingGets(FtpRoot(), "lib", "Pw2024x", noGets);
+  ASSERT_TRUE(refusingGets.Running()) << refusingGets.Error();
   struct Case {
     const char* name;
     std::function<void(SharingServerValues&)> change;
     int expected;
   };
   const Case cases[] = {
-      {"missing server file", [](SharingServerValues& s) { s.FtpBaseFolder = u"other"; }, kFetchFailed},
+      // Only the server's "no such file" says there is no list.
+      {"missing server file", [](SharingServerValues& s) { s.FtpBaseFolder = u"other"; }, kFetchFileAbsent},
+      {"a get the server refuses", [&](SharingServerValues& s) { s.ftpServer = refusingGets.HostPort(); },
+       kFetchFailed},
       {"wrong password", [](SharingServerValues& s) { s.ftpPassword = u"wrong"; }, kFetchNoConnection},
       {"no server there",
        [&](SharingServerValues& s) { s.ftpServer = u"127.0.0.1:" + text::IntToText(refusing.Port()); },

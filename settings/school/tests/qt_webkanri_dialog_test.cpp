@@ -25,7 +25,10 @@
 #include "platform/text/unicode.h"
 #include "platform/ui_qt/run_program.h"
 #include "settings/school/main_form.h"
+#include "runtime/setting_scramble.h"
+#include "settings/school/sharing_transfers.h"
 #include "testkit/bytes.h"
+#include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 #include "testkit/qt_view.h"
 
@@ -36,10 +39,20 @@ using testkit::Cp932Lines;
 
 class QtWebkanriDialogTest : public ::testing::Test {
  protected:
-  QtWebkanriDialogTest() {
+  QtWebkanriDialogTest() : QtWebkanriDialogTest(false) {}
+  // With the group's FTP server, stopped while the dialog opens.
+  explicit QtWebkanriDialogTest(bool stoppedFtp) {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"}) {
       std::filesystem::create_directories(drive.Host(folder));
+    }
+    if (stoppedFtp) {
+      drive.WriteBytes(u"D:\\ftp\\area7\\env\\user.txt", Cp932Lines({u"12,北小,1,南部", u"3,東小,1,南部"}));
+      ftp = std::make_unique<testkit::LocalFtpServer>(drive.Host(u"D:\\ftp"), "lib", "Pw2024x");
+      drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
+                       Cp932Lines({u"1,1", u"11," + ftp->HostPort(), u"12,lib",
+                                   u"13," + runtime::ScrambleSetting(u"Pw2024x", 1), u"15,area7"}));
+      ftp->Stop();
     }
     drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932Lines({u"1,2"}));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Cp932Lines({u"1,7", u"2,西小"}));
@@ -97,6 +110,7 @@ class QtWebkanriDialogTest : public ::testing::Test {
   }
 
   testkit::TempDrive drive;
+  std::unique_ptr<testkit::LocalFtpServer> ftp;
   std::unique_ptr<ui::Application> app;
   TWebkanriDialog* dialog = nullptr;
   QWidget* top = nullptr;
@@ -145,11 +159,21 @@ TEST_F(QtWebkanriDialogTest, APersonAddsASchoolSavesItAndIsAskedBeforeEditsAreDr
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\sougouser.txt"), Cp932Lines({u"7,西小,2,北部"}));
 
   // The own region is not saved yet: the close asks; No keeps the dialog.
+  // The window is looked at once the click's handler has run to its end,
+  // where a close would have hidden it.
+  bool closeDone = false;
+  const ui::Handler close = d.BBclose.OnClick;
+  d.BBclose.OnClick = [&] {
+    close();
+    closeDone = true;
+  };
   answer = QString::fromUtf8("いいえ");
   Click("BBclose");
-  ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kDropEditsQuestion)); }));
-  QTest::qWait(50);
+  ASSERT_TRUE(Settle([&] { return closeDone; }));
+  EXPECT_TRUE(WasShown(text::ToUtf8(kDropEditsQuestion)));
+  EXPECT_TRUE(d.Visible());
   EXPECT_TRUE(top->isVisible());
+  d.BBclose.OnClick = close;
   Click("BsaveWEBenvL");
   ASSERT_TRUE(Settle([&] { return WasShown("WEB運用設定を保存しました。"); }));
 
@@ -166,6 +190,36 @@ TEST_F(QtWebkanriDialogTest, APersonAddsASchoolSavesItAndIsAskedBeforeEditsAreDr
   ASSERT_TRUE(Settle([&] { return !top->isVisible(); }));
   EXPECT_TRUE(WasShown(text::ToUtf8(kDropEditsQuestion)));
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\sougotiiki.txt"), Cp932Lines({u"1,南部", u"2,北部"}));
+}
+
+class QtWebkanriFtpDialogTest : public QtWebkanriDialogTest {
+ protected:
+  QtWebkanriFtpDialogTest() : QtWebkanriDialogTest(true) {}
+};
+
+// The server was unreachable when the dialog opened and answers again: a
+// person adds a school and saves, and the group's list stays as it was.
+TEST_F(QtWebkanriFtpDialogTest, ASchoolListNotFetchedIsNotSavedOverTheServers) {
+  ASSERT_NE(top, nullptr);
+  AnswerBoxes();
+  TWebkanriDialog& d = *dialog;
+  EXPECT_FALSE(Find("LuserNotFile")->isHidden());
+  ASSERT_TRUE(ftp->Start()) << ftp->Error();
+  const std::string kept = drive.ReadBytes(u"D:\\ftp\\area7\\env\\user.txt");
+
+  Click("LaddUser");
+  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusernum; }));
+  QTest::keyClicks(Find("Eusernum"), "7");
+  QTest::keyClick(Find("Eusernum"), Qt::Key_Return);
+  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusername; }));
+  Compose(Find("Eusername"), "西小");
+  ASSERT_TRUE(Settle([&] { return d.Eusername.Text() == u"西小"; }));
+  Click("BaddUser");
+  ASSERT_TRUE(Settle([&] { return d.LBuser.Count() == 1; }));
+  Click("BsaveUser");
+  ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kServerListNotFetched)); }));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\ftp\\area7\\env\\user.txt"), kept);
+  EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\user.txt"));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sharing-server dialog's lists headless in the program: the local
 // editors and saves, the server copies by FTP and on a shared folder, the
 // imports both ways, the settings save, the earlier format and the close.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -330,6 +331,158 @@ TEST_F(WebkanriFtpListsTest, ASharedFolderSavedAndReopenedServesTheLists) {
   EXPECT_EQ(drive.ReadBytes(u"Y:\\env\\user.txt"), Lines({u"7,西小,2,北部"}));
   EXPECT_EQ(drive.ReadBytes(u"Y:\\env\\tiiki.txt"), Lines({u"2,北部"}));
   EXPECT_EQ(ReadServer("user.txt"), Lines({u"1,FTP小,1,南部"}));
+}
+
+// One line added to a server list and saved, as a person does it.
+struct ServerListEdit {
+  const char* list;
+  const char* file;
+  std::function<void(TWebkanriDialog&)> add;
+  std::function<ui::Button&(TWebkanriDialog&)> save;
+  std::function<ServerListState(const TWebkanriDialog&)> state;
+};
+
+const ServerListEdit kServerSchoolsEdit{
+    "schools", "user.txt",
+    [](TWebkanriDialog& d) {
+      ASSERT_TRUE(d.LaddUser.UserClick());
+      d.Eusernum.UserSetText(u"7");
+      d.Eusername.UserSetText(u"西小");
+      ASSERT_TRUE(d.BaddUser.UserClick());
+    },
+    [](TWebkanriDialog& d) -> ui::Button& { return d.BsaveUser; },
+    [](const TWebkanriDialog& d) { return d.ServerSchoolsState(); }};
+
+const ServerListEdit kServerRegionsEdit{
+    "regions", "tiiki.txt",
+    [](TWebkanriDialog& d) {
+      ASSERT_TRUE(d.Btiiki.UserClick());
+      ASSERT_TRUE(d.LaddTiiki.UserClick());
+      d.EcodeTiiki.UserSetText(u"3");
+      d.EnameTiiki.UserSetText(u"西部");
+      ASSERT_TRUE(d.BaddTiiki.UserClick());
+    },
+    [](TWebkanriDialog& d) -> ui::Button& { return d.BsaveTiiki; },
+    [](const TWebkanriDialog& d) { return d.ServerRegionsState(); }};
+
+// The server unreachable at the opening, reachable again, one line added
+// and saved: the group's list is not replaced by that one line. Opened
+// again with the server up, the same edit keeps the list and adds to it.
+TEST_F(WebkanriFtpListsTest, AListThatCouldNotBeFetchedIsNotSavedOverTheServers) {
+  WriteServer("user.txt", {u"12,北小,1,南部", u"3,東小,1,南部"});
+  WriteServer("tiiki.txt", {u"1,南部", u"2,北部"});
+  const struct {
+    const ServerListEdit& edit;
+    std::string kept, added;
+  } cases[] = {
+      {kServerSchoolsEdit, Lines({u"12,北小,1,南部", u"3,東小,1,南部"}),
+       Lines({u"12,北小,1,南部", u"3,東小,1,南部", u"7,西小,,"})},
+      {kServerRegionsEdit, Lines({u"1,南部", u"2,北部"}), Lines({u"1,南部", u"2,北部", u"3,西部"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.edit.list);
+    server->Stop();
+    Open([&](TWebkanriDialog& d) {
+      EXPECT_EQ(c.edit.state(d), ServerListState::kUnavailable);
+      ASSERT_TRUE(server->Start()) << server->Error();
+      c.edit.add(d);
+      ASSERT_TRUE(c.edit.save(d).UserClick());
+      EXPECT_EQ(Last(), kServerListNotFetched);
+      EXPECT_EQ(ReadServer(c.edit.file), c.kept);
+      EXPECT_TRUE(CloseAnswering(d, ui::Answer::kYes));
+    });
+    Open([&](TWebkanriDialog& d) {
+      EXPECT_EQ(c.edit.state(d), ServerListState::kFetched);
+      c.edit.add(d);
+      ASSERT_TRUE(c.edit.save(d).UserClick());
+      EXPECT_EQ(Last(), kServerSaved);
+    });
+    EXPECT_EQ(ReadServer(c.edit.file), c.added);
+    // No temporary is left beside the lists.
+    EXPECT_EQ(std::distance(sfs::directory_iterator(FtpRoot() / "area7" / "env"), sfs::directory_iterator()), 2);
+  }
+}
+
+// A list the server has not (its "no such file") may be made from nothing.
+TEST_F(WebkanriFtpListsTest, AListAbsentOnTheServerMayBeMadeFirst) {
+  struct Case {
+    const char* name;
+    const ServerListEdit& edit;
+    std::function<void()> before;  // before the opening
+    ServerListState state;
+    std::string after;  // the server file after the save
+  };
+  const Case cases[] = {
+      {"schools absent: a first list", kServerSchoolsEdit, [&] { sfs::create_directories(FtpRoot() / "area7" / "env"); },
+       ServerListState::kAbsent, Lines({u"7,西小,,"})},
+      {"regions absent: a first list", kServerRegionsEdit, [&] { sfs::create_directories(FtpRoot() / "area7" / "env"); },
+       ServerListState::kAbsent, Lines({u"0,全区域", u"3,西部"})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(FtpRoot() / "area7" / "env");
+    c.before();
+    Open([&](TWebkanriDialog& d) {
+      EXPECT_EQ(c.edit.state(d), c.state);
+      c.edit.add(d);
+      ASSERT_TRUE(c.edit.save(d).UserClick());
+      EXPECT_EQ(Last(), kServerSaved);
+    });
+    EXPECT_EQ(ReadServer(c.edit.file), c.after);
+    EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\user.txt") || drive.Exists(u"C:\\BX41TMP\\tiiki.txt"));
+  }
+}
+
+// The shared folder's form: a drive whose folder does not answer is no
+// empty list; one whose env folder is there and holds no list is.
+TEST_F(WebkanriListsTest, OnASharedFolderAnUnreachableDriveIsNoEmptyList) {
+  const sfs::path y = drive.AddDrive(u"Y:");
+  const sfs::path z = drive.AddDrive(u"Z:");
+  WriteLines(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", {u"1,0", u"2,Y"});
+  struct Case {
+    const char* name;
+    const ServerListEdit& edit;
+    bool envThere;
+    ServerListState state;
+  };
+  const Case cases[] = {
+      {"schools, drive gone", kServerSchoolsEdit, false, ServerListState::kUnavailable},
+      {"regions, drive gone", kServerRegionsEdit, false, ServerListState::kUnavailable},
+      {"schools, no list yet", kServerSchoolsEdit, true, ServerListState::kAbsent},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(y / "env");
+    WriteLines(u"Y:\\env\\user.txt", {u"12,北小,1,南部"});
+    WriteLines(u"Y:\\env\\tiiki.txt", {u"1,南部"});
+    const std::string kept = drive.ReadBytes(std::u16string(u"Y:\\env\\") + text::FromUtf8(c.edit.file));
+    if (c.envThere) sfs::remove(y / "env" / c.edit.file);
+    else sfs::rename(y / "env", y / "away");
+    Open([&](TWebkanriDialog& d) {
+      EXPECT_EQ(c.edit.state(d), c.state);
+      if (!c.envThere) sfs::rename(y / "away", y / "env");  // the drive answers again
+      c.edit.add(d);
+      ASSERT_TRUE(c.edit.save(d).UserClick());
+      if (c.state == ServerListState::kAbsent) {
+        EXPECT_EQ(Last(), kServerSaved);
+        EXPECT_EQ(drive.ReadBytes(u"Y:\\env\\user.txt"), Lines({u"7,西小,,"}));
+      } else {
+        EXPECT_EQ(Last(), kServerListNotFetched);
+        EXPECT_EQ(drive.ReadBytes(std::u16string(u"Y:\\env\\") + text::FromUtf8(c.edit.file)), kept);
+        EXPECT_TRUE(CloseAnswering(d, ui::Answer::kYes));
+      }
+    });
+  }
+  // A drive chosen after the opening holds a list the dialog has not read.
+  Open([&](TWebkanriDialog& d) {
+    EXPECT_EQ(d.ServerSchoolsState(), ServerListState::kFetched);
+    ASSERT_TRUE(ChooseDrive(d, u'z'));
+    kServerSchoolsEdit.add(d);
+    ASSERT_TRUE(d.BsaveUser.UserClick());
+    EXPECT_EQ(Last(), kServerListNotFetched);
+    EXPECT_FALSE(sfs::exists(z / "env" / "user.txt"));
+    EXPECT_TRUE(CloseAnswering(d, ui::Answer::kYes));
+  });
 }
 
 TEST_F(WebkanriListsTest, TheEarlierFormatIsConvertedIntoTheLocalLists) {

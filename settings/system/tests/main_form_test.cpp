@@ -148,6 +148,20 @@ TEST_F(MainFormTest, TheFileLoadsIntoTheControlsWithoutCountingAsAnEdit) {
          EXPECT_EQ(U8(f.Lbarexp1.Caption()), "A*zzzzzz");
          EXPECT_EQ(U8(f.Ebktotal.Text()), "8");
        }},
+      {"a custom book layout shorter than the drawing shows the file's total",
+       {u"4,4,4,1,1,0,0,2,3,0,"},
+       [](TMainForm& f) {
+         EXPECT_TRUE(f.RBbkcustom.Checked());
+         EXPECT_EQ(U8(f.Ebktotal.Text()), "4");
+         EXPECT_EQ(U8(f.Lbkzenketa.Caption()), "4");
+         EXPECT_EQ(U8(f.Lbarexp1.Caption()), "");
+       }},
+      {"a custom user layout shorter than the drawing shows the file's total",
+       {u"5,3,3,1,1,0,0,0,0,0,0,2,2,0,1,2,3,4,"},
+       [](TMainForm& f) {
+         EXPECT_EQ(U8(f.Eustotal.Text()), "3");
+         EXPECT_EQ(U8(f.Lbarexp2.Caption()), "");
+       }},
       {"a custom user layout of total 0 draws nothing",
        {u"5,3,0,0,0,0,0,0,0,0,0,0,0,0,1,2,3,4,"},
        [](TMainForm& f) {
@@ -354,11 +368,18 @@ TEST_F(MainFormTest, TheCommunicationTestShowsWhatCameBack) {
     std::string body;
     bool refuse;
     bool ok;
+    int status = 200;
   };
+  // Only the test file itself, whole and with a 2xx answer, is "通信OK".
   const Case cases[] = {
       {"a body", "OK", false, true},
+      {"a line", "OK\r\n", false, true},
       {"an empty body", "", false, false},
       {"a refused port", "OK", true, false},
+      {"a 404 with a body", "OK", false, false, 404},
+      {"a 404 page", "<html><body>Not Found</body></html>", false, false, 404},
+      {"a proxy's page with 200", "\n <!DOCTYPE html><html>Proxy error</html>", false, false},
+      {"a 500", "OK", false, false, 500},
   };
   WriteSystem(kDefaultSystem);
   TMainForm* f = Start();
@@ -367,6 +388,7 @@ TEST_F(MainFormTest, TheCommunicationTestShowsWhatCameBack) {
     SCOPED_TRACE(c.name);
     testkit::LocalHttpServer::Response response;
     response.body = c.body;
+    response.status = c.status;
     server.SetResponse("/Webdata/qrvwebtest.txt", response);
     const std::string host = c.refuse ? "http://127.0.0.1:" + std::to_string(refused.Port())
                                       : "http://127.0.0.1:" + std::to_string(server.Port());

@@ -191,16 +191,19 @@ TEST_F(SystemProgramTest, TheCommunicationTestAgainstTheLocalServer) {
     const char* name;
     std::string body;
     bool refuse, ok;
+    int status = 200;
   };
   const Case cases[] = {
       {"a body", "OK", false, true},
       {"an empty body", "", false, false},
       {"a refused port", "OK", true, false},
+      {"a 404", "<html><body>Not Found</body></html>", false, false, 404},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testkit::LocalHttpServer::Response response;
     response.body = c.body;
+    response.status = c.status;
     server.SetResponse("/Webdata/qrvwebtest.txt", response);
     const int port = c.refuse ? refused.Port() : server.Port();
     const int before = CountRecords("15,108,");

@@ -613,6 +613,47 @@ TEST_F(TanmatuLogin, AHandOverThatCannotStartListsTheProgramAgain) {
   EXPECT_TRUE(Registry().empty());
 }
 
+// Edits of any page are asked about before the hand-over, as at the close
+// (only the terminal kind was, and the others were lost with the process).
+TEST_F(TanmatuLogin, TheHandOverAsksTheSaveQuestionForEveryKindOfEdit) {
+  const struct {
+    const char* name;
+    bool lockHeld;  // the cataloguing file's lock is another terminal's
+    // The answers from the hand-over's question on; the test's process is
+    // never replaced, so the start fails and the close comes last.
+    const char* answers;
+    int questions;                // the page change's, the hand-over's and the close's
+    std::u16string_view written;  // line 7 of the cataloguing file afterwards
+    bool handedOver;
+  } cases[] = {
+      {"Yes saves before the hand-over", false, "answer yes\nanswer ok\nanswer ok\n", 2, u"7,1", true},
+      {"No hands over without saving", false, "answer no\nanswer ok\nanswer no\n", 3, u"7,0", true},
+      {"a save that fails keeps the program and its edits", true, "answer yes\nanswer ok\nanswer no\n", 3, u"7,0",
+       false},
+  };
+  Write(kTerminalSettingsPath, kNineDefaults);  // no login on this terminal
+  SetSystem(u"3,1,1");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(drive.Host(kCataloguingSettingsPath));
+    std::filesystem::remove(drive.Host(u"D:" + runtime::LockFilePath(kCataloguingSettingsLock)));
+    Run({"16"}, "");
+    if (c.lockHeld) HoldLock(kCataloguingSettingsLock);
+    std::vector<std::string> t = Run({"16"}, std::string("select TMainForm.PCtanmatu 3\n"
+                                                         "check TMainForm.CBhurigana 1\n"
+                                                         "select TMainForm.PCtanmatu 1\n"
+                                                         "answer ok\n"
+                                                         "answer no\n"
+                                                         "click TMainForm.Bnimsyou\n") + c.answers);
+    std::vector<std::string> m = Messages(t);
+    EXPECT_EQ(std::count(m.begin(), m.end(), Utf8(kSaveQuestion)), c.questions);
+    EXPECT_EQ(Read(kCataloguingSettingsPath)[6], c.written);
+    const bool spawned = std::find(t.begin(), t.end(),
+        R"({"event":"spawn","mode":"overlay","program":"bx41ninsyou.exe","args":"59"})") != t.end();
+    EXPECT_EQ(spawned, c.handedOver);
+  }
+}
+
 // The counter page's desktop shortcut, with a home of the test's own.
 class TanmatuShortcut : public TanmatuProgram {
  protected:

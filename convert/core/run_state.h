@@ -1,0 +1,62 @@
+// The converters' run state: what one run of either converter holds in
+// memory (flags, the inspection's counts, the work lists, the dates of the
+// run and the school values), rebuilt at every start. Knows no window.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/text/date_time.h"
+#include "platform/text/string_list.h"
+
+namespace convert {
+
+enum class Source { kV4, kV32 };
+
+struct RunState {
+  explicit RunState(Source s);
+
+  Source source;
+  int32_t AllStepsDone = 0;
+  int32_t IndexBuildReserved = 0;
+
+  // The inspection's counts, kept for the progress ranges.
+  int32_t UserCount = 0;
+  int32_t LendingRecordCount = 0;
+  int32_t StatisticsCount = 0;
+  int32_t NewArrivalCount = 0;
+
+  // Work lists the inspection fills and the steps read.
+  text::StringList LBzentoryList;
+  text::StringList LBzfzd;  // sorted as text
+  text::StringList LBkasizfzd;
+  text::StringList LBznum;
+  text::StringList CBkaritourokuZN;
+
+  // Fixed once per run by InitConversionDates.
+  std::u16string ConversionDate;  // "2019/8/8"
+  int32_t SchoolYear = 0;
+  std::u16string SchoolYearText;
+  int16_t LastKeptYear = 0;
+  int16_t FirstKeptYear = 0;
+  std::array<int16_t, 12> KeptYearTable{};         // the older source only
+  std::array<std::u16string, 100> TwoDigitSuffixes;  // the older source only
+
+  // School values the school-settings reader sets.
+  int32_t SchoolNumber = 0;
+  std::u16string SchoolNumberText;
+  int32_t YearsKept;  // 6 for V4, 3 for V3.2 until read
+};
+
+// The dates of the run from `today` (the process clock at start).
+void InitConversionDates(RunState& state, const text::DateTime& today);
+
+// "2020/11/25" without leading zeros.
+std::u16string ConversionDateOf(const text::DateTime& day);
+
+// A work-log sink: one line per call.
+using LogSink = std::function<void(std::u16string_view line)>;
+
+}  // namespace convert

@@ -1,0 +1,336 @@
+// Both converters as whole processes on a drive laid out by
+// scripts/install-drive, driven by scripts; what they show, start and
+// write is read from the transcript, the state lines and the files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "testkit/bytes.h"
+#include "testkit/installed_drive.h"
+#include "testkit/wait.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+using testkit::ProgramRun;
+
+// A marker: the date of the run without leading zeros, CR LF.
+const std::regex kDateLine("20[0-9]{2}/[1-9][0-9]?/[1-9][0-9]?\r\n");
+
+const char* const kStepMarkers[] = {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt",   "BXDAT/nbook_cvt_ok.txt",
+                                    "BXDAT/saibook_cvt_ok.txt", "BXDAT/ztoukei_cvt_ok.txt", "BXGYO/user_cvt_ok.txt",
+                                    "BXGYO/kasi_cvt_ok.txt",  "BXGYO/kkiroku_cvt_ok.txt", "BXGYO/ktoukei_cvt_ok.txt"};
+const char* const kConvertedFolders[] = {"BXDAT/ZBDATA41",     "BXDAT/ZLDATA41",     "BXDAT/BXZFLAG41",
+                                         "BXDAT/複本41",       "BXDAT/廃棄41",       "BXGYO/相互41",
+                                         "BXGYO/KASIKIROKU_A", "BXGYO/KASIKIROKU_B", "BXGYO/KASIKIROKU41",
+                                         "BXGYO/KASITOUKEI41", "BXGYO/KASIKOZIN41"};
+
+class ConverterProgramTest : public ::testing::Test {
+ protected:
+  ConverterProgramTest()
+      : installed(drive.Installed("bx41syosiconvert") && drive.Installed("bx41syosiconvert32")) {
+    Put("BXGYO/kasi_dir_idou.txt", "2020/1/1\r\n");
+  }
+
+  void Put(const std::string& rel, const std::string& bytes) {
+    sfs::create_directories(drive.D(rel).parent_path());
+    std::ofstream(drive.D(rel), std::ios::binary) << bytes;
+  }
+  void Dir(const std::string& rel) { sfs::create_directories(drive.D(rel)); }
+  bool Exists(const std::string& rel) const { return sfs::exists(drive.D(rel)); }
+  std::string Read(const std::string& rel) const { return testkit::HostBytes(drive.D(rel)); }
+  void Markers(int count) {
+    for (int i = 0; i < count; ++i) Put(kStepMarkers[i], "2020/1/1\r\n");
+  }
+  // The hand-over on close is not followed: the program folder lacks the start menu.
+  void WithoutStartMenu() { sfs::remove(drive.D("BX41/Bin/bx41start")); }
+  ProgramRun Run(const char* program, const std::vector<std::string>& script, const std::vector<std::string>& env = {}) {
+    return drive.Run(program, {}, script, env);
+  }
+  static std::vector<std::string> States(const ProgramRun& r) {
+    std::vector<std::string> lines;
+    for (const std::string& l : r.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos) lines.push_back(l);
+    return lines;
+  }
+
+  testkit::InstalledDrive drive;
+  bool installed = false;
+};
+
+TEST_F(ConverterProgramTest, MarkersShowTheDoneStepsAlikeUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  Markers(8);  // all but the lending statistics
+  Put("BXIDX/index_cvt_ok.txt", "2020/1/1\r\n");
+  const std::vector<std::string> script = {"state TMainForm.*", "click TMainForm.LbkupNO", "click TMainForm.Bstartkensa",
+                                           "answer OK", "state TMainForm.*"};
+  std::vector<std::string> states[2];
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    const ProgramRun r = Run("bx41syosiconvert", script, {ui, "QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    for (const char* done : {"LkihonOK", "LsyosiOK", "LsintyakuOK", "LsaitourokuOK", "LztoukeiOK", "LuserOK",
+                             "LkasidasiOK", "LkasikirokuOK", "LindexOK"})
+      EXPECT_TRUE(r.State(done, {"\"text\":\"完了\""})) << done;
+    EXPECT_TRUE(r.State("LktoukeiOK", {"\"text\":\"－\""}));
+    EXPECT_TRUE(r.State("Lkanryou", {"\"visible\":false"}));
+    EXPECT_TRUE(r.State("Pkobetukan", {"\"visible\":true"}));
+    // The first preparation inspects.
+    EXPECT_TRUE(r.State("CBlogs", {"◇V4データコンバート開始"}));
+    EXPECT_FALSE(r.Has({"変換データ削除の確認"}));
+    EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"overlay","program":"bx41start.exe","args":""})"}));
+    states[view++] = States(r);
+  }
+  EXPECT_GT(states[0].size(), 100u);
+  EXPECT_EQ(states[0], states[1]);
+}
+
+TEST_F(ConverterProgramTest, BothHalvesAndASaveMeanTheSameUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  Dir("work");
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  const std::vector<std::string> script = {
+      "click TMainForm.LbkupNO",  "click TMainForm.Bstartkensa", "answer OK",
+      "click TMainForm.Bconvert", "click TMainForm.BkeizokuOK",  "file D:\\work\\log.csv",
+      "click TMainForm.Bsavelogs", "answer OK",                  "state TMainForm.*"};
+  std::vector<std::string> states[2], logs;
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    for (const char* m : kStepMarkers) sfs::remove(drive.D(m));
+    sfs::remove(drive.D("work/log.csv"));
+    const ProgramRun r =
+        Run("bx41syosiconvert", script, {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.State("LztoukeiOK", {"\"text\":\"完了\""}));
+    EXPECT_TRUE(r.State("LuserOK", {"\"text\":\"利用者データなし\""}));
+    EXPECT_TRUE(r.State("LktoukeiOK", {"\"text\":\"完了\""}));
+    EXPECT_TRUE(r.State("Lmsg", {"\"text\":\"ｲﾝﾃﾞｯｸｽﾃﾞｰﾀを作成して下さい。\""}));
+    EXPECT_TRUE(r.Shown("D:\\\\work\\\\log.csv に保存しました。"));
+    for (const char* m : kStepMarkers) EXPECT_TRUE(std::regex_match(Read(m), kDateLine)) << m;
+    logs.push_back(Read("work/log.csv"));
+    states[view++] = States(r);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  ASSERT_EQ(logs.size(), 2u);
+  EXPECT_TRUE(testkit::BytesEqual(logs[0], logs[1]));
+  EXPECT_NE(logs[0].find(testkit::Cp932Lines(std::vector<std::string>{"　・貸出統計データ変換終了", "◆利用者関連データ変換終了"})),
+            std::string::npos);
+}
+
+TEST_F(ConverterProgramTest, TheOlderConverterIsDoneWithItsSevenMarkers) {
+  ASSERT_TRUE(installed);
+  for (const char* m : {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt", "BXDAT/nbook_cvt_ok.txt",
+                        "BXDAT/ztoukei_cvt_ok.txt", "BXGYO/user_cvt_ok.txt", "BXGYO/kasi_cvt_ok.txt",
+                        "BXGYO/kkiroku_cvt_ok.txt", "BXIDX/index_cvt_ok.txt"})
+    Put(m, "2020/1/1\r\n");
+  const ProgramRun r = Run("bx41syosiconvert32", {"state TMainForm.Lkanryou", "state TMainForm.Pkobetukan"});
+  EXPECT_TRUE(r.State("Lkanryou", {"\"visible\":true",
+                                   "\"text\":\"既にコンバート作業は完了しています。再度実行する場合は、＜コンバートの準備＞ボタンをクリックして下さい。\""}));
+  EXPECT_TRUE(r.State("Pkobetukan", {"\"visible\":false"}));
+}
+
+TEST_F(ConverterProgramTest, TheDeletionBranchRemovesTheConvertedFoldersAndTheActivationComesBackToIt) {
+  ASSERT_TRUE(installed);
+  Markers(9);
+  Put("BXIDX/index_cvt_ok.txt", "2020/1/1\r\n");
+  for (const char* f : kConvertedFolders) Put(std::string(f) + "/x.dat", "x");
+  Put("BXGYO/KASIDASI/S19/1041190001", "u");
+  Put("BXDAT/Ebase41", "e");
+  const ProgramRun r = Run("bx41syosiconvert",
+                           {"click TMainForm.LbkupNO", "state TMainForm.Lkanryou", "click TMainForm.Bstartkensa",
+                            "answer Yes", "answer OK", "state TMainForm.Pkobetukan", "click TMainForm.Bstartkensa",
+                            "answer OK", "state TMainForm.CBlogs"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.State("Lkanryou", {"\"visible\":true", "\"text\":\"既にコンバート作業は完了しています。"}));
+  EXPECT_TRUE(r.Has({"\"caption\":\"変換データ削除の確認\"", "\"answer\":\"Yes\""}));
+  EXPECT_TRUE(r.Shown("書誌データのコンバートには「個別館情報」が必要です。個別館パネルの情報を確認後、パネルを閉じて、もう一度＜コンバートの準備＞をクリックして下さい。"));
+  EXPECT_TRUE(r.State("Pkobetukan", {"\"visible\":true"}));
+  EXPECT_TRUE(r.State("CBlogs", {"◇V4データコンバート開始"}));
+  for (const char* f : kConvertedFolders) EXPECT_FALSE(Exists(f)) << f;
+  for (const char* m : kStepMarkers) EXPECT_TRUE(Exists(m)) << m;
+  for (const char* kept : {"BXGYO/KASIDASI/S19/1041190001", "BXDAT/Ebase41", "BXGYO/BXI/school41.txt",
+                           "BXIDX/index_cvt_ok.txt"})
+    EXPECT_TRUE(Exists(kept)) << kept;
+
+  // A return from another program finds every marker again.
+  const ProgramRun again = Run("bx41syosiconvert",
+                               {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer No", "answer OK",
+                                "state TMainForm.Pkobetukan", "activate", "state TMainForm.Pkobetukan",
+                                "state TMainForm.Lkanryou", "click TMainForm.Bstartkensa", "answer No", "answer OK"});
+  EXPECT_FALSE(again.Errors());
+  EXPECT_TRUE(again.State("Pkobetukan", {"\"visible\":true"}));
+  EXPECT_TRUE(again.State("Pkobetukan", {"\"visible\":false"}));
+  EXPECT_TRUE(again.State("Lkanryou", {"\"visible\":true"}));
+  EXPECT_EQ(again.Count({"\"caption\":\"変換データ削除の確認\""}), 2);
+}
+
+TEST_F(ConverterProgramTest, TheLendingFoldersAreMovedOnYesAndTheProgramEndsOtherwise) {
+  ASSERT_TRUE(installed);
+  auto fixture = [this] {
+    sfs::remove_all(drive.D("BXGYO/KASIDASI"));
+    sfs::remove_all(drive.D("BXGYO/SOUGO"));
+    sfs::remove_all(drive.D("BXGYO/YOYAKU"));
+    sfs::remove(drive.D("BXGYO/kasi_dir_idou.txt"));
+    Put("BXDAT/KASIDASI/S19/1041190001", "old");
+    Dir("BXDAT/KASIDASI/KIROKU-B/2019");
+    Put("BXDAT/SOUGO/a.txt", "a");
+    Put("BXGYO/KASIDASI/S19/1041190001", "newer");
+    sfs::last_write_time(drive.D("BXDAT/KASIDASI/S19/1041190001"),
+                         sfs::last_write_time(drive.D("BXGYO/KASIDASI/S19/1041190001")) - std::chrono::hours(1));
+  };
+  fixture();
+  const ProgramRun yes = Run("bx41syosiconvert", {"answer Yes", "state TMainForm.Lkasidiridou"});
+  EXPECT_TRUE(yes.Has({"\"caption\":\"貸出データ移動の確認\"", "\"answer\":\"Yes\""}));
+  EXPECT_TRUE(sfs::is_directory(drive.D("BXGYO/KASIDASI/KIROKU-B/2019")));
+  EXPECT_TRUE(sfs::is_directory(drive.D("BXGYO/YOYAKU")) && sfs::is_empty(drive.D("BXGYO/YOYAKU")));
+  EXPECT_EQ(Read("BXGYO/SOUGO/a.txt"), "a");
+  EXPECT_EQ(Read("BXGYO/KASIDASI/S19/1041190001"), "newer");
+  EXPECT_TRUE(std::regex_match(Read("BXGYO/kasi_dir_idou.txt"), kDateLine)) << Read("BXGYO/kasi_dir_idou.txt");
+  EXPECT_TRUE(yes.State("Lkasidiridou", {"\"text\":\"◆◆◆\""}));
+  EXPECT_FALSE(yes.State("Lkasidiridou", {"\"font_color\""})) << "black, the default";
+
+  fixture();
+  sfs::remove_all(drive.D("BXGYO/SOUGO"));
+  Put("BXGYO/SOUGO", "a file in the folder's place");
+  const ProgramRun failed = Run("bx41syosiconvert", {"answer Yes"});
+  EXPECT_EQ(failed.exitCode, 0);
+  EXPECT_TRUE(failed.Shown("貸出データの移動に失敗しました！"));
+  EXPECT_TRUE(failed.Has({"移動に失敗する原因は"}));
+  EXPECT_FALSE(Exists("BXGYO/kasi_dir_idou.txt"));
+  EXPECT_FALSE(failed.Has({"\"event\":\"spawn\""}));
+
+  const ProgramRun no = Run("bx41syosiconvert", {"answer No"});
+  EXPECT_EQ(no.exitCode, 0);
+  EXPECT_FALSE(no.Has({"\"event\":\"spawn\""}));
+  EXPECT_FALSE(Exists("BXGYO/kasi_dir_idou.txt"));
+}
+
+TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsOnlyAFreshMarker) {
+  ASSERT_TRUE(installed);
+  const std::vector<std::string> script = {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK",
+                                           "click TMainForm.Bconvert", "state TMainForm.*"};
+  const ProgramRun r = Run("bx41syosiconvert", script);
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.State("LkihonOK", {"\"text\":\"完了\""}));
+  EXPECT_TRUE(r.State("LsyosiOK", {"\"text\":\"完了\""}));
+  EXPECT_TRUE(r.State("LsintyakuOK", {"\"text\":\"新着データなし\""}));
+  EXPECT_TRUE(r.State("LsaitourokuOK", {"\"text\":\"再登録データなし\""}));
+  EXPECT_TRUE(r.State("LztoukeiOK", {"\"text\":\"未完了（再実行必要）\""}));
+  EXPECT_TRUE(r.State("BkeizokuOK", {"\"enabled\":true"}));
+  EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"wait","program":"bx41ztksyuukei.exe","args":"56 cvt"})"}));
+  EXPECT_TRUE(r.State("CBlogs", {"\"　・蔵書統計再集計コール中断\",\"◆蔵書関連データ変換終了\"]"}));
+  EXPECT_FALSE(Exists("BXDAT/ztoukei_cvt_ok.txt"));
+  EXPECT_TRUE(std::regex_match(Read("BXGYO/kihon_cvt_ok.txt"), kDateLine));
+
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  const ProgramRun counted = Run("bx41syosiconvert", script, {"BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+  EXPECT_FALSE(counted.Errors());
+  EXPECT_TRUE(counted.State("LztoukeiOK", {"\"text\":\"完了\""}));
+  EXPECT_TRUE(counted.State("CBlogs", {"　・蔵書統計再集計コール終了"}));
+  EXPECT_TRUE(Exists("BXDAT/ztoukei_cvt_ok.txt"));
+
+  const ProgramRun stale = Run("bx41syosiconvert", script);
+  EXPECT_TRUE(stale.State("LztoukeiOK", {"\"text\":\"未完了（再実行必要）\""}));
+}
+
+TEST_F(ConverterProgramTest, TheCloseHandsOverByOverlay) {
+  ASSERT_TRUE(installed);
+  const ProgramRun index = Run("bx41syosiconvert", {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa",
+                                                    "answer OK", "click TMainForm.Bmkindex", "close TMainForm"});
+  EXPECT_TRUE(index.Has({R"({"event":"spawn","mode":"overlay","program":"bx41mkindex.exe","args":"28 cvt"})"}));
+  EXPECT_FALSE(index.Has({"bx41start.exe"}));
+
+  // After a save into another folder the start still finds the start menu.
+  Dir("work");
+  const ProgramRun start =
+      Run("bx41syosiconvert", {"file D:\\work\\log.csv", "click TMainForm.Bsavelogs", "answer OK"});
+  EXPECT_TRUE(Exists("work/log.csv"));
+  EXPECT_TRUE(start.Has({R"({"event":"spawn","mode":"overlay","program":"bx41start.exe","args":""})"}));
+  EXPECT_TRUE(start.Has({"\"event\":\"standin\""})) << "the start menu ran and handed over in turn";
+
+  WithoutStartMenu();
+  const ProgramRun missing = Run("bx41syosiconvert", {});
+  EXPECT_EQ(missing.exitCode, 0);
+  EXPECT_TRUE(missing.Has({"\"program\":\"bx41start.exe\""}));
+}
+
+TEST_F(ConverterProgramTest, TheBackupGoesOnlyToAnOfferedDriveAndNeverOntoItself) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  const sfs::path e = drive.Root() / "E";
+  sfs::create_directories(e);
+  std::ofstream(drive.Root() / "drives", std::ios::app) << "E: " << e.string() << "\nG: "
+                                                        << (drive.Root() / "G").string() << "\n";
+  Put("BXDAT/a/x.bin", "x");
+  Dir("BXDAT/empty");
+  Put("BXGYO/b.txt", "b");
+  const ProgramRun self = Run("bx41syosiconvert", {"state TMainForm.CBbkdrive", "state TMainForm.Bbkupexe",
+                                                   "select TMainForm.CBbkdrive 1", "state TMainForm.Bbkupexe",
+                                                   "click TMainForm.Bbkupexe", "answer Yes", "state TMainForm.Lbkup"});
+  EXPECT_FALSE(self.Errors());
+  EXPECT_TRUE(self.State("CBbkdrive", {"\"items\":[\"C:\",\"D:\",\"E:\"]"}));
+  EXPECT_TRUE(self.State("Bbkupexe", {"\"enabled\":false"}));
+  EXPECT_TRUE(self.State("Bbkupexe", {"\"enabled\":true"}));
+  EXPECT_TRUE(self.State("Lbkup", {"\"text\":\"バックアップ一部失敗！\""}));
+  EXPECT_EQ(Read("BXDAT/a/x.bin"), "x");
+
+  const ProgramRun good = Run("bx41syosiconvert", {"select TMainForm.CBbkdrive 2", "click TMainForm.Bbkupexe",
+                                                   "state TMainForm.Lbkup", "state TMainForm.Pbkup",
+                                                   "state TMainForm.CBlogs"});
+  EXPECT_FALSE(good.Errors());
+  EXPECT_FALSE(good.Has({"上書きバックアップの確認"}));
+  EXPECT_EQ(testkit::HostBytes(e / "BXDAT/a/x.bin"), "x");
+  EXPECT_EQ(testkit::HostBytes(e / "BXGYO/b.txt"), "b");
+  EXPECT_FALSE(sfs::exists(e / "BXDAT/empty"));
+  EXPECT_TRUE(good.State("Lbkup", {"\"visible\":true", "\"text\":\"バックアップ完了\""}));
+  EXPECT_TRUE(good.State("Pbkup", {"\"visible\":false"}));
+  EXPECT_TRUE(good.State("CBlogs", {"\"◆バックアップ実行\",\"　・BXDATコピー完了\",\"　・BXGYOコピー完了\""}));
+
+  const ProgramRun no = Run("bx41syosiconvert", {"select TMainForm.CBbkdrive 2", "click TMainForm.Bbkupexe",
+                                                 "answer No", "state TMainForm.Lbkup"});
+  EXPECT_TRUE(no.Has({"\"caption\":\"上書きバックアップの確認\"",
+                      "指定したドライブには、既にBibriumV4データが存在します。\\n上書きバックアップを行いますがよろしいか？"}));
+  EXPECT_TRUE(no.State("Lbkup", {"\"text\":\"バックアップ中止\""}));
+
+  const ProgramRun program = Run("bx41syosiconvert", {"click TMainForm.CBbkupOK", "select TMainForm.CBbkdrive 2",
+                                                      "click TMainForm.Bbkupexe", "answer Yes",
+                                                      "state TMainForm.Lbkup"});
+  EXPECT_TRUE(program.State("Lbkup", {"\"text\":\"バックアップ一部失敗！\""})) << "no \\BX4 to copy";
+}
+
+TEST_F(ConverterProgramTest, VersionManualAndOneV4ConverterPerMachine) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  const ProgramRun v4 = Run("bx41syosiconvert", {"click TMainForm.Lversion", "click TMainForm.Lwebmanu"});
+  EXPECT_TRUE(v4.Shown("Bld.044 2019/08/08 \\nBibriumV4.1 bx41syosiconvert.exe"));
+  EXPECT_TRUE(v4.Has({"\"event\":\"open\"", "\"target\":\"" + drive.WebHost() + "/Manual41/bx41dataupdateinfo.pdf\""}));
+  const ProgramRun v32 = Run("bx41syosiconvert32", {"click TMainForm.Lversion", "click TMainForm.Lwebmanu"});
+  EXPECT_TRUE(v32.Shown("Bld.026 2017/10/26 \\nBibriumV4.1 bx41syosiconvert32.exe"));
+  EXPECT_TRUE(v32.Has({"\"target\":\"" + drive.WebHost() + "/Manual32/bx41dataupdateinfo.pdf\""}));
+
+  const sfs::path go = drive.Root() / "go";
+  testkit::InstalledDrive::Running first = drive.Launch("bx41syosiconvert", {}, {"waitfor " + go.string()});
+  // Past its guard once its window is there: its first log line is in the transcript only later, so wait
+  // for the guard by starting the second after the first has shown itself.
+  ASSERT_TRUE(testkit::WaitUntil([&] { return sfs::exists(first.transcript); }));
+  ProgramRun second;
+  for (int i = 0; i < 50; ++i) {
+    second = Run("bx41syosiconvert", {});
+    if (second.exitCode == -1) break;
+  }
+  std::ofstream(go) << "go";
+  const ProgramRun one = drive.Finish(first);
+  EXPECT_EQ(one.exitCode, 0);
+  EXPECT_EQ(second.exitCode, -1);
+  EXPECT_TRUE(second.Has({R"("caption":"確認","text":"既に起動しています！","buttons":"OK","icon":"stop")"}));
+}
+
+}  // namespace

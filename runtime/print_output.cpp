@@ -1,0 +1,58 @@
+#include "runtime/print_output.h"
+
+#include "platform/fs/files.h"
+#include "platform/shell/open.h"
+#include "runtime/index_tree.h"
+
+namespace runtime {
+namespace {
+
+std::u16string Decimal(int v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
+
+// The path names a file directly in C:\BX4FPTMP (any case, either slash).
+bool InPrintDataFolder(std::u16string_view path) {
+  const std::u16string_view folder = kPrintDataFolder;
+  if (path.size() <= folder.size() + 1) return false;
+  for (size_t i = 0; i < folder.size(); ++i) {
+    const char16_t a = path[i] == u'/' ? u'\\' : Upper(path[i]);
+    if (a != folder[i]) return false;
+  }
+  const char16_t sep = path[folder.size()];
+  return sep == u'\\' || sep == u'/';
+}
+
+}  // namespace
+
+std::u16string TodayTextOf(const text::DateTime& t) {
+  return Decimal(t.year) + u"/" + Decimal(t.month) + u"/" + Decimal(t.day);
+}
+
+int WriteOutputFile(std::u16string_view path, const text::StringList& lines) {
+  if (InPrintDataFolder(path) && !fs::DirectoryExists(kPrintDataFolder)) fs::CreateDirectories(kPrintDataFolder);
+  // The code page's bytes from the runtime's tables (those of text::ToCp932),
+  // so a list of thousands of lines is one pass.
+  std::string bytes;
+  for (const std::u16string& line : lines.Lines()) {
+    AppendCp932(line, bytes);
+    bytes += "\r\n";
+  }
+  return fs::WriteFile(path, bytes) == 0 ? 0 : -1;
+}
+
+std::u16string PrintTemplateName(std::u16string_view baseName, int spreadsheetKind) {
+  return std::u16string(baseName) + (spreadsheetKind == 1 ? u".ods" : u".xls");
+}
+
+int OpenPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind) {
+  std::u16string path(programFolder);
+  if (!path.empty() && path.back() != u'\\') path += u'\\';
+  path += PrintTemplateName(baseName, spreadsheetKind);
+  return shell::Open(path, spreadsheetKind == 1 ? u"Open" : u"open");
+}
+
+}  // namespace runtime

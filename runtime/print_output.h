@@ -1,0 +1,36 @@
+// The outputs a list or detail of the suite shares: a file written whole,
+// the print data folder C:\BX4FPTMP, the spreadsheet template of the program
+// folder and the messages that report them. Plain lines in; no window.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/text/date_time.h"
+#include "platform/text/string_list.h"
+
+namespace runtime {
+
+inline constexpr std::u16string_view kPrintDataFolder = u"C:\\BX4FPTMP";
+inline constexpr std::u16string_view kSavedSuffix = u" に保存しました。";
+inline constexpr std::u16string_view kNotSavedSuffix = u" に保存できませんでした！";
+inline constexpr std::u16string_view kNoPrintDataMessage = u"仮ﾌｧｲﾙを作成できませんでした！ ercode=";
+inline constexpr std::u16string_view kNotOpenedSuffix = u" を開けませんでした！";
+
+// TodayText: year/month/day without leading zeros (2019/8/5).
+std::u16string TodayTextOf(const text::DateTime& t);
+
+// Writes the lines whole (CP932, CR LF; a temporary file renamed over the
+// target). A file of the print data folder makes the folder when it is
+// missing. 0, or -1 when the file was not written: success is the write's
+// own result, never a file that was there before.
+int WriteOutputFile(std::u16string_view path, const text::StringList& lines);
+
+// The template of a base name ("BX4fpmoku"): ".ods" when `spreadsheetKind`
+// is 1, else ".xls".
+std::u16string PrintTemplateName(std::u16string_view baseName, int spreadsheetKind);
+// Opens that template of the program folder: ".ods" with the verb "Open",
+// ".xls" with the default one. The shell's result (0, or a refusal or
+// failure code, also for a template that is missing).
+int OpenPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind);
+
+}  // namespace runtime

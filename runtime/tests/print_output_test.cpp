@@ -1,0 +1,50 @@
+#include "runtime/print_output.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testkit/bytes.h"
+#include "testkit/temp_drive.h"
+
+namespace runtime {
+namespace {
+
+text::StringList Two() {
+  text::StringList lines;
+  lines.Add(u"番号,登録番号");
+  lines.Add(u"1,000001");
+  return lines;
+}
+
+TEST(PrintOutput, PrintDataFolderIsMadeWhenMissing) {
+  testkit::TempDrive drive;
+  ASSERT_FALSE(drive.Exists(u"C:\\BX4FPTMP"));
+  EXPECT_EQ(WriteOutputFile(u"c:/bx4fptmp/bx4fpmokudata.$$$", Two()), 0);
+  EXPECT_EQ(drive.ReadBytes(u"C:\\BX4FPTMP\\bx4fpmokudata.$$$"), testkit::Cp932Lines({u"番号,登録番号", u"1,000001"}));
+}
+
+TEST(PrintOutput, FailureIsTheWritesOwnResult) {
+  testkit::TempDrive drive;
+  // A file where the folder should be: no folder, no data, the file kept.
+  drive.WriteBytes(u"C:\\BX4FPTMP", "keep");
+  EXPECT_EQ(WriteOutputFile(u"C:\\BX4FPTMP\\bx4fpmokudata.$$$", Two()), -1);
+  EXPECT_EQ(drive.ReadBytes(u"C:\\BX4FPTMP"), "keep");
+  // A folder standing where the chosen file is: refused, the folder left.
+  std::filesystem::create_directories(drive.Host(u"D:\\out\\list.csv\\inner"));
+  EXPECT_EQ(WriteOutputFile(u"D:\\out\\list.csv", Two()), -1);
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(u"D:\\out\\list.csv\\inner")));
+  // A file of another folder never makes the print data folder.
+  EXPECT_EQ(WriteOutputFile(u"D:\\out\\other.csv", Two()), 0);
+  EXPECT_FALSE(std::filesystem::is_directory(drive.Host(u"C:\\BX4FPTMPX")));
+}
+
+TEST(PrintOutput, TemplateNamesAndTodayText) {
+  EXPECT_EQ(PrintTemplateName(u"BX4fpmoku", 1), u"BX4fpmoku.ods");
+  EXPECT_EQ(PrintTemplateName(u"BX4fpmoku", 0), u"BX4fpmoku.xls");
+  EXPECT_EQ(PrintTemplateName(u"BX4fpsyosiken", -1), u"BX4fpsyosiken.xls");
+  EXPECT_EQ(TodayTextOf({2021, 4, 5, 0, 0, 0, 0, 0}), u"2021/4/5");
+}
+
+}  // namespace
+}  // namespace runtime

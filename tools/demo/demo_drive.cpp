@@ -1,0 +1,297 @@
+#include "tools/demo/demo_drive.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "launcher/menu/menu_lists.h"
+#include "launcher/menuindex/menu_files.h"
+#include "launcher/start/start_steps.h"
+#include "maintenance/index/index_build_run.h"
+#include "maintenance/index/index_dictionaries.h"
+#include "maintenance/index/index_writer.h"
+#include "platform/fs/files.h"
+#include "platform/text/search.h"
+#include "platform/text/string_list.h"
+#include "platform/text/unicode.h"
+#include "platform/proc/clock.h"
+#include "platform/text/date_time.h"
+#include "runtime/build_check.h"
+#include "runtime/control_record.h"
+#include "runtime/key_dictionaries.h"
+#include "runtime/launch.h"
+#include "runtime/operation_log.h"
+#include "runtime/program_profile.h"
+#include "runtime/search_key.h"
+#include "search/skensaku/dictionary_edits.h"
+#include "search/skensaku/synonym_tree.h"
+#include "settings/files/free_text.h"
+#include "settings/files/user_files.h"
+#include "testkit/synthetic_catalogue.h"
+
+namespace demo {
+namespace {
+
+using Words = std::vector<std::u16string>;
+
+void Check(DemoReport& report, bool ok, std::string_view what) {
+  if (!ok) report.failures.emplace_back(what);
+}
+
+// A file the drive holds already is kept: the demo data never writes over
+// what a user made on it.
+bool SaveNew(std::u16string_view path, const text::StringList& list) {
+  return fs::FileExists(path) || fs::SaveStringList(path, list) == fs::kOk;
+}
+
+text::StringList ListOf(const Words& lines) {
+  text::StringList list;
+  for (const std::u16string& l : lines) list.Add(l);
+  return list;
+}
+
+// ---- the word dictionaries and the synonyms -------------------------------------
+
+void WriteDictionaries(DemoReport& report) {
+  namespace sk = search::skensaku;
+  // Kana words kept whole as keys, and the drop words of the search and of
+  // the index builder.
+  Check(report, sk::MergeDictionaryFile(runtime::kKanaWordFile, {u"ものがたり", u"おはなし", u"なぞなぞ", u"ロボット",
+                                                                 u"コンピュータ", u"サッカー", u"ピアノ"}) == 0,
+        "kana-word dictionary");
+  const Words drop = {u"の", u"と", u"を", u"に", u"は", u"する"};
+  Check(report, sk::MergeDictionaryFile(runtime::kSearchDropWordFile, drop) == 0, "search drop words");
+  Check(report, sk::MergeDictionaryFile(runtime::kIndexDropWordFile, drop) == 0, "index drop words");
+  // Compounds and their parts; the items of one first unit share a line.
+  Check(report, sk::MergeDictionaryFile(runtime::kCompoundWordFile, {u"図書館/図書/館", u"宇宙科学/宇宙/科学",
+                                                                     u"日本歴史/日本/歴史", u"海洋探検/海洋/探検"}) == 0,
+        "compound dictionary");
+  // One standard character a line, its variants after it.
+  Check(report,
+        SaveNew(runtime::kVariantFile, ListOf({u"高,髙", u"辺,邊,邉", u"斉,齊", u"崎,﨑", u"島,嶋"})),
+        "variant dictionary");
+  Check(report, SaveNew(runtime::kSingleKanjiFile, ListOf({u"本", u"星", u"海", u"山", u"森", u"虫"})),
+        "single-kanji dictionary");
+}
+
+void WriteSynonyms(DemoReport& report) {
+  namespace sk = search::skensaku;
+  // Flag 1: every synonym gets an entry of its own too.
+  const Words source = {u"1,宇宙,スペース,コスモス", u"1,恐竜,ダイナソー", u"1,料理,クッキング",
+                        u"1,鉄道,電車,汽車",        u"1,音楽,ミュージック", u"0,図書館,ライブラリー",
+                        u"1,昆虫,虫",               u"1,天気,気象"};
+  Check(report, SaveNew(sk::kSynonymSource, ListOf(source)), "synonym source");
+  int processed = 0;
+  Check(report, sk::BuildSynonymTree(false, processed) == 0, "synonym tree");
+  report.synonymEntries = processed;
+}
+
+// ---- the catalogue and its index ---------------------------------------------
+
+void WriteCatalogue(const DemoOptions& options, DemoReport& report) {
+  testkit::CreateCatalogueFolders();
+  // A drive with a catalogue keeps it, and its index.
+  if (fs::FileExists(runtime::kControlRecordFile)) return;
+  const auto records =
+      testkit::WriteSyntheticCatalogue({.records = options.records, .seed = options.seed, .details = true, .holdings = true});
+  report.records = int(records.size());
+  // The code tables the holdings catalogue lists (those its codes name).
+  const struct {
+    std::u16string_view file;
+    Words lines;
+  } kTables[] = {{u"\\BXGYO\\BXI\\HIMOKU.csv", {u"1,図書費", u"2,学級費", u"3,特別予算", u"4,寄付金"}},
+                 {u"\\BXGYO\\BXI\\SIRYOU.csv", {u"1,図書", u"2,AV資料", u"3,雑誌", u"4,その他"}},
+                 {u"\\BXGYO\\BXI\\SYUBETU.csv", {u"1,購入", u"2,寄贈"}},
+                 {u"\\BXGYO\\BXI\\MISE.csv", {u"1,駅前書店", u"2,中央書房", u"3,みどり堂"}}};
+  for (const auto& t : kTables)
+    if (!fs::FileExists(t.file))
+      Check(report, fs::SaveStringList(t.file, ListOf(t.lines)) == fs::kOk, "code table " + text::ToUtf8(t.file));
+
+  namespace ix = maintenance::index;
+  ix::EnsureIndexRoot();
+  ix::IndexDictionaries dictionaries;
+  dictionaries.Load();
+  runtime::OperationLog log;
+  log.InitLogEnvironment(28);
+  ix::IndexRunSink sink;
+  ix::IndexBuildRun run(dictionaries, log, sink);
+  run.MakeDateTexts();
+  ix::IndexRunInputs inputs;
+  inputs.startText = u"1";
+  inputs.endText = text::IntToText(options.records);
+  inputs.initial = true;
+  inputs.noMessages = true;
+  Check(report, run.Start(inputs) == 0, "index build run");
+  report.indexKeys = run.KeyCount();
+}
+
+// ---- menus ----------------------------------------------------------------------
+
+struct OutsideMenu {
+  int32_t menuId;
+  std::u16string_view program, name, explanation;
+};
+// The suite's menus outside this system (the stand-in plays them).
+constexpr OutsideMenu kOutsideMenus[] = {
+    {4, u"bx41helpcenter", u"ヘルプセンター", u"操作の説明や困ったときの手順を見ます"},
+    {9, u"bx41kantan", u"かんたんメニュー", u"よく使うメニューを大きなボタンで開きます"},
+    {19, u"bx41ztouroku", u"資料登録", u"本を一冊ずつ登録・修正します"},
+    {20, u"bx41ikkatusyosi", u"一括書誌登録", u"書誌データをまとめて登録します"},
+    {26, u"bx41zhaiki", u"資料廃棄", u"廃棄する本を除籍します"},
+    {29, u"bx41dictionary", u"辞書編集", u"検索とインデックスの辞書を編集します"},
+    {30, u"bx41counter", u"貸出・返却", u"本の貸出と返却をします"},
+    {40, u"bx41bkup", u"バックアップ", u"データを保存します"},
+    {44, u"bx41webkensaku", u"Ｗｅｂ検索", u"他の図書館の蔵書を検索します"},
+    {48, u"bx41kztou", u"蔵書点検", u"蔵書の点検をします"},
+    {56, u"bx41ztksyuukei", u"蔵書統計", u"蔵書の冊数を集計します"},
+    {61, u"bx41tokei", u"時計", u"時計を表示します"},
+};
+// What the menus of this system do, for the menu finder's explanation.
+std::u16string_view ExplanationOf(int32_t menuId) {
+  switch (menuId) {
+    case 5: return u"したいことを入力してメニューを探します";
+    case 13: return u"端末どうしでメッセージを送ります";
+    case 14: return u"学校名や管理者などを設定します";
+    case 15: return u"システム全体の設定をします";
+    case 16: return u"この端末の設定をします";
+    case 23: return u"本を書名・著者名などで探します";
+    case 24: return u"蔵書の目録を見て印刷します";
+    case 28: return u"検索のためのインデックスを作成します";
+    case 35: return u"他の図書館との相互貸借をします";
+    case 39: return u"メニューの更新と管理をします";
+    case 41: return u"バックアップからデータを復帰します";
+    case 59: return u"メニューの利用者と認証を設定します";
+    case 66: return u"お知らせを見ます";
+    default: return u"";
+  }
+}
+
+struct MenuEntry {
+  int32_t menuId;
+  std::u16string name, programFile, build, date, explanation;
+};
+
+std::vector<MenuEntry> SuiteMenus() {
+  std::vector<MenuEntry> menus;
+  for (const runtime::ProgramProfile& p : runtime::AllProfiles()) {
+    if (p.menuId <= 0 || p.programFile.empty()) continue;
+    std::u16string build = text::IntToText(p.buildNumber);
+    build.insert(0, build.size() < 3 ? 3 - build.size() : 0, u'0');
+    menus.push_back({p.menuId, std::u16string(p.menuTitle), std::u16string(p.programFile), build,
+                     std::u16string(p.buildDate), std::u16string(ExplanationOf(p.menuId))});
+  }
+  for (const OutsideMenu& m : kOutsideMenus)
+    menus.push_back({m.menuId, std::u16string(m.name), std::u16string(m.program) + u".exe", u"001", u"2019/08/01",
+                     std::u16string(m.explanation)});
+  std::sort(menus.begin(), menus.end(), [](const MenuEntry& a, const MenuEntry& b) { return a.menuId < b.menuId; });
+  return menus;
+}
+
+void WriteMenus(DemoReport& report) {
+  const std::vector<MenuEntry> menus = SuiteMenus();
+  report.menus = int(menus.size());
+  fs::CreateDirectories(u"\\BX41\\Menu");
+  // The menu list: the release and the date, then a line per menu (mark,
+  // number, name, program file, build, explanation, build date, build).
+  text::StringList list;
+  list.Add(std::u16string(launcher::menu::kDefaultRelease) + u"," + text::FormatYmdSlash(proc::TheClock().Now()));
+  for (const MenuEntry& m : menus)
+    list.Add(u"+," + text::IntToText(m.menuId) + u"," + m.name + u"," + m.programFile + u"," + m.build + u"," +
+             m.explanation + u"," + m.date + u"," + m.build);
+  Check(report, SaveNew(launcher::menu::kMenuListFile, list), "menu list");
+  // Where each menu's program file is downloaded from: the maker's server.
+  text::StringList downloads;
+  for (const MenuEntry& m : menus)
+    downloads.Add(text::IntToText(m.menuId) + u"," + m.programFile + u"," + m.build + u"," +
+                  runtime::WebServerBase() + u"/UpdateMenu/" + m.programFile);
+  Check(report, SaveNew(launcher::menu::kDownloadListFile, downloads), "download list");
+  Check(report,
+        SaveNew(launcher::menu::kReleaseFile, ListOf({std::u16string(launcher::menu::kDefaultRelease)})),
+        "release file");
+
+  // The menu index: its edition, then phrases and the menus serving them.
+  const Words index = {u"デモ版キーワードリスト",
+                       u"本を探す,23,44",
+                       u"書名や著者名で本を検索する,23",
+                       u"蔵書目録を見る,24",
+                       u"蔵書目録を印刷する,24",
+                       u"本を登録する,19,20",
+                       u"本を貸出する,30",
+                       u"本を返却する,30",
+                       u"相互貸借で本を借りる,35",
+                       u"インデックスを作成する,28",
+                       u"辞書を編集する,29",
+                       u"データを復帰する,41",
+                       u"データをバックアップする,40",
+                       u"学校名を設定する,14",
+                       u"管理者を設定する,14,59",
+                       u"システムを設定する,15",
+                       u"端末を設定する,16",
+                       u"メニューを更新する,39",
+                       u"利用者の認証を設定する,59",
+                       u"お知らせを見る,66",
+                       u"メッセージを送る,13",
+                       u"蔵書点検をする,48",
+                       u"蔵書統計を集計する,56",
+                       u"本を廃棄する,26"};
+  Check(report, SaveNew(launcher::menuindex::kMenuIndexFile, ListOf(index)), "menu index");
+
+  // The shipped default of the menus' access levels: no login asked.
+  text::StringList levels;
+  for (const MenuEntry& m : menus)
+    levels.Add(text::IntToText(m.menuId) + u"," + settings::StoreFreeText(m.name) + u",0");
+  Check(report, SaveNew(settings::kDefaultMenuLevelsPath, levels), "menu access levels");
+}
+
+// ---- notices ----------------------------------------------------------------------
+
+void WriteNotices(DemoReport& report) {
+  using launcher::start::kNoticeFolder;
+  fs::CreateDirectories(kNoticeFolder);
+  const std::u16string folder = std::u16string(kNoticeFolder) + u"\\";
+  struct Notice {
+    std::u16string_view name;
+    Words lines;
+  };
+  // One unread (the start menu shows it), two read before.
+  const Notice notices[] = {
+      {u"ntc_202604011.tx",
+       {u"◇デモ用データドライブについて", u"◆このドライブの蔵書・インデックス・メニューはデモ用に作られたものです。",
+        u"◆「既読にする」をクリックすると、次回から自動表示されません。"}},
+      {u"ntc_202603151.txt", {u"◇新年度の準備", u"◆学年の更新は学校設定から行います。"}},
+      {u"ntc_202602011.txt",
+       {u"◇インデックスの再作成", u"◆資料をまとめて登録した後は、インデックスを作成して下さい。"}},
+  };
+  for (const Notice& n : notices) {
+    // Read or not, a notice of that name is there already.
+    const std::u16string path = folder + std::u16string(n.name);
+    const std::u16string other = path.back() == u'x' ? path + u"t" : path.substr(0, path.size() - 1);
+    if (!fs::FileExists(other)) Check(report, SaveNew(path, ListOf(n.lines)), "notice");
+  }
+}
+
+// The earlier versions' folders the converters start from: the V4 lending
+// folders they copy below \BXGYO on their first start, and the V3.2 top
+// folders the older converter's backup offers to copy.
+void WriteConverterSources(DemoReport& report) {
+  for (const char16_t* folder : {u"\\BXDAT\\KASIDASI\\KIROKU-B", u"\\BXDAT\\SOUGO", u"\\BIBDAT", u"\\BIBGYO"})
+    Check(report, fs::CreateDirectories(folder) == fs::kOk, "converter source folders");
+}
+
+}  // namespace
+
+DemoReport SetUpDemoDrive(const DemoOptions& options) {
+  DemoReport report;
+  for (const char16_t* folder : {u"\\BXGYO\\BXI", u"\\BXGYO\\BXLGS41", u"\\BXDAT", u"\\BXIDX", u"\\BX41\\Bin",
+                                 u"\\BX41\\Menu", u"\\BX41\\Notice"})
+    fs::CreateDirectories(folder);
+  // The dictionaries first: the index is made with them.
+  WriteDictionaries(report);
+  WriteSynonyms(report);
+  WriteCatalogue(options, report);
+  WriteMenus(report);
+  WriteNotices(report);
+  WriteConverterSources(report);
+  return report;
+}
+
+}  // namespace demo

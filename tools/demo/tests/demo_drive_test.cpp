@@ -1,0 +1,181 @@
+// The demo drive as scripts/install-drive --demo sets it up, in a temporary
+// folder: its files read back by the system's own readers, then the search,
+// the menu finder and the access settings started on it, headless.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "launcher/menu/menu_lists.h"
+#include "launcher/menuindex/menu_files.h"
+#include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
+#include "platform/text/codec.h"
+#include "platform/text/string_list.h"
+#include "platform/text/unicode.h"
+#include "runtime/catalogue_records.h"
+#include "runtime/index_tree.h"
+#include "runtime/key_dictionaries.h"
+#include "runtime/search_key.h"
+#include "search/skensaku/synonym_tree.h"
+#include "testkit/installed_drive.h"
+#include "tools/demo/demo_drive.h"
+
+namespace demo {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v ? v : "";
+}
+std::string U8(std::u16string_view s) { return text::ToUtf8(s); }
+
+// One demo drive for the whole suite: its set-up is the slow part.
+class DemoDrive : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    drive_ = new testkit::InstalledDrive;
+    const std::string source = Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE");
+    const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
+    const std::string cmd = "BX41_DEMO_SETUP='" BX41_TOOLS_DIR "/bx41demo-setup' /usr/bin/python3 '" + source +
+                            "/scripts/install-drive' '" + drive_->Root().string() + "' '" + bin + "' --demo";
+    setUpCode_ = std::system(cmd.c_str());
+  }
+  static void TearDownTestSuite() {
+    delete drive_;
+    drive_ = nullptr;
+  }
+  void SetUp() override { ASSERT_EQ(setUpCode_, 0); }
+
+  // The drive's map for this process while a test reads its files.
+  struct MappedDrive {
+    explicit MappedDrive(const sfs::path& root) : previous(fs::Drives()), cwd(sfs::current_path()) {
+      fs::DriveMap map;
+      map.Add(u"C:", root / "C");
+      map.Add(u"D:", root / "D");
+      fs::SetDrives(map);
+      sfs::current_path(root / "D" / "BX41" / "Bin");
+    }
+    ~MappedDrive() {
+      fs::SetDrives(previous);
+      sfs::current_path(cwd);
+    }
+    fs::DriveMap previous;
+    sfs::path cwd;
+  };
+
+  static testkit::InstalledDrive* drive_;
+  static int setUpCode_;
+};
+testkit::InstalledDrive* DemoDrive::drive_ = nullptr;
+int DemoDrive::setUpCode_ = -1;
+
+TEST_F(DemoDrive, HoldsTheCatalogueItsIndexTheMenusAndTheDictionaries) {
+  MappedDrive mapped(drive_->Root());
+  for (int block : {0, 1}) {
+    EXPECT_TRUE(fs::FileExists(runtime::BlockFilePath(runtime::RecordKind::kBib, block))) << block;
+    EXPECT_TRUE(fs::FileExists(runtime::BlockFilePath(runtime::RecordKind::kHolding, block))) << block;
+  }
+  // A title word leads to records whose titles hold it.
+  std::vector<runtime::IndexHit> hits;
+  ASSERT_EQ(runtime::LookUpIndex(kDemoTitleWord, hits), 0);
+  ASSERT_FALSE(hits.empty());
+  runtime::RecordMemo memo;
+  ASSERT_EQ(runtime::ReadBibRecord(hits.front().number, memo), 1);
+  EXPECT_NE(memo.current.find(kDemoTitleWord), std::u16string::npos) << U8(memo.current);
+  EXPECT_NE(memo.current.find(u",$i9784"), std::u16string::npos) << U8(memo.current);
+
+  // The menus as the menu finder reads them, its index usable.
+  launcher::menuindex::MenuGrid grid = launcher::menuindex::EmptyMenuGrid();
+  ASSERT_EQ(launcher::menuindex::LoadMenuList(grid), 0);
+  EXPECT_EQ(U8(grid[23][launcher::menuindex::kProgram]), "bx41skensaku.exe");
+  EXPECT_EQ(U8(grid[30][launcher::menuindex::kProgram]), "bx41counter.exe");
+  launcher::menu::UrlTable urls;
+  EXPECT_EQ(launcher::menu::LoadUrlList(urls), 24);
+  EXPECT_TRUE(launcher::menu::IsMakerAddress(urls[23])) << U8(urls[23]);
+  text::StringList index;
+  EXPECT_EQ(launcher::menuindex::LoadMenuIndexFile(index), launcher::menuindex::IndexState::kUsable);
+
+  for (std::u16string_view file : {runtime::kKanaWordFile, runtime::kCompoundWordFile, runtime::kVariantFile,
+                                   runtime::kIndexDropWordFile, runtime::kSearchDropWordFile,
+                                   runtime::kSingleKanjiFile, search::skensaku::kSynonymSource}) {
+    text::StringList lines;
+    EXPECT_EQ(fs::LoadStringList(file, lines), fs::kOk) << U8(file);
+    EXPECT_GT(lines.Count(), 0) << U8(file);
+  }
+  EXPECT_TRUE(fs::FileExists(search::skensaku::SynonymTreeFile(u"恐竜")));
+  // No account is made.
+  EXPECT_FALSE(fs::FileExists(u"\\BXGYO\\BXI\\scrt.bxi"));
+}
+
+TEST_F(DemoDrive, TheSearchFindsATitleWordAndAsksNoQuestion) {
+  const testkit::ProgramRun run =
+      drive_->Run("bx41skensaku", {"23"},
+                  {"set TMainForm.Ekeyword " + U8(kDemoTitleWord), "key TMainForm.Ekeyword Enter",
+                   "state TMainForm.LBitiran", "close TMainForm"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.Errors());
+  EXPECT_FALSE(run.Has({"\"event\":\"message\""})) << "a question or message at start";
+  EXPECT_TRUE(run.State("LBitiran", {U8(kDemoTitleWord)}));
+}
+
+TEST_F(DemoDrive, TheHoldingsCatalogueListsTheCatalogue) {
+  const testkit::ProgramRun run = drive_->Run(
+      "bx41siryou", {"24"}, {"click TMainForm.Bselect", "state TMainForm.Lhitnum", "state TMainForm.CBhimoku"});
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.Errors());
+  EXPECT_TRUE(run.State("Lhitnum", {"\"text\":\"2000\""}));
+  EXPECT_TRUE(run.State("CBhimoku", {U8(u"1,図書費")}));
+}
+
+TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
+  const testkit::ProgramRun finder = drive_->Run(
+      "bx41menuindex", {"5"},
+      {"state TMainForm.Emokuteki", "state TMainForm.Lindexbld", "set TMainForm.Emokuteki " + U8(u"本を探す"),
+       "key TMainForm.Emokuteki Enter", "state TMainForm.Bmenu1", "close TMainForm"});
+  EXPECT_FALSE(finder.Errors());
+  EXPECT_TRUE(finder.State("Emokuteki", {"\"enabled\":true"}));
+  EXPECT_TRUE(finder.State("Bmenu1", {"\"visible\":true", "\"text\":\"" + U8(u"書誌検索") + "\""}));
+
+  const testkit::ProgramRun access =
+      drive_->Run("bx41ninsyou", {"59"}, {"state TMainForm.SGninsyou", "close TMainForm"});
+  EXPECT_FALSE(access.Errors());
+  EXPECT_FALSE(access.Shown(U8(u"メニューリストを取得できませんでした！\\nメニューの認証設定を行うことはできません。")));
+  EXPECT_TRUE(access.State("SGninsyou", {U8(u"書誌検索"), U8(u"蔵書目録資料")}));
+}
+
+// Set up again (its stamp gone): what the drive holds stays as it is.
+TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
+  const sfs::path list = drive_->D("BX41/Menu/bx41menulist.csv");
+  const std::string mine = testkit::Cp932Lines({"R4.1000,2020/04/01", "+,23," + U8(u"書誌検索") + ",bx41skensaku.exe,052,,,"});
+  std::ofstream(list, std::ios::binary) << mine;
+  {
+    MappedDrive mapped(drive_->Root());
+    ASSERT_EQ(runtime::WriteBibRecord(7, u",$v7,$T1わたしの本,$$"), 0);
+  }
+  sfs::remove(drive_->Root() / "demo-data");
+  const std::string cmd = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive_->Root().string() + "' >/dev/null";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_EQ(testkit::HostBytes(list), mine);
+  MappedDrive mapped(drive_->Root());
+  runtime::RecordMemo memo;
+  ASSERT_EQ(runtime::ReadBibRecord(7, memo), 1);
+  EXPECT_NE(memo.current.find(u"わたしの本"), std::u16string::npos) << U8(memo.current);
+}
+
+TEST_F(DemoDrive, TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow) {
+  const testkit::ProgramRun r = drive_->Run(
+      "bx41syosiconvert", {}, {"answer Yes", "state TMainForm.Lkasidiridou", "state TMainForm.CBbkdrive"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.Has({"\"answer\":\"Yes\""}));
+  EXPECT_FALSE(r.Shown(U8(u"貸出データの移動に失敗しました！")));
+  EXPECT_TRUE(r.State("CBbkdrive", {"\"items\":[\"C:\",\"D:\"]"}));
+  EXPECT_TRUE(sfs::is_directory(drive_->D("BXGYO/KASIDASI/KIROKU-B")));
+  EXPECT_TRUE(sfs::exists(drive_->D("BXGYO/kasi_dir_idou.txt")));
+}
+
+}  // namespace
+}  // namespace demo
