@@ -51,8 +51,9 @@ int ReadBorrowerForLoan(int32_t kind, std::u16string_view userId, BorrowerData& 
 }
 
 int ReadBorrowerGradeClass(std::u16string_view userId, std::u16string& grade, std::u16string& classText) {
-  grade = u"0";
-  classText = u"0";
+  // Not known is "0" (assigned as one unit: GCC 12 misreads a literal here).
+  grade.assign(1, u'0');
+  classText.assign(1, u'0');
   if (userId.size() != 10) return -1;
   if (userId[0] != u'1') return -2;
   const std::u16string path = runtime::BorrowerRecordPath(userId);

@@ -49,6 +49,10 @@ std::u16string SchoolCountersPath(int32_t schoolYear) {
   return YearFolder(kCountersRoot, schoolYear) + u"\\kasi_info";
 }
 
+std::u16string ConvertedCountersPath(int32_t schoolYear) {
+  return std::u16string(kCountersRoot) + u"\\kasi_info." + text::IntToText(schoolYear);
+}
+
 CirculationPaths BuildCirculationPaths(int32_t date) {
   CirculationPaths paths;
   const int32_t month = date / 100 % 100;

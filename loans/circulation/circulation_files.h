@@ -24,6 +24,9 @@ std::u16string BinaryHistoryPath(int32_t schoolYear, int32_t month);
 // The counters file the loan desk updates: \BXGYO\KASITOUKEI41\<year>\kasi_info.
 // (The converter's own kasi_info.<year> beside the folders is not this file.)
 std::u16string SchoolCountersPath(int32_t schoolYear);
+// The converter's counters file of a school year, \BXGYO\KASITOUKEI41\kasi_info.<year>;
+// nothing here writes it.
+std::u16string ConvertedCountersPath(int32_t schoolYear);
 
 // The four paths the loan desk holds for the life of its window; an empty
 // one means its folder could not be made, and what needs it does nothing.

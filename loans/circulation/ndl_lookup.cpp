@@ -116,7 +116,7 @@ std::u16string PercentEncoded(std::u16string_view value) {
   return out;
 }
 
-// Failures that come before any answer: the Part's "cannot be opened".
+// Failures that come before any answer: the address could not be opened.
 bool NeverOpened(int error) {
   return error == net::kNoConnection || error == net::kHostNotFound || error == net::kBadAddress ||
          error == net::kNoSession || error == net::kSecurity;

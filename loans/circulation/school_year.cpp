@@ -31,6 +31,11 @@ std::u16string DayOfSchoolYearText(int32_t date) {
   return HasDaySlot(date) ? text::IntToText(DayOfSchoolYear(date)) : std::u16string();
 }
 
+std::u16string DayOfSchoolYearText(std::u16string_view dateText) {
+  const int64_t date = DecimalValue(dateText);
+  return date > 0 && date <= INT32_MAX ? DayOfSchoolYearText(static_cast<int32_t>(date)) : std::u16string();
+}
+
 int32_t SchoolMonthOf(int32_t date) {
   const int32_t month = date > 0 ? MonthOf(date) : 0;
   if (month < 1 || month > 12) return 0;

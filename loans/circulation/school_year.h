@@ -16,6 +16,8 @@ int32_t SchoolYear(int32_t date);
 int32_t DayOfSchoolYear(int32_t date);
 // The same as decimal text; empty where the number is 0 for a bad date.
 std::u16string DayOfSchoolYearText(int32_t date);
+// The same for a date as text (a converted line's field), by DecimalValue.
+std::u16string DayOfSchoolYearText(std::u16string_view dateText);
 // 1 for April .. 12 for March; 0 for a month outside 1..12.
 int32_t SchoolMonthOf(int32_t date);
 // The leading integer of the class text div 100; 0 when the text does not

@@ -49,6 +49,7 @@ TEST_F(CirculationFiles, PathsOfTheSchoolYearAndTheirFolders) {
   EXPECT_FALSE(drive.Exists(kCounters));
   EXPECT_EQ(BuildCirculationPaths(20230415).textHistory, u"\\BXGYO\\KASIKIROKU_A\\2023\\kasikirokuA.4");
   EXPECT_EQ(BuildCirculationPaths(20240331).binaryHistory, u"\\BXGYO\\KASIKIROKU_B\\2023\\kasikirokuB.3");
+  EXPECT_EQ(ConvertedCountersPath(2023), u"\\BXGYO\\KASITOUKEI41\\kasi_info.2023");
 }
 
 TEST_F(CirculationFiles, AYearFolderThatCannotBeMadeEmptiesThePathsOnIt) {

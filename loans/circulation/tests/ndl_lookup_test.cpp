@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -149,7 +150,22 @@ class ScopedHost {
 
 class NdlLookupTest : public test::CirculationDrive {
  protected:
-  NdlLookupTest() : server_(drive.Root()), host_("127.0.0.1:" + std::to_string(server_.Port())) {
+  // One server for the suite: its answers are set by each test.
+  static void SetUpTestSuite() {
+    char folder[] = "/tmp/bx41-ndl-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    root_ = new std::filesystem::path(folder);
+    server_ = new testkit::LocalHttpServer(*root_);
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+    std::filesystem::remove_all(*root_);
+    delete root_;
+    root_ = nullptr;
+  }
+
+  NdlLookupTest() : host_("127.0.0.1:" + std::to_string(server_->Port())), firstRequest_(server_->Requests().size()) {
     MakeFolder(runtime::kLogFolder);
     runtime::LogEnvironment env;
     env.LogLevel = 3;
@@ -164,21 +180,32 @@ class NdlLookupTest : public test::CirculationDrive {
     r.status = status;
     r.body = text::ToUtf8(body);
     r.truncateAt = truncateAt;
-    server_.SetResponse("/api/sru", r);
+    server_->SetResponse("/api/sru", r);
   }
   std::u16string LogText() const { return drive.ReadCp932(u"\\BXGYO\\BXLGS41\\20240110.log"); }
 
-  testkit::LocalHttpServer server_;
+  // The requests of this test.
+  std::vector<testkit::LocalHttpServer::Request> Requests() const {
+    const auto all = server_->Requests();
+    return {all.begin() + static_cast<std::ptrdiff_t>(firstRequest_), all.end()};
+  }
+
+  static std::filesystem::path* root_;
+  static testkit::LocalHttpServer* server_;
   ScopedHost host_;
+  size_t firstRequest_;
   runtime::OperationLog log_;
 };
 
+std::filesystem::path* NdlLookupTest::root_ = nullptr;
+testkit::LocalHttpServer* NdlLookupTest::server_ = nullptr;
+
 TEST_F(NdlLookupTest, TheRequestAsksForTheIsbnAndNothingElse) {
-  ASSERT_TRUE(server_.Running()) << server_.Error();
+  ASSERT_TRUE(server_->Running()) << server_->Error();
   Answers(200, Answer({Record(Book(u"x"))}));
   EXPECT_EQ(LookupIsbnNdl(u"410109205X", log_).result, 1);
   EXPECT_EQ(LookupIsbnNdl(u"4101&x=1", log_).result, 1);
-  const auto requests = server_.Requests();
+  const auto requests = Requests();
   ASSERT_EQ(requests.size(), 2u);
   EXPECT_EQ(requests[0].path, "/api/sru?operation=searchRetrieve&query=isbn=410109205X&recordSchema=dcndl&onlyBib=true");
   EXPECT_EQ(requests[1].path, "/api/sru?operation=searchRetrieve&query=isbn=4101%26x%3D1&recordSchema=dcndl&onlyBib=true");
@@ -191,7 +218,7 @@ TEST_F(NdlLookupTest, TheRequestAsksForTheIsbnAndNothingElse) {
     from = amp + 1;
   }
   EXPECT_EQ(keys, (std::vector<std::string>{"operation", "query", "recordSchema", "onlyBib"}));
-  EXPECT_EQ(NdlSearchAddress(u"978-4"), server_.Url(u"/api/sru?operation=searchRetrieve&query=isbn=978%2D4&recordSchema=dcndl&onlyBib=true"));
+  EXPECT_EQ(NdlSearchAddress(u"978-4"), server_->Url(u"/api/sru?operation=searchRetrieve&query=isbn=978%2D4&recordSchema=dcndl&onlyBib=true"));
 }
 
 TEST_F(NdlLookupTest, TitleAndClassFromTheLastKeptRecord) {

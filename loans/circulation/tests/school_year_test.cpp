@@ -25,6 +25,10 @@ TEST(SchoolYearTerms, DayOfTheSchoolYearTakes31SlotsAMonth) {
     EXPECT_EQ(DayOfSchoolYear(c.date), c.day);
     EXPECT_EQ(DayOfSchoolYearText(c.date), c.text);
   }
+  EXPECT_EQ(DayOfSchoolYearText(u"20190115"), u"293");
+  EXPECT_EQ(DayOfSchoolYearText(u"20191315"), u"");  // month 13
+  EXPECT_EQ(DayOfSchoolYearText(u"2019011a"), u"");
+  EXPECT_EQ(DayOfSchoolYearText(u""), u"");
 }
 
 TEST(SchoolYearTerms, TheSchoolYearAndItsMonthBeginInApril) {
