@@ -1,0 +1,169 @@
+#include "loans/sougo/borrowed_list.h"
+
+#include <algorithm>
+
+#include "loans/circulation/identifiers.h"
+#include "loans/circulation/on_loan_file.h"
+#include "loans/circulation/school_year.h"
+#include "platform/fs/files.h"
+#include "platform/text/comma_text.h"
+#include "platform/text/compare.h"
+#include "platform/text/string_list.h"
+#include "runtime/file_rewrite.h"
+#include "runtime/lock_file.h"
+#include "runtime/result.h"
+
+namespace loans::sougo {
+namespace {
+
+// The lines that hold a field; an empty or all-blank line would end a
+// grid's contiguous rows and is dropped.
+std::vector<std::u16string> NonEmptyLines(const text::StringList& file) {
+  std::vector<std::u16string> lines;
+  lines.reserve(file.Count());
+  for (const std::u16string& line : file.Lines())
+    if (!text::SplitCommaText(line).empty()) lines.push_back(line);
+  return lines;
+}
+
+std::u16string FirstField(std::u16string_view line) {
+  const size_t comma = line.find(u',');
+  std::u16string_view f = line.substr(0, comma);
+  while (!f.empty() && (f.front() == u' ' || f.front() == u'\t')) f.remove_prefix(1);
+  return std::u16string(f);
+}
+
+std::u16string NumberOf(std::u16string_view field0) {
+  return std::u16string(IsDeletedField(field0) ? field0.substr(1) : field0);
+}
+
+std::u16string Joined(const std::vector<std::u16string>& fields) {
+  std::u16string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += u',';
+    line += fields[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+bool IsDeletedField(std::u16string_view field0) { return !field0.empty() && field0.front() == u'*'; }
+
+int32_t AcceptValue(std::u16string_view field0) { return static_cast<int32_t>(DecimalValue(field0)); }
+
+std::u16string LineOf(const ListRow& row) {
+  std::vector<std::u16string> fields(row.begin(), row.begin() + std::min<size_t>(row.size(), kLineFields));
+  fields.resize(kLineFields);
+  return Joined(fields);
+}
+
+int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
+  if (!fs::FileExists(path)) return 0;
+  text::StringList file;
+  if (runtime::LoadForRewrite(path, file) != 0) return 0;
+  BorrowedList fresh;
+  fresh.read = true;
+  fresh.lines = NonEmptyLines(file);
+  fresh.rows.reserve(std::min<size_t>(fresh.lines.size(), kListRows));
+  for (const std::u16string& line : fresh.lines) {
+    std::vector<std::u16string> fields = text::SplitCommaText(line);
+    const int32_t value = AcceptValue(fields.empty() ? std::u16string() : fields[0]);
+    fresh.lastAccept = value;
+    if (value <= 0) ++fresh.deletedCount;
+    if (static_cast<int>(fresh.rows.size()) >= kListRows) continue;
+    if (value <= 0 && !showDeleted) continue;
+    fields.resize(kRowCells);
+    for (int i = kLineFields; i < kRowCells; ++i) fields[i].clear();
+    if (value > 0) ++fresh.activeShown;
+    fresh.rows.push_back(std::move(fields));
+  }
+  if (withLoans) {
+    const OnLoanListing listing = ListOnLoanFolder();
+    for (ListRow& row : fresh.rows) {
+      if (!IsItemBarcode(row[2]) || !listing.IsOnLoan(row[2])) continue;
+      const OnLoanFile onLoan = ReadOnLoanFile(row[2]);
+      if (!onLoan.exists) continue;
+      row[9] = std::u16string(kOnLoanMark);
+      row[10] = onLoan.userId;
+      row[11] = onLoan.userText;
+    }
+  }
+  list = std::move(fresh);
+  return list.lastAccept;
+}
+
+int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path, std::u16string_view lockName,
+                     const ListChange& change, bool showDeleted, BorrowedList& list, bool withLoans) {
+  const int rc = runtime::RunLocked(program, lockName, 1, [&]() -> int {
+    text::StringList file;
+    if (runtime::LoadForRewrite(path, file) != 0) return kSaveCannotWrite;
+    std::vector<std::u16string> lines = NonEmptyLines(file);
+    using Kind = ListChange::Kind;
+    if (change.kind == Kind::kAdd) {
+      for (const std::u16string& line : lines)
+        if (NumberOf(FirstField(line)) == change.number) return kSaveNumberTaken;
+      std::vector<std::u16string> fields = change.fields;
+      fields.resize(kLineFields);
+      fields[0] = change.number;
+      lines.push_back(Joined(fields));
+    } else if (change.kind != Kind::kNone) {
+      // The line of the number, the active one first for all but a restore.
+      const bool wantDeleted = change.kind == Kind::kRestore;
+      auto at = lines.end();
+      for (auto it = lines.begin(); it != lines.end(); ++it) {
+        const std::u16string f0 = FirstField(*it);
+        if (NumberOf(f0) != change.number) continue;
+        if (at == lines.end()) at = it;
+        if (IsDeletedField(f0) == wantDeleted) {
+          at = it;
+          break;
+        }
+      }
+      if (at == lines.end()) return kSaveNoLine;
+      const bool deleted = IsDeletedField(FirstField(*at));
+      if (change.kind == Kind::kUpdate) {
+        std::vector<std::u16string> fields = text::SplitCommaText(*at);
+        fields.resize(kLineFields);
+        for (int i = 1; i < kLineFields && i < static_cast<int>(change.fields.size()); ++i)
+          fields[i] = change.fields[i];
+        *at = Joined(fields);
+      } else if (change.kind == Kind::kDelete && !deleted) {
+        at->insert(at->begin(), u'*');
+      } else if (change.kind == Kind::kRestore && deleted) {
+        at->erase(0, at->find(u'*') + 1);
+      }
+    }
+    if (lines.empty()) return 0;
+    text::SortTexts(lines);
+    text::StringList out;
+    for (std::u16string& line : lines) out.Add(std::move(line));
+    return fs::WriteFile(path, out.SaveToBytes()) == 0 ? 0 : kSaveCannotWrite;
+  });
+  if (rc == 0 || rc == kSaveNumberTaken) LoadNumberedList(path, showDeleted, list, withLoans);
+  return rc;
+}
+
+int32_t NextAcceptNumber(const BorrowedList& list) {
+  int64_t largest = 0;
+  for (const std::u16string& line : list.lines) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(line);
+    if (fields.size() < kLineFields || fields[0].empty()) continue;
+    std::u16string f0 = fields[0];
+    if (f0.front() == u'*') f0.front() = u'0';
+    largest = std::max<int64_t>(largest, DecimalValue(f0));
+  }
+  return static_cast<int32_t>(largest + 1);
+}
+
+int FindRowByBarcode(const BorrowedList& list, std::u16string_view barcode, bool* onLoan) {
+  if (onLoan) *onLoan = false;
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    if (list.rows[i][2] != barcode) continue;
+    if (onLoan) *onLoan = list.rows[i][9] == kOnLoanMark;
+    return static_cast<int>(i) + 1;
+  }
+  return -1;
+}
+
+}  // namespace loans::sougo
