@@ -106,6 +106,7 @@ void TMainForm::LayOut() {
   Place(Btouroku, u"登録", 570, 172, 90, 28);
   Place(Bcan, u"中止", 666, 172, 80, 28);
   CBprint.SetChecked(true);
+  Bdeltorikesi.SetEnabled(false);
 
   // Counts and legends above the grid.
   Place(Lukenumlabel, u"受入数", 8, 218, 48, 18);
@@ -153,9 +154,9 @@ void TMainForm::LayOutPanels() {
   Place(CBprint2, u"貸出後借受伝票を印刷する", 120, 110, 220, 22);
   Pkasi.SetVisible(false);
 
-  Place(Pcal, u"", 580, 150, 260, 230);
-  Place(CALdate, u"", 8, 8, 244, 180);
-  Place(Bcalclose, u"カレンダー非表示", 8, 194, 140, 28);
+  Place(Pcal, u"", 540, 150, 336, 236);
+  Place(CALdate, u"", 8, 8, 320, 186);
+  Place(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
   Pcal.SetVisible(false);
 
   Place(Pkousinrireki, u"", 100, 80, 680, 300);
@@ -223,7 +224,7 @@ void TMainForm::Wire() {
     if (key != 13) return;
     key = 0;
     if (Ekariukekou.Text().empty()) Ekariukekou.SetFocus();
-    else Focus(Btouroku);
+    else Btouroku.SetFocus();
   };
   CBuser.OnClick = [this] { CBuserClick(); };
   Ekariukekou.OnChange = [this] {
@@ -242,8 +243,13 @@ void TMainForm::Wire() {
   };
   Lkarikigen.OnClick = [this] { ShowCalendarFor(Ekarikigen, true); };
   Lhenkigen.OnClick = [this] { ShowCalendarFor(Ehenkigen, true); };
-  Ekarikigen.OnClick = [this] { ShowCalendarFor(Ekarikigen, false); };
-  Ehenkigen.OnClick = [this] { ShowCalendarFor(Ehenkigen, false); };
+  // A click into a date field: the window views tell it as the mouse's release.
+  for (ui::Edit* field : {&Ekarikigen, &Ehenkigen}) {
+    field->OnClick = [this, field] { ShowCalendarFor(*field, false); };
+    field->OnMouseUp = [this, field](ui::MouseButton b, int, int) {
+      if (b == ui::MouseButton::kLeft) ShowCalendarFor(*field, false);
+    };
+  }
   CALdate.OnClick = [this] { CALdateClick(); };
   Bcalclose.OnClick = [this] { Pcal.SetVisible(false); };
   Lmacro.OnClick = [this] { LmacroClick(); };
@@ -523,7 +529,7 @@ void TMainForm::EbookbarEnter() {
     case Kind::kBadForm: App().ShowMessage(kBadBarcodeMessage); return;
     case Kind::kOwnSchool:
       App().ShowMessage(kOwnSchoolBarcodeMessage);
-      Focus(Bautonum);
+      Bautonum.SetFocus();
       return;
     case Kind::kFound:
     case Kind::kNotFound: break;
@@ -570,7 +576,7 @@ void TMainForm::EjanbarEnter() {
     Ebunrui.SetFocus();
   } else {
     Btouroku.SetEnabled(true);
-    Focus(Btouroku);
+    Btouroku.SetFocus();
   }
 }
 
@@ -599,7 +605,7 @@ void TMainForm::EkariukekouEnter() {
   }
   Ekariukekou.SetText(school);
   if (Etitle.Text().empty()) Ejanbar.SetFocus();
-  else Focus(Btouroku);
+  else Btouroku.SetFocus();
 }
 
 void TMainForm::ShowCalendarFor(ui::Edit& field, bool toggle) {

@@ -27,6 +27,16 @@ inline constexpr std::u16string_view kGroupEditMessage =
     u"｛学校設定｝を起動します。起動後、「相互貸借の設定」を行って下さい。";
 inline constexpr std::u16string_view kOnLoanRefusedMessage = u"この資料は貸出中です！";
 
+// A button the program gives the keyboard focus to (an edit has its own SetFocus).
+class FocusButton : public ui::Button {
+ public:
+  using ui::Button::Button;
+  void SetFocus() {
+    OwnerForm().SetActiveControl(this);
+    Notify(ui::Aspect::kFocus);
+  }
+};
+
 class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
@@ -83,7 +93,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Btoday{&Panel1, u"Btoday"};
   ui::Label Lbookbar{&Panel1, u"Lbookbar"};
   ui::Edit Ebookbar{&Panel1, u"Ebookbar"};
-  ui::Button Bautonum{&Panel1, u"Bautonum"};
+  FocusButton Bautonum{&Panel1, u"Bautonum"};
   ui::Label Ljanbar{&Panel1, u"Ljanbar"};
   ui::Edit Ejanbar{&Panel1, u"Ejanbar"};
   ui::Label Ltitle{&Panel1, u"Ltitle"};
@@ -103,7 +113,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::CheckBox CBprint{&Panel1, u"CBprint"};
   ui::CheckBox CBkasipanel{&Panel1, u"CBkasipanel"};
   ui::CheckBox CBpre{&Panel1, u"CBpre"};
-  ui::Button Btouroku{&Panel1, u"Btouroku"};
+  FocusButton Btouroku{&Panel1, u"Btouroku"};
   ui::Button Bcan{&Panel1, u"Bcan"};
   ui::Button Bnextnum{&Panel1, u"Bnextnum"};
 
@@ -168,7 +178,6 @@ class TMainForm : public runtime::MenuMainForm {
   void ShowCounts();
   void SetTodayInPanel();
   void OnEnter(ui::Edit& field, void (TMainForm::*handler)());
-  void Focus(ui::Control& control) { SetActiveControl(&control); }
 
   DeskState state_;
   CirculationPaths paths_;
