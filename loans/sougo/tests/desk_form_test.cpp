@@ -202,6 +202,57 @@ TEST_F(DeskFormTest, ARegistrationStoresFreeTextAndShowsTheNextNumber) {
   EXPECT_EQ(List(), before);
 }
 
+TEST_F(DeskFormTest, RegistrationsThatWriteNothing) {
+  ASSERT_NE(Start(), nullptr);
+  form->CBprint.SetChecked(false);
+  auto fill = [&] {
+    form->Bautonum.UserClick();
+    form->Etitle.UserSetText(u"題");
+    form->Ebunrui.UserSetText(u"440");
+    form->Ekariukekou.UserSetText(u"014:川辺小学校");
+    form->Ekarikigen.UserSetText(u"20240210");
+    form->Ehenkigen.UserSetText(u"20240201");
+  };
+  // Another terminal used 121 since the load: the panel keeps its fields.
+  std::vector<std::u16string> other = test::kExampleList;
+  other.push_back(u"121,20240109,1052000046,,雲,451,052:緑町中学校,20240209,20240201");
+  WriteLines(u"D:\\BXGYO\\相互41\\kariuke.txt", other);
+  const std::string theirs = List();
+  fill();
+  form->Btouroku.UserClick();
+  EXPECT_TRUE(Shown(kNumberTakenMessage));
+  EXPECT_EQ(List(), theirs);
+  EXPECT_EQ(form->Lkariukenum.Caption(), u"122");
+  EXPECT_EQ(form->Ebookbar.Text(), u"6000000121");
+
+  // A lock another terminal holds.
+  WriteLines(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", {u"3,1,1,", u"7,1,", u"9,1,"});
+  NewApp();
+  ASSERT_NE(Start(), nullptr);
+  form->CBprint.SetChecked(false);
+  WriteLines(u"D:\\BXGYO\\HAITA41\\kariuke_H.txt", {u"4"});
+  fill();
+  app->ClearMessages();
+  form->Btouroku.UserClick();
+  EXPECT_TRUE(Shown(kNotSavedMessage));
+  EXPECT_EQ(List(), theirs);
+}
+
+TEST_F(DeskFormTest, AFullListRefusesARegistration) {
+  std::vector<std::u16string> lines;
+  for (int i = 1; i <= 1000; ++i) {
+    const std::string n = std::to_string(i);
+    lines.push_back(std::u16string(n.begin(), n.end()) + u",20240101,60000,,t,1,x,20240101,20240101");
+  }
+  WriteLines(u"D:\\BXGYO\\相互41\\kariuke.txt", lines);
+  const std::string before = List();
+  ASSERT_NE(Start(), nullptr);
+  form->Ekariukekou.UserSetText(u"014:川辺小学校");
+  form->Btouroku.UserClick();
+  EXPECT_TRUE(Shown(kListFullMessage));
+  EXPECT_EQ(List(), before);
+}
+
 TEST_F(DeskFormTest, UpdateModeKeepsTheAcceptDateAcrossActivations) {
   ASSERT_NE(Start(), nullptr);
   const int row = RowOf(u"45");

@@ -141,6 +141,30 @@ TEST_F(LoanDeskProgramTest, AFolderInTheListsPlaceGivesAnEmptyListAndARefusedReg
   EXPECT_TRUE(sfs::is_directory(drive.D("BXGYO/相互41/kariuke.txt")));
 }
 
+TEST_F(LoanDeskProgramTest, TheVoucherOpensTheTemplateAfterTheMacroMessage) {
+  ASSERT_TRUE(installed);
+  Write(drive.Root() / "C/BX41LENV/bxtanmatu.txt", {"1,2", "9,1"});
+  const std::vector<std::string> script = {"row TMainForm.SGdata 2", "click TMainForm.BBprint", "close TMainForm"};
+  Write(drive.D("BX41/Bin/BX4fpsougo.ods"), {"template"});
+  const ProgramRun r = Start({"35"}, script);
+  EXPECT_FALSE(r.Errors());
+  size_t message = r.transcript.size(), open = r.transcript.size();
+  for (size_t i = 0; i < r.transcript.size(); ++i) {
+    if (r.transcript[i].find("マクロを実行して下さい") != std::string::npos) message = std::min(message, i);
+    if (r.transcript[i].find("\"event\":\"open\"") != std::string::npos &&
+        r.transcript[i].find("BX4fpsougo.ods") != std::string::npos &&
+        r.transcript[i].find("\"verb\":\"Open\"") != std::string::npos)
+      open = i;
+  }
+  EXPECT_LT(message, open);
+  EXPECT_LT(open, r.transcript.size());
+  EXPECT_TRUE(drive.HasLogRecord("35,002,021,相互貸借・借受伝票印刷,0/C:\\BX4FPTMP\\bx4fpsougodata.$$$"));
+
+  sfs::remove(drive.D("BX41/Bin/BX4fpsougo.ods"));
+  const ProgramRun missing = Start({"35"}, script);
+  EXPECT_TRUE(missing.Shown("BX4fpsougo.ods を開けませんでした！"));
+}
+
 TEST_F(LoanDeskProgramTest, OneScriptMeansTheSameUnderBothViews) {
   ASSERT_TRUE(installed);
   const std::vector<std::string> script = {
