@@ -18,15 +18,25 @@ namespace {
 
 // The lines that hold a field; an empty or all-blank line would end a
 // grid's contiguous rows and is dropped.
-std::vector<std::u16string> NonEmptyLines(const text::StringList& file) {
-  std::vector<std::u16string> lines;
-  lines.reserve(file.Count());
-  for (const std::u16string& line : file.Lines())
-    if (!text::SplitCommaText(line).empty()) lines.push_back(line);
+// A line gives no field exactly when it holds only blanks and control
+// characters (the comma-text rule).
+bool HasField(std::u16string_view line) {
+  for (char16_t c : line)
+    if (c > u' ') return true;
+  return false;
+}
+
+std::vector<std::u16string> NonEmptyLines(text::StringList& file) {
+  std::vector<std::u16string> lines = file.TakeLines();
+  std::erase_if(lines, [](const std::u16string& line) { return !HasField(line); });
   return lines;
 }
 
 std::u16string FirstField(std::u16string_view line) {
+  if (line.find(u'"') != std::u16string_view::npos) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(line);
+    return fields.empty() ? std::u16string() : fields[0];
+  }
   const size_t comma = line.find(u',');
   std::u16string_view f = line.substr(0, comma);
   while (!f.empty() && (f.front() == u' ' || f.front() == u'\t')) f.remove_prefix(1);
@@ -58,21 +68,21 @@ std::u16string LineOf(const ListRow& row) {
   return Joined(fields);
 }
 
-int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
-  if (!fs::FileExists(path)) return 0;
-  text::StringList file;
-  if (runtime::LoadForRewrite(path, file) != 0) return 0;
+namespace {
+
+// The rows and counts of `lines` (the file's non-empty lines).
+void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList& list, bool withLoans) {
   BorrowedList fresh;
   fresh.read = true;
-  fresh.lines = NonEmptyLines(file);
+  fresh.lines = std::move(lines);
   fresh.rows.reserve(std::min<size_t>(fresh.lines.size(), kListRows));
   for (const std::u16string& line : fresh.lines) {
-    std::vector<std::u16string> fields = text::SplitCommaText(line);
-    const int32_t value = AcceptValue(fields.empty() ? std::u16string() : fields[0]);
+    const int32_t value = AcceptValue(FirstField(line));
     fresh.lastAccept = value;
     if (value <= 0) ++fresh.deletedCount;
     if (static_cast<int>(fresh.rows.size()) >= kListRows) continue;
     if (value <= 0 && !showDeleted) continue;
+    std::vector<std::u16string> fields = text::SplitCommaText(line);
     fields.resize(kRowCells);
     for (int i = kLineFields; i < kRowCells; ++i) fields[i].clear();
     if (value > 0) ++fresh.activeShown;
@@ -90,15 +100,41 @@ int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& l
     }
   }
   list = std::move(fresh);
+}
+
+// Puts the changed line at `at` where text order wants it: one insertion
+// when the others are in order already (the file as this system writes
+// it), else a sort of the whole.
+void Reorder(std::vector<std::u16string>& lines, size_t at) {
+  std::u16string changed = std::move(lines[at]);
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+  auto less = [](const std::u16string& a, const std::u16string& b) { return text::CompareText(a, b) < 0; };
+  if (std::is_sorted(lines.begin(), lines.end(), less)) {
+    lines.insert(std::upper_bound(lines.begin(), lines.end(), changed, less), std::move(changed));
+  } else {
+    lines.push_back(std::move(changed));
+    text::SortTexts(lines);
+  }
+}
+
+}  // namespace
+
+int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
+  if (!fs::FileExists(path)) return 0;
+  text::StringList file;
+  if (runtime::LoadForRewrite(path, file) != 0) return 0;
+  FillList(NonEmptyLines(file), showDeleted, list, withLoans);
   return list.lastAccept;
 }
 
 int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path, std::u16string_view lockName,
                      const ListChange& change, bool showDeleted, BorrowedList& list, bool withLoans) {
+  std::vector<std::u16string> written;
   const int rc = runtime::RunLocked(program, lockName, 1, [&]() -> int {
     text::StringList file;
     if (runtime::LoadForRewrite(path, file) != 0) return kSaveCannotWrite;
     std::vector<std::u16string> lines = NonEmptyLines(file);
+    size_t changedAt = lines.size();  // none
     using Kind = ListChange::Kind;
     if (change.kind == Kind::kAdd) {
       for (const std::u16string& line : lines)
@@ -107,6 +143,7 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
       fields.resize(kLineFields);
       fields[0] = change.number;
       lines.push_back(Joined(fields));
+      changedAt = lines.size() - 1;
     } else if (change.kind != Kind::kNone) {
       // The line of the number, the active one first for all but a restore.
       const bool wantDeleted = change.kind == Kind::kRestore;
@@ -121,6 +158,7 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
         }
       }
       if (at == lines.end()) return kSaveNoLine;
+      changedAt = static_cast<size_t>(at - lines.begin());
       const bool deleted = IsDeletedField(FirstField(*at));
       if (change.kind == Kind::kUpdate) {
         std::vector<std::u16string> fields = text::SplitCommaText(*at);
@@ -135,12 +173,17 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
       }
     }
     if (lines.empty()) return 0;
-    text::SortTexts(lines);
+    if (changedAt < lines.size()) Reorder(lines, changedAt);
+    else text::SortTexts(lines);
     text::StringList out;
-    for (std::u16string& line : lines) out.Add(std::move(line));
-    return fs::WriteFile(path, out.SaveToBytes()) == 0 ? 0 : kSaveCannotWrite;
+    for (const std::u16string& line : lines) out.Add(line);
+    if (fs::WriteFile(path, out.SaveToBytes()) != 0) return kSaveCannotWrite;
+    written = std::move(lines);
+    return 0;
   });
-  if (rc == 0 || rc == kSaveNumberTaken) LoadNumberedList(path, showDeleted, list, withLoans);
+  // The list as written, or the file as it now stands.
+  if (rc == 0 && !written.empty()) FillList(std::move(written), showDeleted, list, withLoans);
+  else if (rc == 0 || rc == kSaveNumberTaken) LoadNumberedList(path, showDeleted, list, withLoans);
   return rc;
 }
 

@@ -8,7 +8,11 @@
 // line compares the per-line cost at the largest N with the smallest.
 //
 //   bench_loan_lists [N ...]   (default 10000 100000; the smoke run: 1000)
+#include <time.h>
+
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -28,16 +32,27 @@ using loans::sougo::ListChange;
 
 std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
 
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Wall-clock milliseconds of `f`; its CPU milliseconds (a loaded machine
+// stretches the first, not the second) go to `cpu` when given.
 template <typename F>
-double Ms(F&& f) {
+double Ms(F&& f, double* cpu = nullptr) {
+  const double cpuStart = CpuMs();
   const auto start = std::chrono::steady_clock::now();
   f();
+  if (cpu) *cpu = CpuMs() - cpuStart;
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 struct Figures {
   int lines = 0;
   double floorMs = 0, hiddenMs = 0, shownMs = 0, saveMs = 0, nextMs = 0, findMs = 0;
+  double hiddenCpuMs = 0, saveCpuMs = 0;
 };
 
 // One drive and one list size; false when the list read back is not the one written.
@@ -59,13 +74,16 @@ bool Run(int lines, Figures& f) {
   }
   const std::string bytes = file.SaveToBytes();
   fs::WriteFile(loans::sougo::kBorrowedListFile, bytes);
+  // The on-loan files are laid out with plain host writes: the set-up is not timed.
   const std::string onLoan = "1014000321\r\n45\r\n1\r\n0\r\n1027190077\r\nuser\r\n1\r\n20240131\r\n20240110\r\n20240124\r\n";
+  const std::filesystem::path folder = drive.Host(u"D:\\BXGYO\\KASIDASI\\相互41");
   for (int i = 0; i < live; ++i)
-    fs::WriteFile(u"D:\\BXGYO\\KASIDASI\\相互41\\10140" + U(std::to_string(100000 + lines - i)) + u".txt", onLoan);
+    std::ofstream(folder / ("10140" + std::to_string(100000 + lines - i) + ".txt"), std::ios::binary) << onLoan;
   for (int i = 0; i < dated; ++i)
-    fs::WriteFile(u"D:\\BXGYO\\KASIDASI\\相互41\\10140" + U(std::to_string(100000 + i % lines + 1)) + u"-2023" +
-                      U(std::to_string(1000000000 + i)).substr(1) + u".txt",
-                  onLoan);
+    std::ofstream(folder / ("10140" + std::to_string(100000 + i % lines + 1) + "-2023" +
+                            std::to_string(1000000000 + i).substr(1) + ".txt"),
+                  std::ios::binary)
+        << onLoan;
 
   f.lines = lines;
   std::string read;
@@ -74,7 +92,8 @@ bool Run(int lines, Figures& f) {
     fs::WriteFile(u"D:\\BXGYO\\相互41\\floor.txt", read);
   });
   BorrowedList list;
-  f.hiddenMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list); });
+  f.hiddenMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list); },
+                  &f.hiddenCpuMs);
   bool ok = static_cast<int>(list.rows.size()) == std::min(active, 1000) && list.deletedCount == lines - active;
   int onLoanRows = 0;
   for (const auto& row : list.rows) onLoanRows += row[9] == loans::sougo::kOnLoanMark;
@@ -99,7 +118,7 @@ bool Run(int lines, Figures& f) {
   f.saveMs = Ms([&] {
     rc = loans::sougo::SaveNumberedList(services, loans::sougo::kBorrowedListFile, loans::sougo::kBorrowedLockName,
                                         add, false, list);
-  });
+  }, &f.saveCpuMs);
   ok = ok && rc == 0 && loans::sougo::NextAcceptNumber(list) == next + 1;
   return ok;
 }
@@ -110,8 +129,8 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000};
-  std::printf("%-8s %10s %10s %10s %10s %10s %10s %14s %14s\n", "lines", "floor ms", "hidden ms", "shown ms",
-              "save ms", "next ms", "find ms", "load us/line", "save us/line");
+  std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s %9s %13s %13s\n", "lines", "floor ms", "hidden ms", "(cpu)",
+              "shown ms", "save ms", "(cpu)", "next ms", "find ms", "load us/line", "save us/line");
   std::vector<Figures> all;
   for (int n : sizes) {
     Figures f;
@@ -119,8 +138,9 @@ int main(int argc, char** argv) {
       std::printf("%d lines: the list read back is not the one written\n", n);
       return 1;
     }
-    std::printf("%-8d %10.2f %10.2f %10.2f %10.2f %10.3f %10.3f %14.3f %14.3f\n", f.lines, f.floorMs, f.hiddenMs,
-                f.shownMs, f.saveMs, f.nextMs, f.findMs, 1000 * f.hiddenMs / n, 1000 * f.saveMs / n);
+    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.3f %9.3f %13.3f %13.3f\n", f.lines, f.floorMs,
+                f.hiddenMs, f.hiddenCpuMs, f.shownMs, f.saveMs, f.saveCpuMs, f.nextMs, f.findMs, 1000 * f.hiddenMs / n,
+                1000 * f.saveMs / n);
     all.push_back(f);
   }
   if (all.size() > 1) {
