@@ -11,6 +11,7 @@
 #include "loans/sougo/tests/list_fixture.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
+#include "runtime/build_check.h"
 #include "testkit/form_program.h"
 #include "testkit/local_server.h"
 
@@ -333,6 +334,27 @@ TEST_F(DeskFormTest, TheVoucherAndTheListPrintData) {
   form->N8->OnClick();
   EXPECT_EQ(MessageTexts(), (std::vector<std::u16string>{u"仮ﾌｧｲﾙを作成できませんでした！ ercode=-1"}));
   EXPECT_EQ(opened.size(), openedBefore);
+}
+
+TEST_F(DeskFormTest, TheManualAndTheTemplateDownloadOpenTheirAddresses) {
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(form->Nmanual->Caption(), u"このメニューのマニュアルを参照");
+  form->Nmanual->OnClick();
+  form->Lmacro.UserClick();
+  ASSERT_EQ(opened.size(), 2u);
+  EXPECT_EQ(opened[0], runtime::WebServerBase() + u"/Manual41/bx41sougo.pdf");
+  EXPECT_EQ(opened[1], runtime::WebServerBase() + u"/UpdateMenu/bx4fpsougo.xls");
+
+  WriteLines(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", {u"7,1,", u"9,1,", u"10,1,"});
+  WriteLines(u"C:\\BX41LENV\\bxtanmatu.txt", {u"1,2", u"9,1"});
+  NewApp();
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(form->Nmanual->Caption(), u"*このメニューのマニュアルを参照");
+  form->Nmanual->OnClick();
+  form->N9->OnClick();
+  ASSERT_EQ(opened.size(), 4u);
+  EXPECT_EQ(opened[2], u"\\BX41\\マニュアル\\BibriumV41・相互貸借.pdf");
+  EXPECT_EQ(opened[3], runtime::WebServerBase() + u"/UpdateMenu/bx4fpsougo.ods");
 }
 
 TEST_F(DeskFormTest, GesturesAndScrollButtons) {
