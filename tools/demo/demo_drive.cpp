@@ -323,6 +323,35 @@ void WriteMessages(DemoReport& report) {
   }
 }
 
+// ---- loan desk --------------------------------------------------------------------
+
+// The group's partner schools and a few items borrowed from them, one lent
+// to a pupil and one deleted; a drive's own files are kept.
+void WriteLoanDesk(DemoReport& report) {
+  for (const char16_t* folder : {u"\\BXGYO\\相互41", u"\\BXGYO\\KASIDASI\\相互41"}) fs::CreateDirectories(folder);
+  const std::u16string partners = u"\\BXGYO\\BXI\\sougouser.txt";
+  if (!fs::FileExists(partners))
+    Check(report,
+          fs::SaveStringList(partners, ListOf({u"014,川辺小学校,2,南地区", u"052,緑町中学校,3,西地区",
+                                               u"108,港南小学校,2,南地区"})) == fs::kOk,
+          "partner schools");
+  const std::u16string list = u"\\BXGYO\\相互41\\kariuke.txt";
+  if (fs::FileExists(list)) return;
+  Check(report,
+        fs::SaveStringList(list, ListOf({u"*4,20260408,1052000031,,星座の図鑑,443,052:緑町中学校,20260508,20260501",
+                                         u"1,20260405,1014000321,9784052012345,動物のくらし,489,014:川辺小学校,"
+                                         u"20260505,20260425",
+                                         u"2,20260406,1108000999,,海のいきもの,481,108:港南小学校,20260506,20260426",
+                                         u"3,20260407,6000000003,,手作りおもちゃ,507,052:緑町中学校,20260507,20260427"})) ==
+            fs::kOk,
+        "borrowed items");
+  Check(report,
+        fs::SaveStringList(u"\\BXGYO\\KASIDASI\\相互41\\1014000321.txt",
+                           ListOf({u"1014000321", u"1", u"1", u"0", u"1001010021", u"1年1組21席 デモ花子", u"1",
+                                   u"20260505", u"20260410", u"20260425"})) == fs::kOk,
+        "on-loan file");
+}
+
 }  // namespace
 
 DemoReport SetUpDemoDrive(const DemoOptions& options) {
@@ -338,6 +367,7 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteNotices(report);
   WriteConverterSources(report);
   WriteMessages(report);
+  WriteLoanDesk(report);
   return report;
 }
 

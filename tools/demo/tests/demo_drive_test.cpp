@@ -188,4 +188,15 @@ TEST_F(DemoDrive, TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow) {
 }
 
 }  // namespace
+TEST_F(DemoDrive, TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools) {
+  const testkit::ProgramRun desk = drive_->Run(
+      "bx41sougo", {"35"}, {"state TMainForm.Lukenum", "state TMainForm.CBuser", "state TMainForm.SGdata", "close TMainForm"});
+  EXPECT_EQ(desk.exitCode, 0);
+  EXPECT_FALSE(desk.Errors());
+  EXPECT_FALSE(desk.Has({"\"event\":\"message\""})) << "a message at start";
+  EXPECT_TRUE(desk.State("Lukenum", {"\"text\":\"3\""}));
+  EXPECT_TRUE(desk.State("CBuser", {U8(u"014,川辺小学校,2,南地区")}));
+  EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"1年1組21席 デモ花子")}));
+}
+
 }  // namespace demo
