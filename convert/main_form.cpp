@@ -442,6 +442,8 @@ void TMainForm::BconvertClick() {
     App().ShowMessage(kBadNewArrivalCount);
     return;
   }
+  // The basic-data step of the older source reads the school boxes.
+  state_.schoolBoxes = {Eschnum.Text(), Eschname.Text(), Egr.Text(), Ecl.Text(), Ecn.Text()};
   BusyScope busy(busy_);
   ui::BusyCursor cursor(App());
   frame_.FirstHalf(*count);

@@ -51,10 +51,14 @@ struct RunState {
   int32_t SchoolNumber = 0;
   std::u16string SchoolNumberText;
   int32_t YearsKept;  // 6 for V4, 3 for V3.2 until read
-  // V3.2: the school values of the inspection panel's edit boxes.
+  // V3.2: the school values read at start, and what the inspection
+  // panel's edit boxes hold when the conversion starts.
   std::u16string SchoolName;
   int32_t Classes = 0;
   int32_t Students = 0;
+  struct SchoolBoxes {
+    std::u16string number, name, grades, classes, students;
+  } schoolBoxes;
 
   // The seven per-library code tables, read where they are used.
   LibraryLists lists;

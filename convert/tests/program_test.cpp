@@ -418,4 +418,48 @@ TEST_F(ConverterProgramTest, V4PanelEditsSearchesAndSavesAlikeUnderBothViews) {
   EXPECT_EQ(states[0], states[1]);
 }
 
+// Targets standing as folders: the basic-data step fails without its
+// marker and writes the others; the panel's save ends in the exception
+// display naming the file.
+TEST_F(ConverterProgramTest, SettingsAndCodeTablesThatCannotBeWrittenFailTheirStep) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  sfs::remove(drive.Root() / "C" / "BX41LENV" / "bxtanmatu.txt");
+  sfs::create_directories(drive.Root() / "C" / "BX41LENV" / "bxtanmatu.txt");
+  Dir("BXGYO/BXI/HIMOKU.csv");
+  const ProgramRun r = Run("bx41syosiconvert",
+                           {"click TMainForm.LbkupNO", "set TMainForm.Ehimoku 1,図書費", "click TMainForm.Baddhimoku",
+                            "set TMainForm.Emise 1,A書店", "click TMainForm.Baddmise", "click TMainForm.BlistupKobetu",
+                            "answer OK", "click TMainForm.BsaveNewKobetu",
+                            "answer OK", "click TMainForm.LclosePkobetu", "click TMainForm.Bstartkensa", "answer OK",
+                            "click TMainForm.Bconvert", "state TMainForm.LkihonOK", "state TMainForm.CBlogs"});
+  EXPECT_TRUE(r.State("LkihonOK", {"\"text\":\"未完了（再実行必要）\""}));
+  EXPECT_TRUE(r.State("CBlogs", {"　　・端末設定変換開始\",\"　　　　変換失敗：-2\""}));
+  EXPECT_FALSE(Exists("BXGYO/kihon_cvt_ok.txt"));
+  EXPECT_TRUE(Exists("BXGYO/BXI/school41.txt"));
+  EXPECT_TRUE(sfs::is_directory(drive.D("BXGYO/BXI/HIMOKU.csv")));
+  EXPECT_EQ(Read("BXGYO/BXI/MISE.csv"), testkit::Cp932Lines({u"1,A書店,0,0:税と一括計算,1:四捨五入"}));
+  EXPECT_TRUE(r.Has({"\\\\BXGYO\\\\BXI\\\\HIMOKU.csv"}));
+  EXPECT_FALSE(r.Has({"個別館データを保存しました。"}));
+
+  // The older source: a MISE.csv folder fails the step, the other tables
+  // and the school from the boxes are written.
+  sfs::remove_all(drive.D("BXGYO/BXI"));
+  Dir("BXGYO/BXI/MISE.csv");
+  std::string shops(44, '\0');
+  shops.replace(26, 6, testkit::Cp932(u"Ｂ書店"));
+  Put("BIBGYO/BXI/SYOTEN.bxi", shops);
+  Put("BIBGYO/BXI/TANA.BXI", std::string(12, '\0') + testkit::Cp932(u"文庫") + std::string(8, '\0'));
+  const ProgramRun old = Run("bx41syosiconvert32",
+                             {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK",
+                              "set TMainForm.Eschname 南 中", "click TMainForm.Bconvert", "state TMainForm.LkihonOK"});
+  EXPECT_TRUE(old.State("LkihonOK", {"\"text\":\"未完了（再実行必要）\""}));
+  EXPECT_FALSE(Exists("BXGYO/kihon_cvt_ok.txt"));
+  EXPECT_EQ(Read("BXGYO/BXI/TANA.csv"), testkit::Cp932Lines({u"1,文庫"}));
+  EXPECT_FALSE(Exists("BXGYO/BXI/KYOUKA.csv"));
+  EXPECT_FALSE(Exists("BXGYO/BXI/SYUBETU.csv"));
+  EXPECT_EQ(Read("BXGYO/BXI/school41.txt"),
+            testkit::Cp932Lines({u"1,", u"2,南　中", u"3,3", u"4,0", u"5,0", u"8,0"}));
+}
+
 }  // namespace

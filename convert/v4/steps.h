@@ -10,6 +10,13 @@ namespace convert::v4 {
 // (1 to 12, else the start value stays); -1 when the file is missing.
 int ReadV4SchoolSettings(RunState& state);
 
+// The four conversions of the basic-data step: 0, -1 for a source there
+// without a line, -2 for a target not written (the others still are).
+int ConvertSchoolSettings();
+int ConvertSystemSettings();
+int ConvertLendingSettings();
+int ConvertTerminalSettings();
+
 class Steps : public NothingFoundSteps {
  public:
   StepResult ReadV4SchoolSettings(StepContext& c) override { return {v4::ReadV4SchoolSettings(c.state)}; }
@@ -18,6 +25,7 @@ class Steps : public NothingFoundSteps {
   }
   // LBentoryList: n of every \BXDAT\ZBDATA\BSYOSI<n> there, 0 to 999.
   StepResult ListV4BibFiles(StepContext& c) override;
+  StepResult ConvertBasicData(StepContext& c) override;
 };
 
 }  // namespace convert::v4
