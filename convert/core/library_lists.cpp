@@ -88,7 +88,10 @@ LibraryLists::LibraryLists(Source source) : source_(source) {
   }
 }
 
-text::StringList& LibraryLists::List(CodeTable t) { return lists_[Index(t)]; }
+text::StringList& LibraryLists::List(CodeTable t) {
+  index_[Index(t)].valid = false;
+  return lists_[Index(t)];
+}
 const text::StringList& LibraryLists::List(CodeTable t) const { return lists_[Index(t)]; }
 
 std::vector<std::u16string> LibraryLists::Shown(CodeTable t) const {
@@ -105,9 +108,30 @@ text::StringList LibraryLists::ShopLines() const {
   return out;
 }
 
+void LibraryLists::Indexed(CodeTable t, std::u16string_view entry) const {
+  NameIndex& x = index_[Index(t)];
+  if (entry.empty()) return;
+  x.lastCode = EntryCode(entry);
+  std::u16string name;
+  if (EntryName(entry, name)) x.names.insert(std::move(name));
+}
+
+const LibraryLists::NameIndex& LibraryLists::Names(CodeTable t) const {
+  NameIndex& x = index_[Index(t)];
+  if (!x.valid) {
+    x.names.clear();
+    x.lastCode = 1;
+    for (const std::u16string& e : Shown(t)) Indexed(t, e);
+    x.valid = true;
+  }
+  return x;
+}
+
 void LibraryLists::Add(CodeTable t, std::u16string entry) {
+  const bool keep = index_[Index(t)].valid;
+  if (keep) Indexed(t, entry);
   if (t != CodeTable::kShop) {
-    List(t).Add(std::move(entry));
+    lists_[Index(t)].Add(std::move(entry));
     return;
   }
   std::u16string line = entry + std::u16string(kNewShopTail);
@@ -116,6 +140,7 @@ void LibraryLists::Add(CodeTable t, std::u16string entry) {
 
 bool LibraryLists::Delete(CodeTable t, int shownIndex) {
   if (shownIndex < 0) return false;
+  index_[Index(t)].valid = false;
   if (t != CodeTable::kShop) {
     if (shownIndex >= List(t).Count()) return false;
     List(t).Delete(shownIndex);
@@ -291,13 +316,9 @@ void DetectCodeEntry(LibraryLists& lists, Source source, CodeTable table, std::u
       if (ch == u' ') ch = u'\u3000';
   if (name.empty()) return;
   if (v4 && (name == d->skipped || (!d->skipped2.empty() && name == d->skipped2))) return;
-  int32_t code = 1;
-  std::u16string known;
-  for (const std::u16string& e : lists.Shown(table)) {
-    if (e.empty()) continue;
-    code = EntryCode(e);
-    if (EntryName(e, known) && known == name) return;
-  }
+  const LibraryLists::NameIndex& known = lists.Names(table);
+  if (known.names.contains(name)) return;
+  const int32_t code = known.lastCode;
   const std::u16string entry = text::IntToText(static_cast<int64_t>(code) + 1) + u"," + name;
   lists.Add(table, entry);
   if (v4) lists.needsEdit.Add(text::IntToText(number) + std::u16string(d->word) + entry);

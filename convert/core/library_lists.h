@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/text/string_list.h"
@@ -35,13 +36,17 @@ class LibraryLists {
  public:
   explicit LibraryLists(Source source);
 
-  // The list of a table other than shops.
+  // The list of a table other than shops (the mutable one drops the
+  // table's name index).
   text::StringList& List(CodeTable table);
   const text::StringList& List(CodeTable table) const;
   // What a table's panel list shows (shops: the short texts).
   std::vector<std::u16string> Shown(CodeTable table) const;
 
-  std::vector<ShopRecord>& Shops() { return shops_; }
+  std::vector<ShopRecord>& Shops() {
+    index_[1].valid = false;
+    return shops_;
+  }
   const std::vector<ShopRecord>& Shops() const { return shops_; }
   // The saved lines of every shop, in order.
   text::StringList ShopLines() const;
@@ -55,7 +60,20 @@ class LibraryLists {
   // CBkobetukanMiss: the entries a detection added.
   text::StringList needsEdit;
 
+  // The names a table's shown entries carry and the code of its last
+  // non-empty entry (1 when none), kept while the table is not changed
+  // from outside, so a detection over many records does not split every
+  // entry again for each of them.
+  struct NameIndex {
+    bool valid = false;
+    std::unordered_set<std::u16string> names;
+    int32_t lastCode = 1;
+  };
+  const NameIndex& Names(CodeTable table) const;
+
  private:
+  void Indexed(CodeTable table, std::u16string_view entry) const;
+  mutable std::array<NameIndex, 7> index_;
   Source source_;
   std::vector<ShopRecord> shops_;
   std::array<text::StringList, 7> lists_;
