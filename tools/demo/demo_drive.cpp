@@ -11,6 +11,7 @@
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
 #include "platform/fs/files.h"
+#include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
@@ -274,9 +275,55 @@ void WriteNotices(DemoReport& report) {
 // The earlier versions' folders the converters start from: the V4 lending
 // folders they copy below \BXGYO on their first start, and the V3.2 top
 // folders the older converter's backup offers to copy.
+bool WriteNewBytes(std::u16string_view path, std::string_view bytes) {
+  return fs::FileExists(path) || fs::WriteFile(path, bytes) == fs::kOk;
+}
+
+// A fixed-size record with CP932 text at `at`, the rest NUL.
+std::string Cp932Record(size_t size, std::u16string_view value, size_t at = 0) {
+  std::string r(size, '\0');
+  const std::string b = text::ToCp932(value);
+  r.replace(at, std::min(b.size(), size - at), b.substr(0, size - at));
+  return r;
+}
+
+// A V4 holdings record: UTF-16LE text, NUL-padded to 1024 bytes.
+std::string V4HoldingRecord(std::u16string_view t) {
+  std::string r(1024, '\0');
+  for (size_t i = 0; i < t.size() && i < 512; ++i) {
+    r[i * 2] = static_cast<char>(t[i] & 0xff);
+    r[i * 2 + 1] = static_cast<char>(t[i] >> 8);
+  }
+  return r;
+}
+
 void WriteConverterSources(DemoReport& report) {
-  for (const char16_t* folder : {u"\\BXDAT\\KASIDASI\\KIROKU-B", u"\\BXDAT\\SOUGO", u"\\BIBDAT", u"\\BIBGYO"})
+  for (const char16_t* folder : {u"\\BXDAT\\KASIDASI\\KIROKU-B", u"\\BXDAT\\SOUGO", u"\\BIBDAT\\ZSYOSI",
+                                 u"\\BIBGYO\\BXI", u"\\BXDAT\\ZBDATA", u"\\BXDAT\\ZLDATA"})
     Check(report, fs::CreateDirectories(folder) == fs::kOk, "converter source folders");
+  // V4: one holdings file whose per-library texts the panel's search adds.
+  std::string holdings;
+  for (std::u16string_view t : {u"00,000101,$v101,$M1:みどり書店,$Y図書費,$Z図書館・閉架,$F1:文庫棚,$$",
+                                u"00,000102,$v102,$M2:さくら書店,$Y寄付,$Z国語,$B大型本,$$"})
+    holdings += V4HoldingRecord(t);
+  Check(report, WriteNewBytes(u"\\BXDAT\\ZBDATA\\BSYOSI0", "") &&
+                    WriteNewBytes(u"\\BXDAT\\ZLDATA\\LSYOSI0", holdings),
+        "V4 converter sources");
+  // V3.2: the school values, two binary code tables and one record file.
+  std::string shops = Cp932Record(22, u"");
+  shops += Cp932Record(22, u"ひかり書店", 4);
+  shops[22] = 10;
+  shops[22 + 3] = 1;
+  const std::string himoku = Cp932Record(12, u"") + Cp932Record(12, u"図書費") + Cp932Record(12, u"消耗品");
+  std::string syosi;
+  for (std::u16string_view t : {u",$v1,$MG 書店,$Y図書費,$Z社会,$$", u",$v2,$Mひかり書店,$B未設定,$F絵本棚,$$"})
+    syosi += Cp932Record(2048, t, 80);
+  Check(report,
+        SaveNew(u"\\BIBGYO\\BXI\\school.bxi", ListOf({u"12", u"南中学校", u"", u"3", u"5", u"40"})) &&
+            WriteNewBytes(u"\\BIBGYO\\BXI\\SYOTEN.bxi", shops) &&
+            WriteNewBytes(u"\\BIBGYO\\BXI\\HIMOKU.BXI", himoku) &&
+            WriteNewBytes(u"\\BIBDAT\\ZSYOSI\\SYOSI.00", syosi),
+        "V3.2 converter sources");
 }
 
 // The message board's group on the data drive itself, as a shared drive:
