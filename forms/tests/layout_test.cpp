@@ -9,7 +9,8 @@
 // were given are printed too, as notes.
 //
 // With BX41_GALLERY=DIR the same run writes a picture of every form and
-// page into DIR and an index.html listing them by program.
+// page into DIR and an index.html listing them by program; with
+// BX41_FORMS_DRIVE=ROOT it runs on that laid-out drive (the demo drive).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@
 #include "loans/sougo/main_form.h"
 #include "maintenance/index/main_form.h"
 #include "maintenance/restore/main_form.h"
+#include "platform/fs/drive_map.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
@@ -292,6 +295,8 @@ class FormsLayout : public ::testing::Test {
   // is taller than the design's 12-pixel lines); other controls' whole box.
   static QRect TextRect(const ui::Control& c, QWidget* w) {
     if (!IsLabel(c)) return w->geometry();
+    // A wrapping label fills its box with lines.
+    if (static_cast<const ui::Label&>(c).WordWrap()) return w->geometry();
     QFontMetrics fm(w->font());
     QRect ink;
     int line = 0;
@@ -348,12 +353,24 @@ class FormsLayout : public ::testing::Test {
 
   void RunProgram(const Program& p) {
     program_ = p.name;
-    testkit::TempDrive drive;
-    LayOut(drive);
+    // BX41_FORMS_DRIVE names a drive laid out by scripts/install-drive (the
+    // gallery's demo drive); otherwise each program gets a new one.
+    std::optional<testkit::TempDrive> fresh;
+    std::filesystem::path root;
+    if (const char* given = std::getenv("BX41_FORMS_DRIVE"); given && *given) {
+      root = given;
+      setenv("BX41_DRIVES", (root / "drives").c_str(), 1);
+      fs::SetDrives(fs::DriveMap::FromEnvironment());
+      std::filesystem::current_path(root / "D" / "BX41" / "Bin");
+    } else {
+      fresh.emplace();
+      LayOut(*fresh);
+      root = fresh->Root();
+    }
     testkit::RefusingPort web;
     setenv("BX41_WEB_HOST", ("http://127.0.0.1:" + std::to_string(web.Port())).c_str(), 1);
     setenv("BX41_OPENER", "/bin/true", 1);
-    setenv("HOME", drive.Root().c_str(), 1);
+    setenv("HOME", root.c_str(), 1);
     std::vector<const char*> argv{p.name};
     argv.insert(argv.end(), p.args.begin(), p.args.end());
     proc::SetArguments(static_cast<int>(argv.size()), argv.data());
