@@ -107,6 +107,9 @@ const Known kKnown[] = {
      "the name's edit is 220 wide, so its \"エンター\" mark starts at the help column (420)"},
     {"bx41school TWebkanriDialog", "LupL", "LtiikiNoFileL",
      "the closed panel's \"no region file\" note is placed under its open/close mark"},
+    {"bx41school TWebkanriDialog", "Lup", "LtiikiNotFile",
+     "the closed region panel's \"no region file\" note is placed under its open/close mark"},
+    {"bx41menu TMainForm", "Lkousinexp", "Lkousinnum", "the count sits in the blanks the explanation leaves for it"},
     {"bx41skensaku TItiranDialog", "L1", "L2",
      "each heading sits over its grid column; the 53 px number column is narrower than its 60 px heading"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
@@ -119,10 +122,7 @@ const Known kKnown[] = {
 
 // Faults of a program's own layout, left to its folder and printed as
 // notes: the check passes over them.
-const Known kKnownFaults[] = {
-    {"bx41tanmatu TMainForm", "TSothers", "*", "eleven settings of 60 px each run 190 px below the page"},
-    {"bx41notice TMainForm", "SBhelp", "LdelSel", "the design puts the status bar at 513, the menu bar leaves 492"},
-    {"bx41notice TMainForm", "SBhelp", "Lver", "the design puts the status bar at 513, the menu bar leaves 492"},
+const std::vector<Known> kKnownFaults = {
 };
 
 // The entries that met a place, so a stale one is told.

@@ -97,23 +97,27 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   Ldown.SetBounds(814, 410, 30, 30);
   Ldown.OnClick = [this] { LdownClick(); };
 
-  Pupdate.SetBounds(8, 448, 640, 100);
+  Pupdate.SetBounds(8, 448, 640, 112);
+  // The communication mark goes below the update panel, which covers its
+  // usual place while it is shown.
+  Lidhttp.SetBounds(8, 564, 16, 16);
   Lupdatehelp.SetCaption(
       u"更新が必要なメニューをクリックして「実行」にし、＜UPdate実行＞をクリックすると、ダウンロードが始まります。\n"
       u"ダウンロードしたファイルは、次のフォルダーに保存して下さい。");
-  Lupdatehelp.SetBounds(8, 4, 620, 32);
+  // Three lines at the suite's font: the first sentence wraps.
+  Lupdatehelp.SetBounds(8, 4, 630, 54);
   Lupdatehelp.SetWordWrap(true);
-  Ldownpath.SetBounds(8, 40, 300, 16);
+  Ldownpath.SetBounds(8, 58, 300, 16);
   Lselall.SetCaption(u"全てアップデートする");
-  Lselall.SetBounds(8, 64, 160, 16);
+  Lselall.SetBounds(8, 82, 160, 16);
   Lselall.SetLinkLook(true);
   Lselall.SetTag(0);
   Lselall.OnClick = [this] { LselallClick(); };
   Bupdate.SetCaption(u"UPdate実行");
-  Bupdate.SetBounds(320, 60, 120, 30);
+  Bupdate.SetBounds(320, 76, 120, 30);
   Bupdate.SetEnabled(false);
   Bupdate.OnClick = [this] { BupdateClick(); };
-  Pzcount.SetBounds(460, 60, 100, 30);
+  Pzcount.SetBounds(460, 76, 100, 30);
   Lznum.SetBounds(8, 6, 80, 16);
   Pzcount.SetVisible(false);
   Pupdate.SetVisible(false);

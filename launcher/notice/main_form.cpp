@@ -33,7 +33,9 @@ std::u16string NoticeDate(std::u16string_view name) {
 std::u16string UnreadCountText(int32_t count) { return u"未読のお知らせが " + text::IntToText(count) + u" 件あります。"; }
 
 TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41notice") {
-  SetBounds(200, 80, 590, 571);
+  // The menu bar takes its height from the client area: the window is that
+  // much taller, so the status bar keeps clear of the links and 閉じる.
+  SetBounds(200, 80, 590, 592);
   Lidhttp.SetVisible(false);
   SBhelp.SetBounds(0, 513, 574, 20);
   Lmake.SetCaption(u"　　");

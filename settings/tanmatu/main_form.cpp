@@ -345,7 +345,7 @@ void TMainForm::BuildCounterPage() {
   y += 28;
   Text(&TSpriv, u"◆プライバシー保護(c2)", 8, y, true);
   Text(&TSpriv, u"この端末で貸出などを行う場合の、プライバシー保護の設定を行います。", 24, y);
-  Ppriv.SetBounds(24, y, 560, 30);
+  Ppriv.SetBounds(24, y, 600, 30);
   Ppriv.SetHint(u"「印刷」にチェックを付けた時は、プリンターをオンラインにして運用して下さい。（オフラインのままで運用すると、プリンタスプールデータが残ります。");
   const std::pair<ui::CheckBox*, std::u16string_view> privacy[] = {
       {&CBbookH, u"書名を表示しない"}, {&CBbookP, u"書名を印刷しない"},
@@ -353,9 +353,9 @@ void TMainForm::BuildCounterPage() {
   int x = 4;
   for (auto& [box, caption] : privacy) {
     box->SetCaption(caption);
-    box->SetBounds(x, 4, 135, 20);
+    box->SetBounds(x, 4, 142, 20);
     box->OnClick = [this] { Mark(kCounterKind); };
-    x += 138;
+    x += 146;
   }
   y += 36;
   Text(&TSpriv, u"◆カウンターでの貸出状況(c3)", 8, y, true);
@@ -416,54 +416,59 @@ void TMainForm::BuildCataloguingPage() {
       {u"◆フリガナの自動入力(z7)", u"｛書誌登録｝メニューで、書名や著者などの漢字入力時に、自動的にふりがなを入力します。",
        &CBhurigana, u"ふりがなの自動入力", kCheckHint},
   };
+  // Eleven settings fit the page only with each control on its heading's
+  // line and the explanation below: two lines a setting.
+  constexpr int kControlX = 260;
   int y = 4;
+  auto Heading = [&](std::u16string_view heading, std::u16string_view explanation) {
+    int at = y;
+    Text(&TSothers, heading, 8, at, true);
+    Text(&TSothers, explanation, 24, at);
+  };
   for (const Row& r : rows) {
-    Text(&TSothers, r.heading, 8, y, true);
-    Text(&TSothers, r.explanation, 24, y);
+    Heading(r.heading, r.explanation);
     r.box->SetCaption(r.caption);
     r.box->SetHint(std::u16string(r.hint));
-    r.box->SetBounds(24, y, 240, 18);
+    r.box->SetBounds(kControlX, y, r.box == &CBkobetuhokan ? 170 : 240, 18);
     r.box->OnClick = [this] { Mark(kCataloguingKind); };
-    y += 20;
+    if (r.box == &CBkobetuhokan) {
+      int at = y;
+      Text(&TSothers, u"未入力を補完する", kControlX + 172, at);  // beside its caption
+    }
+    y += 40;
   }
-  int ny = y - 20;
-  Text(&TSothers, u"未入力を補完する", 270, ny);  // beside CBkobetuhokan's caption
-  Text(&TSothers, u"◆分類番号の置換(z8)", 8, y, true);
-  Text(&TSothers, u"絵本・コミックなどの記号入力を、分類番号に変換するかどうかを設定します。", 24, y);
+  Heading(u"◆分類番号の置換(z8)", u"絵本・コミックなどの記号入力を、分類番号に変換するかどうかを設定します。");
   constexpr std::u16string_view kClassHint =
       u"絵本（E）、コミック（C）の場合、e(E)やc(C)を入力すると、自動敵に　E726.1 や　C726.1 に変換した値がセットされます。";
   CBbunE.SetCaption(u"Ｅ→726.6");
   CBbunC.SetCaption(u"Ｃ→726.1");
-  CBbunE.SetBounds(24, y, 120, 18);
-  CBbunC.SetBounds(150, y, 120, 18);
+  CBbunE.SetBounds(kControlX, y, 120, 18);
+  CBbunC.SetBounds(kControlX + 126, y, 120, 18);
   for (ui::CheckBox* b : {&CBbunE, &CBbunC}) {
     b->SetHint(std::u16string(kClassHint));
     b->OnClick = [this] { Mark(kCataloguingKind); };
   }
-  y += 20;
-  Text(&TSothers, u"◆WEB取得のデータ範囲(z9)", 8, y, true);
-  Text(&TSothers, u"WEBからどの範囲の書誌情報を取得するかを指定します。", 24, y);
+  y += 40;
+  Heading(u"◆WEB取得のデータ範囲(z9)", u"WEBからどの範囲の書誌情報を取得するかを指定します。");
   CBwebdatahani.SetStyle(ui::ComboStyle::kDropDownList);
   CBwebdatahani.SetItems({u"0,基本データのみ取得", u"1,内容データを取得", u"2,その他のデータを取得", u"3,可能な全データを取得"});
   CBwebdatahani.SetItemIndex(3);
   CBwebdatahani.SetEnabled(false);
   CBwebdatahani.SetHint(u"WEBを検索するデータの範囲を指定します。詳細なデータを取得するほど、アクセスに時間がかかります。");
-  CBwebdatahani.SetBounds(24, y, 220, 22);
+  CBwebdatahani.SetBounds(kControlX, y - 2, 220, 22);
   CBwebdatahani.OnClick = [this] { Mark(kCataloguingKind); };
-  y += 26;
-  Text(&TSothers, u"◆図書記号の自動取得(z10)", 8, y, true);
-  Text(&TSothers, u"著者ヨミやタイトルヨミから、図書記号を自動取得する方法を指定します。", 24, y);
+  y += 40;
+  Heading(u"◆図書記号の自動取得(z10)", u"著者ヨミやタイトルヨミから、図書記号を自動取得する方法を指定します。");
   CBtosyoauto.SetStyle(ui::ComboStyle::kDropDownList);
   CBtosyoauto.SetItems({u"0,自動取得しない", u"1,著者ヨミを１桁", u"2,著者ヨミを２桁", u"3,著者ヨミ１桁+書名ヨミ１桁",
                         u"4,著者ヨミ２桁+書名ヨミ２桁"});
-  CBtosyoauto.SetBounds(24, y, 220, 22);
+  CBtosyoauto.SetBounds(kControlX, y - 2, 220, 22);
   CBtosyoauto.OnClick = [this] { Mark(kCataloguingKind); };
-  y += 26;
-  Text(&TSothers, u"◆上書き修正モードの確認(z11)", 8, y, true);
-  Text(&TSothers, u"｛書誌登録｝メニューで、既登録の資料の場合、上書きの確認を表示します。", 24, y);
+  y += 40;
+  Heading(u"◆上書き修正モードの確認(z11)", u"｛書誌登録｝メニューで、既登録の資料の場合、上書きの確認を表示します。");
   CBchuwagaki.SetCaption(u"確認する");
   CBchuwagaki.SetHint(u"チャックをつけると、指定した登録番号が「上書き修正」の場合、確認メッセージを表示します。");
-  CBchuwagaki.SetBounds(24, y, 120, 18);
+  CBchuwagaki.SetBounds(kControlX, y, 120, 18);
   CBchuwagaki.OnClick = [this] { Mark(kCataloguingKind); };
 }
 
@@ -510,7 +515,9 @@ void TMainForm::BuildOtherPage() {
   Lcalcseigen.OnClick = [this] { LcalcseigenClick(); };
   y += 30;
   Text(&TSothers2, u"◆多機能時計(t6)", 8, y, true);
-  Text(&TSothers2, u"チェックを付けると、Bibrium起動と同時に多機能時計を表示します。多機能時計を利用すると、タイマーやアラーム機能などが利用できます。", 24, y);
+  Text(&TSothers2, u"チェックを付けると、Bibrium起動と同時に多機能時計を表示します。多機能時計を利用すると、タイマーやアラーム機能などが利用できます。", 24, y)
+      .SetWordWrap(true);
+  WrapTo(y, 2);
   CBtokei.SetCaption(u"メニュー起動時に表示する");
   CBtokei.SetBounds(24, y, 220, 20);
   CBtokei.OnClick = [this] {
