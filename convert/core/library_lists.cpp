@@ -297,58 +297,92 @@ std::u16string NormaliseLibraryText(std::u16string_view value, CodeTable table) 
   return out;
 }
 
-void DetectCodeEntry(LibraryLists& lists, Source source, CodeTable table, std::u16string_view t, int32_t number) {
-  const Detector* d = nullptr;
-  for (const Detector& x : kDetectors)
-    if (x.table == table) d = &x;
-  const size_t at = t.find(d->tag);
-  if (at == std::u16string_view::npos) return;
-  std::u16string value(t.substr(at + 3, 300));
+namespace {
+
+bool NeedsNormalising(std::u16string_view v, CodeTable table) {
+  if (table == CodeTable::kSyozoku && v.find(u"図書館・") != std::u16string_view::npos) return true;
+  for (char16_t ch : v)
+    if (ch == u'_' || ch == u' ' || ch == u'\u3000') return true;
+  return false;
+}
+
+// A detector whose tag stands at `at` of the text.
+void DetectAt(LibraryLists& lists, Source source, const Detector& d, std::u16string_view t, size_t at,
+              int32_t number) {
+  std::u16string_view value = t.substr(at + 3, 300);
   const size_t end = value.find(u",$");
-  if (end != std::u16string::npos) value.resize(end);
+  if (end != std::u16string_view::npos) value = value.substr(0, end);
   const bool v4 = source == Source::kV4;
-  if (v4) value = NormaliseLibraryText(value, table);
+  std::u16string cleaned;
+  if (v4 && NeedsNormalising(value, d.table)) {
+    cleaned = NormaliseLibraryText(value, d.table);
+    value = cleaned;
+  }
   const size_t colon = value.find(u':');
-  std::u16string name = colon == std::u16string::npos ? value : value.substr(colon + 1, 100);
+  std::u16string_view name = colon == std::u16string_view::npos ? value : value.substr(colon + 1, 100);
   // The older records store a blank as U+3000; its lookups compare so.
-  if (!v4)
-    for (char16_t& ch : name)
+  std::u16string wide;
+  if (!v4 && name.find(u' ') != std::u16string_view::npos) {
+    wide = name;
+    for (char16_t& ch : wide)
       if (ch == u' ') ch = u'\u3000';
+    name = wide;
+  }
   if (name.empty()) return;
-  if (v4 && (name == d->skipped || (!d->skipped2.empty() && name == d->skipped2))) return;
-  const LibraryLists::NameIndex& known = lists.Names(table);
+  if (v4 && (name == d.skipped || (!d.skipped2.empty() && name == d.skipped2))) return;
+  const LibraryLists::NameIndex& known = lists.Names(d.table);
   if (known.names.contains(name)) return;
-  const int32_t code = known.lastCode;
-  const std::u16string entry = text::IntToText(static_cast<int64_t>(code) + 1) + u"," + name;
-  lists.Add(table, entry);
-  if (v4) lists.needsEdit.Add(text::IntToText(number) + std::u16string(d->word) + entry);
+  const std::u16string entry = text::IntToText(static_cast<int64_t>(known.lastCode) + 1) + u"," + std::u16string(name);
+  lists.Add(d.table, entry);
+  if (v4) lists.needsEdit.Add(text::IntToText(number) + std::u16string(d.word) + entry);
+}
+
+}  // namespace
+
+void DetectCodeEntry(LibraryLists& lists, Source source, CodeTable table, std::u16string_view t, int32_t number) {
+  for (const Detector& d : kDetectors) {
+    if (d.table != table) continue;
+    const size_t at = t.find(d.tag);
+    if (at != std::u16string_view::npos) DetectAt(lists, source, d, t, at, number);
+  }
 }
 
 void DetectRecord(LibraryLists& lists, Source source, std::u16string_view t) {
   const int32_t number = source == Source::kV4 ? PickRecordNumber(t) : 0;
-  for (const Detector& d : kDetectors) DetectCodeEntry(lists, source, d.table, t, number);
+  // One pass finds the first place of every tag.
+  constexpr size_t kNone = std::u16string_view::npos;
+  size_t first[std::size(kDetectors)];
+  std::fill(std::begin(first), std::end(first), kNone);
+  size_t missing = std::size(kDetectors);
+  for (size_t i = t.find(u",$"); i != kNone && missing > 0; i = t.find(u",$", i + 1)) {
+    if (i + 2 >= t.size()) break;
+    for (size_t k = 0; k < std::size(kDetectors); ++k)
+      if (first[k] == kNone && kDetectors[k].tag[2] == t[i + 2]) {
+        first[k] = i;
+        --missing;
+      }
+  }
+  for (size_t k = 0; k < std::size(kDetectors); ++k)
+    if (first[k] != kNone) DetectAt(lists, source, kDetectors[k], t, first[k], number);
 }
 
-bool DetectV4File(LibraryLists& lists, std::u16string_view path) {
-  std::string bytes;
+bool DetectV4File(LibraryLists& lists, std::u16string_view path, std::string& bytes) {
   if (fs::ReadFile(path, bytes) != fs::kOk) return false;
   const size_t records = std::min<size_t>(1000, bytes.size() / 1024);
   std::u16string t;
+  t.reserve(512);
   for (size_t r = 0; r < records; ++r) {
-    t.clear();
-    for (size_t i = 0; i < 512; ++i) {
-      const size_t at = r * 1024 + i * 2;
-      const char16_t ch = static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
-      if (ch == 0) break;
-      t.push_back(ch);
-    }
+    const unsigned char* rec = reinterpret_cast<const unsigned char*>(bytes.data()) + r * 1024;
+    size_t units = 0;
+    while (units < 512 && (rec[units * 2] | rec[units * 2 + 1]) != 0) ++units;
+    t.resize(units);
+    for (size_t i = 0; i < units; ++i) t[i] = static_cast<char16_t>(rec[i * 2] | rec[i * 2 + 1] << 8);
     DetectRecord(lists, Source::kV4, t);
   }
   return true;
 }
 
-bool DetectV32File(LibraryLists& lists, std::u16string_view path) {
-  std::string bytes;
+bool DetectV32File(LibraryLists& lists, std::u16string_view path, std::string& bytes) {
   if (fs::ReadFile(path, bytes) != fs::kOk) return false;
   const size_t records = std::min<size_t>(1000, bytes.size() / 2048);
   for (size_t r = 0; r < records; ++r)
