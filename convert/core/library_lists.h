@@ -6,10 +6,8 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/text/string_list.h"
@@ -65,13 +63,22 @@ class LibraryLists {
   // non-empty entry (1 when none), kept while the table is not changed
   // from outside, so a detection over many records does not split every
   // entry again for each of them.
-  struct NameHash {
-    using is_transparent = void;
-    size_t operator()(std::u16string_view s) const { return std::hash<std::u16string_view>{}(s); }
+  // A set of short names: open addressing over a power-of-two table, so a
+  // lookup costs one short hash and a compare or two.
+  class NameSet {
+   public:
+    void Clear();
+    bool Contains(std::u16string_view name) const;
+    void Insert(std::u16string name);
+
+   private:
+    size_t Slot(std::u16string_view name) const;
+    std::vector<std::u16string> names_;
+    std::vector<uint32_t> slots_;  // index + 1 into names_, 0 when free
   };
   struct NameIndex {
     bool valid = false;
-    std::unordered_set<std::u16string, NameHash, std::equal_to<>> names;
+    NameSet names;
     int32_t lastCode = 1;
   };
   const NameIndex& Names(CodeTable table) const;

@@ -226,5 +226,26 @@ TEST(Detection, V32KeepsPlaceholdersAndStoresBlanksFullWidth) {
   EXPECT_TRUE(state.lists.needsEdit.Lines().empty());
 }
 
+// The one-pass scan of a record gives what each detector finds on its own.
+TEST(Detection, OnePassAgreesWithEachDetectorAlone) {
+  const std::u16string longValue(298, u'x');
+  const std::u16string texts[] = {
+      u",$,$M書店A,$Y費目", u",$MA:B,$MC", u",$v12,$Mみ,$F", u",$M" + longValue + u",$Yz", u",$M" + longValue + u"y,$Yz",
+      u",$v123456789012345678,$M1", u",$v1234567890123456789,$M1", u"$M0,$Z図書館・開架,$B_ 別 置", u",$Y", u",$v",
+      u",$q資料,$y受入,$v7,$F棚,$B別"};
+  for (Source source : {Source::kV4, Source::kV32}) {
+    for (const std::u16string& t : texts) {
+      RunState one(source), each(source);
+      DetectRecord(one.lists, source, t);
+      const int32_t number = source == Source::kV4 ? PickRecordNumber(t) : 0;
+      for (CodeTable table : {CodeTable::kShop, CodeTable::kHimoku, CodeTable::kUkeire, CodeTable::kSiryou,
+                              CodeTable::kSyozoku, CodeTable::kBetu, CodeTable::kTana})
+        DetectCodeEntry(each.lists, source, table, t, number);
+      for (CodeTable table : kAllTables) EXPECT_EQ(one.lists.Shown(table), each.lists.Shown(table));
+      EXPECT_EQ(one.lists.needsEdit.Lines(), each.lists.needsEdit.Lines());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace convert
