@@ -2,6 +2,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
+#include "runtime/index_tree.h"
 
 namespace runtime {
 namespace {
@@ -33,7 +34,14 @@ std::u16string TodayTextOf(const text::DateTime& t) {
 
 int WriteOutputFile(std::u16string_view path, const text::StringList& lines) {
   if (InPrintDataFolder(path) && !fs::DirectoryExists(kPrintDataFolder)) fs::CreateDirectories(kPrintDataFolder);
-  return fs::SaveStringList(path, lines) == 0 ? 0 : -1;
+  // The code page's bytes from the runtime's tables (those of text::ToCp932),
+  // so a list of thousands of lines is one pass.
+  std::string bytes;
+  for (const std::u16string& line : lines.Lines()) {
+    AppendCp932(line, bytes);
+    bytes += "\r\n";
+  }
+  return fs::WriteFile(path, bytes) == 0 ? 0 : -1;
 }
 
 std::u16string PrintTemplateName(std::u16string_view baseName, int spreadsheetKind) {

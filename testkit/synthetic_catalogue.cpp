@@ -30,7 +30,36 @@ std::u16string Digits(int value, int width) {
   return s.size() < size_t(width) ? std::u16string(width - s.size(), u'0') + s : s;
 }
 
+const Texts kExpenses = {u"図書費", u"学級費", u"特別予算", u"寄付金"};
+const Texts kMaterials = {u"図書", u"AV資料", u"雑誌", u"その他"};
+const Texts kAcquisitions = {u"購入", u"寄贈"};
+const Texts kShops = {u"駅前書店", u"中央書房", u"みどり堂"};
+
+std::u16string Code(int code, const Texts& names) {
+  return text::IntToText(code) + u":" + (code >= 1 && size_t(code) <= names.size() ? names[size_t(code) - 1] : u"不明");
+}
+
+// The holdings catalogue's items of record n, drawn from n alone.
+std::u16string HoldingCodes(int n, const SyntheticCodes& c) {
+  const int price = 800 + n % 23 * 100;
+  return u",$G" + text::IntToText(n % 7000 + 1) + u",$M" + Code(1 + n % 3, kShops) + u",$Y" + Code(c.expense, kExpenses) +
+         u",$q" + Code(c.material, kMaterials) + u",$y" + Code(c.acquisition, kAcquisitions) + u",$B" +
+         (n % 9 == 0 ? u"郷土" : u"一般") + u",$u" + text::IntToText(c.date / 10000) + u"/" +
+         text::IntToText(c.date / 100 % 100) + u"/" + text::IntToText(c.date % 100) + u",$c" + text::IntToText(price) +
+         u",$d" + text::IntToText(price * 11 / 10) + u",$f" + text::IntToText(n % 10);
+}
+
 }  // namespace
+
+SyntheticCodes SyntheticCodesOf(int n) {
+  SyntheticCodes c;
+  c.expense = n % 97 == 0 ? 0 : 1 + n % 4;
+  c.material = n % 50 == 0 ? 4 : 1 + n % 3;
+  c.acquisition = n % 5 == 0 ? 2 : 1;
+  c.status = n % 101 == 0 ? 2 : 1;
+  c.date = (1981 + n % 40) * 10000 + (1 + n % 12) * 100 + 1 + n % 28;
+  return c;
+}
 
 void CreateCatalogueFolders() {
   for (const char16_t* f : {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41", u"\\BXDAT\\BXZFLAG41", u"\\BXGYO\\BXI",
@@ -74,14 +103,27 @@ std::vector<SyntheticRecord> WriteSyntheticCatalogue(const SyntheticCatalogueOpt
       holding += u",$G" + Digits(n, 6) + u",$u" + text::IntToText(1981 + n % 40) + Digits(1 + n % 12, 2) +
                  Digits(1 + n % 28, 2);
     }
+    const SyntheticCodes codes = SyntheticCodesOf(n);
+    std::u16string listPrice;
+    if (options.holdings) {
+      holding += HoldingCodes(n, codes);
+      listPrice = u",$C" + text::IntToText(1000 + n % 17 * 100);
+    }
     runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1" + r.title + u",$A1" + r.author + u",$P" +
-                                   r.publisher + u",$p" + year + isbnField + u",$K" + r.subject + u",$b" +
+                                   r.publisher + u",$p" + year + isbnField + listPrice + u",$K" + r.subject + u",$b" +
                                    text::IntToText(n % 1000) + u",$$");
     runtime::WriteHoldingRecord(n, holding + u",$$");
     // One state file per block of 1000.
     runtime::RecordStateEntry e;
     e.registrationNumber = n;
     e.status = n % 211 == 0 ? 4 : 1;
+    if (options.holdings) {
+      e.status = static_cast<int8_t>(codes.status);
+      e.acceptanceDate = codes.date;
+      e.expenseItemCode = static_cast<int16_t>(codes.expense);
+      e.acquisitionTypeCode = static_cast<int16_t>(codes.acquisition);
+      e.materialTypeCode = static_cast<int8_t>(codes.material);
+    }
     states.resize(states.size() + 40);
     e.Encode(std::span<char, 40>(states.data() + states.size() - 40, 40));
     if (n % 1000 == 0 || n == records) {

@@ -5,13 +5,16 @@
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/text/search.h"
+#include "runtime/record_address.h"
 #include "runtime/record_state.h"
+#include "runtime/settings_readers.h"
 
 namespace catalogue::siryou {
 namespace {
 
 constexpr int kEntriesPerBlock = 1000;
 constexpr int64_t kProgressIntervalMs = 50;
+constexpr int kWholeBlockHits = 100;
 
 int16_t LeadingCode(std::u16string_view text) {
   const int64_t v = LeadingNumber(text);
@@ -206,15 +209,36 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
                        text::IntToText(places[i].second));
 
   // Pass 2: the record pair of each hit; a pair that cannot be read drops it.
+  // A block with many hits is read whole, which gives each record the text
+  // the single read gives (a missing, unreadable or short block none).
   const int hits = static_cast<int>(order.size());
   throttle.Report(2, 0, hits, true);
   CatalogueRecordPair pair;
   CatalogueFields fields;
   out.load.reserve(order.size());
+  int wholeBlock = -1;
+  std::vector<std::u16string> holdingTexts, bibTexts;
   for (int i = 0; i < hits; ++i) {
     throttle.Report(2, i, hits, false);
     const int32_t r = numbers[order[size_t(i)]];
-    if (ReadCataloguePair(r, pair, fields, in.priceMode) != 0) continue;
+    const runtime::RecordPlace at = runtime::PlaceOf(r);
+    if (at.block != wholeBlock && runtime::IsRegistrationNumber(r)) {
+      int inBlock = 0;
+      for (int k = i; k < hits && runtime::PlaceOf(numbers[order[size_t(k)]]).block == at.block; ++k) ++inBlock;
+      if (inBlock >= kWholeBlockHits) {
+        wholeBlock = at.block;
+        if (runtime::ReadRecordBlock(runtime::RecordKind::kHolding, at.block, holdingTexts) < 0) holdingTexts.clear();
+        if (runtime::ReadRecordBlock(runtime::RecordKind::kBib, at.block, bibTexts) < 0) bibTexts.clear();
+      }
+    }
+    if (at.block == wholeBlock) {
+      ClearCatalogueFields(fields);
+      if (size_t(at.slot) >= holdingTexts.size() || size_t(at.slot) >= bibTexts.size()) continue;
+      ParseHoldingFields(holdingTexts[size_t(at.slot)], fields);
+      ParseBibFields(runtime::SpacesToUnderscores(bibTexts[size_t(at.slot)]), fields, in.priceMode);
+    } else if (ReadCataloguePair(r, pair, fields, in.priceMode) != 0) {
+      continue;
+    }
     GridRow row = GridRowOf(out.count + 1, r, fields);
     out.load.push_back(ListLineOf(row));
     if (out.count < kGridRows) out.rows.push_back(std::move(row));

@@ -1,6 +1,7 @@
 #include "catalogue/siryou/catalogue_list.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
@@ -77,28 +78,67 @@ std::u16string SortKeyOf(std::u16string_view keyText, int field, bool descending
   return key;
 }
 
+namespace {
+
+// A line without blanks, controls or quotes splits at its commas alone, as
+// the comma-text rule splits it.
+bool Plain(std::u16string_view line) {
+  return std::none_of(line.begin(), line.end(), [](char16_t c) { return c <= u' ' || c == u'"'; });
+}
+
+std::vector<std::u16string> Fields(std::u16string_view line) {
+  if (!Plain(line)) return text::SplitCommaText(line);
+  std::vector<std::u16string> out;
+  size_t start = 0;
+  for (size_t comma; (comma = line.find(u',', start)) != std::u16string_view::npos; start = comma + 1)
+    out.emplace_back(line.substr(start, comma - start));
+  if (!line.empty()) out.emplace_back(line.substr(start));
+  return out;
+}
+
+// Field `field` of a line with at least 20 fields, or nullopt.
+std::optional<std::u16string> KeyField(std::u16string_view line, int field) {
+  if (!Plain(line)) {
+    std::vector<std::u16string> f = text::SplitCommaText(line);
+    if (f.size() < 20) return std::nullopt;
+    return std::move(f[size_t(field)]);
+  }
+  if (std::count(line.begin(), line.end(), u',') < 19) return std::nullopt;
+  size_t start = 0;
+  for (int k = 0; k < field; ++k) start = line.find(u',', start) + 1;
+  const size_t end = line.find(u',', start);
+  return std::u16string(line.substr(start, end == std::u16string_view::npos ? line.size() - start : end - start));
+}
+
+}  // namespace
+
 std::vector<GridRow> SortCatalogueList(const std::vector<std::u16string>& load, int field, bool descending) {
   struct Line {
-    std::u16string sortLine;  // key "," line number
-    std::vector<std::u16string> fields;
+    std::u16string key;     // ten digits
+    std::u16string number;  // the line number as text
+    size_t j;
   };
   std::vector<Line> lines;
   lines.reserve(load.size());
   for (size_t j = 0; j < load.size(); ++j) {
-    std::vector<std::u16string> f = text::SplitCommaText(load[j]);
-    if (f.size() < 20 || f[size_t(field)].empty()) continue;
-    lines.push_back({SortKeyOf(Prepared(f[size_t(field)], field), field, descending) + u"," + text::IntToText(int64_t(j)),
-                     std::move(f)});
+    std::optional<std::u16string> key = KeyField(load[j], field);
+    if (!key || key->empty()) continue;
+    lines.push_back({SortKeyOf(Prepared(*key, field), field, descending), text::IntToText(int64_t(j)), j});
   }
-  // Keys have ten digits, so the sort lines' text order is their code order.
-  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.sortLine < b.sortLine; });
+  // The sort line "key,number" in text order: the ten-digit key, then the
+  // line number as text.
+  std::sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
+    if (const int c = a.key.compare(b.key); c != 0) return c < 0;
+    return a.number < b.number;
+  });
   std::vector<GridRow> rows;
   rows.reserve(std::min<size_t>(lines.size(), kGridRows));
-  for (Line& l : lines) {
+  for (const Line& l : lines) {
     if (rows.size() >= size_t(kGridRows)) break;
+    std::vector<std::u16string> f = Fields(load[l.j]);
     GridRow row;
     row[0] = text::IntToText(int64_t(rows.size() + 1));
-    for (size_t c = 0; c + 1 < size_t(kGridColumns) && c < l.fields.size(); ++c) row[c + 1] = std::move(l.fields[c]);
+    for (size_t c = 0; c + 1 < size_t(kGridColumns) && c < f.size(); ++c) row[c + 1] = std::move(f[c]);
     rows.push_back(std::move(row));
   }
   return rows;

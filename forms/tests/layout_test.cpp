@@ -104,8 +104,8 @@ const Known kKnown[] = {
      "the name's edit is 220 wide, so its \"エンター\" mark starts at the help column (420)"},
     {"bx41school TWebkanriDialog", "LupL", "LtiikiNoFileL",
      "the closed panel's \"no region file\" note is placed under its open/close mark"},
-    {"bx41skensaku TItiranDialog", "L1", "L2", "the headings' left edges are 53 px apart, a 60 px heading does not fit"},
-    {"bx41skensaku TItiranDialog", "L5", "L6", "the headings' left edges are 57 px apart, a 60 px heading does not fit"},
+    {"bx41skensaku TItiranDialog", "L1", "L2",
+     "each heading sits over its grid column; the 53 px number column is narrower than its 60 px heading"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
     // Containers that clip what they hold while they are collapsed.
     {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
@@ -122,21 +122,24 @@ const Known kKnownFaults[] = {
     {"bx41notice TMainForm", "SBhelp", "Lver", "the design puts the status bar at 513, the menu bar leaves 492"},
 };
 
+// The entries that met a place, so a stale one is told.
+std::set<const Known*> used;
+
 bool KnownFault(const std::string& form, const std::string& a, const std::string& b) {
   for (const Known& k : kKnownFaults)
     if (form == k.where && ((a == k.a && (b == k.b || std::string(k.b) == "*")) || (a == k.b && b == k.a)))
-      return true;
+      return used.insert(&k), true;
   return false;
 }
 
 bool Intended(const std::string& form, const std::string& a, const std::string& b) {
   for (const Known& k : kKnown)
-    if (form == k.where && ((a == k.a && b == k.b) || (a == k.b && b == k.a))) return true;
+    if (form == k.where && ((a == k.a && b == k.b) || (a == k.b && b == k.a))) return used.insert(&k), true;
   return false;
 }
 bool ClipsByDesign(const std::string& form, const std::string& parent) {
   for (const Known& k : kKnown)
-    if (form == k.where && parent == k.a && std::string(k.b) == "*") return true;
+    if (form == k.where && parent == k.a && std::string(k.b) == "*") return used.insert(&k), true;
   return false;
 }
 
@@ -421,6 +424,12 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
   for (const Program& p : kPrograms)
     if (!only || !*only || std::string(only) == p.name) RunProgram(p);
   WriteIndex();
+  if (!only || !*only) {
+    for (const Known& k : kKnown)
+      if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a table entry that met nothing");
+    for (const Known& k : kKnownFaults)
+      if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a known fault that is gone");
+  }
   for (const std::string& n : notes_) std::printf("note: %s\n", n.c_str());
   for (const std::string& f : findings_) std::printf("finding: %s\n", f.c_str());
   std::printf("%d forms checked, %zu findings, %zu notes\n", forms_, findings_.size(), notes_.size());

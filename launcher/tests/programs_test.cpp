@@ -235,7 +235,7 @@ TEST_F(ProgramsTest, AProgramStartedByAnotherRunsItsOwnScriptOrNone) {
   EXPECT_FALSE(r.Has({R"("event":"error")"}));
   EXPECT_EQ(LogRecords().size(), 2u);
   // With its own script, the child shows its version box.
-  std::string own = ScriptFile("siryou.txt", {"menu TMainForm.Nversion"});
+  std::string own = ScriptFile("siryou.txt", {"menu TMainForm.N26"});
   r = Start("bx41kantan", {"9"}, {"click TMainForm.B24"}, {"BX41_UI_SCRIPT_bx41siryou=" + own});
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.Has({R"("text":"Bld.042 2019/08/26\nBibriumV4.1 bx41siryou.exe)"}));
@@ -263,7 +263,7 @@ TEST_F(ProgramsTest, TheVersionAndDownloadCommandsOfWholePrograms) {
        R"("caption":"更新の確認","text":"このメニューは最新版です。Webからダウンロードしますか?","buttons":"YesNo","icon":"question","answer":"No")",
        {"59,103,002,メニュー起動,59", "59,105,006,メニュー終了,－"}},
       // Yes: the record, the address, and the normal close.
-      {"bx41siryou", {"24"}, {"menu TMainForm.Ndownload", "answer Yes"},
+      {"bx41siryou", {"24"}, {"menu TMainForm.N23", "answer Yes"},
        "UPDATE-OPEN",
        {"24,103,002,メニュー起動,24", "24,106,215,メニューアップデート実行,bx41siryou.exe",
         "24,105,003,メニュー終了,－"}},
@@ -485,7 +485,7 @@ TEST_F(RunScriptTest, TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsR
 
 TEST_F(RunScriptTest, RelativeScriptAndTranscriptAreTheCallersAndAnUnreadableScriptEndsTheRun) {
   sfs::create_directories(root / "caller/mine");
-  std::ofstream(root / "caller/mine/s.txt") << "menu TMainForm.Nversion\n";
+  std::ofstream(root / "caller/mine/s.txt") << "menu TMainForm.N26\n";
   ASSERT_EQ(Run("BX41_UI=headless BX41_UI_SCRIPT=mine/s.txt BX41_UI_TRANSCRIPT=mine/t.jsonl", "bx41siryou 24"), 0)
       << Err();
   std::string t = ReadAll(root / "caller/mine/t.jsonl");

@@ -405,8 +405,9 @@ TEST_F(SkeletonTest, TheHookedOrderRunsTheProgramsStepsAroundTheStartRecord) {
   EXPECT_LT(log.find(u"メニュー起動"), log.find(u"学校設定データ不在エラー"));
   // Other rows never call the hooks.
   HookedHost other(drive);
-  ProgramSkeleton siryou(ProfileOf(u"bx41siryou"));
-  ASSERT_TRUE(siryou.BeginStartUp(other, {u"24"}));
+  ProgramSkeleton system(ProfileOf(u"bx41system"));
+  ASSERT_NE(system.Profile().startOrder, StartOrder::kHooked);
+  ASSERT_TRUE(system.BeginStartUp(other, {u"15"}));
   EXPECT_TRUE(other.steps.empty());
 }
 

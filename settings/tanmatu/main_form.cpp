@@ -916,8 +916,13 @@ void TMainForm::BsaveWariClick() {
 
 void TMainForm::BnimsyouClick() {
   runtime::ProgramServices& program = Skeleton().Services();
-  // The hand-over ends this program: every kind of edit gets the close's question.
-  if (flags_.Any() && AskYesNo(kSaveQuestion, kSaveCaption)) {
+  // The hand-over ends this program: every kind of edit gets the close's
+  // question, and Cancel stays in the program with them.
+  const ui::Answer answer = flags_.Any() ? App().MessageBox(kSaveQuestion, kSaveCaption, ui::Buttons::kYesNoCancel,
+                                                            ui::Icon::kQuestion)
+                                         : ui::Answer::kNo;
+  if (answer == ui::Answer::kCancel) return;
+  if (answer == ui::Answer::kYes) {
     if (!SaveAll()) return;  // reported; no hand-over with the edits unsaved
     ShowMessage(kSavedMessage);
     program.log.WriteLog({0, u"110", u"006", u"設定ファイル更新・成功", u"端末設定ファイル"});

@@ -6,6 +6,7 @@
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "launcher/start/start_steps.h"
+#include "loans/messages/message_files.h"
 #include "maintenance/index/index_build_run.h"
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
@@ -27,6 +28,7 @@
 #include "search/skensaku/synonym_tree.h"
 #include "settings/files/free_text.h"
 #include "settings/files/user_files.h"
+#include "settings/files/web_sharing_settings.h"
 #include "testkit/synthetic_catalogue.h"
 
 namespace demo {
@@ -93,8 +95,19 @@ void WriteCatalogue(const DemoOptions& options, DemoReport& report) {
   // A drive with a catalogue keeps it, and its index.
   if (fs::FileExists(runtime::kControlRecordFile)) return;
   const auto records =
-      testkit::WriteSyntheticCatalogue({.records = options.records, .seed = options.seed, .details = true});
+      testkit::WriteSyntheticCatalogue({.records = options.records, .seed = options.seed, .details = true, .holdings = true});
   report.records = int(records.size());
+  // The code tables the holdings catalogue lists (those its codes name).
+  const struct {
+    std::u16string_view file;
+    Words lines;
+  } kTables[] = {{u"\\BXGYO\\BXI\\HIMOKU.csv", {u"1,図書費", u"2,学級費", u"3,特別予算", u"4,寄付金"}},
+                 {u"\\BXGYO\\BXI\\SIRYOU.csv", {u"1,図書", u"2,AV資料", u"3,雑誌", u"4,その他"}},
+                 {u"\\BXGYO\\BXI\\SYUBETU.csv", {u"1,購入", u"2,寄贈"}},
+                 {u"\\BXGYO\\BXI\\MISE.csv", {u"1,駅前書店", u"2,中央書房", u"3,みどり堂"}}};
+  for (const auto& t : kTables)
+    if (!fs::FileExists(t.file))
+      Check(report, fs::SaveStringList(t.file, ListOf(t.lines)) == fs::kOk, "code table " + text::ToUtf8(t.file));
 
   namespace ix = maintenance::index;
   ix::EnsureIndexRoot();
@@ -313,6 +326,79 @@ void WriteConverterSources(DemoReport& report) {
         "V3.2 converter sources");
 }
 
+// The message board's group on the data drive itself, as a shared drive:
+// the school list, a message waiting in the own inbox, and received, read
+// and sent messages with a borrow request of the search among them.
+void WriteMessages(DemoReport& report) {
+  settings::WebSharingRead read;
+  // A school that set its sharing up keeps it.
+  if (settings::LoadWebShareSettings(read) == settings::kWebSharingMissing) {
+    settings::WebSharingSettings sharing;
+    sharing.ftp = false;
+    sharing.dataDrive = u"D";
+    sharing.ownRegion = u"1,北地区";
+    Check(report, settings::SaveWebSharingSettings(sharing) == 0, "sharing settings");
+  }
+  Check(report,
+        fs::CreateDirectories(u"D:\\env") == fs::kOk &&
+            fs::SaveStringList(u"D:\\env\\user.txt", ListOf({u"1,デモ小学校,1,北地区", u"2,東小学校,1,北地区",
+                                                          u"3,西中学校,1,北地区"})) == fs::kOk,
+        "group school list");
+  struct Message {
+    std::u16string_view path;
+    Words lines;
+    bool request;
+  };
+  const Message messages[] = {
+      {u"D:\\Message\\001\\003260410091500M.txt", {u"来週の読書週間の資料、ありがとうございました。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\002260408103000M.txt",
+       {u"図鑑を３冊お返しします。", u"明日の便で届く予定です。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\003260401140000A.tx_", {u" > 貸出期間の延長は可能でしょうか。", u"可能です。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\002msg260409120000Q.txt",
+       {u"東小学校 から デモ小学校様への借受依頼です。", u"   対象資料：恐竜のなぞ", u"   登録番号：15",
+        u"   依頼日　：2026/4/9"},
+       true},
+      {u"\\BXGYO\\Message\\SENDbox\\003260331150000M.txt", {u"貸出期間の延長は可能でしょうか。"}, false},
+  };
+  for (const Message& m : messages) {
+    const std::u16string path(m.path);
+    fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
+    text::StringList lines = ListOf(m.lines);
+    // The board writes UTF-16 with the mark; the search's requests are CP932.
+    const std::string bytes = m.request ? lines.SaveToBytes(text::Encoding::kCp932) : loans::EncodeMessage(lines.Text());
+    Check(report, fs::WriteFile(path, bytes) == fs::kOk, "message");
+  }
+}
+
+// ---- loan desk --------------------------------------------------------------------
+
+// The group's partner schools and a few items borrowed from them, one lent
+// to a pupil and one deleted; a drive's own files are kept.
+void WriteLoanDesk(DemoReport& report) {
+  for (const char16_t* folder : {u"\\BXGYO\\相互41", u"\\BXGYO\\KASIDASI\\相互41"}) fs::CreateDirectories(folder);
+  const std::u16string partners = u"\\BXGYO\\BXI\\sougouser.txt";
+  if (!fs::FileExists(partners))
+    Check(report,
+          fs::SaveStringList(partners, ListOf({u"014,川辺小学校,2,南地区", u"052,緑町中学校,3,西地区",
+                                               u"108,港南小学校,2,南地区"})) == fs::kOk,
+          "partner schools");
+  const std::u16string list = u"\\BXGYO\\相互41\\kariuke.txt";
+  if (fs::FileExists(list)) return;
+  Check(report,
+        fs::SaveStringList(list, ListOf({u"*4,20260408,1052000031,,星座の図鑑,443,052:緑町中学校,20260508,20260501",
+                                         u"1,20260405,1014000321,9784052012345,動物のくらし,489,014:川辺小学校,"
+                                         u"20260505,20260425",
+                                         u"2,20260406,1108000999,,海のいきもの,481,108:港南小学校,20260506,20260426",
+                                         u"3,20260407,6000000003,,手作りおもちゃ,507,052:緑町中学校,20260507,20260427"})) ==
+            fs::kOk,
+        "borrowed items");
+  Check(report,
+        fs::SaveStringList(u"\\BXGYO\\KASIDASI\\相互41\\1014000321.txt",
+                           ListOf({u"1014000321", u"1", u"1", u"0", u"1001010021", u"1年1組21席 デモ花子", u"1",
+                                   u"20260505", u"20260410", u"20260425"})) == fs::kOk,
+        "on-loan file");
+}
+
 }  // namespace
 
 DemoReport SetUpDemoDrive(const DemoOptions& options) {
@@ -327,6 +413,8 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteMenus(report);
   WriteNotices(report);
   WriteConverterSources(report);
+  WriteMessages(report);
+  WriteLoanDesk(report);
   return report;
 }
 

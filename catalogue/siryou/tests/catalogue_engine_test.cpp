@@ -10,6 +10,7 @@
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "platform/text/search.h"
 #include "testkit/bytes.h"
+#include "testkit/synthetic_catalogue.h"
 #include "testkit/temp_drive.h"
 
 namespace catalogue::siryou {
@@ -148,6 +149,48 @@ TEST_F(CatalogueExtraction, UnreadableFilesDropTheirHitsAndNothingElse) {
   const ExtractionResult r = Run(DefaultMode(), {});
   EXPECT_EQ(Numbers(r), (std::vector<std::u16string>{u"000001", u"000002"}));
   EXPECT_EQ(r.hits.size(), 4u) << "the pass 1 hits whose pairs could not be read";
+}
+
+TEST(CatalogueExtractionLarge, MoreHitsThanTheGridHolds) {
+  testkit::TempDrive drive;
+  testkit::CreateCatalogueFolders();
+  testkit::WriteSyntheticCatalogue({.records = 10050, .holdings = true});
+  const CatalogueCodeLists lists = SmallLists();
+  ExtractionInput in;
+  in.mode = DefaultMode();
+  in.lists = &lists;
+  for (int k = 0; k <= 10; ++k) in.stateBlocks.push_back(text::IntToText(k));
+  in.lastRegistrationNumber = 10050;
+  const ExtractionResult r = ExtractCatalogue(in);
+  EXPECT_EQ(r.count, 10050);
+  EXPECT_EQ(r.load.size(), 10050u);
+  EXPECT_EQ(r.rows.size(), 9999u);
+  EXPECT_EQ(r.rows.back()[1], u"009999");
+  // The codes of the state entries and of the holdings record agree.
+  const testkit::SyntheticCodes c = testkit::SyntheticCodesOf(10050);
+  EXPECT_EQ(r.load.back().substr(0, 7), u"010050,");
+  EXPECT_NE(r.load.back().find(text::IntToText(c.date / 10000) + u"/" + text::IntToText(c.date / 100 % 100) + u"/" +
+                               text::IntToText(c.date % 100)),
+            std::u16string::npos);
+  // Blocks with many hits are read whole: each line is the one the single
+  // reads give.
+  CatalogueRecordPair pair;
+  CatalogueFields fields;
+  for (int32_t n : {1, 999, 1000, 5555, 10001, 10050}) {
+    ASSERT_EQ(ReadCataloguePair(n, pair, fields, 0), 0);
+    EXPECT_EQ(r.load[size_t(n - 1)], ListLineOf(GridRowOf(n, n, fields))) << n;
+  }
+  CatalogueMode withdrawnOut = DefaultMode();
+  withdrawnOut.excludeWithdrawn = true;
+  in.mode = withdrawnOut;
+  EXPECT_EQ(ExtractCatalogue(in).count, 10050 - 10050 / 101);
+  // A holdings block cut after 500 records drops the hits beyond them, as
+  // a short single read would.
+  in.mode = DefaultMode();
+  std::filesystem::resize_file(drive.Host(u"D:\\BXDAT\\ZLDATA41\\LSYOSIn3"), 500 * 1024 + 100);
+  const ExtractionResult cut = ExtractCatalogue(in);
+  EXPECT_EQ(cut.count, 10050 - 500);
+  EXPECT_EQ(cut.load[3500].substr(0, 6), u"004001");
 }
 
 std::u16string LoadLine(std::u16string_view number, std::u16string_view year, std::u16string_view cls,

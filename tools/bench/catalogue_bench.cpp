@@ -1,0 +1,195 @@
+// The holdings catalogue on a synthetic catalogue (fixed seed): the raw read
+// of every state, holdings and bibliographic block file (the peer), the
+// extraction of every record in the default mode, the fill of 9,999 grid
+// rows in one batched update (headless model and a shown Qt grid offscreen),
+// the five sorts in both orders, the file output and print data of 9,999
+// rows against fs::WriteFile of the same bytes, the longest gap between two
+// progress calls and peak memory.
+//
+//   bench_catalogue [records, default 100000]
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "catalogue/siryou/catalogue_extraction.h"
+#include "catalogue/siryou/catalogue_list.h"
+#include "catalogue/siryou/catalogue_output.h"
+#include "platform/fs/files.h"
+#include "platform/text/unicode.h"
+#include "platform/text/search.h"
+#include "platform/ui/application.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/headless.h"
+#include "platform/ui_qt/run_program.h"
+#include "runtime/arrival_lists.h"
+#include "runtime/index_tree.h"
+#include "runtime/operation_log.h"
+#include "runtime/record_state.h"
+#include "testkit/synthetic_catalogue.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+namespace cs = catalogue::siryou;
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point since) { return std::chrono::duration<double, std::milli>(Clock::now() - since).count(); }
+
+template <typename F>
+double Time(F&& f) {
+  const auto start = Clock::now();
+  f();
+  return Ms(start);
+}
+
+// The list grid as the main form lays it out: 21 columns, 10,000 rows, even
+// rows filled.
+class TGridForm : public ui::Form {
+ public:
+  explicit TGridForm(ui::Application& app) : ui::Form(app, u"TGridForm") {
+    SetBounds(0, 0, 900, 500);
+    SGdata.SetBounds(8, 8, 832, 391);
+    SGdata.SetColCount(cs::kGridColumns);
+    SGdata.SetRowCount(cs::kGridRows + 1);
+    SGdata.SetFixedCols(0);
+    SGdata.OnCellStyle = [](int, int row) {
+      ui::CellStyle s;
+      if (row % 2 == 0) s.fill = 0xEDFEFD;
+      return s;
+    };
+  }
+  void Fill(const std::vector<cs::GridRow>& rows) {
+    SGdata.BeginUpdate();
+    for (size_t i = 0; i < rows.size(); ++i)
+      SGdata.SetRowCells(int(i) + 1, std::vector<std::u16string>(rows[i].begin(), rows[i].end()));
+    SGdata.EndUpdate();
+  }
+  ui::StringGrid SGdata{this, u"SGdata"};
+};
+
+double FillIn(ui::Application& app, const std::vector<cs::GridRow>& rows) {
+  auto& form = app.CreateForm<TGridForm>();
+  form.Show();
+  app.ProcessMessages();
+  return Time([&] {
+    form.Fill(rows);
+    app.ProcessMessages();
+  });
+}
+
+void WriteLines(std::u16string_view path, std::initializer_list<std::u16string_view> lines) {
+  text::StringList list;
+  for (std::u16string_view l : lines) list.Add(std::u16string(l));
+  fs::SaveStringList(path, list);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  const int records = argc > 1 ? std::max(1, std::atoi(argv[1])) : 100000;
+  testkit::TempDrive drive;
+  testkit::CreateCatalogueFolders();
+  WriteLines(u"\\BXGYO\\BXI\\HIMOKU.csv", {u"1,図書費", u"2,学級費", u"3,特別予算", u"4,寄付金"});
+  WriteLines(u"\\BXGYO\\BXI\\SIRYOU.csv", {u"1,図書", u"2,AV資料", u"3,雑誌", u"4,その他"});
+  WriteLines(u"\\BXGYO\\BXI\\SYUBETU.csv", {u"1,購入", u"2,寄贈"});
+  double written = Time([&] { testkit::WriteSyntheticCatalogue({.records = records, .holdings = true}); });
+  // The new-arrivals file the later dialogs read.
+  std::vector<runtime::NewArrivalEntry> arrivals;
+  for (int i = 0; i < 5000; ++i)
+    arrivals.push_back({.registrationNumber = records - i % records, .publicationYear = int16_t(1980 + i % 40),
+                        .acceptanceYear = int16_t(1981 + i % 40), .classGroup = int16_t(i % 10)});
+  fs::WriteFile(runtime::kNewArrivalFile, runtime::EncodeNewArrivals(arrivals));
+  std::printf("catalogue: %d records written in %.0f ms\n", records, written);
+
+  const cs::CatalogueCodeLists lists = cs::LoadCatalogueCodeLists();
+  text::StringList blocks;
+  runtime::ListRecordStateFiles((records - 1) / 1000, blocks);
+
+  // 1. The peer: every block file read once.
+  size_t rawBytes = 0;
+  const double raw = Time([&] {
+    std::string bytes;
+    for (const std::u16string& k : blocks.Lines()) {
+      const int block = int(cs::LeadingNumber(k));
+      for (const std::u16string& path : {runtime::RecordStateFilePath(block), runtime::BlockFilePath(runtime::RecordKind::kHolding, block),
+                                         runtime::BlockFilePath(runtime::RecordKind::kBib, block)}) {
+        if (fs::ReadFile(path, bytes) == 0) rawBytes += bytes.size();
+      }
+    }
+  });
+
+  // 2. The extraction in the default mode.
+  cs::ExtractionInput in;
+  cs::ApplyCatalogueModeLines(cs::DefaultCatalogueModeLines(), in.mode);
+  in.lists = &lists;
+  in.stateBlocks = blocks.Lines();
+  in.lastRegistrationNumber = records;
+  Clock::time_point last = Clock::now();
+  double longestGap = 0;
+  int calls = 0;
+  cs::ExtractionResult result;
+  const double extraction = Time([&] {
+    result = cs::ExtractCatalogue(in, [&](int, int, int) {
+      const Clock::time_point now = Clock::now();
+      longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - last).count());
+      last = now;
+      ++calls;
+    });
+  });
+  std::printf("raw read       %9.1f ms  (%zu MB)\n", raw, rawBytes >> 20);
+  std::printf("extraction     %9.1f ms  %.2f x raw read (aim 4)  %d hits, %zu list lines, %zu rows\n", extraction,
+              extraction / raw, result.count, result.load.size(), result.rows.size());
+  std::printf("progress       %d calls, longest gap %.1f ms (aim 100)\n", calls, longestGap);
+
+  // 3. The grid fill, headless and shown under Qt.
+  double headless = 0, shown = 0;
+  {
+    ui::Application app(std::make_unique<ui::HeadlessBackend>());
+    headless = FillIn(app, result.rows);
+  }
+  {
+    int qtArgc = 1;
+    ui::Application app(ui_qt::MakeQtBackend(qtArgc, argv));
+    shown = FillIn(app, result.rows);
+  }
+  std::printf("grid fill      headless %.1f ms, Qt %.1f ms: %.2f x (aim 2)\n", headless, shown, shown / headless);
+
+  // 4. The sorts.
+  for (const cs::SortMenuItem& item : cs::SortMenuItems()) {
+    size_t rows = 0;
+    const double ms = Time([&] { rows = cs::SortCatalogueList(result.load, item.field, item.descending).size(); });
+    std::printf("sort %-24s %8.1f ms  %zu rows (aim 300 ms)\n", text::ToUtf8(item.mode).c_str(), ms, rows);
+  }
+
+  // 5. The outputs of the detailed layout against a plain write of the same bytes.
+  runtime::OperationLog log;
+  // The code page's tables are made once per process, before the first output.
+  std::string warm;
+  runtime::AppendCp932(u"目録", warm);
+  const cs::OutputHead head{u"通算目録（全費目）", false, 0, u"2021/4/15", u"北町小学校"};
+  struct Output {
+    const char* name;
+    int target;
+    std::u16string path;
+  };
+  for (const Output& o : {Output{"file output", cs::kFileOutput, u"D:\\list.csv"},
+                          Output{"print data", cs::kPrintData, std::u16string(cs::kCataloguePrintData)}}) {
+    const double ms = Time([&] { cs::WriteCatalogueList(o.target, false, o.path, head, result.rows, log); });
+    std::string bytes;
+    fs::ReadFile(o.path, bytes);
+    const double plain = Time([&] { fs::WriteFile(u"D:\\plain.bin", bytes); });
+    std::printf("%-14s %9.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu KB\n", o.name, ms, plain, ms / plain,
+                bytes.size() >> 10);
+  }
+
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  std::printf("peak memory    %ld MB\n", usage.ru_maxrss / 1024);
+  return result.count == records && result.load.size() == size_t(records) ? 0 : 1;
+}
