@@ -216,6 +216,9 @@ void TNbookDialog::FormGesture(int id, bool& handled) {
     case ui::kGestureDown: BdownClick(); return;
     case ui::kGestureSemiCircleRight: runtime::GrowAboutCentre(*this); return;
     case ui::kGestureSemiCircleLeft: runtime::ShrinkAboutCentre(*this, createdWidth_, createdHeight_); return;
+    // Taken, so that the platform's own panning does not move the grid.
+    case ui::kGestureLeft:
+    case ui::kGestureRight: return;
     default: handled = false;
   }
 }

@@ -9,6 +9,7 @@
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "platform/text/search.h"
+#include "platform/ui/gesture.h"
 #include "platform/ui/headless.h"
 #include "runtime/arrival_lists.h"
 #include "testkit/bytes.h"
@@ -193,6 +194,30 @@ TEST_F(NbookDialog, TheImportAppendsAndReloads) {
     EXPECT_EQ(d.Econvertfile.Text(), u"");
   });
   EXPECT_EQ(FileNumbers(p.drive), std::vector<int32_t>{2003});
+}
+
+TEST_F(NbookDialog, PagingAndGestures) {
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    d.SGnbook.SetTopRow(5);
+    ASSERT_TRUE(d.Bup.UserClick());
+    EXPECT_EQ(d.SGnbook.TopRow(), 0) << "not below the first row";
+    ASSERT_TRUE(d.Bdown.UserClick());
+    ASSERT_TRUE(d.UserGesture(ui::kGestureDown));
+    EXPECT_EQ(d.SGnbook.TopRow(), 20);
+    ASSERT_TRUE(d.UserGesture(ui::kGestureUp));
+    EXPECT_EQ(d.SGnbook.TopRow(), 10);
+    const int w = d.Width();
+    ASSERT_TRUE(d.UserGesture(ui::kGestureSemiCircleLeft));
+    EXPECT_EQ(d.Width(), w) << "never below the size at creation";
+    ASSERT_TRUE(d.UserGesture(ui::kGestureSemiCircleRight));
+    EXPECT_EQ(d.Width(), static_cast<int>(w * 1.2));
+    const int left = d.SGnbook.LeftCol();
+    d.UserGesture(ui::kGestureLeft);
+    d.UserGesture(ui::kGestureRight);
+    EXPECT_EQ(d.SGnbook.TopRow(), 10);
+    EXPECT_EQ(d.SGnbook.LeftCol(), left) << "left and right do nothing";
+  });
 }
 
 }  // namespace
