@@ -195,7 +195,8 @@ void TNbookDialog::FormActivate() {
     const runtime::FormBounds b = runtime::ApplyWindowState({Left(), Top(), Width(), Height()}, window_);
     SetBounds(b.left, b.top, b.width, b.height);
   }
-  if (!Lnbooknum.Caption().empty() && Lnbooknum.Caption() != u"0") return;
+  if (!reloadOnActivate_ && !Lnbooknum.Caption().empty() && Lnbooknum.Caption() != u"0") return;
+  reloadOnActivate_ = false;
   ui::BusyCursor busy(App());
   CBsort.SetItemIndex(3);
   LoadAndShow(3);
@@ -302,6 +303,8 @@ void TNbookDialog::BsavenbookClick() {
     rc = SaveNewArrivals(grid_, loaded_, Main(App()).Skeleton().Services().log);
   }
   if (rc == kSaveStale) {
+    // The message asks for the list to be opened again: that open reloads.
+    reloadOnActivate_ = true;
     App().ShowMessage(kNewArrivalStale);
     return;
   }

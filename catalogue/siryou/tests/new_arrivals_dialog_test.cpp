@@ -220,5 +220,24 @@ TEST_F(NbookDialog, PagingAndGestures) {
   });
 }
 
+TEST_F(NbookDialog, AfterARefusedSaveTheNextOpenReloads) {
+  p.drive.WriteBytes(kFile, Arrivals({2001, 2002}));
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"2");
+    p.drive.WriteBytes(kFile, Arrivals({2003, 2002, 2001}));
+    ASSERT_TRUE(d.SGnbook.UserSelectRow(0));
+    ASSERT_TRUE(d.Bdelsel.UserClick());
+    ASSERT_TRUE(d.Bsavenbook.UserClick());
+    EXPECT_TRUE(p.Shown(kNewArrivalStale));
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"1");
+  });
+  InDialog(d, [&] {
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"3");
+    EXPECT_EQ(d.SGnbook.Cell(1, 0), u"002003");
+  });
+  EXPECT_EQ(FileNumbers(p.drive), (std::vector<int32_t>{2003, 2002, 2001}));
+}
+
 }  // namespace
 }  // namespace catalogue::siryou
