@@ -239,5 +239,29 @@ TEST_F(NbookDialog, AfterARefusedSaveTheNextOpenReloads) {
   EXPECT_EQ(FileNumbers(p.drive), (std::vector<int32_t>{2003, 2002, 2001}));
 }
 
+TEST_F(NbookDialog, SelectedCandidatesGoInFromTheLastSelected) {
+  p.drive.WriteBytes(kFile, Arrivals({2001}));
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    ASSERT_TRUE(d.Ltuika.UserClick());
+    d.LBkensakudata.SetItems(std::vector<std::u16string>{u"1,a,,,,,1,0,0,10,0,0,,,", u"2,b,,,,,2,0,0,10,0,0,,,",
+                                                         u"3,c,,,,,3,0,0,10,0,0,,,x"});
+    ASSERT_TRUE(d.LBkensakudata.UserSetSelection({0, 2}, 2));
+    ASSERT_TRUE(d.BselkensakuADD.UserClick());
+    EXPECT_EQ(d.SGnbook.Cell(0, 1), u"2");
+    EXPECT_EQ(d.SGnbook.Cell(1, 1), u"3");
+    EXPECT_EQ(d.SGnbook.Cell(15, 1), u"x");
+    EXPECT_EQ(d.SGnbook.Cell(1, 2), u"1");
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"3");
+    EXPECT_EQ(d.LBkensakudata.Items().Lines(), std::vector<std::u16string>{u"2,b,,,,,2,0,0,10,0,0,,,"});
+    EXPECT_TRUE(d.Bsavenbook.Enabled());
+    // Lines of ten fields or fewer are passed over and leave the list.
+    d.LBkensakudata.SetItems(std::vector<std::u16string>{u"9,short,,,,,,,,"});
+    ASSERT_TRUE(d.Bznumtuika.UserClick());
+    EXPECT_EQ(d.SGnbook.Cell(1, 3), u"");
+    EXPECT_EQ(d.LBkensakudata.Count(), 0);
+  });
+}
+
 }  // namespace
 }  // namespace catalogue::siryou
