@@ -298,14 +298,18 @@ int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded,
     return failed();
   }
   if (now.size() < loaded.bytes.size() || now.compare(0, loaded.bytes.size(), loaded.bytes) != 0) return kSaveStale;
-  // Only whole entries of the tail: a torn one is still being written.
-  const size_t tail = (now.size() - loaded.bytes.size()) / runtime::NewArrivalEntry::kSize * runtime::NewArrivalEntry::kSize;
+  // The entries appended since the load begin at the end of the last whole
+  // entry loaded (a torn one was still being written); a torn one at the
+  // end now is carried over with what the old file gains.
+  constexpr size_t kEntry = runtime::NewArrivalEntry::kSize;
+  const size_t from = loaded.bytes.size() / kEntry * kEntry;
+  const size_t tail = (now.size() - from) / kEntry * kEntry;
   std::string bytes = runtime::EncodeNewArrivals(entries);
-  bytes.append(now, loaded.bytes.size(), tail);
+  bytes.append(now, from, tail);
   if (fs::WriteFile(runtime::kNewArrivalFile, bytes) != 0) return failed();
   if (opened == 0) {
     std::string gained;
-    if (ReadWhole(old, int64_t(loaded.bytes.size() + tail), gained) == 0 && !gained.empty()) {
+    if (ReadWhole(old, int64_t(from + tail), gained) == 0 && !gained.empty()) {
       if (fs::AppendFile(runtime::kNewArrivalFile, gained) != 0) return failed();
     }
   }

@@ -11,7 +11,7 @@
 namespace catalogue::siryou {
 namespace {
 
-constexpr ui::Color kRed = 0x0000FF;  // BGR
+constexpr ui::Color kRed = 0xFF0000;
 constexpr int32_t kColumnWidths[kNewArrivalColumns] = {48, 70, 250, 150, 70, 70, 96, 64,
                                                        64, 64, 64, 64, 64, 64, 64, 64};
 constexpr std::u16string_view kHeadings[] = {u"番号：", u"登録番号：", u"書名：", u"シリーズ：",
@@ -114,7 +114,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   Pnbookload.SetVisible(false);
 
   // The add panel floats over the right of the grid.
-  Pzkensaku.SetBounds(300, 40, 520, 500);
+  Pzkensaku.SetBounds(300, 62, 520, 500);
   Pzkensaku.SetVisible(false);
   Place(LzkensakuCaption, u"新着データ追加", 10, 8, 200, 18);
   LzkensakuCaption.SetFontBold(true);
@@ -161,7 +161,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   Link(Lzkenclose, u"このパネルを閉じる", 380, 468, 130, 18);
   Lzkenclose.OnClick = [this] { Pzkensaku.SetVisible(false); };
 
-  Pconvert.SetBounds(200, 150, 560, 250);
+  Pconvert.SetBounds(200, 150, 560, 210);
   Pconvert.SetVisible(false);
   Place(LconvertCaption, u"V3形式新着データインポート", 10, 8, 300, 18);
   LconvertCaption.SetFontBold(true);
@@ -178,9 +178,9 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   Place(LconvertText,
         u"V3の新着データは、BIBGYOフォルダー内に、ファイル名「新着」で保存されています。"
         u"V3形式のデータが別のコンピュータにある場合は、USBメモリー等でコピーして作業を行って下さい。",
-        10, 118, 540, 80);
+        10, 118, 540, 50);
   LconvertText.SetWordWrap(true);
-  Link(Label13, u"このパネルを閉じる", 420, 220, 130, 18);
+  Link(Label13, u"このパネルを閉じる", 420, 180, 130, 18);
   Label13.OnClick = [this] { Pconvert.SetVisible(false); };
 }
 
@@ -195,7 +195,8 @@ void TNbookDialog::FormActivate() {
     const runtime::FormBounds b = runtime::ApplyWindowState({Left(), Top(), Width(), Height()}, window_);
     SetBounds(b.left, b.top, b.width, b.height);
   }
-  if (!Lnbooknum.Caption().empty() && Lnbooknum.Caption() != u"0") return;
+  if (!reloadOnActivate_ && !Lnbooknum.Caption().empty() && Lnbooknum.Caption() != u"0") return;
+  reloadOnActivate_ = false;
   ui::BusyCursor busy(App());
   CBsort.SetItemIndex(3);
   LoadAndShow(3);
@@ -216,6 +217,9 @@ void TNbookDialog::FormGesture(int id, bool& handled) {
     case ui::kGestureDown: BdownClick(); return;
     case ui::kGestureSemiCircleRight: runtime::GrowAboutCentre(*this); return;
     case ui::kGestureSemiCircleLeft: runtime::ShrinkAboutCentre(*this, createdWidth_, createdHeight_); return;
+    // Taken, so that the platform's own panning does not move the grid.
+    case ui::kGestureLeft:
+    case ui::kGestureRight: return;
     default: handled = false;
   }
 }
@@ -299,6 +303,8 @@ void TNbookDialog::BsavenbookClick() {
     rc = SaveNewArrivals(grid_, loaded_, Main(App()).Skeleton().Services().log);
   }
   if (rc == kSaveStale) {
+    // The message asks for the list to be opened again: that open reloads.
+    reloadOnActivate_ = true;
     App().ShowMessage(kNewArrivalStale);
     return;
   }

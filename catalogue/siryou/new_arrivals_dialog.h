@@ -114,6 +114,7 @@ class TNbookDialog : public ui::Form {
   NewArrivalGrid grid_;
   runtime::WindowStateValues window_;
   int createdWidth_ = 0, createdHeight_ = 0;
+  bool reloadOnActivate_ = false;
 };
 
 }  // namespace catalogue::siryou

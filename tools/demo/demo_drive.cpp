@@ -17,6 +17,7 @@
 #include "platform/text/unicode.h"
 #include "platform/proc/clock.h"
 #include "platform/text/date_time.h"
+#include "runtime/arrival_lists.h"
 #include "runtime/build_check.h"
 #include "runtime/control_record.h"
 #include "runtime/key_dictionaries.h"
@@ -108,6 +109,21 @@ void WriteCatalogue(const DemoOptions& options, DemoReport& report) {
   for (const auto& t : kTables)
     if (!fs::FileExists(t.file))
       Check(report, fs::SaveStringList(t.file, ListOf(t.lines)) == fs::kOk, "code table " + text::ToUtf8(t.file));
+  // The last records as new arrivals, newest first, for the holdings
+  // catalogue's new-arrivals dialog.
+  if (!fs::FileExists(runtime::kNewArrivalFile)) {
+    std::vector<runtime::NewArrivalEntry> arrivals;
+    for (int n = int(records.size()); n > 0 && n > int(records.size()) - 30; --n) {
+      runtime::NewArrivalEntry e;
+      e.registrationNumber = n;
+      const int year = testkit::SyntheticCodesOf(n).date / 10000;
+      e.acceptanceYear = int16_t(year >= 1900 && year <= 2050 ? year : 0);
+      e.classGroup = int16_t(n % 10);
+      arrivals.push_back(e);
+    }
+    Check(report, fs::WriteFile(runtime::kNewArrivalFile, runtime::EncodeNewArrivals(arrivals)) == fs::kOk,
+          "new arrivals");
+  }
 
   namespace ix = maintenance::index;
   ix::EnsureIndexRoot();

@@ -1,8 +1,9 @@
 // The demo data of a data drive, made by the writers the programs use: a
-// synthetic catalogue with its holdings and its index built by the index
-// builder's own run, the word dictionaries and the synonym tree of the
-// search, the menu list, the menu index and the menus' default access
-// levels, the release file and a few notices. No user account is made.
+// synthetic catalogue with its holdings, a few new arrivals and its index
+// built by the index builder's own run, the word dictionaries and the
+// synonym tree of the search, the menu list, the menu index and the menus'
+// default access levels, the release file and a few notices. No user
+// account is made.
 // Writes on the current drive map; the folders the programs need (those of
 // scripts/install-drive) are made where missing. What the drive holds
 // already is kept: a file there is not written, the dictionaries take only

@@ -193,6 +193,19 @@ TEST_F(NewArrivals, TheSaveMergesWhatOthersAppendedAndRefusesARewrite) {
     EXPECT_EQ(FileNumbers(drive), (std::vector<int32_t>{2001, 2003, 310}));
   }
   {
+    // Loaded while a peer's entry was half written: it is carried over
+    // whole once finished, with what came after it.
+    const std::string third = runtime::EncodeNewArrivals({Entry(2003)});
+    drive.WriteBytes(kFile, two + third.substr(0, 10));
+    const LoadedNewArrivals loaded = LoadNewArrivals();
+    EXPECT_EQ(loaded.lines.size(), 2u);
+    ASSERT_EQ(fs::AppendFile(kFile, third.substr(10)), 0);
+    ASSERT_EQ(runtime::AppendNewArrival(Entry(310)), 0);
+    ASSERT_EQ(SaveNewArrivals(Shown(loaded, 0).grid, loaded, log), kSaved);
+    EXPECT_EQ(drive.ReadBytes(kFile).size(), 4u * 32u);
+    EXPECT_EQ(FileNumbers(drive), (std::vector<int32_t>{2001, 2002, 2003, 310}));
+  }
+  {
     drive.WriteBytes(kFile, two);
     const LoadedNewArrivals loaded = LoadNewArrivals();
     const std::string rewritten = runtime::EncodeNewArrivals({Entry(2002)});

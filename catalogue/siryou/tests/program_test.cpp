@@ -344,4 +344,16 @@ TEST_F(SiryouProgramTest, NewArrivalsAddedByNumberAndByTheIndexAndSaved) {
   EXPECT_TRUE(sfs::exists(drive.Root() / "C" / "BX41LENV" / "BXZ" / "bxz_siryou_4.txt"));
 }
 
+TEST_F(SiryouProgramTest, TheNewArrivalsDialogWritesItsWindowStateAtEveryClose) {
+  ASSERT_TRUE(installed);
+  const sfs::path bxz = drive.Root() / "C" / "BX41LENV" / "BXZ";
+  const ProgramRun r = Start({"menu TMainForm.N47", "menu TMainForm.N45", "menu TMainForm.N27",
+                              "menu TSiryouDialog.N20", "gesture TNbookDialog 24", "close TSiryouDialog",
+                              "close TMainForm"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(sfs::exists(bxz / "bxz_siryou_4.txt"));
+  EXPECT_FALSE(sfs::exists(bxz / "bxz_siryou_1.txt"));
+}
+
 }  // namespace

@@ -129,6 +129,11 @@ TEST_F(DemoDrive, TheHoldingsCatalogueListsTheCatalogue) {
   EXPECT_FALSE(run.Errors());
   EXPECT_TRUE(run.State("Lhitnum", {"\"text\":\"2000\""}));
   EXPECT_TRUE(run.State("CBhimoku", {U8(u"1,図書費")}));
+
+  const testkit::ProgramRun arrivals = drive_->Run(
+      "bx41siryou", {"24"}, {"menu TMainForm.N27", "menu TSiryouDialog.N20", "state TNbookDialog.Lnbooknum"});
+  EXPECT_FALSE(arrivals.Errors());
+  EXPECT_TRUE(arrivals.State("Lnbooknum", {"\"text\":\"30\""}));
 }
 
 TEST_F(DemoDrive, TheMessageBoardReceivesTheWaitingMessageAndListsTheBoxes) {
