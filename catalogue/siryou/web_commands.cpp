@@ -1,6 +1,7 @@
 // The main form's web publication commands: the menu "WEBへの公開", the
 // data files of the public pages and the opening of the two dialogs.
 #include "catalogue/siryou/main_form.h"
+#include "catalogue/siryou/new_arrivals.h"
 #include "catalogue/siryou/web_data.h"
 #include "platform/fs/files.h"
 #include "runtime/print_output.h"
@@ -11,6 +12,11 @@ void TMainForm::BuildWebMenu() {
   ui::MenuItem& web = MainMenu1.Add(u"N30", u"WEBへの公開");
   web.Add(u"WEB5", u"公開用WEB新着ページ作成").OnClick = [this] { WEB5Click(); };
   web.Add(u"WEB8", u"公開用WEB検索ページ作成").OnClick = [this] { WEB8Click(); };
+  ui::MenuItem& arrivals = web.Add(u"N48", u"公開用新着データ作成");
+  arrivals.Add(u"N31", u"５０冊").OnClick = [this] { N31Click(50); };
+  arrivals.Add(u"N32", u"１００冊").OnClick = [this] { N31Click(100); };
+  arrivals.Add(u"N33", u"２００冊").OnClick = [this] { N31Click(200); };
+  arrivals.Add(u"N34", u"すべて").OnClick = [this] { N31Click(0); };
   ui::MenuItem& index = web.Add(u"N49", u"公開用検索データ作成");
   index.Add(u"N50001", u"最大5000冊").OnClick = [this] { IndexMenuClick(5000); };
   index.Add(u"N100001", u"最大10000冊").OnClick = [this] { IndexMenuClick(10000); };
@@ -48,6 +54,19 @@ int TMainForm::SaveWebPageData(std::u16string_view fileName) {
   const bool saved = fs::WriteFile(path, WebPageDataBytes(LBnbook)) == fs::kOk;
   App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(u"保存できませんでした！"));
   return saved ? 0 : -1;
+}
+
+void TMainForm::N31Click(int limit) {
+  std::vector<std::u16string> lines;
+  {
+    ui::BusyCursor busy(App());
+    lines = LoadNewArrivals().lines;
+  }
+  if (BuildWebNewArrivals(lines, limit, LBnbook) != 0) {
+    App().ShowMessage(u"新着データが見つかりません！");
+    return;
+  }
+  SaveWebPageData(u"tosyo.txt");
 }
 
 void TMainForm::IndexMenuClick(int limit) {

@@ -4,7 +4,9 @@
 // rows in one batched update (headless model and a shown Qt grid offscreen),
 // the five sorts in both orders, the file output and print data of 9,999
 // rows against fs::WriteFile of the same bytes, the longest gap between two
-// progress calls and peak memory.
+// progress calls, the new-arrivals list of 5,000 entries (load, the eight
+// sorts and the show) against the same entries' state and record reads
+// through the runtime readers alone, and peak memory.
 //
 //   bench_catalogue [records, default 100000]
 #include <sys/resource.h>
@@ -19,6 +21,7 @@
 #include "catalogue/siryou/catalogue_extraction.h"
 #include "catalogue/siryou/catalogue_list.h"
 #include "catalogue/siryou/catalogue_output.h"
+#include "catalogue/siryou/new_arrivals.h"
 #include "platform/fs/files.h"
 #include "platform/text/unicode.h"
 #include "platform/text/search.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/headless.h"
 #include "platform/ui_qt/run_program.h"
 #include "runtime/arrival_lists.h"
+#include "runtime/catalogue_records.h"
 #include "runtime/index_tree.h"
 #include "runtime/operation_log.h"
 #include "runtime/record_state.h"
@@ -186,6 +190,46 @@ int main(int argc, char** argv) {
     const double plain = Time([&] { fs::WriteFile(u"D:\\plain.bin", bytes); });
     std::printf("%-14s %9.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu KB\n", o.name, ms, plain, ms / plain,
                 bytes.size() >> 10);
+  }
+
+  // 6. The new-arrivals list: the peer reads the same entries' states and
+  // records through the runtime readers, without parsing or lines.
+  {
+    std::string bytes;
+    fs::ReadFile(runtime::kNewArrivalFile, bytes);
+    const std::vector<runtime::NewArrivalEntry> entries = runtime::DecodeNewArrivals(bytes);
+    size_t read = 0;
+    const double peer = Time([&] {
+      runtime::RecordMemo holding, bib;
+      for (const runtime::NewArrivalEntry& e : entries) {
+        if (runtime::GetRecordState(e.registrationNumber) != 1) continue;
+        if (runtime::ReadHoldingRecord(e.registrationNumber, holding, runtime::kCatalogueHoldingRead) == 0) ++read;
+        if (runtime::ReadBibRecord(e.registrationNumber, bib, runtime::kCatalogueBibRead) == 0) ++read;
+      }
+    });
+    double gap = 0;
+    int progressCalls = 0;
+    Clock::time_point at = Clock::now();
+    cs::LoadedNewArrivals loaded;
+    const double load = Time([&] {
+      loaded = cs::LoadNewArrivals([&](int, int) {
+        const Clock::time_point now = Clock::now();
+        gap = std::max(gap, std::chrono::duration<double, std::milli>(now - at).count());
+        at = now;
+        ++progressCalls;
+      });
+    });
+    std::printf("new arrivals   load %.1f ms, peer %.1f ms: %.2f x (aim 2)  %zu lines of %zu entries, %zu reads\n", load,
+                peer, load / peer, loaded.lines.size(), entries.size(), read);
+    std::printf("               progress %d calls, longest gap %.1f ms (aim 100)\n", progressCalls, gap);
+    double sorts = 0, shows = 0;
+    int shownRows = 0;
+    for (int mode = 0; mode < 8; ++mode) {
+      text::StringList sorted;
+      sorts += Time([&] { sorted = cs::SortNewArrivals(loaded.lines, mode); });
+      shows += Time([&] { shownRows = cs::ShowNewArrivals(sorted, cs::ShownReversed(mode)).count; });
+    }
+    std::printf("               eight sorts %.1f ms, eight shows %.1f ms  %d rows\n", sorts, shows, shownRows);
   }
 
   rusage usage{};

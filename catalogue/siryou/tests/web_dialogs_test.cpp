@@ -8,6 +8,7 @@
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "platform/text/codec.h"
+#include "runtime/arrival_lists.h"
 #include "testkit/bytes.h"
 #include "testkit/form_program.h"
 
@@ -305,6 +306,42 @@ TEST_F(WebForms, ViewerSearchDataAndPublicSearchData) {
   ASSERT_TRUE(f.UserKey(&f.EindexPub, 13, u'\r'));
   EXPECT_TRUE(p.Shown(u"資料データが見つかりません！"));
   EXPECT_FALSE(std::filesystem::exists(p.drive.Host(u"D:\\up\\none.txt"))) << "no save dialog";
+}
+
+TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
+  std::filesystem::create_directories(p.drive.Host(u"D:\\up"));
+  data.States({{2001}});
+  data.Holding(2001, testing::kHolding2001);
+  data.Bib(2001, testing::kBib2001);
+  std::vector<runtime::NewArrivalEntry> entries;
+  for (int i = 0; i < 60; ++i) {
+    runtime::NewArrivalEntry e;
+    e.registrationNumber = 2001;
+    e.publicationYear = 2020;
+    e.acceptanceYear = 2020;
+    e.classGroup = 4;
+    e.materialTypeCode = 1;
+    entries.push_back(e);
+  }
+  p.drive.WriteBytes(runtime::kNewArrivalFile, runtime::EncodeNewArrivals(entries));
+  TMainForm& f = Start();
+  p.view->QueueFileName(u"D:\\up\\tosyo.txt");
+  ASSERT_TRUE(Item(f, u"N31").UserClick());
+  EXPECT_TRUE(p.Shown(u"ファイル名は tosyo.txt で固定です。\n変更してはいけません！"));
+  EXPECT_TRUE(p.Shown(u"D:\\up\\tosyo.txt に保存しました。"));
+  text::StringList back;
+  back.LoadFromBytes(Bytes(u"D:\\up\\tosyo.txt"));
+  ASSERT_EQ(back.Count(), 51);
+  EXPECT_EQ(back[0], u"番号,登録番号,タイトル,著者,出版者,出版年,分類番号,受入年月日");
+  EXPECT_EQ(back[1], u"1,002001,星の地図／上,北村みどり,みなと社,2020.6,489.5,2020/07/04");
+  EXPECT_EQ(Bytes(u"D:\\up\\tosyo.txt").substr(0, 2), "\xFF\xFE");
+
+  // Without a list file: the not-found message and no save dialog.
+  std::filesystem::remove(p.drive.Host(runtime::kNewArrivalFile));
+  p.view->QueueFileName(u"D:\\up\\none.txt");
+  ASSERT_TRUE(Item(f, u"N34").UserClick());
+  EXPECT_TRUE(p.Shown(u"新着データが見つかりません！"));
+  EXPECT_FALSE(std::filesystem::exists(p.drive.Host(u"D:\\up\\none.txt")));
 }
 
 }  // namespace

@@ -1,0 +1,224 @@
+// The new-arrivals dialog of bx41siryou in this process, headless: what the
+// buttons do to the grid and the file, the save's refusals and the import.
+#include "catalogue/siryou/new_arrivals_dialog.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "catalogue/siryou/main_form.h"
+#include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "platform/text/search.h"
+#include "platform/ui/gesture.h"
+#include "platform/ui/headless.h"
+#include "runtime/arrival_lists.h"
+#include "testkit/bytes.h"
+#include "testkit/form_program.h"
+
+namespace catalogue::siryou {
+namespace {
+
+using testing::CatalogueFixture;
+constexpr std::u16string_view kFile = u"D:\\BXDAT\\新着41.bxi";
+
+std::string Arrivals(std::initializer_list<int32_t> numbers) {
+  std::vector<runtime::NewArrivalEntry> entries;
+  for (int32_t n : numbers) {
+    runtime::NewArrivalEntry e;
+    e.registrationNumber = n;
+    entries.push_back(e);
+  }
+  return runtime::EncodeNewArrivals(entries);
+}
+
+std::vector<int32_t> FileNumbers(const testkit::TempDrive& drive) {
+  std::vector<int32_t> out;
+  for (const runtime::NewArrivalEntry& e : runtime::DecodeNewArrivals(drive.ReadBytes(kFile)))
+    out.push_back(e.registrationNumber);
+  return out;
+}
+
+class NbookDialog : public ::testing::Test {
+ protected:
+  NbookDialog() {
+    data.Control(5, 8001, 8);
+    data.States({{2001}, {2002}, {2003}});
+    data.Holding(2001, testing::kHolding2001);
+    data.Bib(2001, testing::kBib2001);
+    data.TitledPair(2002, u"二の本");
+    data.Holding(2003, u"00,002003,$bE,$u2021/4/5,$B12:郷土,$q3:雑誌,$$");
+    data.Bib(2003, u"00,002003,$T1海辺の図鑑,$A1川口,$Pみなと社,$p2019.3,$b480,$$");
+  }
+  TNbookDialog& Start() {
+    CreateForms(*p.app);
+    p.app->MainForm()->Show();
+    return static_cast<TNbookDialog&>(*p.app->FindForm(u"TNbookDialog"));
+  }
+  // Opens the dialog from the list dialog's menu and runs `body` in it.
+  void InDialog(TNbookDialog& d, const std::function<void()>& body) {
+    bool ran = false;
+    p.view->OnModal(u"TNbookDialog", [&](ui::Form&) {
+      ran = true;
+      body();
+      d.BBclose.UserClick();
+    });
+    auto& list = static_cast<TSiryouDialog&>(*p.app->FindForm(u"TSiryouDialog"));
+    p.view->OnModal(u"TSiryouDialog", [&](ui::Form&) { ASSERT_TRUE(list.N20->UserClick()); });
+    static_cast<TMainForm&>(*p.app->MainForm()).N27->UserClick();
+    EXPECT_TRUE(ran);
+  }
+
+  testkit::FormProgram p{"bx41siryou", "24", text::DateTime{2021, 4, 15, 10, 0, 0, 0, 4}};
+  CatalogueFixture data{p.drive.Host(u"D:\\")};
+};
+
+TEST_F(NbookDialog, LoadMarkDeleteAndSave) {
+  data.States({{2005}, {7001}, {8001}});
+  data.Holding(2005, u"00,002005,$G5,$$");
+  data.Bib(2005, u"00,002005,$A1誰か,$$");
+  std::filesystem::create_directories(p.drive.Host(u"D:\\BXDAT\\ZLDATA41\\LSYOSIn7"));
+  p.drive.WriteBytes(kFile, Arrivals({2001, 2002, 2005, 7001, 8001}));
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"2");
+    EXPECT_EQ(d.CBsort.Text(), kInitialSortItem);
+    EXPECT_FALSE(d.Bsavenbook.Enabled());
+    // Newest acceptance date first: 2002 has none.
+    EXPECT_EQ(d.SGnbook.Cell(1, 0), u"002001");
+    EXPECT_EQ(d.SGnbook.Cell(6, 0), u"2020/07/04");
+    EXPECT_EQ(d.SGnbook.Cell(14, 0), u"北村みどり");
+    EXPECT_EQ(d.SGnbook.Cell(1, 1), u"002002");
+    ASSERT_TRUE(d.SGnbook.UserSelectRow(1));
+    EXPECT_EQ(d.SGnbook.Cell(0, 1), u"*2");
+    ASSERT_TRUE(d.Bdelsel.UserClick());
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"1");
+    EXPECT_EQ(d.SGnbook.Cell(1, 1), u"");
+    ASSERT_TRUE(d.Bsavenbook.UserClick());
+    EXPECT_FALSE(d.Bsavenbook.Enabled());
+    EXPECT_EQ(FileNumbers(p.drive), (std::vector<int32_t>{2001, 7001}));
+  });
+  EXPECT_TRUE(std::filesystem::exists(p.drive.Host(u"C:\\BX41LENV\\BXZ\\bxz_siryou_4.txt")));
+}
+
+TEST_F(NbookDialog, DuplicatesUndoAndTheSavesThatCannotBeMade) {
+  p.drive.WriteBytes(kFile, Arrivals({2001, 2002, 2001, 2001, 2002}));
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    ASSERT_TRUE(d.BdelDupri.UserClick());
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"2");
+    EXPECT_EQ(d.CBsort.ItemIndex(), 0);
+    EXPECT_TRUE(d.Bsavenbook.Enabled());
+    ASSERT_TRUE(d.Ldelcan.UserClick());
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"5");
+    EXPECT_EQ(d.SGnbook.Cell(1, 4), u"002002");
+
+    // Another terminal saved meanwhile: refused, the file as it was.
+    const std::string other = Arrivals({2002});
+    p.drive.WriteBytes(kFile, other);
+    ASSERT_TRUE(d.Bsavenbook.UserClick());
+    EXPECT_TRUE(p.Shown(kNewArrivalStale));
+    EXPECT_TRUE(testkit::BytesEqual(other, p.drive.ReadBytes(kFile)));
+    EXPECT_EQ(d.SGnbook.Cell(1, 4), u"002002");
+    EXPECT_TRUE(d.Bsavenbook.Enabled());
+
+    // A folder in the file's place: the failure, its record, the grid kept.
+    std::filesystem::remove(p.drive.Host(kFile));
+    std::filesystem::create_directories(p.drive.Host(kFile) / "x");
+    ASSERT_TRUE(d.Bsavenbook.UserClick());
+    EXPECT_TRUE(p.Shown(kNewArrivalNotSaved));
+    EXPECT_TRUE(std::filesystem::is_directory(p.drive.Host(kFile) / "x"));
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"5");
+  });
+  bool logged = false;
+  for (const testkit::LoggedRecord& r : p.Records())
+    logged = logged || (r.code == u"626" && r.message == u"新着記録失敗" && r.detail == u"-1，2001/0");
+  EXPECT_TRUE(logged);
+}
+
+TEST_F(NbookDialog, CandidatesBeyondFiveThousandRowsStayInTheList) {
+  // 4999 usable entries over 260 titled records.
+  data.Control(260, 260, 0);
+  std::vector<runtime::NewArrivalEntry> entries;
+  for (int32_t n = 1; n <= 260; ++n) {
+    data.State({n});
+    data.TitledPair(n, u"本");
+  }
+  for (int i = 0; i < 4999; ++i) {
+    runtime::NewArrivalEntry e;
+    e.registrationNumber = i % 260 + 1;
+    entries.push_back(e);
+  }
+  p.drive.WriteBytes(kFile, runtime::EncodeNewArrivals(entries));
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"4999");
+    ASSERT_TRUE(d.Ltuika.UserClick());
+    EXPECT_TRUE(d.Pzkensaku.Visible());
+    for (const char16_t* n : {u"2003", u"2002", u"2001"}) {
+      d.Eznum.SetText(n);
+      d.EznumEnter();
+    }
+    ASSERT_EQ(d.LBkensakudata.Count(), 3);
+    ASSERT_TRUE(d.Bznumtuika.UserClick());
+    EXPECT_TRUE(p.Shown(kCandidatesLeft));
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"5000");
+    EXPECT_EQ(d.SGnbook.Cell(1, 4999), u"2003");
+    ASSERT_EQ(d.LBkensakudata.Count(), 2);
+    EXPECT_EQ(text::Copy(d.LBkensakudata.Item(0), 1, 5), u"2002,");
+  });
+}
+
+TEST_F(NbookDialog, TheImportAppendsAndReloads) {
+  data.States({{4000, 0}});
+  p.drive.WriteBytes(kFile, "");
+  std::string old;
+  for (int32_t n : {2003, 4000}) {
+    for (int i = 0; i < 4; ++i) old += char((uint32_t(n) >> (8 * i)) & 0xff);
+    old += std::string(4, '\0');
+  }
+  p.drive.WriteBytes(u"D:\\USB\\新着", old);
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    EXPECT_FALSE(d.Lconvert.Visible());
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"0");
+    d.Pconvert.SetVisible(true);
+    EXPECT_FALSE(d.Bconvertexe.Enabled());
+    d.Econvertfile.SetText(u"D:\\USB\\新着");
+    d.Bconvertexe.SetEnabled(true);
+    d.Bconvertcan.SetEnabled(true);
+    ASSERT_TRUE(d.Bconvertexe.UserClick());
+    EXPECT_TRUE(p.Shown(u"新着データを 1件 追加しました。\n新着データを再読み込みします。"));
+    EXPECT_EQ(d.Lnbooknum.Caption(), u"1");
+    EXPECT_EQ(d.SGnbook.Cell(1, 0), u"002003");
+    EXPECT_FALSE(d.Pconvert.Visible());
+    EXPECT_EQ(d.Econvertfile.Text(), u"");
+  });
+  EXPECT_EQ(FileNumbers(p.drive), std::vector<int32_t>{2003});
+}
+
+TEST_F(NbookDialog, PagingAndGestures) {
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    d.SGnbook.SetTopRow(5);
+    ASSERT_TRUE(d.Bup.UserClick());
+    EXPECT_EQ(d.SGnbook.TopRow(), 0) << "not below the first row";
+    ASSERT_TRUE(d.Bdown.UserClick());
+    ASSERT_TRUE(d.UserGesture(ui::kGestureDown));
+    EXPECT_EQ(d.SGnbook.TopRow(), 20);
+    ASSERT_TRUE(d.UserGesture(ui::kGestureUp));
+    EXPECT_EQ(d.SGnbook.TopRow(), 10);
+    const int w = d.Width();
+    ASSERT_TRUE(d.UserGesture(ui::kGestureSemiCircleLeft));
+    EXPECT_EQ(d.Width(), w) << "never below the size at creation";
+    ASSERT_TRUE(d.UserGesture(ui::kGestureSemiCircleRight));
+    EXPECT_EQ(d.Width(), static_cast<int>(w * 1.2));
+    const int left = d.SGnbook.LeftCol();
+    d.UserGesture(ui::kGestureLeft);
+    d.UserGesture(ui::kGestureRight);
+    EXPECT_EQ(d.SGnbook.TopRow(), 10);
+    EXPECT_EQ(d.SGnbook.LeftCol(), left) << "left and right do nothing";
+  });
+}
+
+}  // namespace
+}  // namespace catalogue::siryou
