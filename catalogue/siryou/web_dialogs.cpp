@@ -99,15 +99,13 @@ void TMKwebDialog::BuildPagePanel() {
   Pbkcolor.SetColor(0xF4F5CB);
   Pbkcolor.SetBevelOuter(ui::Bevel::kLowered);
   const int bkY = 12 + 3 * 50 + 20, ptY = 12 + 4 * 50 + 20;
-  Place(Bnobkimage, u"画像無しにする", 258, bkY, 110, 26);
-  Place(Bdefbkimage, u"初期設定に戻す", 258 + 114, bkY, 56, 26);
-  Place(Bnopoint, u"画像無しにする", 258, ptY, 110, 26);
-  Place(Bdefpoint, u"初期設定に戻す", 258 + 114, ptY, 56, 26);
-  // The default buttons are narrow: their captions shrink to a short form.
-  Bdefbkimage.SetCaption(u"初期値");
-  Bdefpoint.SetCaption(u"初期値");
-  Bdefbkimage.SetHint(u"初期設定に戻す");
-  Bdefpoint.SetHint(u"初期設定に戻す");
+  // The image rows' edits are narrower to leave room for their two buttons.
+  items[3].edit->SetWidth(190);
+  items[4].edit->SetWidth(190);
+  Place(Bnobkimage, u"画像無しにする", 206, bkY, 104, 26);
+  Place(Bdefbkimage, u"初期設定に戻す", 314, bkY, 116, 26);
+  Place(Bnopoint, u"画像無しにする", 206, ptY, 104, 26);
+  Place(Bdefpoint, u"初期設定に戻す", 314, ptY, 116, 26);
   Bnobkimage.OnClick = [this] { items[3].edit->SetText(u"nofile"); };
   Bnopoint.OnClick = [this] { items[4].edit->SetText(u"nofile"); };
   Bdefbkimage.OnClick = [this] { items[3].edit->SetText(u"haikei.jpg"); };
@@ -145,7 +143,7 @@ void TMKwebDialog::BuildViewerPanel() {
 }
 
 void TMKwebDialog::BuildSamples() {
-  Pwebcolor.SetBounds(120, 150, 330, 300);
+  Pwebcolor.SetBounds(120, 150, 330, 280);
   Pwebcolor.SetVisible(false);
   Place(Lwebcolor, u"背景に使用する色を選んで下さい。", 12, 10, 300, 18);
   for (size_t i = 0; i < samples.size(); ++i) {
