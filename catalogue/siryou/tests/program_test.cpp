@@ -420,4 +420,24 @@ TEST_F(SiryouProgramTest, SearchPageEditedFromTheWebMenu) {
   EXPECT_TRUE(none.Shown("WEBページのひな形ファイルが見つかりません！"));
 }
 
+TEST_F(SiryouProgramTest, SearchDataOfThePublicPagesFromAYear) {
+  ASSERT_TRUE(installed);
+  std::string saved[2];
+  int view = 0;
+  const ProgramRun r = BothViews(
+      {"menu TMainForm.N50001", "state TMainForm.Lmaxindexnum", "state TMainForm.EindexPub",
+       "set TMainForm.EindexPub 2020", "file D:\\index.txt", "key TMainForm.EindexPub Enter",
+       "state TMainForm.Pindex", "menu TMainForm.N200001", "set TMainForm.EindexPub 2030",
+       "key TMainForm.EindexPub Enter", "close TMainForm"},
+      [&] { sfs::remove(drive.D("index.txt")); },
+      [&](const ProgramRun&) { saved[view++] = testkit::HostBytes(drive.D("index.txt")); });
+  EXPECT_TRUE(r.State("Lmaxindexnum", {"最大5000冊まで"}));
+  EXPECT_TRUE(r.State("EindexPub", {"\"text\":\"2001\""}));
+  EXPECT_TRUE(r.State("Pindex", {"\"visible\":false"}));
+  EXPECT_TRUE(r.Shown("資料データが見つかりません！"));
+  EXPECT_TRUE(r.Shown("D:\\\\index.txt に保存しました。"));
+  EXPECT_EQ(saved[0], saved[1]);
+  EXPECT_EQ(saved[0], Utf16Page({u"1,002001,星の地図／上,北村みどり,みなと社,2020.6,489.5"}));
+}
+
 }  // namespace
