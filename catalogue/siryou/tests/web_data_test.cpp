@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "catalogue/siryou/tests/web_fixture.h"
 #include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/web_publication.h"
 #include "platform/text/codec.h"
@@ -61,17 +62,7 @@ TEST(WebData, IndexLimit) {
 class WebWalkTest : public ::testing::Test {
  protected:
   WebWalkTest() {
-    data.Control(3, 1001, 1);
-    data.States({{1, 1}, {2, 4}, {3, 1}, {1001, 1}});
-    data.Holding(1, u"00,000001,$G1,$$");
-    data.Bib(1, u"00,000001,$T1古い本,$p2018,$b70.1,$$");
-    data.Holding(2, u"00,000002,$G2,$$");
-    data.Bib(2, u"00,000002,$T1捨てた本,$p2020,$$");
-    data.Holding(3, u"00,000003,$G3,$$");
-    data.Bib(3, u"00,000003,$p2020,$$");
-    data.Holding(1001, u"00,001001,$u2021/5/20,$b913,$$");
-    data.Bib(1001, u"00,001001,$T1潮騒,$t1シオサイ,$A1海野 太郎,$a1ウミノタロウ,$Pみなと社,$p2021.5,$b913.6,$g210p,"
-                   u"$z19cm,$i978-4-1,$$");
+    testing::WriteWebCatalogue(data);
     walk.stateBlocks = {u"0", u"1"};
   }
   testkit::TempDrive drive;

@@ -7,6 +7,7 @@
 
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "catalogue/siryou/tests/web_fixture.h"
 #include "platform/text/codec.h"
 #include "runtime/arrival_lists.h"
 #include "testkit/bytes.h"
@@ -31,15 +32,7 @@ const Lines kSearchTemplate{u"<html><head><title>", u"<!-- pagetitle -->", u"検
 class WebForms : public ::testing::Test {
  protected:
   WebForms() {
-    data.Control(3, 1001, 1);
-    data.States({{1, 1}, {2, 4}, {3, 1}, {1001, 1}});
-    data.Holding(1, u"00,000001,$G1,$$");
-    data.Bib(1, u"00,000001,$T1古い本,$p2018,$b70.1,$$");
-    data.Holding(2, u"00,000002,$G2,$$");
-    data.Bib(2, u"00,000002,$T1捨てた本,$p2020,$$");
-    data.Holding(1001, u"00,001001,$u2021/5/20,$b913,$$");
-    data.Bib(1001, u"00,001001,$T1潮騒,$t1シオサイ,$A1海野 太郎,$a1ウミノタロウ,$Pみなと社,$p2021.5,$b913.6,$g210p,"
-                   u"$z19cm,$i978-4-1,$$");
+    testing::WriteWebCatalogue(data);
   }
   TMainForm& Start() {
     CreateForms(*p.app);
