@@ -319,13 +319,14 @@ void TMainForm::BuildMenus() {
   sort.Find(u"N6")->SetChecked(true);
   sortItems.front()->SetChecked(true);
 
+  BuildWebMenu();
+  N40->OnClick = [this] { OpenHelpPage(kWebPage); };
+
   ui::MenuItem& help = MainMenu1.Add(u"N4", u"ヘルプ");
   Nmanual = &help.Add(u"WEB1", std::u16string(runtime::kManualCommand));
   Nmanual->OnClick = [this] { WEB1Click(); };
   N28 = &help.Add(u"N28", u"目録が正しく抽出できない場合のヒント");
   N28->OnClick = [this] { OpenHelpPage(kExtractPage); };
-  N40 = &help.Add(u"N40", u"公開手順の説明");
-  N40->OnClick = [this] { OpenHelpPage(kWebPage); };
   N24 = &help.Add(u"N24", u"印刷マクロのダウンロード");
   N24->OnClick = [this] { N24Click(); };
   Nwindow = &help.Add(u"N44", u"起動時のウィンドウ表示");

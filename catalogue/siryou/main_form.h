@@ -14,6 +14,7 @@
 #include "catalogue/siryou/catalogue_mode.h"
 #include "catalogue/siryou/catalogue_output.h"
 #include "catalogue/siryou/new_arrivals_dialog.h"
+#include "catalogue/siryou/web_dialogs.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/ui/application.h"
@@ -178,6 +179,28 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Bmodesave{&Pmode, u"Bmodesave"};
   ui::Button BmkZT{&Pmode, u"BmkZT"};
 
+  // Web publication (web_commands.cpp): the menu "WEBへの公開", the data
+  // files and the page editor's opening commands.
+  void BuildWebMenu();
+  void N31Click(int limit);
+  void IndexMenuClick(int limit);
+  void EindexPubKeyPress(char16_t& key);
+  void WEB5Click() { OpenWebPage(1); }
+  void WEB8Click() { OpenWebPage(2); }
+  void OpenWebPage(int tag);
+  void N35Click();
+  void N36Click();
+  void N39Click();
+  int SaveWebPageData(std::u16string_view fileName);
+  text::StringList LBnbook;  // the lines of the data file being built
+  ui::Panel Pindex{this, u"Pindex"};
+  ui::Label Lmaxindexnum{&Pindex, u"Lmaxindexnum"};
+  ui::Edit EindexPub{&Pindex, u"EindexPub"};
+  ui::Label LindexPubCaption{&Pindex, u"LindexPubCaption"};
+  ui::Label Lindexexp{&Pindex, u"Lindexexp"};
+  ui::ProgressBar PBindex{&Pindex, u"PBindex"};
+  ui::MenuItem *WEBV42 = nullptr;
+
   ui::MenuItem *N5 = nullptr, *N21 = nullptr, *N27 = nullptr, *N2 = nullptr, *N24 = nullptr, *N28 = nullptr,
                *N40 = nullptr;
   std::vector<ui::MenuItem*> sortItems;
@@ -221,16 +244,6 @@ class THelpDialog : public ui::Form {
   ui::TabSheet TSweb{&PChelp, u"TSweb"};
   ui::Memo Mweb{&TSweb, u"Mweb"};
   ui::BitButton BBclose{this, u"BBclose"};
-};
-
-class TMKwebDialog : public ui::Form {
- public:
-  explicit TMKwebDialog(ui::Application& app) : ui::Form(app, u"TMKwebDialog") {}
-};
-
-class TWeb4Dialog : public ui::Form {
- public:
-  explicit TWeb4Dialog(ui::Application& app) : ui::Form(app, u"TWeb4Dialog") {}
 };
 
 // The main form, then the dialogs, in the order they are created at start.

@@ -357,3 +357,87 @@ TEST_F(SiryouProgramTest, TheNewArrivalsDialogWritesItsWindowStateAtEveryClose) 
 }
 
 }  // namespace
+
+namespace {
+
+std::string Utf16Page(const std::vector<std::u16string>& lines) {
+  std::string out = "\xFF\xFE";
+  for (const std::u16string& l : lines)
+    for (char16_t c : l + u"\r\n") out += char(c & 0xFF), out += char(c >> 8);
+  return out;
+}
+
+TEST_F(SiryouProgramTest, SearchPageEditedFromTheWebMenu) {
+  ASSERT_TRUE(installed);
+  const std::string page = Utf16Page({u"<html><head><title>", u"<!-- pagetitle -->", u"検索", u"</title></head><body>",
+                                      u"<!-- schlname -->", u"図書館", u"<p>", u"<!-- schlname -->", u"図書館", u"</p>",
+                                      u"<!-- keyword -->"});
+  const auto fixture = [&] {
+    sfs::remove_all(drive.D("BX41/WEBinfo"));
+    sfs::remove_all(drive.D("site"));
+    sfs::create_directories(drive.D("BX41/WEBinfo"));
+    sfs::create_directories(drive.D("site"));
+    std::ofstream(drive.D("BX41/WEBinfo/kensaku_.html"), std::ios::binary) << page;
+    for (const char* f : {"book1.gif", "book2.gif", "haikei.jpg", "db_core.js"})
+      std::ofstream(drive.D(std::string("BX41/WEBinfo/") + f), std::ios::binary) << f;
+    sfs::remove(drive.D("BX41/WEBinfo/book1.gif"));
+  };
+  std::string saved[2];
+  int view = 0;
+  const ProgramRun r = BothViews(
+      {"menu TMainForm.WEB8", "click TMKwebDialog.CBschname", "set TMKwebDialog.Elibname 北町&南町図書館",
+       "click TMKwebDialog.CBpagetitle", "set TMKwebDialog.Epagetitle <蔵書>", "click TMKwebDialog.CBkword",
+       "set TMKwebDialog.Ekeyword 本", "state TMKwebDialog.Bsavetext", "click TMKwebDialog.Bhanei",
+       "state TMKwebDialog.LBpage", "state TMKwebDialog.Bsavetext", "click TMKwebDialog.Bsavetext",
+       "click TMKwebDialog.Bbkcolor", "click TMKwebDialog.Pc5", "state TMKwebDialog.Ebkcolor",
+       "click TMKwebDialog.Bbkcolor", "click TMKwebDialog.Bchangesample", "click TMKwebDialog.Pc5",
+       "state TMKwebDialog.Ebkcolor", "click TMKwebDialog.CBschname", "click TMKwebDialog.CBpagetitle",
+       "click TMKwebDialog.CBkword", "click TMKwebDialog.CBbkcolor", "set TMKwebDialog.Ebkcolor red",
+       "click TMKwebDialog.Bhanei", "state TMKwebDialog.LBpage", "file D:\\site\\kensaku.html",
+       "click TMKwebDialog.Bsavefile", "close TMKwebDialog", "close TMainForm"},
+      fixture, [&](const ProgramRun&) {
+        saved[view++] = testkit::HostBytes(drive.D("site/kensaku.html"));
+        EXPECT_EQ(testkit::HostBytes(drive.D("site/book2.gif")), "book2.gif");
+        EXPECT_EQ(testkit::HostBytes(drive.D("site/db_core.js")), "db_core.js");
+        EXPECT_FALSE(sfs::exists(drive.D("site/book1.gif")));
+        EXPECT_EQ(testkit::HostBytes(drive.D("BX41/WEBinfo/kensaku.html")), saved[view - 1]);
+      });
+  EXPECT_TRUE(r.State("Bsavetext", {"\"enabled\":false"}));
+  EXPECT_TRUE(r.State("Bsavetext", {"\"enabled\":true"}));
+  EXPECT_TRUE(r.State("Ebkcolor", {"\"text\":\"#E7DEFE\""}));
+  EXPECT_TRUE(r.State("Ebkcolor", {"\"text\":\"#FEDEE7\""}));
+  EXPECT_TRUE(r.Shown("背景色は #RRGGBB の形で指定して下さい。"));
+  EXPECT_TRUE(r.Shown("D:\\\\site\\\\kensaku.html に保存しました。"));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", "kensaku.html"}));
+  EXPECT_EQ(saved[0], saved[1]);
+  EXPECT_EQ(saved[0], Utf16Page({u"<html><head><title>", u"<!-- pagetitle -->", u"&lt;蔵書&gt;",
+                                 u"</title></head><body>", u"<!-- schlname -->", u"北町&amp;南町図書館", u"<p>",
+                                 u"<!-- schlname -->", u"図書館", u"</p>", u"<!-- keyword -->"}));
+
+  // Without the template the dialog stays closed.
+  sfs::remove_all(drive.D("BX41/WEBinfo"));
+  const ProgramRun none = Start({"menu TMainForm.WEB8", "close TMainForm"});
+  EXPECT_TRUE(none.Shown("WEBページのひな形ファイルが見つかりません！"));
+}
+
+TEST_F(SiryouProgramTest, SearchDataOfThePublicPagesFromAYear) {
+  ASSERT_TRUE(installed);
+  std::string saved[2];
+  int view = 0;
+  const ProgramRun r = BothViews(
+      {"menu TMainForm.N50001", "state TMainForm.Lmaxindexnum", "state TMainForm.EindexPub",
+       "set TMainForm.EindexPub 2020", "file D:\\index.txt", "key TMainForm.EindexPub Enter",
+       "state TMainForm.Pindex", "menu TMainForm.N200001", "set TMainForm.EindexPub 2030",
+       "key TMainForm.EindexPub Enter", "close TMainForm"},
+      [&] { sfs::remove(drive.D("index.txt")); },
+      [&](const ProgramRun&) { saved[view++] = testkit::HostBytes(drive.D("index.txt")); });
+  EXPECT_TRUE(r.State("Lmaxindexnum", {"最大5000冊まで"}));
+  EXPECT_TRUE(r.State("EindexPub", {"\"text\":\"2001\""}));
+  EXPECT_TRUE(r.State("Pindex", {"\"visible\":false"}));
+  EXPECT_TRUE(r.Shown("資料データが見つかりません！"));
+  EXPECT_TRUE(r.Shown("D:\\\\index.txt に保存しました。"));
+  EXPECT_EQ(saved[0], saved[1]);
+  EXPECT_EQ(saved[0], Utf16Page({u"1,002001,星の地図／上,北村みどり,みなと社,2020.6,489.5"}));
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+#include "catalogue/siryou/web_data.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "catalogue/siryou/catalogue_fields.h"
+#include "platform/fs/files.h"
+#include "platform/text/comma_text.h"
+#include "platform/text/search.h"
+#include "runtime/record_state.h"
+
+namespace catalogue::siryou {
+
+std::u16string FormatClassNumber(std::u16string_view text) {
+  const size_t dot = text.find(u'.');
+  const int64_t n = LeadingNumber(text.substr(0, dot));
+  std::u16string out = text::IntToText(n + 1000);
+  out = out.size() > 1 ? out.substr(1, 3) : std::u16string();
+  if (dot != std::u16string_view::npos) out += text.substr(dot, 5);
+  return out;
+}
+
+int BuildWebNewArrivals(const std::vector<std::u16string>& newArrivalLines, int limit, text::StringList& out) {
+  if (limit <= 0) limit = 1000;
+  out.Clear();
+  out.Add(std::u16string(kWebNewArrivalsHeader));
+  int made = 0;
+  for (const std::u16string& line : newArrivalLines) {
+    if (made >= limit) break;
+    if (line.empty()) continue;
+    const std::vector<std::u16string> f = text::SplitCommaText(line);
+    if (f.size() < 15) continue;
+    ++made;
+    out.Add(text::IntToText(made) + u"," + text::ZeroPad(LeadingNumber(f[0]) % 1000000, 6) + u"," + f[1] + u"," +
+            f[13] + u"," + f[14] + u"," + f[4] + u"," + FormatClassNumber(f[3]) + u"," + f[5]);
+  }
+  return made > 0 ? 0 : -1;
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Walks the listed blocks from the last, slots from the last entry read;
+// `take` builds the line of a titled record or returns false to pass it.
+// Stops after limit lines.
+template <typename Take>
+void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
+  int seen = 0;
+  auto last = Clock::now();
+  CatalogueRecordPair pair;
+  CatalogueFields fields;
+  for (auto b = walk.stateBlocks.rbegin(); b != walk.stateBlocks.rend() && lines < limit; ++b) {
+    const int k = int(LeadingNumber(*b));
+    std::string bytes;
+    if (fs::ReadFile(runtime::RecordStateFilePath(k), bytes) != fs::kOk) continue;
+    const int count = int(std::min<size_t>(bytes.size() / runtime::RecordStateEntry::kSize, 1000));
+    for (int s = count - 1; s >= 0 && lines < limit; --s) {
+      ++seen;
+      if (walk.yield && Clock::now() - last >= std::chrono::milliseconds(50)) {
+        walk.yield(seen, lines);
+        last = Clock::now();
+      }
+      // A deleted entry's records may still stand in the block files: they
+      // must not reach the public pages.
+      const auto entry = runtime::RecordStateEntry::Decode(
+          std::span<const char, runtime::RecordStateEntry::kSize>(bytes.data() + size_t(s) * runtime::RecordStateEntry::kSize,
+                                                                   runtime::RecordStateEntry::kSize));
+      if (entry.status == 4) continue;
+      const int32_t n = k * 1000 + s + 1;
+      ClearCatalogueFields(fields);
+      if (runtime::ReadHoldingRecord(n, pair.holding, runtime::kCatalogueHoldingRead) == 0)
+        ParseHoldingFields(pair.holding.memo, fields);
+      if (runtime::ReadBibRecord(n, pair.bib, runtime::kCatalogueBibRead) != 0) continue;
+      ParseBibFields(pair.bib.memo, fields, kListPrice);
+      if (fields.Title.empty()) continue;
+      if (take(n, fields)) ++lines;
+    }
+  }
+  if (walk.yield) walk.yield(seen, lines);
+}
+
+std::u16string Six(int32_t n) { return text::ZeroPad(n % 1000000, 6); }
+
+}  // namespace
+
+int BuildWebSearchData(const WebWalk& walk, int fromYear, int limit, text::StringList& out) {
+  out.Clear();
+  int lines = 0;
+  WalkRecords(walk, limit, lines, [&](int32_t n, const CatalogueFields& f) {
+    if (LeadingNumber(f.PublicationYear) < fromYear) return false;
+    out.Add(text::IntToText(lines + 1) + u"," + Six(n) + u"," + ReplaceCommas(f.Title, 0) + u"," +
+            ReplaceCommas(f.Author, 0) + u"," + f.Publisher + u"," + ReplaceCommas(f.PublicationYear, 1) + u"," +
+            FormatClassNumber(ReplaceCommas(f.ClassNumber, 1)));
+    return true;
+  });
+  return lines > 0 ? 0 : -1;
+}
+
+int BuildWebIndex(const WebWalk& walk, int limit, text::StringList& out) {
+  if (limit <= 0) limit = 50000;
+  out.Clear();
+  out.Add(u"");
+  out.Add(std::u16string(kWebIndexHeader));
+  int lines = 0;
+  WalkRecords(walk, limit, lines, [&](int32_t n, const CatalogueFields& f) {
+    const auto m0 = [](const std::u16string& v) { return ReplaceCommas(v, 0); };
+    const auto m1 = [](const std::u16string& v) { return ReplaceCommas(v, 1); };
+    out.Add(Six(n) + u"," + m0(f.Title) + u"," + m0(f.TitleReading) + u"," + m0(f.Series) + u"," +
+            m0(f.SeriesReading) + u"," + m0(f.Author) + u"," + m0(f.AuthorReading) + u"," + f.Publisher + u"," +
+            m1(f.PublicationYear) + u"," + NormaliseDateText(m1(f.AcceptanceDate)) + u"," + m1(f.ClassNumber) + u"," +
+            m0(f.ContentNote) + u"," + m0(f.Pages) + u"," + m0(f.Size) + u"," + m0(f.Isbn));
+    return true;
+  });
+  return lines > 0 ? 0 : -1;
+}
+
+int WebIndexLimit(int chosen, int32_t recordCount) {
+  const int limit = chosen > 0 ? chosen : 50000;
+  return recordCount > 0 && recordCount < limit ? int(recordCount) : limit;
+}
+
+std::string WebPageDataBytes(const text::StringList& lines) { return lines.SaveToBytes(text::Encoding::kUtf16Le); }
+std::string WebIndexBytes(const text::StringList& lines) { return lines.SaveToBytes(text::Encoding::kCp932); }
+
+}  // namespace catalogue::siryou
