@@ -3,6 +3,7 @@
 session, then converts every laid-out sheet to PDF in one conversion.
 
 usage: lay_out.py JOB.json OUT_DIR
+       lay_out.py --bench BIN_DIR     (the templates of a build's program folder)
 
 JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
 "template": path of an .ods, "call": "LayOut" | "ResolvePrintDataPath" |
@@ -153,7 +154,69 @@ def convert(out_dir, sheets):
         fail("the conversion to PDF did not end in time")
 
 
+def bench_files(folder):
+    """The benchmark's print data, as the programs write it (CP932, CR LF)."""
+    def write(name, lines):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+        return path
+    detailed = ["2,0,1,図書費,税込価格,2021/4/15", "北町小学校",
+                "番号,登録番号,タイトル,巻次,著者,分類番号,ページ,定価,資料種別,費目,受入書店",
+                ",原簿番号,シリーズ,出版年,出版者,図書記号,サイズ,価格,受入種別,受入年月日,ISBN"]
+    for i in range(1, 10000):
+        detailed.append("%06d,星の地図　第%d巻,%d,北村みどり,489.5,95p,1200,1:図書,1:図書費,5:駅前書店"
+                        % (i, i, i % 9))
+        detailed.append("%d,なかまBooks,2020.6,みなと社,ホ,22cm,1078,2:寄贈,2020/7/4,978-4-00-000000-0" % i)
+    holdings = ["0,0,2021/4/15", "北町小学校",
+                "番号," + ",".join("項目%02d" % k for k in range(1, 51)) + ","]
+    for i in range(1, 1001):
+        holdings.append("%d," % i + ",".join("%06d値%d" % (i, k) for k in range(1, 51)) + ",")
+    hits = ["0,0,宮沢,2024/3/5"]
+    for i in range(1, 3001):
+        hits.append("%04d,%06d,銀河鉄道の夜 %d,ほんのシリーズ,宮沢　賢治,913.6,1989.07,2024/04/01" % (i, i, i))
+    return [("detailed catalogue, 9,999 items", "BX4fpmoku", write("detailed.$$$", detailed)),
+            ("holdings list, 1,000 rows of 50 items", "BX4fpmoku", write("holdings.$$$", holdings)),
+            ("hit list, 3,000 rows", "BX4fpsyosiken", write("hits.$$$", hits))]
+
+
+def bench(bin_dir):
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="bx41-print-bench-") as out_dir:
+        files = bench_files(out_dir)
+        office = Office(out_dir, "")
+        try:
+            print("%-40s %10s %10s %6s" % ("print", "layout s", "csv s", "ratio"))
+            for title, template, data in files:
+                copy = os.path.join(out_dir, template + ".ods")
+                shutil.copyfile(os.path.join(bin_dir, template + ".ods"), copy)
+                doc = office.load(copy)
+                try:
+                    started = time.monotonic()
+                    result = call(doc, copy, "LayOut", [data])
+                    layout = time.monotonic() - started
+                finally:
+                    doc.close(True)
+                # The peer: the suite's own CSV import of the same file
+                # (comma, no text delimiter, code page 932 as Shift_JIS 64).
+                started = time.monotonic()
+                peer = office.desktop.loadComponentFromURL(
+                    uno.systemPathToFileUrl(data), "_blank", 0,
+                    (prop("Hidden", True), prop("FilterName", "Text - txt - csv (StarCalc)"),
+                     prop("FilterOptions", "44,,64,1")))
+                csv = time.monotonic() - started
+                peer.close(True)
+                if result != 0:
+                    fail("%s: LayOut gave %s" % (title, result))
+                print("%-40s %10.2f %10.2f %6.2f" % (title, layout, csv, layout / csv))
+        finally:
+            office.end()
+    return 0
+
+
 def main(argv):
+    if len(argv) == 3 and argv[1] == "--bench":
+        return bench(os.path.abspath(argv[2]))
     if len(argv) != 3:
         print(__doc__.strip(), file=sys.stderr)
         return 2
