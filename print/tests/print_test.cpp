@@ -17,6 +17,8 @@
 #include "platform/text/unicode.h"
 #include "runtime/print_output.h"
 #include "search/skensaku/detail_outputs.h"
+#include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -183,6 +185,60 @@ void WriteFixtures(const testkit::TempDrive& drive) {
   std::ofstream(drive.Root() / "no-c") << "D: " << (drive.Root() / "D").string() << "\n";
 }
 
+// The whole chain: bx41siryou on an installed drive with key 9 = 1 extracts
+// and prints under both views; the same state lines, the template of the
+// program folder opened, the same print data bytes.
+struct Chain {
+  bool installed = false;
+  std::vector<std::string> states[2];
+  bool opened[2] = {false, false};
+  std::string data[2];
+  std::string templateBefore, templateAfter;
+  bool readOnly = false;
+};
+
+const char16_t* const kChainTitles[] = {u"一番の本", u"二番の本", u"三番の本", u"四番の本", u"六番の本"};
+
+// The print data of the Qt run is copied to `dataCopy`.
+Chain RunChain(const std::filesystem::path* dataCopy) {
+  Chain chain;
+  testkit::InstalledDrive drive;
+  chain.installed = drive.Installed("bx41siryou");
+  if (!chain.installed) return chain;
+  const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
+    std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
+  };
+  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
+  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
+  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
+  put("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
+  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
+  data.Control(5, 5, 2);
+  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}, {4, 1, 20210412}, {5, 1, 20210413}});
+  for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
+  const sfs::path bin = drive.D("BX41/Bin/BX4fpmoku.ods");
+  chain.templateBefore = testkit::HostBytes(bin);
+  chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
+  const sfs::path printData = drive.Root() / "C" / "BX4FPTMP" / "bx4fpmokudata.$$$";
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    sfs::remove(printData);
+    const testkit::ProgramRun r = drive.Run(
+        "bx41siryou", {"24"},
+        {"click TMainForm.Bselect", "state TMainForm.Lhitnum", "state TMainForm.SGdata", "click TMainForm.Bprint"},
+        {ui, "QT_QPA_PLATFORM=offscreen"});
+    for (const std::string& l : r.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
+        chain.states[view].push_back(l);
+    chain.opened[view] = r.Has({"\"event\":\"open\"", "BX41\\\\Bin\\\\BX4fpmoku.ods\"", "\"verb\":\"Open\""});
+    chain.data[view] = testkit::HostBytes(printData);
+    ++view;
+  }
+  chain.templateAfter = testkit::HostBytes(bin);
+  sfs::copy_file(printData, *dataCopy, sfs::copy_options::overwrite_existing);
+  return chain;
+}
+
 std::vector<Case> Cases() {
   return {
       {"detailed", "BX4fpmoku", u"C:\\BX4FPTMP\\detailed.$$$", 0,
@@ -249,6 +305,8 @@ class PrintTemplates : public ::testing::Test {
     out_ = drive_->Root() / "out";
     sfs::create_directories(out_);
     WriteFixtures(*drive_);
+    sfs::path chainData = drive_->Host(u"C:\\BX4FPTMP\\chain.$$$");
+    chain_ = RunChain(&chainData);
     // The templates as installed, to compare after the runs.
     for (const char* t : {"BX4fpmoku", "BX4fpsyosiken"})
       installed_[t] = ReadText(sfs::path(BX41_BIN_DIR) / (std::string(t) + ".ods"));
@@ -272,6 +330,7 @@ class PrintTemplates : public ::testing::Test {
       auto host = drive_->Host(c.data);
       add(c.name, c.tmpl, "LayOut", {host.string()});
     }
+    add("chain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\chain.$$$").string()});
     add("resolve", "BX4fpmoku", "ResolvePrintDataPath", {"C:\\BX4FPTMP\\bx4fpmokudata.$$$"});
     add("resolve-lower", "BX4fpmoku", "ResolveWithMap",
         {"C:\\BX4FPTMP\\bx4fpmokudata.$$$", (drive_->Root() / "lower-c").string()});
@@ -292,9 +351,11 @@ class PrintTemplates : public ::testing::Test {
       std::getline(fields, filled);
       results_[name] = {result, filled};
     }
-    for (const Case& c : Cases()) {
-      std::system(("pdftotext -layout '" + (out_ / (c.name + ".pdf")).string() + "' '" +
-                   (out_ / (c.name + ".txt")).string() + "'")
+    std::vector<std::string> names = {"chain"};
+    for (const Case& c : Cases()) names.push_back(c.name);
+    for (const std::string& name : names) {
+      std::system(("pdftotext -layout '" + (out_ / (name + ".pdf")).string() + "' '" +
+                   (out_ / (name + ".txt")).string() + "'")
                       .c_str());
     }
   }
@@ -325,6 +386,7 @@ class PrintTemplates : public ::testing::Test {
   static void FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns();
   static void ThePrintDataIsFoundThroughTheDriveMap();
   static void TheInstalledTemplatesAreUnchanged();
+  static void TheCataloguesPrintChainsInBothViews();
 
   static inline testkit::TempDrive* drive_ = nullptr;
   static inline sfs::path out_;
@@ -334,6 +396,7 @@ class PrintTemplates : public ::testing::Test {
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
+  static inline Chain chain_;
 };
 
 void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
@@ -411,6 +474,33 @@ void PrintTemplates::TheInstalledTemplatesAreUnchanged() {
   }
 }
 
+void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
+  ASSERT_TRUE(chain_.installed) << "bx41siryou is not built";
+  EXPECT_FALSE(chain_.states[0].empty());
+  EXPECT_EQ(chain_.states[0], chain_.states[1]);
+  EXPECT_TRUE(chain_.opened[0]);
+  EXPECT_TRUE(chain_.opened[1]);
+  EXPECT_FALSE(chain_.data[0].empty());
+  EXPECT_EQ(chain_.data[0], chain_.data[1]);
+  EXPECT_TRUE(chain_.readOnly) << "the installed template is writable";
+  EXPECT_FALSE(chain_.templateBefore.empty());
+  EXPECT_EQ(chain_.templateAfter, chain_.templateBefore);
+  EXPECT_EQ(results_["chain"].result, "0");
+  // Every title of the list the program showed is on the print.
+  const std::string pdf = Squeezed(Pdf("chain"));
+  std::string grid;
+  for (const std::string& l : chain_.states[0])
+    if (l.find("SGdata") != std::string::npos) grid = l;
+  int shown = 0;
+  for (const char16_t* title : kChainTitles) {
+    const std::string t = text::ToUtf8(title);
+    if (grid.find(t) == std::string::npos) continue;
+    ++shown;
+    EXPECT_NE(pdf.find(t), std::string::npos) << t << " in\n" << pdf;
+  }
+  EXPECT_GT(shown, 0) << grid;
+}
+
 // Every layout, the paging, the encodings, the failures and the drive map,
 // from one office session and one conversion.
 TEST_F(PrintTemplates, LayOutThePrintData) {
@@ -437,6 +527,10 @@ TEST_F(PrintTemplates, LayOutThePrintData) {
   {
     SCOPED_TRACE("TheInstalledTemplatesAreUnchanged");
     TheInstalledTemplatesAreUnchanged();
+  }
+  {
+    SCOPED_TRACE("TheCataloguesPrintChainsInBothViews");
+    TheCataloguesPrintChainsInBothViews();
   }
 }
 
