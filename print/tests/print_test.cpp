@@ -17,7 +17,12 @@
 #include "platform/text/unicode.h"
 #include "runtime/print_output.h"
 #include "search/skensaku/detail_outputs.h"
+#include <span>
+
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "runtime/catalogue_record.h"
+#include "runtime/record_address.h"
+#include "runtime/record_state.h"
 #include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
 
@@ -239,6 +244,60 @@ Chain RunChain(const std::filesystem::path* dataCopy) {
   return chain;
 }
 
+// Writes `bytes` at `offset` of a host file, growing it as needed.
+void Put(const sfs::path& file, size_t offset, const std::string& bytes) {
+  sfs::create_directories(file.parent_path());
+  std::string all = testkit::HostBytes(file);
+  if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
+  all.replace(offset, bytes.size(), bytes);
+  std::ofstream(file, std::ios::binary) << all;
+}
+
+// The same for bx41skensaku: the detail dialog of a record typed into its
+// number panel, printed, under both views.
+Chain RunSearchChain(const std::filesystem::path* dataCopy) {
+  Chain chain;
+  testkit::InstalledDrive drive;
+  chain.installed = drive.Installed("bx41skensaku");
+  if (!chain.installed) return chain;
+  std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n9,1\r\n";
+  const int32_t r = 2345;
+  const runtime::RecordPlace at = runtime::PlaceOf(r);
+  runtime::RecordStateEntry e;
+  e.registrationNumber = r;
+  e.status = 1;
+  std::string state(40, '\0');
+  e.Encode(std::span<char, 40>(state.data(), 40));
+  Put(drive.D("BXDAT/BXZFLAG41/BXZFLAGn" + std::to_string(at.block)), size_t(at.slot) * 40, state);
+  runtime::BibRecord::Units units{};
+  if (runtime::BibRecord::Build(r, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$v2345", units) != 0) return chain;
+  std::string bytes(runtime::BibRecord::kBytes, '\0');
+  runtime::BibRecord::Encode(units, std::span<char, runtime::BibRecord::kBytes>(bytes.data(), bytes.size()));
+  Put(drive.D("BXDAT/ZBDATA41/BSYOSIn" + std::to_string(at.block)), size_t(at.slot) * bytes.size(), bytes);
+  const sfs::path bin = drive.D("BX41/Bin/BX4fpsyosiken.ods");
+  chain.templateBefore = testkit::HostBytes(bin);
+  chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
+  const sfs::path printData = drive.Root() / "C" / "BX4FPTMP" / "syosikensakudata.$$$";
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    sfs::remove(printData);
+    const testkit::ProgramRun run = drive.Run(
+        "bx41skensaku", {"23"},
+        {"menu TMainForm.N2", "set TSyousaiDialog.Etourokubangou 2345", "key TSyousaiDialog.Etourokubangou Enter",
+         "state TSyousaiDialog.Lznum", "click TSyousaiDialog.Bprint"},
+        {ui, "QT_QPA_PLATFORM=offscreen"});
+    for (const std::string& l : run.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
+        chain.states[view].push_back(l);
+    chain.opened[view] = run.Has({"\"event\":\"open\"", "BX41\\\\Bin\\\\BX4fpsyosiken.ods\"", "\"verb\":\"Open\""});
+    chain.data[view] = testkit::HostBytes(printData);
+    ++view;
+  }
+  chain.templateAfter = testkit::HostBytes(bin);
+  if (sfs::exists(printData)) sfs::copy_file(printData, *dataCopy, sfs::copy_options::overwrite_existing);
+  return chain;
+}
+
 std::vector<Case> Cases() {
   return {
       {"detailed", "BX4fpmoku", u"C:\\BX4FPTMP\\detailed.$$$", 0,
@@ -307,6 +366,8 @@ class PrintTemplates : public ::testing::Test {
     WriteFixtures(*drive_);
     sfs::path chainData = drive_->Host(u"C:\\BX4FPTMP\\chain.$$$");
     chain_ = RunChain(&chainData);
+    sfs::path searchChainData = drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$");
+    searchChain_ = RunSearchChain(&searchChainData);
     // The templates as installed, to compare after the runs.
     for (const char* t : {"BX4fpmoku", "BX4fpsyosiken"})
       installed_[t] = ReadText(sfs::path(BX41_BIN_DIR) / (std::string(t) + ".ods"));
@@ -331,6 +392,7 @@ class PrintTemplates : public ::testing::Test {
       add(c.name, c.tmpl, "LayOut", {host.string()});
     }
     add("chain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\chain.$$$").string()});
+    add("searchchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$").string()});
     add("resolve", "BX4fpmoku", "ResolvePrintDataPath", {"C:\\BX4FPTMP\\bx4fpmokudata.$$$"});
     add("resolve-lower", "BX4fpmoku", "ResolveWithMap",
         {"C:\\BX4FPTMP\\bx4fpmokudata.$$$", (drive_->Root() / "lower-c").string()});
@@ -351,7 +413,7 @@ class PrintTemplates : public ::testing::Test {
       std::getline(fields, filled);
       results_[name] = {result, filled};
     }
-    std::vector<std::string> names = {"chain"};
+    std::vector<std::string> names = {"chain", "searchchain"};
     for (const Case& c : Cases()) names.push_back(c.name);
     for (const std::string& name : names) {
       std::system(("pdftotext -layout '" + (out_ / (name + ".pdf")).string() + "' '" +
@@ -387,6 +449,7 @@ class PrintTemplates : public ::testing::Test {
   static void ThePrintDataIsFoundThroughTheDriveMap();
   static void TheInstalledTemplatesAreUnchanged();
   static void TheCataloguesPrintChainsInBothViews();
+  static void TheSearchsDetailPrintChainsInBothViews();
 
   static inline testkit::TempDrive* drive_ = nullptr;
   static inline sfs::path out_;
@@ -396,7 +459,7 @@ class PrintTemplates : public ::testing::Test {
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
-  static inline Chain chain_;
+  static inline Chain chain_, searchChain_;
 };
 
 void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
@@ -501,6 +564,23 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   EXPECT_GT(shown, 0) << grid;
 }
 
+void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
+  const Chain& chain = searchChain_;
+  ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
+  EXPECT_FALSE(chain.states[0].empty());
+  EXPECT_EQ(chain.states[0], chain.states[1]);
+  EXPECT_TRUE(chain.opened[0]);
+  EXPECT_TRUE(chain.opened[1]);
+  EXPECT_FALSE(chain.data[0].empty());
+  EXPECT_EQ(chain.data[0], chain.data[1]);
+  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
+  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
+  EXPECT_EQ(results_["searchchain"].result, "0");
+  const std::vector<std::string> lines = Lines(Pdf("searchchain"));
+  EXPECT_GE(LineHolding(lines, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << Pdf("searchchain");
+  EXPECT_GE(LineHolding(lines, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << Pdf("searchchain");
+}
+
 // Every layout, the paging, the encodings, the failures and the drive map,
 // from one office session and one conversion.
 TEST_F(PrintTemplates, LayOutThePrintData) {
@@ -531,6 +611,10 @@ TEST_F(PrintTemplates, LayOutThePrintData) {
   {
     SCOPED_TRACE("TheCataloguesPrintChainsInBothViews");
     TheCataloguesPrintChainsInBothViews();
+  }
+  {
+    SCOPED_TRACE("TheSearchsDetailPrintChainsInBothViews");
+    TheSearchsDetailPrintChainsInBothViews();
   }
 }
 
