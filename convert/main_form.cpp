@@ -2,8 +2,8 @@
 
 #include "convert/core/backup.h"
 #include "convert/core/new_arrivals.h"
-#include "convert/v32/nothing_found_steps.h"
-#include "convert/v4/nothing_found_steps.h"
+#include "convert/v32/steps.h"
+#include "convert/v4/steps.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
@@ -32,8 +32,8 @@ class BusyScope {
 ConverterParts DefaultParts(Source source) {
   ConverterParts p;
   p.source = source;
-  if (source == Source::kV4) p.v4 = std::make_unique<v4::NothingFoundSteps>();
-  else p.v32 = std::make_unique<v32::NothingFoundSteps>();
+  if (source == Source::kV4) p.v4 = std::make_unique<v4::Steps>();
+  else p.v32 = std::make_unique<v32::Steps>();
   p.starts = std::make_unique<ProgramStarts>();
   return p;
 }
@@ -127,6 +127,25 @@ void TMainForm::LayOut() {
   Lsintyaku.SetCaption(u"(新着資料数：)");
   Lsintyaku.SetBounds(16, 356, 120, 18);
   CBsintyaku.SetBounds(140, 352, 160, 24);
+  Lschool.SetCaption(u"学校番号・学校名・学年数・組数・人数：");
+  Lschool.SetBounds(16, 392, 400, 18);
+  struct SchoolBox {
+    ui::Edit* edit;
+    int x, width;
+    std::u16string_view hint;
+  };
+  const SchoolBox boxes[] = {
+      {&Eschnum, 16, 50, u"3桁の学校番号（館番号）が必要です。半角数値で指定します。"},
+      {&Eschname, 72, 180, u"学校名（館名）が必要です。"},
+      {&Egr, 258, 50, u"学年数が必要です。半角数値で指定します。"},
+      {&Ecl, 314, 50, u"1学年の最大組数が必要です。半角数値で指定します。"},
+      {&Ecn, 370, 50, u"1クラスの最大人数が必要です。半角数値で指定します。"}};
+  for (const SchoolBox& b : boxes) {
+    b.edit->SetBounds(b.x, 414, b.width, 24);
+    Hinted(*b.edit, b.hint);
+    b.edit->SetVisible(!V4());
+  }
+  Lschool.SetVisible(!V4());
 
   Pkaisi.SetBounds(472, top, 496, 470);
   Pkaisi.SetEnabled(false);
@@ -206,13 +225,7 @@ void TMainForm::LayOut() {
   Lkanryou.SetAutoSize(false);
   Lkanryou.SetBounds(16, below, 952, 40);
   Lkanryou.SetVisible(false);
-  Pkobetukan.SetBounds(16, below, 952, 40);
-  Lkobetukanhead.SetCaption(u"個別館パネル");
-  Lkobetukanhead.SetBounds(8, 10, 300, 18);
-  LclosePkobetu.SetCaption(u"このパネルを閉じる");
-  LclosePkobetu.SetLinkLook(true);
-  LclosePkobetu.SetBounds(800, 10, 140, 18);
-  LclosePkobetu.OnClick = [this] { Handle([this] { Pkobetukan.SetVisible(false); }); };
+  LayOutLibraryPanel(top);
   Llogs.SetCaption(u"作業ログ：");
   Llogs.SetBounds(16, below + 54, 80, 18);
   CBlogs.SetStyle(ui::ComboStyle::kDropDownList);
@@ -325,7 +338,15 @@ void TMainForm::FormCreate() {
   Lsyspath.SetCaption(fs::CurrentDirectory());
   Log(texts_.open);
   frame_.Start(proc::TheClock().Now());
-  if (!V4()) ListBackupDrives();
+  ShowLibraryLists();
+  if (!V4()) {
+    Eschnum.SetText(state_.SchoolNumberText);
+    Eschname.SetText(state_.SchoolName);
+    Egr.SetText(text::IntToText(state_.YearsKept));
+    Ecl.SetText(text::IntToText(state_.Classes));
+    Ecn.SetText(text::IntToText(state_.Students));
+    ListBackupDrives();
+  }
 }
 
 void TMainForm::FormActivate() {
@@ -421,6 +442,8 @@ void TMainForm::BconvertClick() {
     App().ShowMessage(kBadNewArrivalCount);
     return;
   }
+  // The basic-data step of the older source reads the school boxes.
+  state_.schoolBoxes = {Eschnum.Text(), Eschname.Text(), Egr.Text(), Ecl.Text(), Ecn.Text()};
   BusyScope busy(busy_);
   ui::BusyCursor cursor(App());
   frame_.FirstHalf(*count);
@@ -441,6 +464,187 @@ void TMainForm::BmkindexClick() {
   Lkanryou.SetVisible(true);
   Lmsg.SetCaption(std::u16string(kMsgMigrated));
   Lmsg.Repaint();
+}
+
+std::vector<TMainForm::CodeListControls> TMainForm::CodeLists() {
+  return {{CodeTable::kShop, &Lmise, &LBmise, &Emise, &Baddmise, &Bdelmise},
+          {CodeTable::kHimoku, &Lhimoku, &LBhimoku, &Ehimoku, &Baddhimoku, &Bdelhimoku},
+          {CodeTable::kUkeire, &Lusyubetu, &LBusyubetu, &Eusyubetu, &Baddusyubetu, &Bdelusyubetu},
+          {CodeTable::kSiryou, &Lssyubetu, &LBssyubetu, &Essyubetu, &Baddssyubetu, &Bdelssyubetu},
+          {CodeTable::kSyozoku, &Lsyozoku, &LBsyozoku, &Esyozoku, &Baddsyozoku, &Bdelsyozoku},
+          {CodeTable::kBetu, &Lbetu, &LBbetu, &Ebetu, &Baddbetu, &Bdelbetu},
+          {CodeTable::kTana, &Ltana, &LBtana, &Etana, &Baddtana, &Bdeltana}};
+}
+
+void TMainForm::LayOutLibraryPanel(int top) {
+  // Over the step panels, under the backup panel.
+  Pkobetukan.SetBounds(16, top, 952, 470);
+  Lkobetukanhead.SetCaption(u"◇コンバートで使用する個別館情報");
+  Lkobetukanhead.SetFontBold(true);
+  Lkobetukanhead.SetBounds(8, 8, 600, 18);
+  LclosePkobetu.SetCaption(u"このパネルを閉じる");
+  LclosePkobetu.SetLinkLook(true);
+  LclosePkobetu.SetBounds(800, 8, 140, 18);
+  LclosePkobetu.OnClick = [this] { Handle([this] { Pkobetukan.SetVisible(false); }); };
+  Lkobetukannote.SetCaption(
+      u"データコンバート実行時に、個別館情報をコードに置き換える為に利用します。"
+      u"コードに変換できない場合は、テキスト情報のみが保存されます。");
+  Lkobetukannote.SetWordWrap(true);
+  Lkobetukannote.SetAutoSize(false);
+  Lkobetukannote.SetBounds(8, 30, 936, 36);
+  Lkobetukanwarn.SetCaption(u"不足する個別館情報は、コンバート開始前に追加しておいて下さい。");
+  Lkobetukanwarn.SetFontColor(ui::kRed);
+  Lkobetukanwarn.SetBounds(8, 68, 936, 18);
+  Lkobetukanform.SetCaption(V4() ? u"追加する個別館情報のデータ形式は、[コード番号] [コンマ] [個別館データ]　です。"
+                                 : u"追加する個別館情報のデータ形式は、[コード番号][コンマ][個別館データ]　です。");
+  Lkobetukanform.SetBounds(8, 90, 936, 18);
+  Lkobetukanform2.SetCaption(u"コード番号････半角数字」（重複不可）　　コンマ････半角コンマ　　個別館データ････全角");
+  Lkobetukanform2.SetBounds(8, 110, 936, 18);
+  constexpr std::u16string_view kCaptions[] = {u"支出費目：", u"書店：", u"受入種別：", u"資料種別：",
+                                               u"所属：", u"別置：", u"書棚："};
+  int x = 8;
+  for (const CodeListControls& c : CodeLists()) {
+    const CodeTable t = c.table;
+    // The older version has no acquisition types: that list is never shown.
+    const bool shown = V4() || t != CodeTable::kUkeire;
+    c.caption->SetCaption(std::u16string(kCaptions[static_cast<size_t>(t)]));
+    c.caption->SetBounds(x, 134, 126, 18);
+    c.list->SetBounds(x, 154, 126, 150);
+    Hinted(*c.list, u"不用な項目は、クリックして選択し、＜削除＞ボタンで削除して下さい。");
+    c.list->OnClick = [this, t] { Handle([this, t] { ListClick(t); }); };
+    c.edit->SetBounds(x, 308, 126, 24);
+    Hinted(*c.edit, V4() ? u"情報を入力する時は、リストのデータを参考にして、半角・全角を手動で切り替えて入力して下さい。"
+                         : u"情報を入力する時は、半角・全角を手動で切り替えて入力して下さい。");
+    c.add->SetCaption(u"追加");
+    c.add->SetBounds(x, 336, 60, 26);
+    Hinted(*c.add, u"テキストボックスに入力した項目を、リストに追加します。");
+    c.add->OnClick = [this, t] { Handle([this, t] { AddClick(t); }); };
+    c.del->SetCaption(u"削除");
+    c.del->SetBounds(x + 66, 336, 60, 26);
+    c.del->SetEnabled(false);
+    Hinted(*c.del, u"選択した項目を削除します。");
+    c.del->OnClick = [this, t] { Handle([this, t] { DelClick(t); }); };
+    for (ui::Control* k : {static_cast<ui::Control*>(c.caption), static_cast<ui::Control*>(c.list),
+                           static_cast<ui::Control*>(c.edit), static_cast<ui::Control*>(c.add),
+                           static_cast<ui::Control*>(c.del)})
+      k->SetVisible(shown);
+    if (shown) x += 133;
+  }
+  BlistupKobetu.SetCaption(u"個別館データを検索");
+  BlistupKobetu.SetBounds(8, 372, 160, 28);
+  BlistupKobetu.OnClick = [this] { Handle([this] { BlistupKobetuClick(); }); };
+  LlistupKobetu.SetCaption(
+      u"旧バージョンのデータを検査して、画面のデータにリストされていない個別館データを自動的に追加します。");
+  LlistupKobetu.SetBounds(176, 372, 768, 18);
+  PGBkobetu.SetBounds(176, 392, 600, 10);
+  PGBkobetu.SetVisible(false);
+  PaddListexp.SetBounds(8, 404, 936, 62);
+  PaddListexp.SetVisible(false);
+  LaddListexp.SetCaption(u"検査により個別館データが追加された場合、リストを確認して、不要なデータがあれば削除して下さい。");
+  LaddListexp.SetBounds(4, 4, 600, 18);
+  LaddListexp2.SetCaption(u"このパネルを閉じる前に、追加された個別館データを保存して下さい。");
+  LaddListexp2.SetBounds(4, 26, 600, 18);
+  BsaveNewKobetu.SetCaption(u"個別館データを保存");
+  BsaveNewKobetu.SetBounds(610, 2, 160, 28);
+  BsaveNewKobetu.OnClick = [this] { Handle([this] { BsaveNewKobetuClick(); }); };
+  CBkobetukanMiss.SetStyle(ui::ComboStyle::kDropDownList);
+  CBkobetukanMiss.SetBounds(610, 34, 260, 24);
+  CBkobetukanMiss.SetVisible(V4());
+  LkobetukanMiss.SetCaption(u"保存");
+  LkobetukanMiss.SetLinkLook(true);
+  LkobetukanMiss.SetBounds(880, 38, 50, 18);
+  LkobetukanMiss.SetVisible(V4());
+  LkobetukanMiss.OnClick = [this] { Handle([this] { LkobetukanMissClick(); }); };
+}
+
+void TMainForm::ShowLibraryLists() {
+  for (const CodeListControls& c : CodeLists()) {
+    c.list->SetItems(state_.lists.Shown(c.table));
+    c.del->SetEnabled(false);
+  }
+  CBkobetukanMiss.SetItems(state_.lists.needsEdit);
+}
+
+void TMainForm::AddClick(CodeTable table) {
+  for (const CodeListControls& c : CodeLists()) {
+    if (c.table != table) continue;
+    state_.lists.Add(table, c.edit->Text());
+    c.list->SetItems(state_.lists.Shown(table));
+    c.del->SetEnabled(false);
+    c.edit->SetText(u"");
+    c.edit->SetFocus();
+  }
+}
+
+void TMainForm::ListClick(CodeTable table) {
+  for (const CodeListControls& c : CodeLists()) {
+    if (c.table != table) continue;
+    // The two built-in affiliations stay: the save and the lookups go by
+    // their positions.
+    const bool builtin = V4() && table == CodeTable::kSyozoku && c.list->ItemIndex() < 2;
+    c.del->SetEnabled(!builtin && c.list->ItemIndex() >= 0);
+  }
+}
+
+void TMainForm::DelClick(CodeTable table) {
+  for (const CodeListControls& c : CodeLists()) {
+    if (c.table != table) continue;
+    const int at = c.list->ItemIndex();
+    if (V4() && table == CodeTable::kSyozoku && at < 2) return;
+    if (state_.lists.Delete(table, at)) c.list->SetItems(state_.lists.Shown(table));
+    c.del->SetEnabled(false);
+  }
+}
+
+void TMainForm::BsaveNewKobetuClick() {
+  SaveResult r;
+  if (V4()) {
+    r = SaveV4PanelTables(state_.lists);
+  } else {
+    (void)fs::SetCurrentDirectory(Lsyspath.Caption());
+    r = SaveV32PanelTables(state_.lists);
+  }
+  if (r.code != 0) {
+    App().ShowException(r.path + std::u16string(kNotWritten));
+    return;
+  }
+  App().ShowMessage(u"個別館データを保存しました。");
+}
+
+void TMainForm::LkobetukanMissClick() {
+  constexpr std::u16string_view kPath = u"C:\\BX4TMP\\編集が必要な個別館データ.txt";
+  // The previous version's temporary folder: not made here.
+  if (fs::SaveStringList(kPath, state_.lists.needsEdit) != fs::kOk) {
+    App().ShowException(std::u16string(kPath) + std::u16string(kNotWritten));
+    return;
+  }
+  App().ShowMessage(std::u16string(kPath) + u" に保存しました。");
+}
+
+void TMainForm::BlistupKobetuClick() {
+  BusyScope busy(busy_);
+  {
+    ui::BusyCursor cursor(App());
+    const int files = V4() ? state_.LBentoryList.Count() : 100;
+    PGBkobetu.SetMax(files);
+    PGBkobetu.SetPosition(0);
+    PGBkobetu.SetVisible(true);
+    for (int i = 0; i < files; ++i) {
+      App().ProcessMessages();
+      PGBkobetu.SetPosition(i + 1);
+      if (V4()) {
+        if (state_.LBentoryList[i].empty()) continue;
+        (void)DetectV4File(state_.lists, u"\\BXDAT\\ZLDATA\\LSYOSI" + state_.LBentoryList[i]);
+      } else {
+        (void)DetectV32File(state_.lists, u"\\BIBDAT\\ZSYOSI\\SYOSI." + text::ZeroPad(i, 2));
+      }
+    }
+    PGBkobetu.SetPosition(files);
+    PGBkobetu.SetVisible(false);
+  }
+  ShowLibraryLists();
+  App().ShowMessage(u"検査が終了しました。");
+  PaddListexp.SetVisible(true);
 }
 
 void TMainForm::LkobetukanClick() {

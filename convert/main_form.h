@@ -53,9 +53,16 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void LbkupNOClick();
   void BsavelogsClick();
   void BsavekaritourokuClick();
-  // The per-library panel shown or hidden (its contents come with the code
-  // tables).
+  // The per-library panel shown or hidden; its lists and their handlers.
   void LkobetukanClick();
+  void AddClick(CodeTable table);
+  void ListClick(CodeTable table);
+  void DelClick(CodeTable table);
+  void BsaveNewKobetuClick();
+  void LkobetukanMissClick();
+  void BlistupKobetuClick();
+  // The panel's lists from the run state's tables.
+  void ShowLibraryLists();
 
   void ListBackupDrives();
   // A line of the work log.
@@ -94,6 +101,13 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Button Bsavekaritouroku{&Pkensa, u"Bsavekaritouroku"};
   ui::Label Lsintyaku{&Pkensa, u"Lsintyaku"};
   ui::ComboBox CBsintyaku{&Pkensa, u"CBsintyaku"};
+  // V3.2: the school values, read back by the basic-data step.
+  ui::Label Lschool{&Pkensa, u"Lschool"};
+  ui::Edit Eschnum{&Pkensa, u"Eschnum"};
+  ui::Edit Eschname{&Pkensa, u"Eschname"};
+  ui::Edit Egr{&Pkensa, u"Egr"};
+  ui::Edit Ecl{&Pkensa, u"Ecl"};
+  ui::Edit Ecn{&Pkensa, u"Ecn"};
 
   ui::Panel Pkaisi{this, u"Pkaisi"};
   ui::Label Lkaisihead{&Pkaisi, u"Lkaisihead"};
@@ -131,7 +145,34 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Label Lkanryou{this, u"Lkanryou"};
   ui::Panel Pkobetukan{this, u"Pkobetukan"};
   ui::Label Lkobetukanhead{&Pkobetukan, u"Lkobetukanhead"};
+  ui::Label Lkobetukannote{&Pkobetukan, u"Lkobetukannote"};
+  ui::Label Lkobetukanwarn{&Pkobetukan, u"Lkobetukanwarn"};
+  ui::Label Lkobetukanform{&Pkobetukan, u"Lkobetukanform"};
+  ui::Label Lkobetukanform2{&Pkobetukan, u"Lkobetukanform2"};
   ui::Label LclosePkobetu{&Pkobetukan, u"LclosePkobetu"};
+#define BX41_CODE_LIST(n)                       \
+  ui::Label L##n{&Pkobetukan, u"L" #n};         \
+  ui::ListBox LB##n{&Pkobetukan, u"LB" #n};     \
+  ui::Edit E##n{&Pkobetukan, u"E" #n};          \
+  ui::Button Badd##n{&Pkobetukan, u"Badd" #n};  \
+  ui::Button Bdel##n{&Pkobetukan, u"Bdel" #n};
+  BX41_CODE_LIST(mise)
+  BX41_CODE_LIST(himoku)
+  BX41_CODE_LIST(usyubetu)
+  BX41_CODE_LIST(ssyubetu)
+  BX41_CODE_LIST(syozoku)
+  BX41_CODE_LIST(betu)
+  BX41_CODE_LIST(tana)
+#undef BX41_CODE_LIST
+  ui::Button BlistupKobetu{&Pkobetukan, u"BlistupKobetu"};
+  ui::Label LlistupKobetu{&Pkobetukan, u"LlistupKobetu"};
+  ui::ProgressBar PGBkobetu{&Pkobetukan, u"PGBkobetu"};
+  ui::Panel PaddListexp{&Pkobetukan, u"PaddListexp"};
+  ui::Label LaddListexp{&PaddListexp, u"LaddListexp"};
+  ui::Label LaddListexp2{&PaddListexp, u"LaddListexp2"};
+  ui::Button BsaveNewKobetu{&PaddListexp, u"BsaveNewKobetu"};
+  ui::ComboBox CBkobetukanMiss{&PaddListexp, u"CBkobetukanMiss"};
+  ui::Label LkobetukanMiss{&PaddListexp, u"LkobetukanMiss"};
   ui::Label Llogs{this, u"Llogs"};
   ui::ComboBox CBlogs{this, u"CBlogs"};
   ui::Button Bsavelogs{this, u"Bsavelogs"};
@@ -161,6 +202,16 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void Handle(const std::function<void()>& fn);
   void Hinted(ui::Control& c, std::u16string_view hint);
   void LayOut();
+  void LayOutLibraryPanel(int top);
+  struct CodeListControls {
+    CodeTable table;
+    ui::Label* caption;
+    ui::ListBox* list;
+    ui::Edit* edit;
+    ui::Button* add;
+    ui::Button* del;
+  };
+  std::vector<CodeListControls> CodeLists();
   ui::Label& StatusLabel(Row row);
   void SaveListTo(const text::StringList& list, std::u16string_view logLine);
   int Launch(std::u16string_view when, bool wait);

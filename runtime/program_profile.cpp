@@ -109,9 +109,11 @@ const std::array<ProgramProfile, 16> kProfiles = {{
      .skeleton = true, .startDetail = StartDetail::kMenuAndLoanMode,
      .start = StartRecord(u"103"), .end = EndRecord(u"106", u"003"),
      .updateOffer = true, .update = UpdateRecord(u"104", u"bx41sougo.exe"), .downloadEvent = u"107",
+     // Its folders and circulation paths before the log; the school after the start record.
      .reads = {{{StartRead::kTerminal, u"101", kTerminalMissing},
                 {StartRead::kSystem, u"102", kSystemMissing},
-                {StartRead::kSchool, u"105", u"学校設定ファイル不在エラー"}}},
+                {StartRead::kSchool, u"105", u"学校設定ファイル不在エラー", true}}},
+     .startOrder = StartOrder::kHooked,
      .windowFile = u"bxz_sougo_1.txt", .resetDeletes = {u"bxz_sougo_1.txt", u"bxz_sougo_2.txt"},
      .remember = RememberShown::kCheckItem, .writeMakesFolder = false,
      .webStatusOff = kWebOff, .webStatusOn = kWebOn},

@@ -5,72 +5,65 @@
 namespace runtime {
 
 WordFinder::WordFinder(const std::vector<std::u16string>& words) {
-  // The trie is built from the words in code-unit order, without a map per
-  // node: each word shares its first units with the one before, a node's
-  // children come in unit order, and the words ending at a node are
-  // neighbours (in list order). So the build is linear in the words' units
-  // but for the sort.
+  // The trie is built level by level from the words in code-unit order, so
+  // the nodes come numbered breadth first: a node's children are neighbours
+  // in unit order, each level follows the one before, and the fail links
+  // below walk the nodes in the order they lie in memory. The words ending
+  // at a node are neighbours too (in list order). Linear in the words'
+  // units but for the sort.
   std::vector<int32_t> order;
   order.reserve(words.size());
   for (size_t w = 0; w < words.size(); ++w) {
     if (words[w].empty()) continue;
     if (words[w].find(u'*') != std::u16string::npos) alwaysFound_.push_back(static_cast<int>(w));
+    for (char16_t unit : words[w]) inWords_[unit >> 6] |= uint64_t{1} << (unit & 63);
     order.push_back(static_cast<int32_t>(w));
   }
-  std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return words[size_t(a)] < words[size_t(b)]; });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int32_t a, int32_t b) { return words[size_t(a)] < words[size_t(b)]; });
+  // The sorted words side by side, so each level reads them in memory order.
+  std::u16string pool;
+  std::vector<size_t> from(order.size() + 1, 0);
+  for (size_t k = 0; k < order.size(); ++k) from[k + 1] = from[k] + words[size_t(order[k])].size();
+  pool.reserve(from.back());
+  for (int32_t w : order) pool += words[size_t(w)];
 
-  struct Link {
-    int32_t parent;
-    char16_t unit;
-    int32_t child;
-  };
-  std::vector<Link> links;
-  std::vector<int32_t> path{0};  // the nodes of the previous word's units, the root first
-  std::vector<std::pair<int32_t, int32_t>> ends;  // (node, word), by node
-  int32_t nodeCount = 1;
-  const std::u16string* previous = nullptr;
-  for (int32_t w : order) {
-    const std::u16string& word = words[size_t(w)];
-    size_t shared = 0;
-    if (previous != nullptr) {
-      const size_t limit = std::min(previous->size(), word.size());
-      while (shared < limit && (*previous)[shared] == word[shared]) ++shared;
+  nodes_.emplace_back();  // the root
+  std::vector<int32_t> active(order.size());  // positions in `order` of the words still going
+  for (size_t k = 0; k < active.size(); ++k) active[k] = static_cast<int32_t>(k);
+  std::vector<int32_t> at(active.size(), 0);  // each active word's node one level up
+  std::vector<int32_t> nextActive, nextAt;
+  for (size_t depth = 0; !active.empty(); ++depth) {
+    nextActive.clear();
+    nextAt.clear();
+    int32_t lastParent = -1, node = -1;
+    char16_t lastUnit = 0;
+    for (size_t k = 0; k < active.size(); ++k) {
+      const size_t i = size_t(active[k]);
+      const int32_t parent = at[k];
+      const char16_t unit = pool[from[i] + depth];
+      if (parent != lastParent || unit != lastUnit) {
+        node = static_cast<int32_t>(nodes_.size());
+        nodes_.emplace_back();
+        Node& p = nodes_[size_t(parent)];
+        if (p.edgeCount == 0) p.firstEdge = static_cast<uint32_t>(edges_.size());
+        ++p.edgeCount;
+        edges_.push_back(Edge{unit, node});
+        lastParent = parent;
+        lastUnit = unit;
+      }
+      if (from[i + 1] - from[i] == depth + 1) {
+        Node& n = nodes_[size_t(node)];
+        if (n.wordCount == 0) n.firstWord = static_cast<uint32_t>(words_.size());
+        ++n.wordCount;
+        words_.push_back(order[i]);
+      } else {
+        nextActive.push_back(active[k]);
+        nextAt.push_back(node);
+      }
     }
-    path.resize(shared + 1);
-    for (size_t i = shared; i < word.size(); ++i) {
-      const char16_t unit = word[i];
-      links.push_back(Link{path.back(), unit, nodeCount});
-      path.push_back(nodeCount++);
-    }
-    for (char16_t unit : word) inWords_[unit >> 6] |= uint64_t{1} << (unit & 63);
-    ends.emplace_back(path.back(), w);
-    previous = &word;
-  }
-
-  nodes_.resize(size_t(nodeCount));
-  // Children by parent: counted, then placed in the order they came, which
-  // is unit order within a parent.
-  for (const Link& l : links) ++nodes_[size_t(l.parent)].edgeCount;
-  uint32_t at = 0;
-  for (Node& n : nodes_) {
-    n.firstEdge = at;
-    at += n.edgeCount;
-    n.edgeCount = 0;
-  }
-  edges_.resize(links.size());
-  for (const Link& l : links) {
-    Node& n = nodes_[size_t(l.parent)];
-    edges_[n.firstEdge + n.edgeCount++] = Edge{l.unit, l.child};
-  }
-  // A node's words are neighbours in `ends`; a node is made before any word
-  // ends below it, so `ends` goes by node.
-  std::stable_sort(ends.begin(), ends.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  words_.reserve(ends.size());
-  for (const auto& [node, w] : ends) {
-    Node& n = nodes_[size_t(node)];
-    if (n.wordCount == 0) n.firstWord = static_cast<uint32_t>(words_.size());
-    ++n.wordCount;
-    words_.push_back(w);
+    active.swap(nextActive);
+    at.swap(nextAt);
   }
   wordLength_.resize(words.size());
   for (size_t w = 0; w < words.size(); ++w) wordLength_[w] = static_cast<uint32_t>(words[w].size());
@@ -78,23 +71,16 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
   const Node& root = nodes_[0];
   for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) rootNext_[edges_[e].unit] = edges_[e].node;
 
-  // Fail links breadth first: a node's fail is the longest proper suffix of
-  // its path that is also a path of the trie.
-  std::vector<int32_t> queue;
-  queue.reserve(nodes_.size());
+  // Fail links breadth first, which is node order: a node's fail is the
+  // longest proper suffix of its path that is also a path of the trie.
   nodes_[0].output = nodes_[0].wordCount == 0 ? -1 : 0;
-  for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) {
-    nodes_[size_t(edges_[e].node)].fail = 0;
-    queue.push_back(edges_[e].node);
-  }
-  for (size_t head = 0; head < queue.size(); ++head) {
-    const int32_t node = queue[head];
-    Node& n = nodes_[size_t(node)];
-    n.output = n.wordCount != 0 ? node : nodes_[size_t(n.fail)].output;
+  for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) nodes_[size_t(edges_[e].node)].fail = 0;
+  for (size_t node = 1; node < nodes_.size(); ++node) {
+    Node& n = nodes_[node];
+    n.output = n.wordCount != 0 ? static_cast<int32_t>(node) : nodes_[size_t(n.fail)].output;
     for (uint32_t e = n.firstEdge; e < n.firstEdge + n.edgeCount; ++e) {
       const Edge edge = edges_[e];
       nodes_[size_t(edge.node)].fail = Next(n.fail, edge.unit);
-      queue.push_back(edge.node);
     }
   }
 }

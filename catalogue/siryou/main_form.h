@@ -13,6 +13,7 @@
 #include "catalogue/siryou/catalogue_list.h"
 #include "catalogue/siryou/catalogue_mode.h"
 #include "catalogue/siryou/catalogue_output.h"
+#include "catalogue/siryou/new_arrivals_dialog.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/ui/application.h"
@@ -202,11 +203,10 @@ class TMainForm : public runtime::MenuMainForm {
 class TSiryouDialog : public ui::Form {
  public:
   explicit TSiryouDialog(ui::Application& app);
-};
 
-class TNbookDialog : public ui::Form {
- public:
-  explicit TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog") {}
+  ui::MainMenu MainMenu1{this, u"MainMenu1"};
+  ui::MenuItem* N20 = nullptr;
+  ui::OpenDialog ODfile{this, u"ODfile"};
 };
 
 // The help pages, opened on one page by the menu.

@@ -4,7 +4,7 @@
 
 namespace convert {
 
-RunState::RunState(Source s) : source(s), YearsKept(s == Source::kV4 ? 6 : 3) { LBzfzd.SetSorted(true); }
+RunState::RunState(Source s) : source(s), YearsKept(s == Source::kV4 ? 6 : 3), lists(s) { LBzfzd.SetSorted(true); }
 
 std::u16string ConversionDateOf(const text::DateTime& day) {
   return text::IntToText(day.year) + u"/" + text::IntToText(day.month) + u"/" + text::IntToText(day.day);

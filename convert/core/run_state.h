@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/core/library_lists.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
 
@@ -30,6 +31,8 @@ struct RunState {
 
   // Work lists the inspection fills and the steps read.
   text::StringList LBzentoryList;
+  // V4: the numbers of the catalogue's block files, listed at start.
+  text::StringList LBentoryList;
   text::StringList LBzfzd;  // sorted as text
   text::StringList LBkasizfzd;
   text::StringList LBznum;
@@ -48,6 +51,17 @@ struct RunState {
   int32_t SchoolNumber = 0;
   std::u16string SchoolNumberText;
   int32_t YearsKept;  // 6 for V4, 3 for V3.2 until read
+  // V3.2: the school values read at start, and what the inspection
+  // panel's edit boxes hold when the conversion starts.
+  std::u16string SchoolName;
+  int32_t Classes = 0;
+  int32_t Students = 0;
+  struct SchoolBoxes {
+    std::u16string number, name, grades, classes, students;
+  } schoolBoxes;
+
+  // The seven per-library code tables, read where they are used.
+  LibraryLists lists;
 };
 
 // The dates of the run from `today` (the process clock at start).

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "convert/core/library_lists.h"
 #include "convert/core/run_state.h"
 
 namespace convert {
@@ -23,8 +24,6 @@ struct StepContext {
   std::function<void()> pump;  // lets pending window events through
 };
 
-// The code tables read at start, in the order they are read.
-enum class CodeTable { kHimoku, kShop, kUkeire, kSiryou, kSyozoku, kBetu, kTana };
 
 class V4Steps {
  public:

@@ -333,4 +333,133 @@ TEST_F(ConverterProgramTest, VersionManualAndOneV4ConverterPerMachine) {
   EXPECT_TRUE(second.Has({R"("caption":"確認","text":"既に起動しています！","buttons":"OK","icon":"stop")"}));
 }
 
+// The school values of the older version reach the edit boxes; years kept
+// that are no number of 1 to 12 leave the start value.
+TEST_F(ConverterProgramTest, OlderSchoolValuesShowInTheEditBoxesAlikeUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  const std::vector<std::string> script = {"state TMainForm.Eschnum", "state TMainForm.Eschname", "state TMainForm.Egr",
+                                           "state TMainForm.Ecl",     "state TMainForm.Ecn",      "state TMainForm.CBlogs",
+                                           "close TMainForm"};
+  const std::pair<const char*, const char*> years[] = {{"3", "3"}, {"\xe4\xb8\x89", "3"}, {"0", "3"}, {"13", "3"}, {"7", "7"}};
+  for (const auto& [line, shown] : years) {
+    Put("BIBGYO/BXI/school.bxi", testkit::Cp932Lines({u"12", u"南中学校", u"x"}) + line + "\r\n5\r\n40\r\n");
+    std::vector<std::string> states[2];
+    int view = 0;
+    for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+      SCOPED_TRACE(std::string(ui) + " " + line);
+      const ProgramRun r = Run("bx41syosiconvert32", script, {ui, "QT_QPA_PLATFORM=offscreen"});
+      EXPECT_TRUE(r.State("Eschnum", {"\"text\":\"012\""}));
+      EXPECT_TRUE(r.State("Eschname", {"\"text\":\"南中学校\""}));
+      EXPECT_TRUE(r.State("Egr", {std::string("\"text\":\"") + shown + "\""}));
+      EXPECT_TRUE(r.State("Ecl", {"\"text\":\"5\""}));
+      EXPECT_TRUE(r.State("Ecn", {"\"text\":\"40\""}));
+      EXPECT_TRUE(r.State("CBlogs", {"・学校設定リード／0"}));
+      states[view++] = States(r);
+    }
+    EXPECT_EQ(states[0], states[1]);
+  }
+}
+
+// A V4 drive without settings: every reader logs -1 in order, the
+// affiliations hold the built-ins; on the panel a person adds, deletes and
+// saves, and searches the old holdings.
+TEST_F(ConverterProgramTest, V4PanelEditsSearchesAndSavesAlikeUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  std::string record(1024, '\0');
+  const std::u16string text = u"00,000101,$v101,$M7:F書店,$Y_図 書 費,$Z図書館・閉架,$B未設定,$$";
+  for (size_t i = 0; i < text.size(); ++i) {
+    record[i * 2] = static_cast<char>(text[i] & 0xff);
+    record[i * 2 + 1] = static_cast<char>(text[i] >> 8);
+  }
+  const std::vector<std::string> script = {
+      "state TMainForm.CBlogs", "state TMainForm.LBsyozoku", "click TMainForm.LbkupNO",
+      "set TMainForm.Ehimoku 3,図書費", "click TMainForm.Baddhimoku", "set TMainForm.Etana 1,文庫",
+      "click TMainForm.Baddtana", "click TMainForm.Baddtana", "state TMainForm.LBtana",
+      "click TMainForm.BlistupKobetu", "answer OK", "state TMainForm.LBmise", "state TMainForm.LBhimoku",
+      "state TMainForm.CBkobetukanMiss", "state TMainForm.PaddListexp", "click TMainForm.BsaveNewKobetu",
+      "answer OK", "click TMainForm.LkobetukanMiss", "answer OK", "close TMainForm"};
+  std::vector<std::string> states[2];
+  std::string saved[2];
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    sfs::remove_all(drive.D("BXGYO/BXI"));
+    Dir("BXGYO/BXI");
+    Put("BXDAT/ZBDATA/BSYOSI0", "");
+    Put("BXDAT/ZLDATA/LSYOSI0", record);
+    const ProgramRun r = Run("bx41syosiconvert", script, {ui, "QT_QPA_PLATFORM=offscreen"});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.State("CBlogs", {"・学校設定リード／-1", "・費目設定リード／-1", "・書店設定リード／-1",
+                                   "・受入種別設定リード／-1", "・資料種別設定リード／-1", "・所属設定リード／-1",
+                                   "・別置設定リード／-1", "・書棚設定リード／-1"}));
+    EXPECT_TRUE(r.State("LBsyozoku", {"[\"0a,開架\",\"0b,閉架\"]"}));
+    EXPECT_TRUE(r.State("LBtana", {"[\"1,文庫\",\"\"]"}));
+    EXPECT_TRUE(r.State("LBmise", {"[\"2,F書店\"]"}));
+    EXPECT_TRUE(r.State("LBhimoku", {"[\"3,図書費\"]"}));
+    EXPECT_TRUE(r.State("CBkobetukanMiss", {"101/書店/2,F書店"}));
+    EXPECT_TRUE(r.State("PaddListexp", {"\"visible\":true"}));
+    std::vector<std::string> boxes;
+    for (const std::string& l : r.transcript)
+      if (l.find("\"event\":\"message\"") != std::string::npos) boxes.push_back(l);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_NE(boxes[0].find("検査が終了しました。"), std::string::npos);
+    EXPECT_NE(boxes[1].find("個別館データを保存しました。"), std::string::npos);
+    // No C:\BX4TMP: the needs-edit save fails and makes nothing.
+    EXPECT_EQ(boxes[2].find("に保存しました。"), std::string::npos);
+    EXPECT_FALSE(sfs::exists(drive.Root() / "C" / "BX4TMP"));
+    saved[view] = Read("BXGYO/BXI/MISE.csv") + Read("BXGYO/BXI/HIMOKU.csv") + Read("BXGYO/BXI/TANA.csv");
+    EXPECT_FALSE(Exists("BXGYO/BXI/KYOUKA.csv"));
+    states[view++] = States(r);
+  }
+  EXPECT_EQ(saved[0], testkit::Cp932Lines({u"2,F書店,0,0:税と一括計算,1:四捨五入", u"3,図書費", u"1,文庫", u""}));
+  EXPECT_EQ(saved[0], saved[1]);
+  EXPECT_EQ(states[0], states[1]);
+}
+
+// Targets standing as folders: the basic-data step fails without its
+// marker and writes the others; the panel's save ends in the exception
+// display naming the file.
+TEST_F(ConverterProgramTest, SettingsAndCodeTablesThatCannotBeWrittenFailTheirStep) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  sfs::remove(drive.Root() / "C" / "BX41LENV" / "bxtanmatu.txt");
+  sfs::create_directories(drive.Root() / "C" / "BX41LENV" / "bxtanmatu.txt");
+  Dir("BXGYO/BXI/HIMOKU.csv");
+  const ProgramRun r = Run("bx41syosiconvert",
+                           {"click TMainForm.LbkupNO", "set TMainForm.Ehimoku 1,図書費", "click TMainForm.Baddhimoku",
+                            "set TMainForm.Emise 1,A書店", "click TMainForm.Baddmise", "click TMainForm.BlistupKobetu",
+                            "answer OK", "click TMainForm.BsaveNewKobetu",
+                            "answer OK", "click TMainForm.LclosePkobetu", "click TMainForm.Bstartkensa", "answer OK",
+                            "click TMainForm.Bconvert", "state TMainForm.LkihonOK", "state TMainForm.CBlogs"});
+  EXPECT_TRUE(r.State("LkihonOK", {"\"text\":\"未完了（再実行必要）\""}));
+  EXPECT_TRUE(r.State("CBlogs", {"　　・端末設定変換開始\",\"　　　　変換失敗：-2\""}));
+  EXPECT_FALSE(Exists("BXGYO/kihon_cvt_ok.txt"));
+  EXPECT_TRUE(Exists("BXGYO/BXI/school41.txt"));
+  EXPECT_TRUE(sfs::is_directory(drive.D("BXGYO/BXI/HIMOKU.csv")));
+  EXPECT_EQ(Read("BXGYO/BXI/MISE.csv"), testkit::Cp932Lines({u"1,A書店,0,0:税と一括計算,1:四捨五入"}));
+  EXPECT_TRUE(r.Has({"\\\\BXGYO\\\\BXI\\\\HIMOKU.csv"}));
+  EXPECT_FALSE(r.Has({"個別館データを保存しました。"}));
+
+  // The older source: a MISE.csv folder fails the step, the other tables
+  // and the school from the boxes are written.
+  sfs::remove_all(drive.D("BXGYO/BXI"));
+  Dir("BXGYO/BXI/MISE.csv");
+  std::string shops(44, '\0');
+  shops.replace(26, 6, testkit::Cp932(u"Ｂ書店"));
+  Put("BIBGYO/BXI/SYOTEN.bxi", shops);
+  Put("BIBGYO/BXI/TANA.BXI", std::string(12, '\0') + testkit::Cp932(u"文庫") + std::string(8, '\0'));
+  const ProgramRun old = Run("bx41syosiconvert32",
+                             {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK",
+                              "set TMainForm.Eschname 南 中", "click TMainForm.Bconvert", "state TMainForm.LkihonOK"});
+  EXPECT_TRUE(old.State("LkihonOK", {"\"text\":\"未完了（再実行必要）\""}));
+  EXPECT_FALSE(Exists("BXGYO/kihon_cvt_ok.txt"));
+  EXPECT_EQ(Read("BXGYO/BXI/TANA.csv"), testkit::Cp932Lines({u"1,文庫"}));
+  EXPECT_FALSE(Exists("BXGYO/BXI/KYOUKA.csv"));
+  EXPECT_FALSE(Exists("BXGYO/BXI/SYUBETU.csv"));
+  EXPECT_EQ(Read("BXGYO/BXI/school41.txt"),
+            testkit::Cp932Lines({u"1,", u"2,南　中", u"3,3", u"4,0", u"5,0", u"8,0"}));
+}
+
 }  // namespace

@@ -9,7 +9,8 @@
 // were given are printed too, as notes.
 //
 // With BX41_GALLERY=DIR the same run writes a picture of every form and
-// page into DIR and an index.html listing them by program.
+// page into DIR and an index.html listing them by program; with
+// BX41_FORMS_DRIVE=ROOT it runs on that laid-out drive (the demo drive).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -28,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -41,6 +43,7 @@
 #include "loans/sougo/main_form.h"
 #include "maintenance/index/main_form.h"
 #include "maintenance/restore/main_form.h"
+#include "platform/fs/drive_map.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
@@ -104,8 +107,8 @@ const Known kKnown[] = {
      "the name's edit is 220 wide, so its \"エンター\" mark starts at the help column (420)"},
     {"bx41school TWebkanriDialog", "LupL", "LtiikiNoFileL",
      "the closed panel's \"no region file\" note is placed under its open/close mark"},
-    {"bx41skensaku TItiranDialog", "L1", "L2", "the headings' left edges are 53 px apart, a 60 px heading does not fit"},
-    {"bx41skensaku TItiranDialog", "L5", "L6", "the headings' left edges are 57 px apart, a 60 px heading does not fit"},
+    {"bx41skensaku TItiranDialog", "L1", "L2",
+     "each heading sits over its grid column; the 53 px number column is narrower than its 60 px heading"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
     // Containers that clip what they hold while they are collapsed.
     {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
@@ -122,21 +125,24 @@ const Known kKnownFaults[] = {
     {"bx41notice TMainForm", "SBhelp", "Lver", "the design puts the status bar at 513, the menu bar leaves 492"},
 };
 
+// The entries that met a place, so a stale one is told.
+std::set<const Known*> used;
+
 bool KnownFault(const std::string& form, const std::string& a, const std::string& b) {
   for (const Known& k : kKnownFaults)
     if (form == k.where && ((a == k.a && (b == k.b || std::string(k.b) == "*")) || (a == k.b && b == k.a)))
-      return true;
+      return used.insert(&k), true;
   return false;
 }
 
 bool Intended(const std::string& form, const std::string& a, const std::string& b) {
   for (const Known& k : kKnown)
-    if (form == k.where && ((a == k.a && b == k.b) || (a == k.b && b == k.a))) return true;
+    if (form == k.where && ((a == k.a && b == k.b) || (a == k.b && b == k.a))) return used.insert(&k), true;
   return false;
 }
 bool ClipsByDesign(const std::string& form, const std::string& parent) {
   for (const Known& k : kKnown)
-    if (form == k.where && parent == k.a && std::string(k.b) == "*") return true;
+    if (form == k.where && parent == k.a && std::string(k.b) == "*") return used.insert(&k), true;
   return false;
 }
 
@@ -289,6 +295,8 @@ class FormsLayout : public ::testing::Test {
   // is taller than the design's 12-pixel lines); other controls' whole box.
   static QRect TextRect(const ui::Control& c, QWidget* w) {
     if (!IsLabel(c)) return w->geometry();
+    // A wrapping label fills its box with lines.
+    if (static_cast<const ui::Label&>(c).WordWrap()) return w->geometry();
     QFontMetrics fm(w->font());
     QRect ink;
     int line = 0;
@@ -345,12 +353,24 @@ class FormsLayout : public ::testing::Test {
 
   void RunProgram(const Program& p) {
     program_ = p.name;
-    testkit::TempDrive drive;
-    LayOut(drive);
+    // BX41_FORMS_DRIVE names a drive laid out by scripts/install-drive (the
+    // gallery's demo drive); otherwise each program gets a new one.
+    std::optional<testkit::TempDrive> fresh;
+    std::filesystem::path root;
+    if (const char* given = std::getenv("BX41_FORMS_DRIVE"); given && *given) {
+      root = given;
+      setenv("BX41_DRIVES", (root / "drives").c_str(), 1);
+      fs::SetDrives(fs::DriveMap::FromEnvironment());
+      std::filesystem::current_path(root / "D" / "BX41" / "Bin");
+    } else {
+      fresh.emplace();
+      LayOut(*fresh);
+      root = fresh->Root();
+    }
     testkit::RefusingPort web;
     setenv("BX41_WEB_HOST", ("http://127.0.0.1:" + std::to_string(web.Port())).c_str(), 1);
     setenv("BX41_OPENER", "/bin/true", 1);
-    setenv("HOME", drive.Root().c_str(), 1);
+    setenv("HOME", root.c_str(), 1);
     std::vector<const char*> argv{p.name};
     argv.insert(argv.end(), p.args.begin(), p.args.end());
     proc::SetArguments(static_cast<int>(argv.size()), argv.data());
@@ -421,6 +441,12 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
   for (const Program& p : kPrograms)
     if (!only || !*only || std::string(only) == p.name) RunProgram(p);
   WriteIndex();
+  if (!only || !*only) {
+    for (const Known& k : kKnown)
+      if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a table entry that met nothing");
+    for (const Known& k : kKnownFaults)
+      if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a known fault that is gone");
+  }
   for (const std::string& n : notes_) std::printf("note: %s\n", n.c_str());
   for (const std::string& f : findings_) std::printf("finding: %s\n", f.c_str());
   std::printf("%d forms checked, %zu findings, %zu notes\n", forms_, findings_.size(), notes_.size());

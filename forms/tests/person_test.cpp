@@ -6,10 +6,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCheckBox>
 #include <QImage>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QTabBar>
 #include <QTableView>
 #include <QStyle>
@@ -54,11 +52,11 @@ std::string FocusedName() {
   return c ? S(c->Name()) : std::string("(none)");
 }
 
-void Key(int key, const QString& text = QString()) {
+// A key stroke at the widget that has the keyboard.
+void Key(int key) {
   QWidget* w = QApplication::focusWidget();
   ASSERT_NE(w, nullptr);
   QTest::keyClick(w, static_cast<Qt::Key>(key), Qt::NoModifier);
-  (void)text;
   QCoreApplication::processEvents();
 }
 void Type(const char* utf8) {

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 
 namespace {
@@ -116,6 +117,9 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
   if (!x.Start()) GTEST_SKIP() << "Xvfb could not start an X server here";
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.Installed("bx41school"));
+  // Three grades before: the six the person types must reach the grades field.
+  std::ofstream(drive.D("BXGYO/BXI/school41.txt"), std::ios::binary)
+      << testkit::Cp932Lines({u"1,1", u"2,デモ小学校", u"3,3"});
   const std::filesystem::path done = drive.Root() / "done";
   // The program waits for the person; when the test is through it closes.
   auto running = drive.Launch("bx41school", {"14"}, {"waitfor " + done.string() + " 120000"},

@@ -1,8 +1,713 @@
 #include "loans/sougo/main_form.h"
 
-namespace loans::sougo {
+#include <algorithm>
 
-TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sougo") {
+#include "loans/circulation/ndl_lookup.h"
+#include "loans/circulation/on_loan_file.h"
+#include "loans/sougo/command_line.h"
+#include "loans/sougo/print_data.h"
+#include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
+#include "platform/proc/clock.h"
+#include "platform/proc/command_line.h"
+#include "platform/shell/open.h"
+#include "platform/text/c_number.h"
+#include "platform/text/string_list.h"
+#include "runtime/build_check.h"
+#include "runtime/form_resize.h"
+#include "runtime/launch.h"
+#include "runtime/print_output.h"
+#include "runtime/result.h"
+
+namespace loans::sougo {
+namespace {
+
+constexpr ui::Color kOlive = 0x808000;
+
+std::u16string Decimal(int64_t v) {
+  const std::string s = std::to_string(v);
+  return std::u16string(s.begin(), s.end());
+}
+
+int32_t Today() {
+  const text::DateTime t = proc::TheClock().Now();
+  return t.year * 10000 + t.month * 100 + t.day;
+}
+
+const char16_t* const kHeadings[] = {u"受入番号", u"受入年月日", u"資料番号", u"JAN・ISBN", u"タイトル",
+                                     u"分類番号", u"貸出校",     u"借受期限", u"返却期限",  u"貸出"};
+
+const runtime::LogRecord kSchoolCallRecord{0, u"108", u"004", u"Bibriumメニューコール", u"bx41school.exe 14 so"};
+
+// The program's own build history, newest first.
+const char16_t* const kHistory[] = {
+    u"Bld.028 2019/07/13  借受資料一覧の印刷に削除データを含めるようにしました。",
+    u"Bld.026 2019/04/20  グループ校データの読み込みを新しい形式に合わせました。",
+    u"Bld.024 2018/12/08  仮バーコードの自動発番を追加しました。",
+    u"Bld.022 2018/09/15  ISBNから書名と分類番号を取得するようにしました。",
+    u"Bld.020 2018/06/02  返却時に返却データを削除できるようにしました。",
+    u"Bld.018 2018/02/24  他館への貸出の一覧を印刷できるようにしました。",
+    u"Bld.016 2017/11/11  タッチ操作のジェスチャーに対応しました。",
+    u"Bld.014 2017/08/05  ウィンドウの状態を保存できるようにしました。",
+};
+
+void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
+  if (!caption.empty()) c.SetCaption(caption);
+  c.SetBounds(x, y, w, h);
+}
+
+}  // namespace
+
+TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sougo", Menus::kProgram) {
+  SetBounds(300, 200, 900, 640);
+  LayOut();
+  LayOutPanels();
+  BuildMenus();
+  Wire();
+}
+
+void TMainForm::LayOut() {
+  Place(Panel1, u"", 4, 4, 876, 206);
+  Place(Lpanel1, u"◆他館資料の受入◆", 8, 6, 200, 18);
+  Lpanel1.SetFontBold(true);
+  Place(Lschool, u"学校名", 570, 6, 298, 18);
+  // Left column: labels, then the fields at 342.
+  Place(Lukenumcap, u"受入番号：", 8, 34, 80, 18);
+  Place(Lkariukenum, u"", 90, 34, 60, 18);
+  Place(Lukedate, u"受入年月日：", 160, 34, 90, 18);
+  Place(Eukedate, u"", 252, 30, 90);
+  Place(Btoday, u"今日", 346, 30, 50, 24);
+  Place(Bnextnum, u"再採番", 400, 30, 70, 24);
+  Place(Lbookbar, u"相手館の資料バーコードがある場合はスキャンして下さい。", 8, 62, 330, 18);
+  Place(Ebookbar, u"", 342, 58, 140);
+  Place(Bautonum, u"自動発番", 486, 58, 72, 24);
+  Place(Ljanbar, u"資料のJANコードをスキャンして下さい。", 8, 90, 330, 18);
+  Place(Ejanbar, u"", 342, 86, 140);
+  Place(Ltitle, u"資料のタイトル：", 8, 118, 120, 18);
+  Place(Etitle, u"", 130, 114, 428);
+  Place(Lbunrui, u"資料の分類番号：", 8, 146, 120, 18);
+  Place(Ebunrui, u"", 130, 142, 100);
+  // Right column: labels at 570, the fields at 692.
+  Place(Luser, u"相互貸借グループ校：", 570, 34, 120, 18);
+  Place(CBuser, u"", 692, 30, 130, 24);
+  CBuser.SetStyle(ui::ComboStyle::kDropDownList);
+  Place(Bgroup, u"編集", 826, 30, 44, 24);
+  Place(Lkariukekou, u"貸出校名：", 570, 62, 120, 18);
+  Place(Ekariukekou, u"", 692, 58, 176);
+  Place(Lkarikigen, u"借受期限：", 570, 90, 120, 18);
+  Place(Ekarikigen, u"", 692, 86, 100);
+  Place(Lhenkigen, u"返却期限：", 570, 118, 120, 18);
+  Place(Ehenkigen, u"", 692, 114, 100);
+  Place(Lmacro, u"印刷マクロダウンロード", 692, 146, 170, 18);
+  Lmacro.SetLinkLook(true);
+  Place(CBprint, u"登録後借受伝票を印刷する", 8, 176, 190, 22);
+  Place(CBkasipanel, u"登録後貸出処理を行う", 204, 176, 170, 22);
+  Place(CBpre, u"プレビューを表示", 380, 176, 140, 22);
+  Place(Btouroku, u"登録", 570, 172, 90, 28);
+  Place(Bcan, u"中止", 666, 172, 80, 28);
+  CBprint.SetChecked(true);
+  Bdeltorikesi.SetEnabled(false);
+
+  // Counts and legends above the grid.
+  Place(Lukenumlabel, u"受入数", 8, 218, 48, 18);
+  Place(Lukenum, u"0", 58, 218, 50, 18);
+  Place(Ldelnumlabel, u"削除数", 116, 218, 48, 18);
+  Place(Ldelnum, u"0", 166, 218, 50, 18);
+  Place(Lred, u"赤表示＝貸出中", 230, 218, 110, 18);
+  Lred.SetFontColor(ui::kRed);
+  Place(Lgray, u"グレー表示＝削除データ", 346, 218, 170, 18);
+  Lgray.SetFontColor(kOlive);
+  Place(CBdelhyouzi, u"削除データを表示", 530, 216, 150, 22);
+  Place(BBprint, u"借受伝票を印刷", 700, 213, 140, 26);
+
+  SGdata.SetBounds(4, 244, 840, 230);
+  SGdata.SetColCount(kGridColumns);
+  SGdata.SetRowCount(kListRows + 10);
+  SGdata.SetFixedRows(1);
+  SGdata.SetFixedCols(0);
+  SGdata.SetDefaultRowHeight(18);
+  SGdata.SetRowSelect(true);
+  for (int c = 0; c < kGridColumns; ++c) SGdata.SetColWidth(c, kDesignColumnWidths[c]);
+  Place(Bup, u"∧", 848, 244, 32, 40);
+  Place(Bdown, u"∨", 848, 434, 32, 40);
+
+  Place(BBclose, u"閉じる", 4, 482, 100, 28);
+  Place(BBdel, u"選択したデータを削除", 116, 482, 170, 28);
+  Place(Bdeltorikesi, u"選択したデータの削除取消", 292, 482, 190, 28);
+  Place(Bdelcan, u"中止", 488, 482, 80, 28);
+  Place(Image1, u"", 600, 482, 240, 40);
+  Image1.SetVisible(false);
+  Lidhttp.SetBounds(8, 522, 16, 16);
+  for (ui::Control* c : {static_cast<ui::Control*>(&Lsyspath), static_cast<ui::Control*>(&Lschlnum),
+                         static_cast<ui::Control*>(&Lschlname)})
+    c->SetVisible(false);
+}
+
+void TMainForm::LayOutPanels() {
+  Place(Pkasi, u"", 120, 250, 600, 190);
+  Place(Lpkasi, u"◆貸出･返却◆", 8, 6, 200, 18);
+  Place(Lukeirenum, u"", 8, 34, 100, 18);
+  Place(Euserid, u"", 120, 30, 140);
+  Place(Luserinfo, u"", 270, 34, 320, 18);
+  Place(BkasiOK, u"貸出", 120, 70, 90, 28);
+  Place(BhenOK, u"返却", 220, 70, 90, 28);
+  Place(CBprint2, u"貸出後借受伝票を印刷する", 120, 110, 220, 22);
+  Pkasi.SetVisible(false);
+
+  Place(Pcal, u"", 540, 150, 336, 236);
+  Place(CALdate, u"", 8, 8, 320, 186);
+  Place(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
+  Pcal.SetVisible(false);
+
+  Place(Pkousinrireki, u"", 100, 80, 680, 300);
+  Place(Mkousin, u"", 8, 8, 664, 254);
+  Mkousin.SetReadOnly(true);
+  for (const char16_t* line : kHistory) Mkousin.Add(line);
+  Place(Lkousinclose, u"このパネルを閉じる", 8, 272, 160, 18);
+  Lkousinclose.SetLinkLook(true);
+  Pkousinrireki.SetVisible(false);
+}
+
+void TMainForm::BuildMenus() {
+  N1 = &MainMenu1.Add(u"N1", u"メニュー");
+  N2 = &N1->Add(u"N2", u"･学校設定（グループ校の編集）");
+  N3 = &N1->Add(u"N3", u"このメニューを終了する");
+  N4 = &MainMenu1.Add(u"N4", u"他館への貸出");
+  N5 = &MainMenu1.Add(u"N5", u"借受資料一覧の出力");
+  N8 = &N5->Add(u"N8", u"印刷実行");
+  N13 = &N5->Add(u"N13", u"プレビューを表示");
+  N9 = &N5->Add(u"N9", u"印刷マクロダウンロード");
+  ui::MenuItem& help = MainMenu1.Add(u"Nhelp", u"ヘルプ");
+  Nmanual = &help.Add(u"Nmanual", std::u16string(runtime::kManualCommand));
+  Ndownload = &help.Add(u"Ndownload", u"このメニューの最新版をダウンロードする");
+  Nwindow = &help.Add(u"Nwindow", u"起動時のウィンドウ表示");
+  Nreset = &Nwindow->Add(u"Nreset", u"オリジナルに戻す");
+  Nremember = &Nwindow->Add(u"Nremember", u"終了時の状態を保存");
+  N20 = &help.Add(u"N20", u"このメニューの更新情報");
+  Nversion = &help.Add(u"Nversion", u"バージョン情報");
+
+  N2->OnClick = [this] { BgroupClick(); };
+  N3->OnClick = [this] { Close(); };
+  N4->OnClick = [this] {
+    if (ui::Form* dialog = App().FindForm(u"TKasiDialog")) dialog->ShowModal();
+  };
+  N8->OnClick = [this] { PrintBorrowed(true); };
+  N13->OnClick = [this] { N13->SetChecked(!N13->Checked()); };
+  N9->OnClick = [this] { LmacroClick(); };
+  Nmanual->OnClick = [this] { OpenManual(); };
+  Ndownload->OnClick = [this] { DownloadLatestVersion(); };
+  Nreset->OnClick = [this] { RestoreOriginalWindow(); };
+  Nremember->OnClick = [this] { RememberWindowState(); };
+  N20->OnClick = [this] { Pkousinrireki.SetVisible(!Pkousinrireki.Visible()); };
+  Nversion->OnClick = [this] { ShowBuildVersion(); };
+}
+
+void TMainForm::OnEnter(ui::Edit& field, void (TMainForm::*handler)()) {
+  field.OnKeyPress = [this, handler](char16_t& key) {
+    if (key != 13) return;
+    key = 0;
+    (this->*handler)();
+  };
+}
+
+void TMainForm::Wire() {
+  Bgroup.OnClick = [this] { BgroupClick(); };
+  OnEnter(Ebookbar, &TMainForm::EbookbarEnter);
+  Bautonum.OnClick = [this] { BautonumClick(); };
+  OnEnter(Ejanbar, &TMainForm::EjanbarEnter);
+  Etitle.OnKeyPress = [this](char16_t& key) {
+    if (key != 13) return;
+    key = 0;
+    Ebunrui.SetFocus();
+  };
+  Ebunrui.OnKeyPress = [this](char16_t& key) {
+    if (key != 13) return;
+    key = 0;
+    if (Ekariukekou.Text().empty()) Ekariukekou.SetFocus();
+    else Btouroku.SetFocus();
+  };
+  CBuser.OnClick = [this] { CBuserClick(); };
+  Ekariukekou.OnChange = [this] {
+    if (Ekariukekou.Text().empty()) return;
+    Btouroku.SetEnabled(true);
+    Bcan.SetEnabled(true);
+  };
+  OnEnter(Ekariukekou, &TMainForm::EkariukekouEnter);
+  Btouroku.OnClick = [this] { BtourokuClick(); };
+  Bcan.OnClick = [this] { BcanClick(); };
+  Btoday.OnClick = [this] { BtodayClick(); };
+  Bnextnum.OnClick = [this] { ShowNextAcceptNumber(); };
+  CBprint.OnClick = [this] { CBprint2.SetChecked(CBprint.Checked()); };
+  CBkasipanel.OnClick = [this] {
+    if (CBkasipanel.Checked()) CBprint2.SetChecked(true);
+  };
+  Lkarikigen.OnClick = [this] { ShowCalendarFor(Ekarikigen, true); };
+  Lhenkigen.OnClick = [this] { ShowCalendarFor(Ehenkigen, true); };
+  // A click into a date field: the window views tell it as the mouse's release.
+  for (ui::Edit* field : {&Ekarikigen, &Ehenkigen}) {
+    field->OnClick = [this, field] { ShowCalendarFor(*field, false); };
+    field->OnMouseUp = [this, field](ui::MouseButton b, int, int) {
+      if (b == ui::MouseButton::kLeft) ShowCalendarFor(*field, false);
+    };
+  }
+  CALdate.OnClick = [this] { CALdateClick(); };
+  Bcalclose.OnClick = [this] { Pcal.SetVisible(false); };
+  Lmacro.OnClick = [this] { LmacroClick(); };
+  Lkousinclose.OnClick = [this] { Pkousinrireki.SetVisible(false); };
+
+  SGdata.OnClick = [this] { SelectBorrowedRow(SGdata.Row()); };
+  SGdata.OnCellStyle = [this](int col, int row) {
+    ui::CellStyle style;
+    (void)col;
+    if (row < 1 || SGdata.Cell(0, row).empty()) return style;
+    if (IsDeletedField(SGdata.Cell(0, row))) style.text = kOlive;
+    else if (SGdata.Cell(9, row) == kOnLoanMark) style.text = ui::kRed;
+    else style.text = ui::kBlack;
+    return style;
+  };
+  CBdelhyouzi.OnClick = [this] { LoadBorrowedList(); };
+  BBprint.OnClick = [this] { PrintBorrowed(false); };
+  BBdel.OnClick = [this] { MarkBorrowedDeleted(SGdata.Row(), true, true); };
+  Bdeltorikesi.OnClick = [this] { MarkBorrowedDeleted(SGdata.Row(), false, true); };
+  Bdelcan.OnClick = [this] {
+    ClearEntryPanel();
+    ShowNextAcceptNumber();
+  };
+  Bup.OnClick = [this] { SGdata.SetTopRow(std::max(1, SGdata.TopRow() - 10)); };
+  Bdown.OnClick = [this] { SGdata.SetTopRow(std::min(990, SGdata.TopRow() + 10)); };
+  BBclose.OnClick = [this] { Close(); };
+
+  ResizeKit1.OnExitResize = [this](double fx, double fy) {
+    runtime::RescaleGrid(SGdata, u"bx41sougo", u"TMainForm", fx, fy, state_.columnWidths);
+  };
+  Lidhttp.OnMouseLeave = [this] { SBhelp.SetSimpleText(u""); };
+}
+
+// ---- start, activation, close -------------------------------------------------
+
+void TMainForm::FormCreate() {
+  const std::vector<std::u16string> arguments = proc::Arguments();
+  const LoanDeskCommandLine line = ParseLoanDeskCommandLine(arguments);
+  state_.mode = line.mode;
+  state_.userId = line.userId;
+  state_.barcode = line.barcode;
+  // The skeleton checks the menu number and writes the start record with
+  // the mode the desk runs in.
+  if (!Skeleton().BeginStartUp(*this, StartRecordArguments(arguments, state_.mode))) return;
+  OwnStartUp();
+  if (App().Terminated()) return;
+  Skeleton().FinishStartUp(*this);
+}
+
+void TMainForm::StartStep(StartHook hook) {
+  if (hook != StartHook::kBeforeLog) return;
+  state_.createdWidth = Width();
+  state_.createdHeight = Height();
+  // The working folders, each only where its parent is there.
+  for (std::u16string_view folder : {u"C:\\BX4FPTMP", u"C:\\BX41LENV", u"C:\\BX41LENV\\BXZ", u"\\BXDAT\\ZLDATA41",
+                                     u"\\BXGYO\\相互41", u"\\BXGYO\\KASIDASI", u"\\BXGYO\\KASIDASI\\相互41"}) {
+    const std::u16string path(folder);
+    const size_t cut = path.rfind(u'\\');
+    const std::u16string parent = path.substr(0, cut);
+    if (fs::DirectoryExists(path)) continue;
+    if (parent.size() > 2 && !fs::DirectoryExists(parent)) continue;
+    fs::CreateDirectories(path);
+  }
+  const int32_t today = Today();
+  paths_ = BuildCirculationPaths(today);
+  pathsMonth_ = today / 100;
+}
+
+void TMainForm::OwnStartUp() {
+  const runtime::SettingsValues& v = Skeleton().Values();
+  state_.terminalNumber = v.TerminalNumber;
+  state_.touch = v.TouchMode;
+  state_.spreadsheetKind = v.SpreadsheetKind;
+  state_.exclusiveMode = v.ExclusiveMode;
+  state_.lockWaitSeconds = v.LockWaitSeconds;
+  state_.webOff = v.WebCommunicationDisabled;
+  state_.autoUpdateOff = v.AutoUpdateOff;
+  state_.manualLocal = v.ManualIsLocal;
+  // The school reader has filled Lschlnum, Lschlname and Lschool (its tag the number).
+  if (!Lschlnum.Caption().empty() || !Lschlname.Caption().empty()) {
+    state_.ownSchool = Lschool.Caption();
+    state_.ownSchoolNumber = Lschool.Tag();
+  }
+  if (!fs::FileExists(kPartnerSchoolFile)) {
+    App().ShowMessage(kGroupMissingMessage);
+    App().ShowMessage(kGroupConversionMessage);
+    if (const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41sougo", u"group-missing")) {
+      // Returns only when the school settings could not replace this program.
+      Skeleton().Launch(*this, *row, {}, &kSchoolCallRecord);
+      Skeleton().ReEnter();
+    }
+  }
+  LoadPartnerSchools();
+  ClearEntryPanel();
+  LoadBorrowedList();
+  ShowNextAcceptNumber();
+}
+
+void TMainForm::FormActivate() {
+  for (int c = 0; c < kGridColumns; ++c) SGdata.SetCell(c, 0, c < 10 ? kHeadings[c] : u"");
+  if (!state_.webOff) Lidhttp.SetCaption(u"◆");
+  Image1.SetVisible(state_.touch == 1);
+  if (!UpdateMode()) SetTodayInPanel();
+  Skeleton().Activate(*this);
+}
+
+void TMainForm::SetTodayInPanel() {
+  const int32_t today = Today();
+  Eukedate.SetText(Decimal(today));
+  CALdate.SetDate({today / 10000, today / 100 % 100, today % 100});
+}
+
+void TMainForm::FormGesture(int id, bool& handled) {
+  handled = true;
+  const WindowBox box{Left(), Top(), Width(), Height()};
+  switch (id) {
+    case ui::kGestureCheck:
+    case ui::kGestureChevronDown: Close(); break;
+    case ui::kGestureRight: SGdata.SetLeftCol(std::min(SGdata.LeftCol() + 10, 9)); break;
+    case ui::kGestureLeft: SGdata.SetLeftCol(std::max(SGdata.LeftCol() - 10, 0)); break;
+    case ui::kGestureDown: SGdata.SetTopRow(std::min(SGdata.TopRow() + 10, 989)); break;
+    case ui::kGestureUp: SGdata.SetTopRow(std::max(SGdata.TopRow() - 10, 1)); break;
+    case ui::kGestureSemiCircleRight: {
+      const WindowBox b = GrowWindow(box);
+      SetBounds(b.left, b.top, b.width, b.height);
+      break;
+    }
+    case ui::kGestureSemiCircleLeft: {
+      const WindowBox b = ShrinkWindow(box, state_.createdWidth, state_.createdHeight);
+      SetBounds(b.left, b.top, b.width, b.height);
+      break;
+    }
+    default: handled = false;
+  }
+}
+
+void TMainForm::BgroupClick() {
+  App().ShowMessage(kGroupEditMessage);
+  if (const runtime::CommandLineRow* row = runtime::FindCommandLine(u"bx41sougo", u"edit-group"))
+    Skeleton().Launch(*this, *row, {}, &kSchoolCallRecord);
+  LoadPartnerSchools();
+}
+
+void TMainForm::LoadPartnerSchools() {
+  text::StringList lines;
+  std::string bytes;
+  if (fs::FileExists(kPartnerSchoolFile) && fs::ReadFile(kPartnerSchoolFile, bytes) == 0) lines.LoadFromBytes(bytes);
+  CBuser.SetItems(lines.Lines());
+  CBuser.SetItemIndex(-1);
+}
+
+void TMainForm::LmacroClick() {
+  const bool ods = state_.spreadsheetKind == 1;
+  const std::u16string target =
+      runtime::WebServerBase() + (ods ? u"/UpdateMenu/bx4fpsougo.ods" : u"/UpdateMenu/bx4fpsougo.xls");
+  if (shell::Open(target, ods ? u"Open" : u"open") != 0)
+    App().ShowMessage(std::u16string(runtime::kAddressNotOpenedMessage) + target);
+}
+
+void TMainForm::OpenManual() {
+  const std::u16string target = state_.manualLocal ? std::u16string(u"\\BX41\\マニュアル\\BibriumV41・相互貸借.pdf")
+                                                   : runtime::WebServerBase() + u"/Manual41/bx41sougo.pdf";
+  if (shell::Open(target, state_.manualLocal ? u"open" : u"Open") != 0)
+    App().ShowMessage(std::u16string(runtime::kAddressNotOpenedMessage) + target);
+}
+
+// ---- the list -----------------------------------------------------------------
+
+int TMainForm::LoadBorrowedList() {
+  const int rc = LoadNumberedList(kBorrowedListFile, CBdelhyouzi.Checked(), state_.list);
+  ShowGrid();
+  ShowCounts();
+  return rc;
+}
+
+void TMainForm::ShowGrid() {
+  SGdata.BeginUpdate();
+  const std::vector<std::u16string> empty(kGridColumns);
+  for (int r = 1; r <= kListRows; ++r) {
+    const size_t i = static_cast<size_t>(r - 1);
+    SGdata.SetRowCells(r, i < state_.list.rows.size() ? state_.list.rows[i] : empty);
+  }
+  SGdata.EndUpdate();
+}
+
+void TMainForm::ShowCounts() {
+  Lukenum.SetCaption(Decimal(state_.list.activeShown));
+  Ldelnum.SetCaption(Decimal(state_.list.deletedCount));
+}
+
+void TMainForm::ShowNextAcceptNumber() { Lkariukenum.SetCaption(Decimal(NextAcceptNumber(state_.list))); }
+
+int TMainForm::SelectBorrowedRow(int row) {
+  const std::u16string number = SGdata.Cell(0, row);
+  if (row < 1 || row > kListRows || number.empty()) return -1;
+  if (IsDeletedField(number)) {
+    BBdel.SetEnabled(false);
+    Bdeltorikesi.SetEnabled(true);
+    Bdelcan.SetEnabled(true);
+    return -2;
+  }
+  // An entry on loan cannot be deleted.
+  BBdel.SetEnabled(SGdata.Cell(9, row) != kOnLoanMark);
+  Bdelcan.SetEnabled(true);
+  Bdeltorikesi.SetEnabled(false);
+  Btouroku.SetTag(1);
+  Btouroku.SetCaption(u"更新");
+  selectedNumber_ = number;
+  Lkariukenum.SetCaption(number);
+  ui::Edit* fields[] = {&Eukedate, &Ebookbar, &Ejanbar, &Etitle, &Ebunrui, &Ekariukekou, &Ekarikigen, &Ehenkigen};
+  for (int c = 1; c < kLineFields; ++c) fields[c - 1]->SetText(SGdata.Cell(c, row));
+  const std::u16string& date = SGdata.Cell(1, row);
+  const int32_t d = text::ToIntC(date);
+  CALdate.SetDate({d / 10000, d / 100 % 100, d % 100});
+  Btouroku.SetEnabled(true);
+  Bcan.SetEnabled(true);
+  BBprint.SetEnabled(true);
+  Lukeirenum.SetCaption(number);
+  return 0;
+}
+
+int TMainForm::MarkBorrowedDeleted(int row, bool del, bool ask) {
+  const std::u16string number = SGdata.Cell(0, row);
+  if (row < 1 || row > kListRows || number.empty()) return -1;
+  if (ask) {
+    const bool yes = del ? AskYesNo(u"選択したデータを削除します、よろしいか？", u"削除の確認")
+                         : AskYesNo(u"選択したデータを復帰します、よろしいか？", u"復帰の確認");
+    if (!yes) return -2;
+  }
+  // Another terminal may have lent the item since the load.
+  if (del && ReadOnLoanFile(SGdata.Cell(2, row)).exists) {
+    App().ShowMessage(kOnLoanRefusedMessage);
+    return -2;
+  }
+  const std::u16string plain = IsDeletedField(number) ? number.substr(1) : number;
+  const ListChange change{del ? ListChange::Kind::kDelete : ListChange::Kind::kRestore, plain, {}};
+  const int rc = SaveNumberedList(Skeleton().Services(), kBorrowedListFile, kBorrowedLockName, change,
+                                  CBdelhyouzi.Checked(), state_.list);
+  if (rc != 0) App().ShowMessage(kNotSavedMessage);
+  ShowGrid();
+  ShowCounts();
+  if (ask) ClearEntryPanel();
+  ShowNextAcceptNumber();
+  return 0;
+}
+
+// ---- the entry panel ----------------------------------------------------------
+
+EntryFields TMainForm::PanelFields() const {
+  return {Lkariukenum.Caption(), Eukedate.Text(),    Ebookbar.Text(),   Ejanbar.Text(),  Etitle.Text(),
+          Ebunrui.Text(),        Ekariukekou.Text(), Ekarikigen.Text(), Ehenkigen.Text()};
+}
+
+void TMainForm::ClearEntryPanel() {
+  for (ui::Edit* e : {&Ebookbar, &Ejanbar, &Etitle, &Ebunrui, &Ekariukekou, &Ekarikigen, &Ehenkigen, &Euserid})
+    e->SetText(u"");
+  CBuser.SetItemIndex(-1);
+  Luserinfo.SetCaption(u"");
+  Bautonum.SetEnabled(true);
+  for (ui::Control* c : {static_cast<ui::Control*>(&Btouroku), static_cast<ui::Control*>(&Bcan),
+                         static_cast<ui::Control*>(&BBprint), static_cast<ui::Control*>(&BBdel),
+                         static_cast<ui::Control*>(&BkasiOK), static_cast<ui::Control*>(&BhenOK)})
+    c->SetEnabled(false);
+  Pcal.SetVisible(false);
+  Pkasi.SetVisible(false);
+  Btouroku.SetTag(0);
+  Btouroku.SetCaption(u"登録");
+  selectedNumber_.clear();
+  SGdata.Repaint();
+}
+
+void TMainForm::EbookbarEnter() {
+  const BarcodeSchool found = SchoolOfBarcode(Ebookbar.Text(), state_.ownSchoolNumber, CBuser.Items().Lines());
+  using Kind = BarcodeSchool::Kind;
+  switch (found.kind) {
+    case Kind::kEmpty: return;
+    case Kind::kBadForm: App().ShowMessage(kBadBarcodeMessage); return;
+    case Kind::kOwnSchool:
+      App().ShowMessage(kOwnSchoolBarcodeMessage);
+      Bautonum.SetFocus();
+      return;
+    case Kind::kFound:
+    case Kind::kNotFound: break;
+  }
+  if (found.index >= 0) CBuser.SetItemIndex(found.index);
+  if (found.kind == Kind::kFound) {
+    Ekariukekou.SetText(found.name);
+    Ejanbar.SetFocus();
+  } else {
+    Ekariukekou.SetFocus();
+  }
+  Bautonum.SetEnabled(false);
+  Btouroku.SetEnabled(true);
+  Bcan.SetEnabled(true);
+}
+
+void TMainForm::BautonumClick() {
+  Ebookbar.SetText(ProvisionalBarcode(text::ToIntC(Lkariukenum.Caption())));
+  Btouroku.SetEnabled(true);
+  Bcan.SetEnabled(true);
+  Ejanbar.SetFocus();
+}
+
+void TMainForm::EjanbarEnter() {
+  if (Ejanbar.Text().empty()) {
+    Etitle.SetFocus();
+    return;
+  }
+  NdlLookup found;
+  {
+    ui::BusyCursor busy(App());
+    found = LookupIsbnNdl(IsbnQueryOf(Ejanbar.Text()), Skeleton().Services().log);
+  }
+  if (found.result != kNdlFound) {
+    Etitle.SetFocus();
+    return;
+  }
+  Etitle.SetText(found.title);
+  Ebunrui.SetText(found.classNumber);
+  if (found.title.empty()) {
+    Etitle.SetFocus();
+  } else if (found.classNumber.empty()) {
+    Btouroku.SetEnabled(true);
+    Ebunrui.SetFocus();
+  } else {
+    Btouroku.SetEnabled(true);
+    Btouroku.SetFocus();
+  }
+}
+
+void TMainForm::CBuserClick() {
+  const std::u16string school = ChosenSchool(CBuser.Text());
+  if (school.empty()) {
+    App().ShowMessage(kBadSchoolLineMessage);
+    return;
+  }
+  Ekariukekou.SetText(school);
+  Btouroku.SetEnabled(true);
+  Bcan.SetEnabled(true);
+}
+
+void TMainForm::EkariukekouEnter() {
+  if (Ekariukekou.Text().empty()) return;
+  std::u16string school;
+  const int rc = NormaliseLendingSchool(Ekariukekou.Text(), school);
+  if (rc == -1) {
+    App().ShowMessage(kColonMessage);
+    return;
+  }
+  if (rc != 0) {
+    App().ShowMessage(kBadSchoolNumberMessage);
+    return;
+  }
+  Ekariukekou.SetText(school);
+  if (Etitle.Text().empty()) Ejanbar.SetFocus();
+  else Btouroku.SetFocus();
+}
+
+void TMainForm::ShowCalendarFor(ui::Edit& field, bool toggle) {
+  if (toggle && Pcal.Visible()) {
+    Pcal.SetVisible(false);
+    return;
+  }
+  calendarFor_ = &field;
+  Pcal.SetVisible(true);
+}
+
+void TMainForm::CALdateClick() {
+  if (!calendarFor_) return;
+  const ui::Date& d = CALdate.GetDate();
+  calendarFor_->SetText(Decimal(d.year * 10000 + d.month * 100 + d.day));
+}
+
+void TMainForm::BtourokuClick() {
+  Pcal.SetVisible(false);
+  if (Ekariukekou.Text().empty()) {
+    App().ShowMessage(kNoLendingSchoolMessage);
+    Ekariukekou.SetFocus();
+    return;
+  }
+  const bool update = UpdateMode();
+  if (!update && state_.list.rows.size() >= static_cast<size_t>(kListRows)) {
+    App().ShowMessage(kListFullMessage);
+    return;
+  }
+  const EntryFields entry = PanelFields();
+  ListChange change;
+  change.kind = update ? ListChange::Kind::kUpdate : ListChange::Kind::kAdd;
+  change.number = update ? selectedNumber_ : entry.acceptNumber;
+  change.fields = LineFieldsOf(entry);
+  const int rc = SaveNumberedList(Skeleton().Services(), kBorrowedListFile, kBorrowedLockName, change,
+                                  CBdelhyouzi.Checked(), state_.list);
+  ShowGrid();
+  ShowCounts();
+  if (rc == kSaveNumberTaken) {
+    // The provisional barcode came from the old number: the panel stays.
+    App().ShowMessage(kNumberTakenMessage);
+    ShowNextAcceptNumber();
+    return;
+  }
+  if (rc != 0) {
+    App().ShowMessage(kNotSavedMessage);
+    Btouroku.SetTag(0);
+    selectedNumber_.clear();
+    return;
+  }
+  Lukeirenum.SetCaption(change.number);
+  Btouroku.SetEnabled(false);
+  Bcan.SetEnabled(false);
+  if (CBkasipanel.Checked()) {
+    Pkasi.SetVisible(true);
+    BkasiOK.SetEnabled(false);
+    BhenOK.SetEnabled(false);
+    Euserid.SetEnabled(true);
+    Euserid.SetText(u"");
+    Luserinfo.SetCaption(u"");
+    Euserid.SetFocus();
+  } else if (CBprint.Checked()) {
+    PrintBorrowed(false);
+  }
+  ClearEntryPanel();
+  ShowNextAcceptNumber();
+}
+
+void TMainForm::BcanClick() {
+  ClearEntryPanel();
+  ShowNextAcceptNumber();
+  SetTodayInPanel();
+}
+
+void TMainForm::BtodayClick() { Eukedate.SetText(Decimal(Today())); }
+
+// ---- printing -----------------------------------------------------------------
+
+void TMainForm::PrintBorrowed(bool list) {
+  const PrintHead head{SlashDate(Today()), Lschool.Caption(), list ? N13->Checked() : CBpre.Checked()};
+  const BorrowedVoucher voucher{Lkariukenum.Caption(), Ebookbar.Text(),    Etitle.Text(),
+                                Ebunrui.Text(),        Ejanbar.Text(),     Ekariukekou.Text(),
+                                Ekarikigen.Text(),     Ehenkigen.Text(),   Euserid.Text(),
+                                Luserinfo.Caption()};
+  int rc = 0;
+  {
+    ui::BusyCursor busy(App());
+    rc = WriteBorrowedPrintData(list, kPrintDataFile, head, voucher, kBorrowedListFile, Skeleton().Services().log);
+  }
+  if (rc != 0) {
+    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + Decimal(rc));
+    return;
+  }
+  OpenTemplate(kMacroMessage);
+}
+
+void TMainForm::OpenTemplate(std::u16string_view message) {
+  fs::SetCurrentDirectory(Lsyspath.Caption());
+  App().ShowMessage(message);
+  if (runtime::OpenPrintTemplate(Lsyspath.Caption(), kPrintTemplateBase, state_.spreadsheetKind) != 0)
+    App().ShowMessage(runtime::PrintTemplateName(kPrintTemplateBase, state_.spreadsheetKind) +
+                      std::u16string(runtime::kNotOpenedSuffix));
 }
 
 void CreateForms(ui::Application& app) { runtime::CreateForms<TMainForm, TKasiDialog>(app); }

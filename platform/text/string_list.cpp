@@ -106,6 +106,11 @@ void StringList::AddLines(std::vector<std::u16string> lines) {
   if (sorted_) SortTexts(lines_);
 }
 
+void StringList::AssignInOrder(std::vector<std::u16string> lines) {
+  pending_.clear();
+  lines_ = std::move(lines);
+}
+
 void StringList::Settle() const {
   if (pending_.empty()) return;
   // From the back: each line moves once, straight to its new place.

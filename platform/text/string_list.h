@@ -31,6 +31,10 @@ class StringList {
   // a sorted list sorts once instead of placing each line (a reader of a
   // large file stays linear in it but for the sort).
   void AddLines(std::vector<std::u16string> lines);
+  // Replaces the lines by lines already in the list's order (a sorted
+  // list's: as SortTexts leaves them), taken as they stand, for a reader
+  // that sorted them itself and would only pay for a second sort.
+  void AssignInOrder(std::vector<std::u16string> lines);
   // Inserts before `index`, clamped to 0..Count(); a sorted list ignores the
   // index and inserts in order, so its order always holds.
   void Insert(int index, std::u16string line);

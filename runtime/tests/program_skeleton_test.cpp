@@ -405,8 +405,9 @@ TEST_F(SkeletonTest, TheHookedOrderRunsTheProgramsStepsAroundTheStartRecord) {
   EXPECT_LT(log.find(u"メニュー起動"), log.find(u"学校設定データ不在エラー"));
   // Other rows never call the hooks.
   HookedHost other(drive);
-  ProgramSkeleton sougo(ProfileOf(u"bx41sougo"));
-  ASSERT_TRUE(sougo.BeginStartUp(other, {u"35"}));
+  ProgramSkeleton system(ProfileOf(u"bx41system"));
+  ASSERT_NE(system.Profile().startOrder, StartOrder::kHooked);
+  ASSERT_TRUE(system.BeginStartUp(other, {u"15"}));
   EXPECT_TRUE(other.steps.empty());
 }
 

@@ -47,8 +47,10 @@ int LoadSearchKanaWordDictionary(SearchDictionaries& d) {
       if (!word.empty()) words.push_back(std::move(word));
   text::SortTexts(words);
   words.erase(std::unique(words.begin(), words.end()), words.end());
-  for (std::u16string& word : words)
-    if (!word.starts_with(u'*')) kana.Add(std::move(word));
+  std::erase_if(words, [](const std::u16string& word) { return word.starts_with(u'*'); });
+  // Sorted and unique already: placing each word again would cost a
+  // collation per comparison.
+  kana.AssignInOrder(std::move(words));
   return 0;
 }
 

@@ -71,16 +71,6 @@ std::u16string OwnRegionText(const SharingState& state) {
   return u"本校の地域　" + text::IntToText(state.ownRegionCode) + u":" + state.ownRegionName;
 }
 
-bool IsPlainServer(std::u16string_view server) {
-  std::string host;
-  int port = 0;
-  if (!net::SplitFtpHost(server, host, port)) return false;
-  for (char16_t c : server) {
-    if (c <= 0x20 || c == 0x7F) return false;
-  }
-  return true;
-}
-
 void FillServerRows(const text::StringList& lines, SharingState& state) {
   state.servers = {};
   state.ServerCount = lines.Count();
@@ -91,7 +81,7 @@ void FillServerRows(const text::StringList& lines, SharingState& state) {
     if (n < 1 || n >= kServerRows) continue;
     // The list comes from the group's server and names the hosts this
     // program logs in and uploads to: anything but a host is passed over.
-    if (!IsPlainServer(f[1])) continue;
+    if (!settings::IsPlainServer(f[1])) continue;
     state.servers[n] = {true, f[1], f[2], f[3], runtime::UnscrambleSetting(f[4], 0), f[5]};
   }
 }

@@ -72,10 +72,6 @@ int ReadSharingSettings(SharingState& state);
 std::u16string SharingModeText(const SharingState& state);
 std::u16string OwnRegionText(const SharingState& state);
 
-// A server value this program may log in to: a plain host name or address
-// with an optional ":port" (no scheme, user, path, blank or control).
-bool IsPlainServer(std::u16string_view server);
-
 // The server list's lines into the rows: every line of six fields whose
 // number is 1..99 and whose server is plain fills its row.
 void FillServerRows(const text::StringList& lines, SharingState& state);

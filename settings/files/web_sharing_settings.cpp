@@ -212,6 +212,16 @@ std::u16string SharingServerPath(const SharingServerValues& server, std::u16stri
   return server.FtpBaseFolder + u"/" + std::u16string(file);
 }
 
+bool IsPlainServer(std::u16string_view server) {
+  std::string host;
+  int port = 0;
+  if (!net::SplitFtpHost(server, host, port)) return false;
+  for (char16_t c : server) {
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
 net::FtpOptions SharingFtpOptions() {
   net::FtpOptions options;
   options.mode = net::FtpMode::kActive;

@@ -111,6 +111,12 @@ std::u16string_view SaveMessageOf(int result);
 // FtpBaseFolder + "/env/tiiki.txt".
 std::u16string SharingServerPath(const SharingServerValues& server, std::u16string_view file);
 
+// A server value a program may log in to: a plain host name or address
+// with an optional ":port" (no scheme, user, path, blank or control).
+// Server lists come from the group's server and name the hosts the
+// programs log in and upload to.
+bool IsPlainServer(std::u16string_view server);
+
 // Active mode, with explicit TLS tried when the installation asks for it.
 net::FtpOptions SharingFtpOptions();
 

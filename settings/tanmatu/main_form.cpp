@@ -468,10 +468,18 @@ void TMainForm::BuildCataloguingPage() {
 }
 
 void TMainForm::BuildOtherPage() {
+  // A long explanation wraps across the page in `lines` lines of 18 pixels;
+  // what follows goes below it.
+  auto WrapTo = [this](int& y, int lines) {
+    auto& last = static_cast<ui::Label&>(*texts_.back());
+    last.SetBounds(last.Left(), last.Top(), 740, 18 * lines);
+    y += 18 * (lines - 1);
+  };
   int y = 8;
   Text(&TSothers2, u"◆Windowsタッチ機能(t4)", 8, y, true);
   Text(&TSothers2, u"チェックを付けると、各メニュー画面でWindowsタッチ操作を行うパネルを表示します。タッチ（ジェスチャー）が有効になるのは、Windowsがタッチに対応していることと、モニターTVがタッチパネルであることです。", 24, y)
       .SetWordWrap(true);
+  WrapTo(y, 2);
   CBtoutch.SetCaption(u"タッチ機能を使用する");
   CBtoutch.SetHint(u"Windowsタッチ機能使用する場合は、チェックを付けて下さい。");
   CBtoutch.SetBounds(24, y, 200, 20);
@@ -484,6 +492,7 @@ void TMainForm::BuildOtherPage() {
   Text(&TSothers2, u"◆印刷で利用するのマクロ実行のソフト(t9)", 8, y, true);
   Text(&TSothers2, u"Bibriumでの印刷は、Excelのマクロ機能を利用して印刷しますが、「Excel」の代わりに「LibreOffice」を使用する事ができます。ただしLibreOfficeを使用する場合は、いくつかの制限事項がありますのでご注意下さい。（LibreOfficeとOpenOfficeは、ほとんど同じです。）", 24, y)
       .SetWordWrap(true);
+  WrapTo(y, 3);
   Text(&TSothers2, u"LibreOfficeは、完全な動作を保証するものではありませんので、できる限りExcelをご使用下さい。", 24, y)
       .SetFontColor(ui::kRed);
   CBcalc.SetStyle(ui::ComboStyle::kDropDownList);
@@ -916,8 +925,13 @@ void TMainForm::BsaveWariClick() {
 
 void TMainForm::BnimsyouClick() {
   runtime::ProgramServices& program = Skeleton().Services();
-  // The hand-over ends this program: every kind of edit gets the close's question.
-  if (flags_.Any() && AskYesNo(kSaveQuestion, kSaveCaption)) {
+  // The hand-over ends this program: every kind of edit gets the close's
+  // question, and Cancel stays in the program with them.
+  const ui::Answer answer = flags_.Any() ? App().MessageBox(kSaveQuestion, kSaveCaption, ui::Buttons::kYesNoCancel,
+                                                            ui::Icon::kQuestion)
+                                         : ui::Answer::kNo;
+  if (answer == ui::Answer::kCancel) return;
+  if (answer == ui::Answer::kYes) {
     if (!SaveAll()) return;  // reported; no hand-over with the edits unsaved
     ShowMessage(kSavedMessage);
     program.log.WriteLog({0, u"110", u"006", u"設定ファイル更新・成功", u"端末設定ファイル"});

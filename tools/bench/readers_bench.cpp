@@ -4,7 +4,7 @@
 // read(2) loop over the same file (the floor). A reader whose cost grows
 // faster than its file shows as a ratio far above the others.
 //
-//   bench_readers [rounds, default 1]
+//   bench_readers [rounds, default 1] [file name part: only those files]
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -81,6 +81,7 @@ struct Reader {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+  const std::string only = argc > 2 ? argv[2] : "";
   char pattern[] = "/tmp/bx41-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 2;
   const stdfs::path root = pattern;
@@ -139,6 +140,7 @@ int main(int argc, char** argv) {
     for (const Reader& r : all) {
       const std::optional<stdfs::path> host = fs::ToHost(r.file);
       if (!host) return 2;
+      if (!only.empty() && host->filename().string().find(only) == std::string::npos) continue;
       std::ofstream(*host, std::ios::binary).write(input.bytes.data(), std::streamsize(input.bytes.size()));
       double best = 1e9, floor = 1e9;
       for (int k = 0; k < rounds; ++k) {

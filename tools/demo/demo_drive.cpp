@@ -6,10 +6,12 @@
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "launcher/start/start_steps.h"
+#include "loans/messages/message_files.h"
 #include "maintenance/index/index_build_run.h"
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
 #include "platform/fs/files.h"
+#include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
@@ -26,6 +28,7 @@
 #include "search/skensaku/synonym_tree.h"
 #include "settings/files/free_text.h"
 #include "settings/files/user_files.h"
+#include "settings/files/web_sharing_settings.h"
 #include "testkit/synthetic_catalogue.h"
 
 namespace demo {
@@ -272,9 +275,128 @@ void WriteNotices(DemoReport& report) {
 // The earlier versions' folders the converters start from: the V4 lending
 // folders they copy below \BXGYO on their first start, and the V3.2 top
 // folders the older converter's backup offers to copy.
+bool WriteNewBytes(std::u16string_view path, std::string_view bytes) {
+  return fs::FileExists(path) || fs::WriteFile(path, bytes) == fs::kOk;
+}
+
+// A fixed-size record with CP932 text at `at`, the rest NUL.
+std::string Cp932Record(size_t size, std::u16string_view value, size_t at = 0) {
+  std::string r(size, '\0');
+  const std::string b = text::ToCp932(value);
+  r.replace(at, std::min(b.size(), size - at), b.substr(0, size - at));
+  return r;
+}
+
+// A V4 holdings record: UTF-16LE text, NUL-padded to 1024 bytes.
+std::string V4HoldingRecord(std::u16string_view t) {
+  std::string r(1024, '\0');
+  for (size_t i = 0; i < t.size() && i < 512; ++i) {
+    r[i * 2] = static_cast<char>(t[i] & 0xff);
+    r[i * 2 + 1] = static_cast<char>(t[i] >> 8);
+  }
+  return r;
+}
+
 void WriteConverterSources(DemoReport& report) {
-  for (const char16_t* folder : {u"\\BXDAT\\KASIDASI\\KIROKU-B", u"\\BXDAT\\SOUGO", u"\\BIBDAT", u"\\BIBGYO"})
+  for (const char16_t* folder : {u"\\BXDAT\\KASIDASI\\KIROKU-B", u"\\BXDAT\\SOUGO", u"\\BIBDAT\\ZSYOSI",
+                                 u"\\BIBGYO\\BXI", u"\\BXDAT\\ZBDATA", u"\\BXDAT\\ZLDATA"})
     Check(report, fs::CreateDirectories(folder) == fs::kOk, "converter source folders");
+  // V4: one holdings file whose per-library texts the panel's search adds.
+  std::string holdings;
+  for (std::u16string_view t : {u"00,000101,$v101,$M1:みどり書店,$Y図書費,$Z図書館・閉架,$F1:文庫棚,$$",
+                                u"00,000102,$v102,$M2:さくら書店,$Y寄付,$Z国語,$B大型本,$$"})
+    holdings += V4HoldingRecord(t);
+  Check(report, WriteNewBytes(u"\\BXDAT\\ZBDATA\\BSYOSI0", "") &&
+                    WriteNewBytes(u"\\BXDAT\\ZLDATA\\LSYOSI0", holdings),
+        "V4 converter sources");
+  // V3.2: the school values, two binary code tables and one record file.
+  std::string shops = Cp932Record(22, u"");
+  shops += Cp932Record(22, u"ひかり書店", 4);
+  shops[22] = 10;
+  shops[22 + 3] = 1;
+  const std::string himoku = Cp932Record(12, u"") + Cp932Record(12, u"図書費") + Cp932Record(12, u"消耗品");
+  std::string syosi;
+  for (std::u16string_view t : {u",$v1,$MG 書店,$Y図書費,$Z社会,$$", u",$v2,$Mひかり書店,$B未設定,$F絵本棚,$$"})
+    syosi += Cp932Record(2048, t, 80);
+  Check(report,
+        SaveNew(u"\\BIBGYO\\BXI\\school.bxi", ListOf({u"12", u"南中学校", u"", u"3", u"5", u"40"})) &&
+            WriteNewBytes(u"\\BIBGYO\\BXI\\SYOTEN.bxi", shops) &&
+            WriteNewBytes(u"\\BIBGYO\\BXI\\HIMOKU.BXI", himoku) &&
+            WriteNewBytes(u"\\BIBDAT\\ZSYOSI\\SYOSI.00", syosi),
+        "V3.2 converter sources");
+}
+
+// The message board's group on the data drive itself, as a shared drive:
+// the school list, a message waiting in the own inbox, and received, read
+// and sent messages with a borrow request of the search among them.
+void WriteMessages(DemoReport& report) {
+  settings::WebSharingRead read;
+  // A school that set its sharing up keeps it.
+  if (settings::LoadWebShareSettings(read) == settings::kWebSharingMissing) {
+    settings::WebSharingSettings sharing;
+    sharing.ftp = false;
+    sharing.dataDrive = u"D";
+    sharing.ownRegion = u"1,北地区";
+    Check(report, settings::SaveWebSharingSettings(sharing) == 0, "sharing settings");
+  }
+  Check(report,
+        fs::CreateDirectories(u"D:\\env") == fs::kOk &&
+            fs::SaveStringList(u"D:\\env\\user.txt", ListOf({u"1,デモ小学校,1,北地区", u"2,東小学校,1,北地区",
+                                                          u"3,西中学校,1,北地区"})) == fs::kOk,
+        "group school list");
+  struct Message {
+    std::u16string_view path;
+    Words lines;
+    bool request;
+  };
+  const Message messages[] = {
+      {u"D:\\Message\\001\\003260410091500M.txt", {u"来週の読書週間の資料、ありがとうございました。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\002260408103000M.txt",
+       {u"図鑑を３冊お返しします。", u"明日の便で届く予定です。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\003260401140000A.tx_", {u" > 貸出期間の延長は可能でしょうか。", u"可能です。"}, false},
+      {u"\\BXGYO\\Message\\RECVbox\\002msg260409120000Q.txt",
+       {u"東小学校 から デモ小学校様への借受依頼です。", u"   対象資料：恐竜のなぞ", u"   登録番号：15",
+        u"   依頼日　：2026/4/9"},
+       true},
+      {u"\\BXGYO\\Message\\SENDbox\\003260331150000M.txt", {u"貸出期間の延長は可能でしょうか。"}, false},
+  };
+  for (const Message& m : messages) {
+    const std::u16string path(m.path);
+    fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
+    text::StringList lines = ListOf(m.lines);
+    // The board writes UTF-16 with the mark; the search's requests are CP932.
+    const std::string bytes = m.request ? lines.SaveToBytes(text::Encoding::kCp932) : loans::EncodeMessage(lines.Text());
+    Check(report, fs::WriteFile(path, bytes) == fs::kOk, "message");
+  }
+}
+
+// ---- loan desk --------------------------------------------------------------------
+
+// The group's partner schools and a few items borrowed from them, one lent
+// to a pupil and one deleted; a drive's own files are kept.
+void WriteLoanDesk(DemoReport& report) {
+  for (const char16_t* folder : {u"\\BXGYO\\相互41", u"\\BXGYO\\KASIDASI\\相互41"}) fs::CreateDirectories(folder);
+  const std::u16string partners = u"\\BXGYO\\BXI\\sougouser.txt";
+  if (!fs::FileExists(partners))
+    Check(report,
+          fs::SaveStringList(partners, ListOf({u"014,川辺小学校,2,南地区", u"052,緑町中学校,3,西地区",
+                                               u"108,港南小学校,2,南地区"})) == fs::kOk,
+          "partner schools");
+  const std::u16string list = u"\\BXGYO\\相互41\\kariuke.txt";
+  if (fs::FileExists(list)) return;
+  Check(report,
+        fs::SaveStringList(list, ListOf({u"*4,20260408,1052000031,,星座の図鑑,443,052:緑町中学校,20260508,20260501",
+                                         u"1,20260405,1014000321,9784052012345,動物のくらし,489,014:川辺小学校,"
+                                         u"20260505,20260425",
+                                         u"2,20260406,1108000999,,海のいきもの,481,108:港南小学校,20260506,20260426",
+                                         u"3,20260407,6000000003,,手作りおもちゃ,507,052:緑町中学校,20260507,20260427"})) ==
+            fs::kOk,
+        "borrowed items");
+  Check(report,
+        fs::SaveStringList(u"\\BXGYO\\KASIDASI\\相互41\\1014000321.txt",
+                           ListOf({u"1014000321", u"1", u"1", u"0", u"1001010021", u"1年1組21席 デモ花子", u"1",
+                                   u"20260505", u"20260410", u"20260425"})) == fs::kOk,
+        "on-loan file");
 }
 
 }  // namespace
@@ -291,6 +413,8 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteMenus(report);
   WriteNotices(report);
   WriteConverterSources(report);
+  WriteMessages(report);
+  WriteLoanDesk(report);
   return report;
 }
 

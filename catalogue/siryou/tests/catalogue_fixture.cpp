@@ -14,8 +14,13 @@ namespace catalogue::siryou::testing {
 namespace {
 
 std::string ReadAll(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  // One read of the whole file: tests write hundreds of records one by one.
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(p, ec);
+  if (ec) return {};
+  std::string bytes(size_t(size), '\0');
+  std::ifstream(p, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+  return bytes;
 }
 
 // The record's units: the text as it stands (its own head included), CR LF,

@@ -281,4 +281,67 @@ TEST_F(SiryouProgramTest, APrintDataFolderThatIsAFileStopsThePrint) {
   EXPECT_EQ(testkit::HostBytes(drive.Root() / "C" / "BX4FPTMP"), "keep");
 }
 
+// The new-arrivals entries of numbers n (values zero) as file bytes.
+std::string Arrivals(std::initializer_list<int32_t> numbers) {
+  std::string b;
+  for (int32_t n : numbers) {
+    std::string e(32, '\0');
+    for (int i = 0; i < 4; ++i) e[size_t(i)] = char((uint32_t(n) >> (8 * i)) & 0xff);
+    b += e;
+  }
+  return b;
+}
+
+TEST_F(SiryouProgramTest, NewArrivalsAddedByNumberAndByTheIndexAndSaved) {
+  ASSERT_TRUE(installed);
+  data.States({{2003}, {310}, {4000, 0}});
+  data.Holding(2003, u"00,002003,$bE,$u2021/4/5,$B12:郷土,$q3:雑誌,$$");
+  data.Bib(2003, u"00,002003,$T1海辺の図鑑,$A1川口,$Pみなと社,$p2019.3,$b480,$$");
+  data.Holding(310, u"00,000310,$G1,$$");
+  data.Bib(310, u"00,000310,$T1海辺,$b468,$$");
+  sfs::create_directories(drive.D("BXIDX/119/31"));
+  std::ofstream(drive.D("BXIDX/119/31/58"), std::ios::binary)
+      << Cp932Lines({"2003,海辺の図鑑,1", "310,海辺,1", "2003,海辺図鑑,1", "45,海辺の家,1,x", "77,うみべ,1"});
+  const sfs::path file = drive.D("BXDAT/新着41.bxi");
+  std::vector<std::string> saved;
+  const ProgramRun r = BothViews(
+      {"menu TMainForm.N27", "menu TSiryouDialog.N20", "state TNbookDialog.SGnbook", "state TNbookDialog.Lnbooknum",
+       "click TNbookDialog.Ltuika", "set TNbookDialog.Eznum 4000", "key TNbookDialog.Eznum Enter",
+       "state TNbookDialog.Eznum", "set TNbookDialog.Eznum 2003", "key TNbookDialog.Eznum Enter",
+       "set TNbookDialog.Ekensakukey 海辺", "key TNbookDialog.Ekensakukey Enter", "state TNbookDialog.LBkensakudata",
+       "select TNbookDialog.LBkensakudata 2", "click TNbookDialog.BselkensakuADD", "click TNbookDialog.Bznumtuika",
+       "state TNbookDialog.LBkensakudata", "click TNbookDialog.Lzkenclose", "state TNbookDialog.SGnbook",
+       "state TNbookDialog.Lnbooknum", "click TNbookDialog.Bsavenbook", "state TNbookDialog.Lnbooknum",
+       "click TNbookDialog.BBclose", "close TSiryouDialog"},
+      [&] { std::ofstream(file, std::ios::binary) << Arrivals({2001, 2002}); },
+      [&](const ProgramRun&) { saved.push_back(testkit::HostBytes(file)); });
+  using V = std::vector<std::string>;
+  const V grids = Lines(r, "SGnbook");
+  ASSERT_EQ(grids.size(), 2u);
+  EXPECT_NE(grids[0].find(R"(["1","002001",)"), std::string::npos);
+  EXPECT_NE(grids[0].find(R"(["2","002002",)"), std::string::npos);
+  EXPECT_TRUE(r.State("Lnbooknum", {"\"text\":\"2\""}));
+  EXPECT_TRUE(r.Shown("この番号に書誌データはありません！"));
+  EXPECT_TRUE(r.State("Eznum", {"\"text\":\"\""}));
+  EXPECT_TRUE(r.State("LBkensakudata", {"\"items\":[\"2003,海辺の図鑑,,E,2019.3,2021/04/05,2003,2019,2021,7,12,3,,川口,みなと社\","
+                                         "\"2003,海辺の図鑑,,E,2019.3,2021/04/05,2003,2019,2021,7,12,3,,川口,みなと社\",\"310,"}));
+  EXPECT_TRUE(r.State("LBkensakudata", {"\"items\":[]"}));
+  // The selected 310 first, then the rest in list order, unpadded.
+  EXPECT_NE(grids[1].find(R"(["3","310","海辺",)"), std::string::npos);
+  EXPECT_NE(grids[1].find(R"(["4","2003","海辺の図鑑",)"), std::string::npos);
+  EXPECT_NE(grids[1].find(R"(["5","2003","海辺の図鑑",)"), std::string::npos);
+  EXPECT_TRUE(r.State("Lnbooknum", {"\"text\":\"5\""}));
+  ASSERT_EQ(saved.size(), 2u);
+  EXPECT_EQ(saved[0], saved[1]);
+  std::string want = Arrivals({2001, 2002, 310});
+  want += std::string("\xd3\x07\x00\x00\xe3\x07\xe5\x07\x07\x00\x0c\x00\x03\x00", 14) + std::string(18, '\0');
+  want += want.substr(96, 32);
+  // 2001 takes its years from its row's texts; 310 the class group of its
+  // bibliographic b 468.
+  want.replace(4, 4, "\xe4\x07\xe4\x07");
+  want[64 + 8] = 4;
+  EXPECT_EQ(testkit::Hex(saved[0]), testkit::Hex(want));
+  EXPECT_TRUE(sfs::exists(drive.Root() / "C" / "BX41LENV" / "BXZ" / "bxz_siryou_4.txt"));
+}
+
 }  // namespace

@@ -371,3 +371,70 @@ TEST(ApplicationTest, TerminateAtCreationStopsTheStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pages and focus on a form of their own.
+class TPagesForm : public ui::Form {
+ public:
+  explicit TPagesForm(ui::Application& app) : ui::Form(app, u"TPagesForm") {
+    SetBounds(0, 0, 500, 400);
+    Lnote.SetCaption(u"注");
+    PCmain.SetBounds(8, 8, 400, 300);
+    Efirst.SetBounds(8, 8, 100, 22);
+    Esecond.SetBounds(8, 40, 100, 22);
+    Efirst.OnExit = [this] { events.push_back("exit Efirst"); };
+    Esecond.OnEnter = [this] { events.push_back("enter Esecond"); };
+  }
+  ui::Label Lnote{this, u"Lnote"};
+  ui::PageControl PCmain{this, u"PCmain"};
+  ui::TabSheet TSone{&PCmain, u"TSone"}, TStwo{&PCmain, u"TStwo"};
+  ui::Edit Efirst{&TSone, u"Efirst"}, Esecond{&TSone, u"Esecond"};
+  ui::Button Bpage2{&TStwo, u"Bpage2"};
+  std::vector<std::string> events;
+};
+
+// Records what the view is told.
+struct Told : ui::ControlObserver {
+  std::vector<ui::Aspect> aspects;
+  void Changed(ui::Control&, ui::Aspect a) override { aspects.push_back(a); }
+};
+
+TEST(PagesAndFocus, PagesTakeTheClientAreaAndOnlyTheChosenOneShows) {
+  ui::Application app;
+  auto& f = app.CreateForm<TPagesForm>();
+  const ui::Rect client{ui::PageControl::kPageBorder, ui::PageControl::kTabHeight, 400 - 2 * ui::PageControl::kPageBorder,
+                        300 - ui::PageControl::kTabHeight - ui::PageControl::kPageBorder};
+  EXPECT_EQ(f.TSone.Bounds(), client);
+  EXPECT_EQ(f.TStwo.Bounds(), client);
+  EXPECT_TRUE(f.Efirst.Showing());
+  EXPECT_FALSE(f.Bpage2.Showing());
+  EXPECT_FALSE(f.Bpage2.UserClick()) << "a person cannot reach a page not chosen";
+  ASSERT_TRUE(f.PCmain.UserSelect(1));
+  EXPECT_FALSE(f.Efirst.Showing());
+  EXPECT_TRUE(f.Bpage2.Showing());
+  f.PCmain.SetBounds(0, 0, 300, 200);
+  EXPECT_EQ(f.TStwo.Width(), 300 - 2 * ui::PageControl::kPageBorder);
+  EXPECT_EQ(f.TStwo.Height(), 200 - ui::PageControl::kTabHeight - ui::PageControl::kPageBorder);
+}
+
+TEST(PagesAndFocus, AFocusMoveFromCodeTellsTheViewAndTheFirstControlStartsWithIt) {
+  ui::Application app;
+  auto& f = app.CreateForm<TPagesForm>();
+  Told first, second;
+  f.Efirst.SetObserver(&first);
+  f.Esecond.SetObserver(&second);
+  f.Show();
+  EXPECT_EQ(f.ActiveControl(), &f.Efirst) << "the first control in tab order";
+  EXPECT_EQ(first.aspects, std::vector<ui::Aspect>{ui::Aspect::kFocus});
+  f.SetActiveControl(&f.Esecond);
+  EXPECT_EQ(f.events, (std::vector<std::string>{"exit Efirst", "enter Esecond"}));
+  EXPECT_EQ(second.aspects, std::vector<ui::Aspect>{ui::Aspect::kFocus});
+  // Focusing the control that has the focus still brings the keyboard back.
+  f.Esecond.SetFocus();
+  EXPECT_EQ(second.aspects.size(), 2u);
+  f.Efirst.SetObserver(nullptr);
+  f.Esecond.SetObserver(nullptr);
+}
+
+}  // namespace

@@ -149,6 +149,23 @@ TEST(WebSharingParse, EachReaderTakesItsOwnKeys) {
   }
 }
 
+TEST(WebSharingPaths, OnlyAPlainHostWithAnOptionalPortIsAServer) {
+  struct Case {
+    std::u16string server;
+    bool plain;
+  };
+  const Case cases[] = {
+      {u"ftp.example.jp", true},   {u"127.0.0.1:2121", true}, {u"[::1]:21", true},
+      {u"", false},                {u"ftp://host/", false},   {u"user@host", false},
+      {u"host/dir", false},        {u"host name", false},     {u"host\tab", false},
+      {u"host:99999", false},      {u"host\\x", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(Narrow(c.server));
+    EXPECT_EQ(IsPlainServer(c.server), c.plain);
+  }
+}
+
 TEST(WebSharingPaths, BaseFolderAndDriveRules) {
   struct Case {
     std::u16string folder;

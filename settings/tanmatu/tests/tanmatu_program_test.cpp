@@ -630,6 +630,7 @@ TEST_F(TanmatuLogin, TheHandOverAsksTheSaveQuestionForEveryKindOfEdit) {
       {"No hands over without saving", false, "answer no\nanswer ok\nanswer no\n", 3, u"7,0", true},
       {"a save that fails keeps the program and its edits", true, "answer yes\nanswer ok\nanswer no\n", 3, u"7,0",
        false},
+      {"Cancel stays with the edits", false, "answer cancel\nanswer no\n", 3, u"7,0", false},
   };
   Write(kTerminalSettingsPath, kNineDefaults);  // no login on this terminal
   SetSystem(u"3,1,1");

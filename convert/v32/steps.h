@@ -1,0 +1,36 @@
+// The V3.2 steps built so far: the school settings and the code tables at
+// start and their save in the basic-data step; the rest still find nothing.
+#pragma once
+#include "convert/core/steps.h"
+#include "convert/v32/nothing_found_steps.h"
+
+namespace convert::v32 {
+
+// \BIBGYO\BXI\school.bxi, lines 0, 1, 3, 4 and 5: the school number (as
+// three digits too), name, years kept (1 to 12, else the start value
+// stays), classes and students; -1 when the file is missing.
+int ReadV32SchoolSettings(RunState& state);
+
+// The four conversions of the basic-data step: 0, -1 for a source there
+// without a line, -2 for a target not written (the others still are). The
+// school settings come from school.txt or else from the edit boxes.
+int ConvertSchoolSettings(const RunState& state);
+int ConvertSystemSettings();
+int ConvertLendingSettings();
+int ConvertTerminalSettings();
+
+class Steps : public NothingFoundSteps {
+ public:
+  StepResult ReadV32SchoolSettings(StepContext& c) override { return {v32::ReadV32SchoolSettings(c.state)}; }
+  StepResult LoadV32CodeTable(StepContext& c, CodeTable table) override {
+    return {convert::LoadV32CodeTable(c.state.lists, table)};
+  }
+  StepResult ConvertBasicData(StepContext& c) override;
+  // A table not written fails the step without a display.
+  StepResult SaveCodeTables(StepContext& c) override {
+    const SaveResult r = convert::SaveCodeTables(c.state.lists);
+    return {r.code == 0 ? 0 : -2, r.code != 0};
+  }
+};
+
+}  // namespace convert::v32

@@ -1,0 +1,142 @@
+// The message board in the Qt view inside the test process, offscreen: a
+// person clicks a school of the grid, types the message where the keyboard
+// focus is and clicks 送信; a click on a received line shows it.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "loans/message/main_form.h"
+#include "platform/proc/clock.h"
+#include "platform/proc/command_line.h"
+#include "platform/text/codec.h"
+#include "platform/text/unicode.h"
+#include "runtime/setting_scramble.h"
+#include "testkit/local_server.h"
+#include "testkit/qt_view.h"
+#include "testkit/temp_drive.h"
+
+namespace loans::message {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string Cp932(const std::vector<std::u16string>& lines) {
+  std::string out;
+  for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
+  return out;
+}
+void HostWrite(const sfs::path& p, const std::string& bytes) {
+  sfs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+std::string HostRead(const sfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class QtBoard : public ::testing::Test {
+ protected:
+  QtBoard() : server((sfs::create_directories(drive.Root() / "ftp"), drive.Root() / "ftp"), "bx41", "pw") {
+    ftp = drive.Root() / "ftp";
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
+                                       u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"})
+      sfs::create_directories(drive.Host(folder));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932({u"1,2"}));
+    const std::u16string secret = runtime::ScrambleSetting(u"pw", 1);
+    HostWrite(ftp / "north/env/user.txt", Cp932({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+    HostWrite(ftp / "north/env/TiikiSVlist.txt",
+              Cp932({u"1," + server.HostPort() + u",north,bx41," + secret + u",21"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
+                     Cp932({u"1,1", u"5,1,北地区", u"11," + server.HostPort(), u"12,bx41", u"13," + secret,
+                            u"15,north"}));
+    setenv("BX41_OPENER", "true", 1);
+    proc::SetClock(clock);
+  }
+  ~QtBoard() override {
+    answerer.reset();
+    app.reset();
+    proc::SetClock(nullptr);
+  }
+  void Start(const std::u16string& school) {
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Cp932({u"1," + school, u"2,学校"}));
+    static const char* const kArgs[] = {"bx41message", "13", "f"};
+    proc::SetArguments(3, kArgs);
+    app = testkit::MakeQtApplication();
+    CreateForms(*app);
+    form = static_cast<TMainForm*>(app->MainForm());
+    form->Show();
+    top = testkit::QtWindow("TMainForm");
+    ASSERT_NE(top, nullptr);
+    answerer = std::make_unique<testkit::QtBoxAnswerer>(shown);
+  }
+  template <typename W>
+  W* Widget(const char* name) const {
+    return top ? top->findChild<W*>(name) : nullptr;
+  }
+  static void ClickRow(QAbstractItemView* v, int row) {
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, {}, v->visualRect(v->model()->index(row, 0)).center());
+  }
+
+  testkit::TempDrive drive;
+  testkit::LocalFtpServer server;
+  sfs::path ftp;
+  std::shared_ptr<proc::FakeClock> clock = std::make_shared<proc::FakeClock>(text::DateTime{2024, 11, 8, 16, 42, 9, 0});
+  std::unique_ptr<ui::Application> app;
+  TMainForm* form = nullptr;
+  QWidget* top = nullptr;
+  std::vector<std::string> shown;
+  std::unique_ptr<testkit::QtBoxAnswerer> answerer;
+};
+
+TEST_F(QtBoard, APersonChoosesASchoolTypesWhereTheFocusIsAndSends) {
+  ASSERT_TRUE(server.Running()) << server.Error();
+  Start(u"45");
+  auto* grid = Widget<QAbstractItemView>("SGuser");
+  ASSERT_NE(grid, nullptr);
+  ClickRow(grid, 1);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Psousin.Visible(); }));
+  EXPECT_EQ(form->Lsenduser.Caption(), u"123:西中学校");
+  ASSERT_TRUE(testkit::WaitForQt([] { return QApplication::focusWidget() != nullptr; }));
+  QWidget* focus = QApplication::focusWidget();
+  EXPECT_EQ(focus->objectName(), "Mmsg");
+  QTest::keyClicks(focus, "henkyaku");
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == u"henkyaku\r\n"; }));
+  clock->Set({2024, 11, 8, 16, 42, 9, 0});
+  auto* send = Widget<QPushButton>("Bsend");
+  ASSERT_NE(send, nullptr);
+  ASSERT_TRUE(send->isEnabled());
+  QTest::mouseClick(send, Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown[0], text::ToUtf8(kSentMessage));
+  EXPECT_EQ(HostRead(ftp / "north/Message/123/045241108164209M.txt"),
+            "\xFF\xFE" + text::ToUtf16Le(u"henkyaku\r\n"));
+}
+
+TEST_F(QtBoard, AClickOnAReceivedLineShowsTheMessageAndMarksItRead) {
+  ASSERT_TRUE(server.Running()) << server.Error();
+  HostWrite(ftp / "north/Message/123/045241108164209M.txt", "\xFF\xFE" + text::ToUtf16Le(u"届きました\r\n"));
+  Start(u"123");
+  auto* list = Widget<QAbstractItemView>("CLBitiran");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 1; }));
+  ClickRow(list, 0);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == u"届きました\r\n"; }));
+  EXPECT_EQ(form->Lrcvuser.Caption(), u"045:東小学校");
+  EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.tx_"));
+  auto* reply = Widget<QPushButton>("Bhensin");
+  ASSERT_NE(reply, nullptr);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return reply->isVisible(); }));
+  QTest::mouseClick(reply, Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == u" > 届きました\r\n"; }));
+  EXPECT_EQ(form->Lsenduser.Caption(), u"045:東小学校");
+}
+
+}  // namespace
+}  // namespace loans::message

@@ -1,0 +1,180 @@
+#include "loans/messages/inbox_transport.h"
+
+#include "loans/messages/message_files.h"
+#include "platform/fs/files.h"
+#include "platform/fs/name_match.h"
+#include "platform/net/ftp.h"
+#include "platform/net/net_result.h"
+
+namespace loans {
+
+namespace {
+
+class FtpInboxTransport : public InboxTransport {
+ public:
+  FtpInboxTransport(const settings::SharingServerValues& server, std::u16string folder)
+      : server_(server), folder_(std::move(folder)) {}
+
+  int Open() override {
+    const int rc = settings::ConnectSharingServer(server_, session_);
+    if (rc == net::kOk) return 0;
+    return rc == net::kNoSession ? kInboxNoSession : kInboxNoConnection;
+  }
+  void Close() override { session_.Close(); }
+
+  int List(std::vector<InboxEntry>& entries) override {
+    entries.clear();
+    std::vector<net::FtpEntry> listed;
+    if (session_.List(folder_, listed) != net::kOk) return kInboxFailed;
+    for (net::FtpEntry& e : listed) entries.push_back({std::move(e.name), e.folder});
+    return 0;
+  }
+
+  int Fetch(std::u16string_view name, std::string& bytes) override {
+    bytes.clear();
+    if (!fs::IsPlainName(name)) return kInboxFailed;
+    fs::CreateDirectories(kTransferFolder);
+    const std::u16string local = std::u16string(kTransferFolder) + u"\\" + std::u16string(name);
+    const int got = session_.Get(Remote(name), local);
+    const int read = got == net::kOk ? fs::ReadFile(local, bytes) : fs::kNotFound;
+    fs::DeleteFile(local);
+    return read == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int FetchServerFile(std::u16string_view path, std::u16string_view localTemp, std::string& bytes) override {
+    bytes.clear();
+    fs::CreateDirectories(kTransferFolder);
+    const int got = session_.Get(path, localTemp);
+    const int read = got == net::kOk ? fs::ReadFile(localTemp, bytes) : fs::kNotFound;
+    fs::DeleteFile(localTemp);
+    return read == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int Delete(std::u16string_view name) override {
+    return session_.DeleteFile(Remote(name)) == net::kOk ? 0 : kInboxFailed;
+  }
+
+  int MakeFolder() override {
+    // Each level in turn; one there already is refused, which is no error.
+    size_t at = 0;
+    while ((at = folder_.find(u'/', at + 1)) != std::u16string::npos) session_.CreateFolder(folder_.substr(0, at));
+    session_.CreateFolder(folder_);
+    return 0;
+  }
+
+  int PutNew(std::string_view bytes, const NameChooser& choose, std::u16string& placed) override {
+    fs::CreateDirectories(kTransferFolder);
+    if (fs::WriteFile(kUploadStaging, bytes) != fs::kOk || !fs::FileExists(kUploadStaging)) return kInboxFailed;
+    const auto pick = [&](const std::vector<net::FtpEntry>& entries) {
+      std::vector<std::u16string> present;
+      for (const net::FtpEntry& e : entries) present.push_back(e.name);
+      return choose(present);
+    };
+    const int rc = session_.PutNew(kUploadStaging, folder_, pick, placed);
+    fs::DeleteFile(kUploadStaging);
+    return rc == net::kOk ? 0 : kInboxFailed;
+  }
+
+  std::u16string Folder() const override { return folder_; }
+
+ private:
+  std::u16string Remote(std::u16string_view name) const { return folder_ + u"/" + std::u16string(name); }
+
+  settings::SharingServerValues server_;
+  std::u16string folder_;
+  net::FtpSession session_;
+};
+
+class DriveInboxTransport : public InboxTransport {
+ public:
+  DriveInboxTransport(std::u16string drive, std::u16string school)
+      : drive_(std::move(drive)), folder_(DriveInboxFolder(drive_, school)) {}
+
+  int Open() override {
+    if (drive_.size() != 1 || !fs::DrivePresent(drive_ + u":")) return kInboxNoConnection;
+    return 0;
+  }
+  void Close() override {}
+
+  int List(std::vector<InboxEntry>& entries) override {
+    entries.clear();
+    for (std::u16string& name : fs::List(folder_, u"*", fs::ListKind::kBoth)) {
+      const bool folder = fs::DirectoryExists(Path(name));
+      entries.push_back({std::move(name), folder});
+    }
+    return 0;
+  }
+
+  int Fetch(std::u16string_view name, std::string& bytes) override {
+    bytes.clear();
+    if (!fs::IsPlainName(name)) return kInboxFailed;
+    return fs::ReadFile(Path(name), bytes) == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int FetchServerFile(std::u16string_view path, std::u16string_view, std::string& bytes) override {
+    bytes.clear();
+    return fs::ReadFile(path, bytes) == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int Delete(std::u16string_view name) override {
+    if (!fs::IsPlainName(name)) return kInboxFailed;
+    return fs::DeleteFile(Path(name)) == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int MakeFolder() override { return fs::CreateDirectories(folder_) == fs::kOk ? 0 : kInboxFailed; }
+
+  int PutNew(std::string_view bytes, const NameChooser& choose, std::u16string& placed) override {
+    // Another sender may take the chosen name at the same moment: the
+    // exclusive creation finds it, and the name is chosen again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      std::vector<std::u16string> present = fs::List(folder_, u"*", fs::ListKind::kBoth);
+      const std::u16string name = choose(present);
+      if (name.empty() || !fs::IsPlainName(name)) return kInboxFailed;
+      const int rc = fs::CreateExclusive(Path(name), bytes);
+      if (rc == fs::kExists) continue;
+      if (rc != fs::kOk || !fs::FileExists(Path(name))) return kInboxFailed;
+      placed = name;
+      return 0;
+    }
+    return kInboxFailed;
+  }
+
+  std::u16string Folder() const override { return folder_; }
+
+ private:
+  std::u16string Path(std::u16string_view name) const { return folder_ + u"\\" + std::u16string(name); }
+
+  std::u16string drive_;
+  std::u16string folder_;
+};
+
+}  // namespace
+
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady) {
+  ReceiveCount count;
+  std::vector<InboxEntry> entries;
+  inbox.List(entries);
+  std::vector<std::u16string> names;
+  for (InboxEntry& e : entries)
+    if (!e.folder && IsPeerMessageName(e.name)) names.push_back(std::move(e.name));
+  count.found = static_cast<int>(names.size());
+  for (auto it = names.rbegin(); boxReady && it != names.rend(); ++it) {
+    std::string bytes;
+    if (inbox.Fetch(*it, bytes) != 0) continue;
+    const Placement placement = PlaceReceived(*it, bytes);
+    if (placement == Placement::kPlaceFailed) continue;
+    ++(placement == Placement::kPlaced ? count.placed : count.kept);
+    inbox.Delete(*it);
+  }
+  return count;
+}
+
+std::unique_ptr<InboxTransport> FtpInbox(const settings::SharingServerValues& server, std::u16string folder) {
+  return std::make_unique<FtpInboxTransport>(server, std::move(folder));
+}
+
+std::unique_ptr<InboxTransport> DriveInbox(std::u16string drive, std::u16string school) {
+  return std::make_unique<DriveInboxTransport>(std::move(drive), std::move(school));
+}
+
+}  // namespace loans

@@ -1,0 +1,70 @@
+// One school's inbox on the group's sharing server, over one FTP session
+// (active mode, binary, the sharing settings' FTP options) or on a folder of
+// the shared drive: list its entries, fetch one, delete one, make the
+// folder, and put a new file that never replaces another.
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "settings/files/web_sharing_settings.h"
+
+namespace loans {
+
+// Results beside 0.
+inline constexpr int kInboxNoSession = -1;     // the transfer could not start
+inline constexpr int kInboxNoConnection = -2;  // no connection, login refused, or no drive
+inline constexpr int kInboxFailed = -3;        // the operation did not succeed
+
+struct InboxEntry {
+  std::u16string name;
+  bool folder = false;
+};
+
+class InboxTransport {
+ public:
+  virtual ~InboxTransport() = default;
+  // 0, kInboxNoSession or kInboxNoConnection.
+  virtual int Open() = 0;
+  virtual void Close() = 0;
+  // The entries of the inbox (none when the folder is missing).
+  virtual int List(std::vector<InboxEntry>& entries) = 0;
+  // The bytes of one inbox file.
+  virtual int Fetch(std::u16string_view name, std::string& bytes) = 0;
+  virtual int Delete(std::u16string_view name) = 0;
+  // A file of the server outside the inbox (the group's lists): FTP a path
+  // below the login folder, fetched by way of `localTemp`, which is gone
+  // afterwards; shared drive a path on the drive.
+  virtual int FetchServerFile(std::u16string_view path, std::u16string_view localTemp, std::string& bytes) = 0;
+  // The inbox folder and its parents, when missing.
+  virtual int MakeFolder() = 0;
+  // A new file of these bytes: `choose` picks its name from the names the
+  // folder holds (empty: give up); `placed` gets the name used.
+  using NameChooser = std::function<std::u16string(const std::vector<std::u16string>& present)>;
+  virtual int PutNew(std::string_view bytes, const NameChooser& choose, std::u16string& placed) = 0;
+  // Where the inbox is ("north/Message/045", "S:\Message\045").
+  virtual std::u16string Folder() const = 0;
+};
+
+// What one receive did.
+struct ReceiveCount {
+  int found = 0;   // plain ".txt" files of the inbox
+  int placed = 0;  // new in the receive box
+  int kept = 0;    // there already with the same bytes
+};
+// Lists the inbox and takes its plain ".txt" files (no folder, no other
+// name) from the last to the first: each is fetched, placed into the
+// receive box by PlaceReceived, and deleted on the server once the box
+// holds it. With `boxReady` false nothing is fetched or deleted.
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady);
+
+// The inbox `folder` ("[base/]Message/<school>") on the server of `server`
+// (ftpServer, ftpUser, ftpPassword). Downloads and uploads pass through
+// C:\BX41TMP, created when missing.
+std::unique_ptr<InboxTransport> FtpInbox(const settings::SharingServerValues& server, std::u16string folder);
+// The inbox folder "<d>:\Message\<school>".
+std::unique_ptr<InboxTransport> DriveInbox(std::u16string drive, std::u16string school);
+
+}  // namespace loans

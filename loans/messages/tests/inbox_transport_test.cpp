@@ -1,0 +1,127 @@
+// One inbox, both forms: the local FTP server and a mapped drive letter run
+// the same table of operations; then what each form does when its server
+// or folder is not there.
+#include "loans/messages/inbox_transport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "loans/messages/message_files.h"
+#include "testkit/local_server.h"
+#include "testkit/temp_drive.h"
+
+namespace loans {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::string HostRead(const sfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void HostWrite(const sfs::path& p, const std::string& bytes) {
+  sfs::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+}
+
+class InboxForms : public ::testing::Test {
+ protected:
+  InboxForms() {
+    ftpRoot = drive.Root() / "ftp";
+    sfs::create_directories(ftpRoot);
+    share = drive.AddDrive(u"S:");
+  }
+  settings::SharingServerValues Server(const testkit::LocalFtpServer& server, const char16_t* password) const {
+    settings::SharingServerValues v;
+    v.ftp = true;
+    v.ftpServer = server.HostPort();
+    v.ftpUser = u"bx41";
+    v.ftpPassword = password;
+    return v;
+  }
+
+  testkit::TempDrive drive;
+  sfs::path ftpRoot, share;
+};
+
+TEST_F(InboxForms, BothFormsListFetchDeleteMakeAndPutTheSameWay) {
+  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  struct Form {
+    const char* name;
+    std::unique_ptr<InboxTransport> inbox;
+    sfs::path folder;  // the inbox on the host
+  };
+  Form forms[] = {{"ftp", FtpInbox(Server(server, u"pw"), u"north/Message/123"), ftpRoot / "north/Message/123"},
+                  {"drive", DriveInbox(u"S", u"123"), share / "Message/123"}};
+  for (Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    InboxTransport& inbox = *f.inbox;
+    ASSERT_EQ(inbox.Open(), 0);
+    std::vector<InboxEntry> entries;
+    EXPECT_EQ(inbox.MakeFolder(), 0);
+    ASSERT_TRUE(sfs::is_directory(f.folder));
+    EXPECT_EQ(inbox.List(entries), 0);
+    EXPECT_TRUE(entries.empty());
+
+    HostWrite(f.folder / "045241108164209M.txt", std::string("\xFF\xFE" "a\0b\0", 6));
+    sfs::create_directories(f.folder / "sub.txt");
+    ASSERT_EQ(inbox.List(entries), 0);
+    ASSERT_EQ(entries.size(), 2u);
+    for (const InboxEntry& e : entries) EXPECT_EQ(e.folder, e.name == u"sub.txt");
+
+    std::string bytes;
+    EXPECT_EQ(inbox.Fetch(u"045241108164209M.txt", bytes), 0);
+    EXPECT_EQ(bytes, HostRead(f.folder / "045241108164209M.txt"));
+    EXPECT_EQ(inbox.Fetch(u"missing.txt", bytes), kInboxFailed);
+    EXPECT_EQ(inbox.Fetch(u"..\\x.txt", bytes), kInboxFailed);
+    EXPECT_EQ(inbox.Delete(u"045241108164209M.txt"), 0);
+    EXPECT_FALSE(sfs::exists(f.folder / "045241108164209M.txt"));
+
+    std::u16string placed;
+    const auto exact = [](const std::vector<std::u16string>& present) {
+      for (const std::u16string& n : present)
+        if (n == u"045241108164209M.txt") return std::u16string();
+      return std::u16string(u"045241108164209M.txt");
+    };
+    EXPECT_EQ(inbox.PutNew("hello", exact, placed), 0);
+    EXPECT_EQ(placed, u"045241108164209M.txt");
+    EXPECT_EQ(HostRead(f.folder / "045241108164209M.txt"), "hello");
+    EXPECT_EQ(inbox.PutNew("again", exact, placed), kInboxFailed) << "never over another";
+    EXPECT_EQ(HostRead(f.folder / "045241108164209M.txt"), "hello");
+    inbox.Close();
+  }
+  EXPECT_FALSE(drive.Exists(kUploadStaging)) << "the staging file goes after the upload";
+}
+
+TEST_F(InboxForms, AServerOrDriveThatIsNotThereGivesTheConnectionCode) {
+  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  EXPECT_EQ(FtpInbox(Server(server, u"wrong"), u"Message/045")->Open(), kInboxNoConnection);
+  testkit::RefusingPort refusing;
+  settings::SharingServerValues gone = Server(server, u"pw");
+  const std::string port = std::to_string(refusing.Port());
+  gone.ftpServer = u"127.0.0.1:" + std::u16string(port.begin(), port.end());
+  EXPECT_EQ(FtpInbox(gone, u"Message/045")->Open(), kInboxNoConnection);
+  EXPECT_EQ(DriveInbox(u"Q", u"045")->Open(), kInboxNoConnection);
+  EXPECT_EQ(DriveInbox(u"", u"045")->Open(), kInboxNoConnection);
+  drive.AddDrive(u"T:", false);
+  EXPECT_EQ(DriveInbox(u"T", u"045")->Open(), kInboxNoConnection);
+}
+
+TEST_F(InboxForms, AFolderInTheNameOfTheNewFileOnTheDriveFailsThePut) {
+  std::unique_ptr<InboxTransport> inbox = DriveInbox(u"S", u"045");
+  ASSERT_EQ(inbox->Open(), 0);
+  ASSERT_EQ(inbox->MakeFolder(), 0);
+  sfs::create_directories(share / "Message/045/123241108164209M.txt");
+  std::u16string placed;
+  const auto always = [](const std::vector<std::u16string>&) { return std::u16string(u"123241108164209M.txt"); };
+  EXPECT_EQ(inbox->PutNew("x", always, placed), kInboxFailed);
+  EXPECT_TRUE(sfs::is_directory(share / "Message/045/123241108164209M.txt"));
+}
+
+}  // namespace
+}  // namespace loans

@@ -1,0 +1,212 @@
+#include "loans/sougo/borrowed_list.h"
+
+#include <algorithm>
+
+#include "loans/circulation/identifiers.h"
+#include "loans/circulation/on_loan_file.h"
+#include "loans/circulation/school_year.h"
+#include "platform/fs/files.h"
+#include "platform/text/comma_text.h"
+#include "platform/text/compare.h"
+#include "platform/text/string_list.h"
+#include "runtime/file_rewrite.h"
+#include "runtime/lock_file.h"
+#include "runtime/result.h"
+
+namespace loans::sougo {
+namespace {
+
+// The lines that hold a field; an empty or all-blank line would end a
+// grid's contiguous rows and is dropped.
+// A line gives no field exactly when it holds only blanks and control
+// characters (the comma-text rule).
+bool HasField(std::u16string_view line) {
+  for (char16_t c : line)
+    if (c > u' ') return true;
+  return false;
+}
+
+std::vector<std::u16string> NonEmptyLines(text::StringList& file) {
+  std::vector<std::u16string> lines = file.TakeLines();
+  std::erase_if(lines, [](const std::u16string& line) { return !HasField(line); });
+  return lines;
+}
+
+std::u16string FirstField(std::u16string_view line) {
+  if (line.find(u'"') != std::u16string_view::npos) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(line);
+    return fields.empty() ? std::u16string() : fields[0];
+  }
+  const size_t comma = line.find(u',');
+  std::u16string_view f = line.substr(0, comma);
+  while (!f.empty() && (f.front() == u' ' || f.front() == u'\t')) f.remove_prefix(1);
+  return std::u16string(f);
+}
+
+std::u16string NumberOf(std::u16string_view field0) {
+  return std::u16string(IsDeletedField(field0) ? field0.substr(1) : field0);
+}
+
+std::u16string Joined(const std::vector<std::u16string>& fields) {
+  std::u16string line;
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i) line += u',';
+    line += fields[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+bool IsDeletedField(std::u16string_view field0) { return !field0.empty() && field0.front() == u'*'; }
+
+int32_t AcceptValue(std::u16string_view field0) { return static_cast<int32_t>(DecimalValue(field0)); }
+
+std::u16string LineOf(const ListRow& row) {
+  std::vector<std::u16string> fields(row.begin(), row.begin() + std::min<size_t>(row.size(), kLineFields));
+  fields.resize(kLineFields);
+  return Joined(fields);
+}
+
+namespace {
+
+// The rows and counts of `lines` (the file's non-empty lines).
+void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList& list, bool withLoans) {
+  BorrowedList fresh;
+  fresh.read = true;
+  fresh.lines = std::move(lines);
+  fresh.rows.reserve(std::min<size_t>(fresh.lines.size(), kListRows));
+  for (const std::u16string& line : fresh.lines) {
+    const int32_t value = AcceptValue(FirstField(line));
+    fresh.lastAccept = value;
+    if (value <= 0) ++fresh.deletedCount;
+    if (static_cast<int>(fresh.rows.size()) >= kListRows) continue;
+    if (value <= 0 && !showDeleted) continue;
+    std::vector<std::u16string> fields = text::SplitCommaText(line);
+    fields.resize(kRowCells);
+    for (int i = kLineFields; i < kRowCells; ++i) fields[i].clear();
+    if (value > 0) ++fresh.activeShown;
+    fresh.rows.push_back(std::move(fields));
+  }
+  if (withLoans) {
+    const OnLoanListing listing = ListOnLoanFolder();
+    for (ListRow& row : fresh.rows) {
+      if (!IsItemBarcode(row[2]) || !listing.IsOnLoan(row[2])) continue;
+      const OnLoanFile onLoan = ReadOnLoanFile(row[2]);
+      if (!onLoan.exists) continue;
+      row[9] = std::u16string(kOnLoanMark);
+      row[10] = onLoan.userId;
+      row[11] = onLoan.userText;
+    }
+  }
+  list = std::move(fresh);
+}
+
+// Puts the changed line at `at` where text order wants it: one insertion
+// when the others are in order already (the file as this system writes
+// it), else a sort of the whole.
+void Reorder(std::vector<std::u16string>& lines, size_t at) {
+  std::u16string changed = std::move(lines[at]);
+  lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
+  auto less = [](const std::u16string& a, const std::u16string& b) { return text::CompareText(a, b) < 0; };
+  if (std::is_sorted(lines.begin(), lines.end(), less)) {
+    lines.insert(std::upper_bound(lines.begin(), lines.end(), changed, less), std::move(changed));
+  } else {
+    lines.push_back(std::move(changed));
+    text::SortTexts(lines);
+  }
+}
+
+}  // namespace
+
+int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
+  if (!fs::FileExists(path)) return 0;
+  text::StringList file;
+  if (runtime::LoadForRewrite(path, file) != 0) return 0;
+  FillList(NonEmptyLines(file), showDeleted, list, withLoans);
+  return list.lastAccept;
+}
+
+int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path, std::u16string_view lockName,
+                     const ListChange& change, bool showDeleted, BorrowedList& list, bool withLoans) {
+  std::vector<std::u16string> written;
+  const int rc = runtime::RunLocked(program, lockName, 1, [&]() -> int {
+    text::StringList file;
+    if (runtime::LoadForRewrite(path, file) != 0) return kSaveCannotWrite;
+    std::vector<std::u16string> lines = NonEmptyLines(file);
+    size_t changedAt = lines.size();  // none
+    using Kind = ListChange::Kind;
+    if (change.kind == Kind::kAdd) {
+      for (const std::u16string& line : lines)
+        if (NumberOf(FirstField(line)) == change.number) return kSaveNumberTaken;
+      std::vector<std::u16string> fields = change.fields;
+      fields.resize(kLineFields);
+      fields[0] = change.number;
+      lines.push_back(Joined(fields));
+      changedAt = lines.size() - 1;
+    } else if (change.kind != Kind::kNone) {
+      // The line of the number, the active one first for all but a restore.
+      const bool wantDeleted = change.kind == Kind::kRestore;
+      auto at = lines.end();
+      for (auto it = lines.begin(); it != lines.end(); ++it) {
+        const std::u16string f0 = FirstField(*it);
+        if (NumberOf(f0) != change.number) continue;
+        if (at == lines.end()) at = it;
+        if (IsDeletedField(f0) == wantDeleted) {
+          at = it;
+          break;
+        }
+      }
+      if (at == lines.end()) return kSaveNoLine;
+      changedAt = static_cast<size_t>(at - lines.begin());
+      const bool deleted = IsDeletedField(FirstField(*at));
+      if (change.kind == Kind::kUpdate) {
+        std::vector<std::u16string> fields = text::SplitCommaText(*at);
+        fields.resize(kLineFields);
+        for (int i = 1; i < kLineFields && i < static_cast<int>(change.fields.size()); ++i)
+          fields[i] = change.fields[i];
+        *at = Joined(fields);
+      } else if (change.kind == Kind::kDelete && !deleted) {
+        at->insert(at->begin(), u'*');
+      } else if (change.kind == Kind::kRestore && deleted) {
+        at->erase(0, at->find(u'*') + 1);
+      }
+    }
+    if (lines.empty()) return 0;
+    if (changedAt < lines.size()) Reorder(lines, changedAt);
+    else text::SortTexts(lines);
+    text::StringList out;
+    for (const std::u16string& line : lines) out.Add(line);
+    if (fs::WriteFile(path, out.SaveToBytes()) != 0) return kSaveCannotWrite;
+    written = std::move(lines);
+    return 0;
+  });
+  // The list as written, or the file as it now stands.
+  if (rc == 0 && !written.empty()) FillList(std::move(written), showDeleted, list, withLoans);
+  else if (rc == 0 || rc == kSaveNumberTaken) LoadNumberedList(path, showDeleted, list, withLoans);
+  return rc;
+}
+
+int32_t NextAcceptNumber(const BorrowedList& list) {
+  int64_t largest = 0;
+  for (const std::u16string& line : list.lines) {
+    const std::vector<std::u16string> fields = text::SplitCommaText(line);
+    if (fields.size() < kLineFields || fields[0].empty()) continue;
+    std::u16string f0 = fields[0];
+    if (f0.front() == u'*') f0.front() = u'0';
+    largest = std::max<int64_t>(largest, DecimalValue(f0));
+  }
+  return static_cast<int32_t>(largest + 1);
+}
+
+int FindRowByBarcode(const BorrowedList& list, std::u16string_view barcode, bool* onLoan) {
+  if (onLoan) *onLoan = false;
+  for (size_t i = 0; i < list.rows.size(); ++i) {
+    if (list.rows[i][2] != barcode) continue;
+    if (onLoan) *onLoan = list.rows[i][9] == kOnLoanMark;
+    return static_cast<int>(i) + 1;
+  }
+  return -1;
+}
+
+}  // namespace loans::sougo

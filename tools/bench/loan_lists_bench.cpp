@@ -1,0 +1,153 @@
+// The loan desk's borrowed-items list on a drive laid out for the run:
+// kariuke.txt of N lines (1,000 active, the rest deleted; half of them for
+// a small N) and an on-loan folder of 300 live files and 20,000 dated
+// copies of returns (scaled down with N below 10,000). Times the load with
+// deleted lines hidden and shown, one registration's save, NextAcceptNumber
+// and FindRowByBarcode, in milliseconds and per line, against the floor of
+// reading and writing the same bytes with the plain file calls. The last
+// line compares the per-line cost at the largest N with the smallest.
+//
+//   bench_loan_lists [N ...]   (default 10000 100000; the smoke run: 1000)
+#include <time.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "loans/sougo/borrowed_list.h"
+#include "platform/fs/files.h"
+#include "platform/text/string_list.h"
+#include "runtime/program_services.h"
+#include "runtime/service_profiles.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+using loans::sougo::BorrowedList;
+using loans::sougo::ListChange;
+
+std::u16string U(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
+
+// Wall-clock milliseconds of `f`; its CPU milliseconds (a loaded machine
+// stretches the first, not the second) go to `cpu` when given.
+template <typename F>
+double Ms(F&& f, double* cpu = nullptr) {
+  const double cpuStart = CpuMs();
+  const auto start = std::chrono::steady_clock::now();
+  f();
+  if (cpu) *cpu = CpuMs() - cpuStart;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Figures {
+  int lines = 0;
+  double floorMs = 0, hiddenMs = 0, shownMs = 0, saveMs = 0, nextMs = 0, findMs = 0;
+  double hiddenCpuMs = 0, saveCpuMs = 0;
+};
+
+// One drive and one list size; false when the list read back is not the one written.
+bool Run(int lines, Figures& f) {
+  testkit::TempDrive drive;
+  const int active = lines >= 2000 ? 1000 : lines / 2;
+  const int live = lines >= 10000 ? 300 : 30;
+  const int dated = lines >= 10000 ? 20000 : 200;
+  fs::CreateDirectories(u"D:\\BXGYO\\相互41");
+  fs::CreateDirectories(u"D:\\BXGYO\\KASIDASI\\相互41");
+  fs::CreateDirectories(u"D:\\BXGYO\\HAITA41");
+  text::StringList file;
+  for (int i = 1; i <= lines; ++i) {
+    const std::string n = std::to_string(i);
+    const bool deleted = i <= lines - active;
+    file.Add(U((deleted ? "*" : "") + n + ",20240110,10140" + std::to_string(100000 + i) +
+               ",9784052012345,") +
+             u"動物のくらし第" + U(n) + u"巻,489.5,014:川辺小学校,20240131,20240124");
+  }
+  const std::string bytes = file.SaveToBytes();
+  fs::WriteFile(loans::sougo::kBorrowedListFile, bytes);
+  // The on-loan files are laid out with plain host writes: the set-up is not timed.
+  const std::string onLoan = "1014000321\r\n45\r\n1\r\n0\r\n1027190077\r\nuser\r\n1\r\n20240131\r\n20240110\r\n20240124\r\n";
+  const std::filesystem::path folder = drive.Host(u"D:\\BXGYO\\KASIDASI\\相互41");
+  for (int i = 0; i < live; ++i)
+    std::ofstream(folder / ("10140" + std::to_string(100000 + lines - i) + ".txt"), std::ios::binary) << onLoan;
+  for (int i = 0; i < dated; ++i)
+    std::ofstream(folder / ("10140" + std::to_string(100000 + i % lines + 1) + "-2023" +
+                            std::to_string(1000000000 + i).substr(1) + ".txt"),
+                  std::ios::binary)
+        << onLoan;
+
+  f.lines = lines;
+  std::string read;
+  f.floorMs = Ms([&] {
+    fs::ReadFile(loans::sougo::kBorrowedListFile, read);
+    fs::WriteFile(u"D:\\BXGYO\\相互41\\floor.txt", read);
+  });
+  BorrowedList list;
+  f.hiddenMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list); },
+                  &f.hiddenCpuMs);
+  bool ok = static_cast<int>(list.rows.size()) == std::min(active, 1000) && list.deletedCount == lines - active;
+  int onLoanRows = 0;
+  for (const auto& row : list.rows) onLoanRows += row[9] == loans::sougo::kOnLoanMark;
+  ok = ok && onLoanRows == std::min(live, active);
+  f.shownMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, true, list); });
+  ok = ok && static_cast<int>(list.rows.size()) == std::min(lines, 1000);
+  loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list);
+  int32_t next = 0;
+  f.nextMs = Ms([&] { next = loans::sougo::NextAcceptNumber(list); });
+  ok = ok && next == lines + 1;
+  int row = 0;
+  const std::u16string last = list.rows.empty() ? u"" : list.rows.back()[2];
+  f.findMs = Ms([&] { row = loans::sougo::FindRowByBarcode(list, last); });
+  ok = ok && row == static_cast<int>(list.rows.size());
+
+  runtime::ProgramServices services(runtime::ServiceProfileOf(u"bx41sougo"));
+  const std::u16string number = U(std::to_string(next));
+  const ListChange add{ListChange::Kind::kAdd, number,
+                       {number, u"20240110", u"6000000001", u"", u"星", u"440", u"014:川辺小学校", u"20240210",
+                        u"20240201"}};
+  int rc = -1;
+  f.saveMs = Ms([&] {
+    rc = loans::sougo::SaveNumberedList(services, loans::sougo::kBorrowedListFile, loans::sougo::kBorrowedLockName,
+                                        add, false, list);
+  }, &f.saveCpuMs);
+  ok = ok && rc == 0 && loans::sougo::NextAcceptNumber(list) == next + 1;
+  return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {10000, 100000};
+  std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s %9s %13s %13s\n", "lines", "floor ms", "hidden ms", "(cpu)",
+              "shown ms", "save ms", "(cpu)", "next ms", "find ms", "load us/line", "save us/line");
+  std::vector<Figures> all;
+  for (int n : sizes) {
+    Figures f;
+    if (!Run(n, f)) {
+      std::printf("%d lines: the list read back is not the one written\n", n);
+      return 1;
+    }
+    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.3f %9.3f %13.3f %13.3f\n", f.lines, f.floorMs,
+                f.hiddenMs, f.hiddenCpuMs, f.shownMs, f.saveMs, f.saveCpuMs, f.nextMs, f.findMs, 1000 * f.hiddenMs / n,
+                1000 * f.saveMs / n);
+    all.push_back(f);
+  }
+  if (all.size() > 1) {
+    const Figures& a = all.front();
+    const Figures& b = all.back();
+    std::printf("per line at %d against %d: load x%.2f, save x%.2f\n", b.lines, a.lines,
+                (b.hiddenMs / b.lines) / (a.hiddenMs / a.lines), (b.saveMs / b.lines) / (a.saveMs / a.lines));
+  }
+  return 0;
+}
