@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""Lays out print data through the print templates in one headless office
+session, then converts every laid-out sheet to PDF in one conversion.
+
+usage: lay_out.py JOB.json OUT_DIR
+       lay_out.py --bench BIN_DIR     (the templates of a build's program folder)
+
+JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
+"template": path of an .ods, "call": "LayOut" | "ResolvePrintDataPath" |
+"ResolveWithMap", "args": [texts]}]}. Every case works on its own copy of
+the template in OUT_DIR; a LayOut case stores NAME.ods and gets NAME.pdf.
+OUT_DIR/results.json (and results.txt, one tab-separated line a case) holds
+each case's result and, for LayOut, "filled": the number of filled cell
+ranges of the sheet.
+
+The office runs with a fresh profile in OUT_DIR and in its own process
+group, which is ended at the end; every wait is bounded.
+"""
+import json
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import time
+
+CONNECT_SECONDS = 60
+CONVERT_SECONDS = 300
+EXIT_SECONDS = 20
+
+
+def fail(message):
+    print("lay_out.py: " + message, file=sys.stderr)
+    sys.exit(2)
+
+
+try:
+    import uno
+    from com.sun.star.beans import PropertyValue
+    from com.sun.star.connection import NoConnectException
+except ImportError:
+    fail("the office suite's Python bridge is missing: install python3-uno "
+         "(libreoffice-script-provider-python)")
+
+
+def prop(name, value):
+    p = PropertyValue()
+    p.Name, p.Value = name, value
+    return p
+
+
+def profile_url(out_dir):
+    return uno.systemPathToFileUrl(os.path.join(os.path.abspath(out_dir), "profile"))
+
+
+class Office:
+    def __init__(self, out_dir, drives):
+        self.pipe = "bx41print%d" % os.getpid()
+        env = dict(os.environ)
+        if drives:
+            env["BX41_DRIVES"] = drives
+        self.process = subprocess.Popen(
+            ["soffice", "--headless", "--invisible", "--norestore", "--nologo", "--nodefault",
+             "-env:UserInstallation=" + profile_url(out_dir),
+             "--accept=pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+            start_new_session=True)
+        local = uno.getComponentContext()
+        resolver = local.ServiceManager.createInstanceWithContext(
+            "com.sun.star.bridge.UnoUrlResolver", local)
+        deadline = time.monotonic() + CONNECT_SECONDS
+        while True:
+            try:
+                self.context = resolver.resolve(
+                    "uno:pipe,name=%s;urp;StarOffice.ComponentContext" % self.pipe)
+                break
+            except NoConnectException:
+                if self.process.poll() is not None or time.monotonic() > deadline:
+                    self.end()
+                    fail("the office suite did not answer on its pipe")
+                time.sleep(0.1)
+        self.desktop = self.context.ServiceManager.createInstanceWithContext(
+            "com.sun.star.frame.Desktop", self.context)
+
+    def load(self, path):
+        # Hidden, with the document's macros allowed: its open event sees
+        # the hidden load and leaves the layout to the call.
+        return self.desktop.loadComponentFromURL(
+            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
+            (prop("Hidden", True), prop("MacroExecutionMode", 4)))
+
+    def end(self):
+        try:
+            self.desktop.terminate()
+        except Exception:
+            pass
+        try:
+            self.process.wait(EXIT_SECONDS)
+        except subprocess.TimeoutExpired:
+            pass
+        try:
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
+
+
+def module_of(template):
+    return os.path.splitext(os.path.basename(template))[0]
+
+
+def call(doc, template, name, args):
+    script = doc.getScriptProvider().getScript(
+        "vnd.sun.star.script:Standard.%s.%s?language=Basic&location=document"
+        % ("BX41Print" if name.startswith("Resolve") else module_of(template), name))
+    return script.invoke(tuple(args), (), ())[0]
+
+
+def filled_ranges(doc):
+    sheet = doc.getSheets().getByIndex(0)
+    return sheet.queryContentCells(1 | 4 | 16).getCount()  # values, strings, formulas
+
+
+def run_cases(office, cases, out_dir):
+    results = {}
+    laid_out = []
+    for case in cases:
+        copy = os.path.join(out_dir, case["name"] + ".ods")
+        shutil.copyfile(case["template"], copy)
+        doc = office.load(copy)
+        try:
+            result = call(doc, case["template"], case.get("call", "LayOut"), case.get("args", []))
+            results[case["name"]] = {"result": result}
+            if case.get("call", "LayOut") == "LayOut":
+                results[case["name"]]["filled"] = filled_ranges(doc)
+                doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(copy)),
+                               (prop("FilterName", "calc8"),))
+                laid_out.append(copy)
+        finally:
+            doc.close(True)
+    return results, laid_out
+
+
+def convert(out_dir, sheets):
+    if not sheets:
+        return
+    try:
+        subprocess.run(["soffice", "--headless", "--norestore", "--nologo",
+                        "-env:UserInstallation=" + profile_url(out_dir),
+                        "--convert-to", "pdf", "--outdir", out_dir] + sheets,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                       timeout=CONVERT_SECONDS, start_new_session=True, check=False)
+    except subprocess.TimeoutExpired:
+        fail("the conversion to PDF did not end in time")
+
+
+def bench_files(folder):
+    """The benchmark's print data, as the programs write it (CP932, CR LF)."""
+    def write(name, lines):
+        path = os.path.join(folder, name)
+        with open(path, "wb") as f:
+            f.write(("\r\n".join(lines) + "\r\n").encode("cp932"))
+        return path
+    detailed = ["2,0,1,図書費,税込価格,2021/4/15", "北町小学校",
+                "番号,登録番号,タイトル,巻次,著者,分類番号,ページ,定価,資料種別,費目,受入書店",
+                ",原簿番号,シリーズ,出版年,出版者,図書記号,サイズ,価格,受入種別,受入年月日,ISBN"]
+    for i in range(1, 10000):
+        detailed.append("%06d,星の地図　第%d巻,%d,北村みどり,489.5,95p,1200,1:図書,1:図書費,5:駅前書店"
+                        % (i, i, i % 9))
+        detailed.append("%d,なかまBooks,2020.6,みなと社,ホ,22cm,1078,2:寄贈,2020/7/4,978-4-00-000000-0" % i)
+    holdings = ["0,0,2021/4/15", "北町小学校",
+                "番号," + ",".join("項目%02d" % k for k in range(1, 51)) + ","]
+    for i in range(1, 1001):
+        holdings.append("%d," % i + ",".join("%06d値%d" % (i, k) for k in range(1, 51)) + ",")
+    hits = ["0,0,宮沢,2024/3/5"]
+    for i in range(1, 3001):
+        hits.append("%04d,%06d,銀河鉄道の夜 %d,ほんのシリーズ,宮沢　賢治,913.6,1989.07,2024/04/01" % (i, i, i))
+    return [("detailed catalogue, 9,999 items", "BX4fpmoku", write("detailed.$$$", detailed)),
+            ("holdings list, 1,000 rows of 50 items", "BX4fpmoku", write("holdings.$$$", holdings)),
+            ("hit list, 3,000 rows", "BX4fpsyosiken", write("hits.$$$", hits))]
+
+
+def bench(bin_dir):
+    import tempfile
+    with tempfile.TemporaryDirectory(prefix="bx41-print-bench-") as out_dir:
+        files = bench_files(out_dir)
+        office = Office(out_dir, "")
+        try:
+            print("%-40s %10s %10s %6s" % ("print", "layout s", "csv s", "ratio"))
+            for title, template, data in files:
+                copy = os.path.join(out_dir, template + ".ods")
+                shutil.copyfile(os.path.join(bin_dir, template + ".ods"), copy)
+                doc = office.load(copy)
+                try:
+                    started = time.monotonic()
+                    result = call(doc, copy, "LayOut", [data])
+                    layout = time.monotonic() - started
+                finally:
+                    doc.close(True)
+                # The peer: the suite's own CSV import of the same file
+                # (comma, no text delimiter, code page 932 as Shift_JIS 64).
+                started = time.monotonic()
+                peer = office.desktop.loadComponentFromURL(
+                    uno.systemPathToFileUrl(data), "_blank", 0,
+                    (prop("Hidden", True), prop("FilterName", "Text - txt - csv (StarCalc)"),
+                     prop("FilterOptions", "44,,64,1")))
+                csv = time.monotonic() - started
+                peer.close(True)
+                if result != 0:
+                    fail("%s: LayOut gave %s" % (title, result))
+                print("%-40s %10.2f %10.2f %6.2f" % (title, layout, csv, layout / csv))
+        finally:
+            office.end()
+    return 0
+
+
+def main(argv):
+    if len(argv) == 3 and argv[1] == "--bench":
+        return bench(os.path.abspath(argv[2]))
+    if len(argv) != 3:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    with open(argv[1], encoding="utf-8") as f:
+        job = json.load(f)
+    out_dir = argv[2]
+    os.makedirs(out_dir, exist_ok=True)
+    started = time.monotonic()
+    office = Office(out_dir, job.get("drives", ""))
+    try:
+        results, sheets = run_cases(office, job["cases"], out_dir)
+    finally:
+        office.end()
+    laid = time.monotonic()
+    convert(out_dir, sheets)
+    with open(os.path.join(out_dir, "results.json"), "w", encoding="utf-8") as f:
+        json.dump(results, f, ensure_ascii=False, indent=1)
+    # The same as lines "name<TAB>result<TAB>filled", for a reader without JSON.
+    with open(os.path.join(out_dir, "results.txt"), "w", encoding="utf-8") as f:
+        for name, r in results.items():
+            f.write("%s\t%s\t%s\n" % (name, r["result"], r.get("filled", "")))
+    print("lay_out.py: %d cases laid out in %.1f s, converted in %.1f s"
+          % (len(job["cases"]), laid - started, time.monotonic() - laid))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

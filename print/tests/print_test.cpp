@@ -1,0 +1,645 @@
+// The print templates laid out by the office suite run headless: fixture
+// print data written by the programs' own writers, one office session that
+// lays them all out (print/lay_out.py), one conversion to PDF, and the text
+// of each PDF (pdftotext -layout) checked line by line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/siryou/catalogue_output.h"
+#include "platform/text/search.h"
+#include "platform/text/unicode.h"
+#include "runtime/print_output.h"
+#include "search/skensaku/detail_outputs.h"
+#include <span>
+
+#include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "runtime/catalogue_record.h"
+#include "runtime/record_address.h"
+#include "runtime/record_state.h"
+#include "testkit/installed_drive.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+using catalogue::siryou::GridRow;
+using catalogue::siryou::OutputHead;
+
+constexpr const char* kSkipMessage =
+    "soffice がありません: libreoffice-calc-nogui, libreoffice-script-provider-python, poppler-utils を入れて下さい "
+    "(scripts/install-deps)";
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    if (!folder.empty() && sfs::exists(sfs::path(folder) / program)) return true;
+  }
+  return false;
+}
+
+std::string ReadText(const sfs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs of blanks, ideographic spaces included, as one blank: pdftotext
+// spaces the columns out as it likes.
+std::string Squeezed(const std::string& text) {
+  std::string out;
+  bool blank = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    bool isBlank = text[i] == ' ' || text[i] == '\t';
+    size_t width = 1;
+    if (text.compare(i, 3, "\xE3\x80\x80") == 0) isBlank = true, width = 3;  // U+3000
+    if (isBlank) {
+      if (!blank) out += ' ';
+      blank = true;
+      i += width - 1;
+    } else {
+      out += text[i];
+      blank = false;
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(Squeezed(line));
+  return lines;
+}
+
+// Where the texts stand in this order on one line, from `from` on; -1 when
+// no line holds them.
+int LineHolding(const std::vector<std::string>& lines, const std::vector<std::string>& texts, int from) {
+  for (int i = from; i < int(lines.size()); ++i) {
+    size_t at = 0;
+    bool all = true;
+    for (const std::string& t : texts) {
+      at = lines[size_t(i)].find(Squeezed(t), at);
+      if (at == std::string::npos) {
+        all = false;
+        break;
+      }
+      at += Squeezed(t).size();
+    }
+    if (all) return i;
+  }
+  return -1;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+text::StringList List(std::vector<std::u16string> lines) {
+  text::StringList list;
+  list.AddLines(std::move(lines));
+  return list;
+}
+
+// A catalogue grid row: the columns the print data takes (Part of the
+// catalogue's outputs), by column number.
+GridRow Row(std::map<int, std::u16string> cells) {
+  GridRow row;
+  for (auto& [column, value] : cells) row[size_t(column)] = value;
+  return row;
+}
+
+GridRow Item2001() {
+  return Row({{1, u"002001"}, {2, u"星の地図　上"}, {3, u"なかまBooks"}, {4, u"2"}, {5, u"北村みどり"},
+              {6, u"みなと社"}, {7, u"2020.6"}, {8, u"489.5"}, {9, u"ホ"}, {10, u"95p"}, {11, u"22cm"},
+              {12, u"1200"}, {13, u"1078"}, {14, u"3:特別予算"}, {15, u"2020/7/4"}, {16, u"5:駅前書店"},
+              {17, u"2:寄贈"}, {18, u"1:図書"}, {19, u"2207"}, {20, u"978-4-00-000000-0"}});
+}
+
+GridRow SimpleItem(std::u16string number, std::u16string title) {
+  return Row({{1, std::move(number)}, {2, std::move(title)}, {5, u"北村みどり"}, {8, u"913"}, {14, u"1:図書"},
+              {15, u"2021/4/1"}});
+}
+
+struct Case {
+  std::string name;
+  std::string tmpl;                              // BX4fpmoku or BX4fpsyosiken
+  std::u16string data;                           // the print data's Windows path
+  int result;                                    // LayOut's
+  std::vector<std::vector<std::string>> lines;   // lines holding these texts, in order
+  std::vector<std::string> absent;               // texts on no page
+};
+
+// The print data of the cases, written by the writers of the programs.
+void WriteFixtures(const testkit::TempDrive& drive) {
+  using catalogue::siryou::CatalogueListLines;
+  using catalogue::siryou::kPrintData;
+  auto write = [](std::u16string_view path, const text::StringList& lines) {
+    ASSERT_EQ(runtime::WriteOutputFile(path, lines), 0);
+  };
+  write(u"C:\\BX4FPTMP\\detailed.$$$",
+        CatalogueListLines(kPrintData, false, OutputHead{u"3,特別 予算", true, 2, u"2021/4/15", u"北町小学校"},
+                           {Item2001(), GridRow{}}));
+  write(u"C:\\BX4FPTMP\\simple.$$$",
+        CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
+                           {SimpleItem(u"002001", u"星の地図　上"), SimpleItem(u"002002", u"海の地図")}));
+  write(u"C:\\BX4FPTMP\\blank.$$$",
+        CatalogueListLines(kPrintData, true, OutputHead{u"通算目録（全費目）", false, 3, u"2021/4/15", u"北町小学校"},
+                           {SimpleItem(u"002001", u"星の地図　上")}));
+  write(u"C:\\BX4FPTMP\\texts.$$$",
+        CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
+                           {Row({{1, u"000007"}, {2, u"髙橋①の本～続－Ⅱ∥"}, {5, u"=1+1"}, {14, u"1:図書"},
+                                 {15, u"2020/07/04"}})}));
+  std::vector<GridRow> many;
+  for (int i = 1; i <= 150; ++i) many.push_back(SimpleItem(u"9" + text::IntToText(100000 + i).substr(1), u"本"));
+  write(u"C:\\BX4FPTMP\\paging.$$$",
+        CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"}, many));
+  // The holdings-list dialog's print data: "0,preview,date", the school,
+  // "番号," and the heading, the numbered lines, each field followed by ",".
+  write(u"C:\\BX4FPTMP\\holdings.$$$",
+        List({u"0,0,2021/4/15", u"北町小学校", u"番号,登録番号,分類番号,", u"1,002002,913,",
+                          u"2,002001,489.5,"}));
+  write(u"C:\\BX4FPTMP\\wide.$$$",
+        List({u"0,0,2021/4/15", u"北町小学校", u"番号,登録番号,分類番号,", u"1,002002,913,余1,余2,余3,",
+                          u"2,002001,489.5,"}));
+  write(u"C:\\BX4FPTMP\\badkind.$$$", List({u"9,0,x,2021/4/15"}));
+  write(u"C:\\BX4FPTMP\\empty.$$$", List({}));
+  search::skensaku::HitRow hit;
+  const char16_t* cells[] = {u"0001", u"002345", u"銀河鉄道の夜", u"", u"宮沢　賢治", u"913.6", u"1989.07", u"2024/04/01"};
+  for (int c = 0; c < 8; ++c) hit[size_t(c)] = cells[c];
+  write(u"C:\\BX4FPTMP\\hitlist.$$$", search::skensaku::HitListFileLines(1, u"宮沢", u"2024/3/5", true, {hit}));
+  write(u"C:\\BX4FPTMP\\detail.$$$",
+        search::skensaku::DetailFileLines(1, {u"宮沢", u"2345", u"", u"2024/3/5", false},
+                                          u"002345,$T1銀河鉄道の夜,$A1宮沢＿賢治", u"002345,$v2345"));
+  // A drive map whose "C:" folder holds the fixed name in lower case, for
+  // the case-blind match, and a map without "C:".
+  const sfs::path lower = drive.Root() / "L";
+  sfs::create_directories(lower / "bx4fptmp");
+  std::ofstream(lower / "bx4fptmp" / "bx4fpmokudata.$$$") << "0,0,2021/4/15\r\n";
+  std::ofstream(drive.Root() / "lower-c") << "# fixture\nC: " << lower.string() << "\n";
+  std::ofstream(drive.Root() / "no-c") << "D: " << (drive.Root() / "D").string() << "\n";
+}
+
+// The whole chain: bx41siryou on an installed drive with key 9 = 1 extracts
+// and prints under both views; the same state lines, the template of the
+// program folder opened, the same print data bytes.
+struct Chain {
+  bool installed = false;
+  std::vector<std::string> states[2];
+  bool opened[2] = {false, false};
+  std::string data[2];
+  std::string templateBefore, templateAfter;
+  bool readOnly = false;
+};
+
+const char16_t* const kChainTitles[] = {u"一番の本", u"二番の本", u"三番の本", u"四番の本", u"六番の本"};
+
+// The print data of the Qt run is copied to `dataCopy`.
+Chain RunChain(const std::filesystem::path* dataCopy) {
+  Chain chain;
+  testkit::InstalledDrive drive;
+  chain.installed = drive.Installed("bx41siryou");
+  if (!chain.installed) return chain;
+  const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
+    std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
+  };
+  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
+  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
+  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
+  put("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
+  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
+  data.Control(5, 5, 2);
+  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}, {4, 1, 20210412}, {5, 1, 20210413}});
+  for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
+  const sfs::path bin = drive.D("BX41/Bin/BX4fpmoku.ods");
+  chain.templateBefore = testkit::HostBytes(bin);
+  chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
+  const sfs::path printData = drive.Root() / "C" / "BX4FPTMP" / "bx4fpmokudata.$$$";
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    sfs::remove(printData);
+    const testkit::ProgramRun r = drive.Run(
+        "bx41siryou", {"24"},
+        {"click TMainForm.Bselect", "state TMainForm.Lhitnum", "state TMainForm.SGdata", "click TMainForm.Bprint"},
+        {ui, "QT_QPA_PLATFORM=offscreen"});
+    for (const std::string& l : r.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
+        chain.states[view].push_back(l);
+    chain.opened[view] = r.Has({"\"event\":\"open\"", "BX41\\\\Bin\\\\BX4fpmoku.ods\"", "\"verb\":\"Open\""});
+    chain.data[view] = testkit::HostBytes(printData);
+    ++view;
+  }
+  chain.templateAfter = testkit::HostBytes(bin);
+  sfs::copy_file(printData, *dataCopy, sfs::copy_options::overwrite_existing);
+  return chain;
+}
+
+// Writes `bytes` at `offset` of a host file, growing it as needed.
+void Put(const sfs::path& file, size_t offset, const std::string& bytes) {
+  sfs::create_directories(file.parent_path());
+  std::string all = testkit::HostBytes(file);
+  if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
+  all.replace(offset, bytes.size(), bytes);
+  std::ofstream(file, std::ios::binary) << all;
+}
+
+// The same for bx41skensaku: the detail dialog of a record typed into its
+// number panel, printed, under both views.
+Chain RunSearchChain(const std::filesystem::path* dataCopy) {
+  Chain chain;
+  testkit::InstalledDrive drive;
+  chain.installed = drive.Installed("bx41skensaku");
+  if (!chain.installed) return chain;
+  std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n9,1\r\n";
+  const int32_t r = 2345;
+  const runtime::RecordPlace at = runtime::PlaceOf(r);
+  runtime::RecordStateEntry e;
+  e.registrationNumber = r;
+  e.status = 1;
+  std::string state(40, '\0');
+  e.Encode(std::span<char, 40>(state.data(), 40));
+  Put(drive.D("BXDAT/BXZFLAG41/BXZFLAGn" + std::to_string(at.block)), size_t(at.slot) * 40, state);
+  runtime::BibRecord::Units units{};
+  if (runtime::BibRecord::Build(r, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$v2345", units) != 0) return chain;
+  std::string bytes(runtime::BibRecord::kBytes, '\0');
+  runtime::BibRecord::Encode(units, std::span<char, runtime::BibRecord::kBytes>(bytes.data(), bytes.size()));
+  Put(drive.D("BXDAT/ZBDATA41/BSYOSIn" + std::to_string(at.block)), size_t(at.slot) * bytes.size(), bytes);
+  const sfs::path bin = drive.D("BX41/Bin/BX4fpsyosiken.ods");
+  chain.templateBefore = testkit::HostBytes(bin);
+  chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
+  const sfs::path printData = drive.Root() / "C" / "BX4FPTMP" / "syosikensakudata.$$$";
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    sfs::remove(printData);
+    const testkit::ProgramRun run = drive.Run(
+        "bx41skensaku", {"23"},
+        {"menu TMainForm.N2", "set TSyousaiDialog.Etourokubangou 2345", "key TSyousaiDialog.Etourokubangou Enter",
+         "state TSyousaiDialog.Lznum", "click TSyousaiDialog.Bprint"},
+        {ui, "QT_QPA_PLATFORM=offscreen"});
+    for (const std::string& l : run.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
+        chain.states[view].push_back(l);
+    chain.opened[view] = run.Has({"\"event\":\"open\"", "BX41\\\\Bin\\\\BX4fpsyosiken.ods\"", "\"verb\":\"Open\""});
+    chain.data[view] = testkit::HostBytes(printData);
+    ++view;
+  }
+  chain.templateAfter = testkit::HostBytes(bin);
+  if (sfs::exists(printData)) sfs::copy_file(printData, *dataCopy, sfs::copy_options::overwrite_existing);
+  return chain;
+}
+
+std::vector<Case> Cases() {
+  return {
+      {"detailed", "BX4fpmoku", u"C:\\BX4FPTMP\\detailed.$$$", 0,
+       {{"蔵書目録　3,特別 予算", "税込価格", "作成日：2021/4/15"},
+        {"北町小学校"},
+        {"番号", "登録番号", "タイトル", "巻次", "著者", "分類番号", "ページ", "定価", "資料種別", "費目", "受入書店"},
+        {"原簿番号", "シリーズ", "出版年", "出版者", "図書記号", "サイズ", "価格", "受入種別", "受入年月日", "ISBN"},
+        {"1", "002001", "星の地図　上", "北村みどり", "489.5", "1:図書"},
+        {"2207", "なかまBooks", "2020/7/4", "978-4-00-000000-0"},
+        {"ページ 1 / 1"}},
+       {}},
+      {"simple", "BX4fpmoku", u"C:\\BX4FPTMP\\simple.$$$", 0,
+       {{"蔵書目録　1,図書費", "価格は定価", "作成日：2021/4/15"},
+        {"北町小学校"},
+        {"番号", "登録番号", "原簿番号", "タイトル", "著者", "出版者", "出版年", "分類番号", "図書記号", "サイズ", "価格",
+         "費目", "受入年月日", "受入書店"},
+        {"1", "002001", "星の地図　上", "北村みどり"},
+        {"2", "002002", "海の地図", "北村みどり"}},
+       {}},
+      {"blank", "BX4fpmoku", u"C:\\BX4FPTMP\\blank.$$$", 0,
+       {{"蔵書目録　通算目録（全費目）", "作成日：2021/4/15"}, {"1", "002001"}},
+       {"価格は定価", "税込価格", "税抜き価格"}},
+      {"texts", "BX4fpmoku", u"C:\\BX4FPTMP\\texts.$$$", 0,
+       {{"1", "000007", "髙橋①の本～続－Ⅱ∥", "=1+1", "1:図書", "2020/07/04"}},
+       {}},
+      {"paging", "BX4fpmoku", u"C:\\BX4FPTMP\\paging.$$$", 0, {{"900001"}, {"900150"}}, {}},
+      {"holdings", "BX4fpmoku", u"C:\\BX4FPTMP\\holdings.$$$", 0,
+       {{"蔵書資料一覧", "作成日：2021/4/15"},
+        {"北町小学校"},
+        {"番号 登録番号 分類番号"},
+        {"1 002002 913"},
+        {"2 002001 489.5"}},
+       {}},
+      {"wide", "BX4fpmoku", u"C:\\BX4FPTMP\\wide.$$$", 0,
+       {{"1 002002 913", "余1", "余2", "余3"}, {"2 002001 489.5"}},
+       {}},
+      {"missing", "BX4fpmoku", u"C:\\BX4FPTMP\\nothing.$$$", -1, {}, {"蔵書目録", "作成日"}},
+      {"badkind", "BX4fpmoku", u"C:\\BX4FPTMP\\badkind.$$$", -2, {}, {"蔵書目録", "作成日"}},
+      {"empty", "BX4fpmoku", u"C:\\BX4FPTMP\\empty.$$$", -2, {}, {"蔵書目録", "作成日"}},
+      {"hitlist", "BX4fpsyosiken", u"C:\\BX4FPTMP\\hitlist.$$$", 0,
+       {{"書誌検索結果一覧", "検索キー：宮沢", "作成日：2024/3/5"},
+        {"番号", "登録番号", "タイトル", "シリーズ", "著者", "分類番号", "出版年", "受入年月日"},
+        {"0001", "002345", "銀河鉄道の夜", "宮沢　賢治", "913.6", "1989.07", "2024/04/01"}},
+       {}},
+      {"detail", "BX4fpsyosiken", u"C:\\BX4FPTMP\\detail.$$$", 0,
+       {{"書誌検索結果詳細", "登録番号：2345", "作成日：2024/3/5"},
+        {"項目", "内容"},
+        {"基本書誌"},
+        {"タイトル", "1銀河鉄道の夜"},
+        {"著者", "1宮沢＿賢治"},
+        {"個別館書誌"},
+        {"登録番号", "2345"}},
+       {}},
+      {"searchbad", "BX4fpsyosiken", u"C:\\BX4FPTMP\\badkind.$$$", -2, {}, {"書誌検索"}},
+  };
+}
+
+// One office session for every case, run once for the whole binary.
+class PrintTemplates : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OnPath("soffice")) return;
+    drive_ = new testkit::TempDrive();
+    out_ = drive_->Root() / "out";
+    sfs::create_directories(out_);
+    WriteFixtures(*drive_);
+    sfs::path chainData = drive_->Host(u"C:\\BX4FPTMP\\chain.$$$");
+    chain_ = RunChain(&chainData);
+    sfs::path searchChainData = drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$");
+    searchChain_ = RunSearchChain(&searchChainData);
+    // The templates as installed, to compare after the runs.
+    for (const char* t : {"BX4fpmoku", "BX4fpsyosiken"})
+      installed_[t] = ReadText(sfs::path(BX41_BIN_DIR) / (std::string(t) + ".ods"));
+
+    std::ostringstream job;
+    job << "{\"drives\": \"" << drive_->MapFile().string() << "\", \"cases\": [";
+    bool first = true;
+    auto add = [&](const std::string& name, const std::string& tmpl, const std::string& call,
+                   const std::vector<std::string>& args) {
+      job << (first ? "" : ",") << "{\"name\": \"" << name << "\", \"template\": \""
+          << (sfs::path(BX41_BIN_DIR) / (tmpl + ".ods")).string() << "\", \"call\": \"" << call << "\", \"args\": [";
+      for (size_t i = 0; i < args.size(); ++i) {
+        std::string a;
+        for (char c : args[i]) a += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        job << (i ? ", " : "") << "\"" << a << "\"";
+      }
+      job << "]}";
+      first = false;
+    };
+    for (const Case& c : Cases()) {
+      auto host = drive_->Host(c.data);
+      add(c.name, c.tmpl, "LayOut", {host.string()});
+    }
+    add("chain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\chain.$$$").string()});
+    add("searchchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$").string()});
+    add("resolve", "BX4fpmoku", "ResolvePrintDataPath", {"C:\\BX4FPTMP\\bx4fpmokudata.$$$"});
+    add("resolve-lower", "BX4fpmoku", "ResolveWithMap",
+        {"C:\\BX4FPTMP\\bx4fpmokudata.$$$", (drive_->Root() / "lower-c").string()});
+    add("resolve-no-c", "BX4fpmoku", "ResolveWithMap",
+        {"C:\\BX4FPTMP\\bx4fpmokudata.$$$", (drive_->Root() / "no-c").string()});
+    job << "]}";
+    std::ofstream(drive_->Root() / "job.json") << job.str();
+
+    const std::string cmd = "/usr/bin/python3 -I '" + std::string(BX41_SOURCE_DIR) + "/print/lay_out.py' '" +
+                            (drive_->Root() / "job.json").string() + "' '" + out_.string() + "'";
+    runCode_ = std::system(cmd.c_str());
+    std::stringstream results(ReadText(out_ / "results.txt"));
+    for (std::string line; std::getline(results, line);) {
+      std::stringstream fields(line);
+      std::string name, result, filled;
+      std::getline(fields, name, '\t');
+      std::getline(fields, result, '\t');
+      std::getline(fields, filled);
+      results_[name] = {result, filled};
+    }
+    std::vector<std::string> names = {"chain", "searchchain"};
+    for (const Case& c : Cases()) names.push_back(c.name);
+    for (const std::string& name : names) {
+      std::system(("pdftotext -layout '" + (out_ / (name + ".pdf")).string() + "' '" +
+                   (out_ / (name + ".txt")).string() + "'")
+                      .c_str());
+    }
+  }
+  static void TearDownTestSuite() {
+    delete drive_;
+    drive_ = nullptr;
+  }
+
+  void SetUp() override {
+    if (!OnPath("soffice")) {
+      const char* ci = std::getenv("CI");
+      if (ci && std::string(ci) == "true") FAIL() << kSkipMessage;
+      GTEST_SKIP() << kSkipMessage;
+    }
+    ASSERT_EQ(std::system("/usr/bin/python3 -I -c 'import uno' 2>/dev/null"), 0)
+        << "python3-uno is missing (libreoffice-script-provider-python)";
+    ASSERT_TRUE(OnPath("pdftotext")) << "pdftotext is missing (poppler-utils)";
+    ASSERT_EQ(runCode_, 0) << "print/lay_out.py failed";
+  }
+
+  static std::string Pdf(const std::string& name) { return ReadText(out_ / (name + ".txt")); }
+
+  // The checks, one office session for all (ctest runs every test of the
+  // binary as a process of its own).
+  static void EachLayoutHoldsItsLinesInOrder();
+  static void TheDetailedListsSecondLineLeavesTheNumberEmpty();
+  static void ALongListIsPagedWithItsHeadingOnEveryPage();
+  static void FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns();
+  static void ThePrintDataIsFoundThroughTheDriveMap();
+  static void TheInstalledTemplatesAreUnchanged();
+  static void TheCataloguesPrintChainsInBothViews();
+  static void TheSearchsDetailPrintChainsInBothViews();
+
+  static inline testkit::TempDrive* drive_ = nullptr;
+  static inline sfs::path out_;
+  static inline int runCode_ = -1;
+  struct Result {
+    std::string result, filled;  // LayOut's result, the filled ranges of its sheet
+  };
+  static inline std::map<std::string, Result> results_;
+  static inline std::map<std::string, std::string> installed_;
+  static inline Chain chain_, searchChain_;
+};
+
+void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const Result& r = results_[c.name];
+    ASSERT_FALSE(r.result.empty()) << "no result";
+    EXPECT_EQ(r.result, std::to_string(c.result));
+    if (c.result != 0) {
+      EXPECT_EQ(r.filled, "0") << "the sheet is not empty";
+    }
+    const std::string pdf = Pdf(c.name);
+    const std::vector<std::string> lines = Lines(pdf);
+    int at = 0;
+    for (const auto& texts : c.lines) {
+      const int found = LineHolding(lines, texts, at);
+      EXPECT_GE(found, 0) << "no line with " << texts.front() << " after line " << at << ":\n" << pdf;
+      if (found >= 0) at = found + 1;
+    }
+    for (const std::string& t : c.absent) EXPECT_EQ(pdf.find(t), std::string::npos) << t << " in\n" << pdf;
+  }
+}
+
+void PrintTemplates::TheDetailedListsSecondLineLeavesTheNumberEmpty() {
+  const std::vector<std::string> lines = Lines(Pdf("detailed"));
+  const int row = LineHolding(lines, {"2207", "なかまBooks"}, 0);
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(lines[size_t(row)].rfind(" 2207", 0), 0u) << lines[size_t(row)];
+}
+
+void PrintTemplates::ALongListIsPagedWithItsHeadingOnEveryPage() {
+  const std::string pdf = Pdf("paging");
+  std::vector<std::string> pages;
+  std::stringstream in(pdf);
+  for (std::string page; std::getline(in, page, '\f');)
+    if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+  ASSERT_GE(pages.size(), 2u);
+  for (const std::string& page : pages) EXPECT_EQ(Count(page, "登録番号"), 1u) << page;
+  for (int i = 1; i <= 150; ++i) {
+    const std::string number = "9" + std::to_string(100000 + i).substr(1);
+    EXPECT_EQ(Count(pdf, number), 1u) << number;
+  }
+  const std::string n = std::to_string(pages.size());
+  EXPECT_NE(pages.back().find("ページ " + n + " / " + n), std::string::npos) << pages.back();
+}
+
+void PrintTemplates::FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns() {
+  std::vector<std::string> raw;
+  std::stringstream in(Pdf("wide"));
+  for (std::string line; std::getline(in, line);) raw.push_back(line);
+  const auto row = [&](const std::string& text) {
+    for (const std::string& l : raw)
+      if (l.find(text) != std::string::npos) return l;
+    return std::string();
+  };
+  const std::string first = row("002002"), second = row("002001");
+  ASSERT_FALSE(first.empty());
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(first.find("002002"), second.find("002001"));
+  EXPECT_EQ(first.find("913"), second.find("489.5"));
+}
+
+void PrintTemplates::ThePrintDataIsFoundThroughTheDriveMap() {
+  // BX41_DRIVES names the test drive's map.
+  EXPECT_EQ(results_["resolve"].result, (drive_->Root() / "C" / "BX4FPTMP" / "bx4fpmokudata.$$$").string());
+  EXPECT_EQ(results_["resolve-lower"].result, (drive_->Root() / "L" / "bx4fptmp" / "bx4fpmokudata.$$$").string());
+  EXPECT_EQ(results_["resolve-no-c"].result, "");
+  EXPECT_TRUE(results_.count("resolve-no-c"));
+}
+
+void PrintTemplates::TheInstalledTemplatesAreUnchanged() {
+  for (const auto& [name, bytes] : installed_) {
+    EXPECT_FALSE(bytes.empty()) << name;
+    EXPECT_EQ(ReadText(sfs::path(BX41_BIN_DIR) / (name + ".ods")), bytes) << name;
+  }
+}
+
+void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
+  ASSERT_TRUE(chain_.installed) << "bx41siryou is not built";
+  EXPECT_FALSE(chain_.states[0].empty());
+  EXPECT_EQ(chain_.states[0], chain_.states[1]);
+  EXPECT_TRUE(chain_.opened[0]);
+  EXPECT_TRUE(chain_.opened[1]);
+  EXPECT_FALSE(chain_.data[0].empty());
+  EXPECT_EQ(chain_.data[0], chain_.data[1]);
+  EXPECT_TRUE(chain_.readOnly) << "the installed template is writable";
+  EXPECT_FALSE(chain_.templateBefore.empty());
+  EXPECT_EQ(chain_.templateAfter, chain_.templateBefore);
+  EXPECT_EQ(results_["chain"].result, "0");
+  // Every title of the list the program showed is on the print.
+  const std::string pdf = Squeezed(Pdf("chain"));
+  std::string grid;
+  for (const std::string& l : chain_.states[0])
+    if (l.find("SGdata") != std::string::npos) grid = l;
+  int shown = 0;
+  for (const char16_t* title : kChainTitles) {
+    const std::string t = text::ToUtf8(title);
+    if (grid.find(t) == std::string::npos) continue;
+    ++shown;
+    EXPECT_NE(pdf.find(t), std::string::npos) << t << " in\n" << pdf;
+  }
+  EXPECT_GT(shown, 0) << grid;
+}
+
+void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
+  const Chain& chain = searchChain_;
+  ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
+  EXPECT_FALSE(chain.states[0].empty());
+  EXPECT_EQ(chain.states[0], chain.states[1]);
+  EXPECT_TRUE(chain.opened[0]);
+  EXPECT_TRUE(chain.opened[1]);
+  EXPECT_FALSE(chain.data[0].empty());
+  EXPECT_EQ(chain.data[0], chain.data[1]);
+  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
+  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
+  EXPECT_EQ(results_["searchchain"].result, "0");
+  const std::vector<std::string> lines = Lines(Pdf("searchchain"));
+  EXPECT_GE(LineHolding(lines, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << Pdf("searchchain");
+  EXPECT_GE(LineHolding(lines, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << Pdf("searchchain");
+}
+
+// Every layout, the paging, the encodings, the failures and the drive map,
+// from one office session and one conversion.
+TEST_F(PrintTemplates, LayOutThePrintData) {
+  {
+    SCOPED_TRACE("EachLayoutHoldsItsLinesInOrder");
+    EachLayoutHoldsItsLinesInOrder();
+  }
+  {
+    SCOPED_TRACE("TheDetailedListsSecondLineLeavesTheNumberEmpty");
+    TheDetailedListsSecondLineLeavesTheNumberEmpty();
+  }
+  {
+    SCOPED_TRACE("ALongListIsPagedWithItsHeadingOnEveryPage");
+    ALongListIsPagedWithItsHeadingOnEveryPage();
+  }
+  {
+    SCOPED_TRACE("FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns");
+    FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns();
+  }
+  {
+    SCOPED_TRACE("ThePrintDataIsFoundThroughTheDriveMap");
+    ThePrintDataIsFoundThroughTheDriveMap();
+  }
+  {
+    SCOPED_TRACE("TheInstalledTemplatesAreUnchanged");
+    TheInstalledTemplatesAreUnchanged();
+  }
+  {
+    SCOPED_TRACE("TheCataloguesPrintChainsInBothViews");
+    TheCataloguesPrintChainsInBothViews();
+  }
+  {
+    SCOPED_TRACE("TheSearchsDetailPrintChainsInBothViews");
+    TheSearchsDetailPrintChainsInBothViews();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Two builds give the same bytes, "mimetype" first and stored, as the
+// office suite expects of a document it opens.
+TEST(PrintTemplateFiles, AreZippedTheSameWayEveryTime) {
+  for (const std::string name : {"BX4fpmoku", "BX4fpsyosiken"}) {
+    SCOPED_TRACE(name);
+    testkit::TempDrive drive;
+    const sfs::path again = drive.Root() / (name + ".ods");
+    const std::string cmd = "/usr/bin/python3 -I '" + std::string(BX41_SOURCE_DIR) + "/print/make_ods.py' '" +
+                            BX41_SOURCE_DIR + "/print/templates/" + name + "' '" + BX41_SOURCE_DIR +
+                            "/print/basic/BX41Print.xba' '" + again.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string built = ReadText(sfs::path(BX41_BIN_DIR) / (name + ".ods"));
+    EXPECT_EQ(ReadText(again), built);
+    ASSERT_GT(built.size(), 38u + 46u);
+    EXPECT_EQ(built.substr(30, 8), "mimetype");
+    EXPECT_EQ(built.substr(8, 2), std::string(2, '\0'));  // stored
+    EXPECT_EQ(built.substr(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
+  }
+}
+
+}  // namespace
