@@ -10,6 +10,7 @@
 #include "loans/circulation/circulation_files.h"
 #include "loans/sougo/desk_state.h"
 #include "loans/sougo/entry_panel.h"
+#include "loans/sougo/kasi_dialog.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
@@ -207,14 +208,6 @@ class TMainForm : public runtime::MenuMainForm {
   std::u16string heldUser_;
   BorrowerData borrower_;
   runtime::PanelDrag pkasiDrag_;
-};
-
-class TKasiDialog : public ui::Form {
- public:
-  explicit TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
-    SetCaption(u"他館への貸出");
-    SetBounds(240, 160, 640, 480);
-  }
 };
 
 // The main form, then the dialogs, in the order they are created at start.
