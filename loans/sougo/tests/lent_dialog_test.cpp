@@ -253,6 +253,19 @@ TEST_F(LentDialogTest, ALineAnotherTerminalAddedSurvivesARegistration) {
   EXPECT_EQ(lines.size(), 13u);
 }
 
+TEST_F(LentDialogTest, TheRememberedBoundsAreAppliedAndWrittenBackAtTheClose) {
+  WriteLines(u"C:\\BX41LENV\\BXZ\\bxz_sougo_1.txt", {u"900", u"640", u"300", u"200"});
+  WriteLines(u"C:\\BX41LENV\\BXZ\\bxz_sougo_2.txt", {u"900", u"650", u"150", u"90"});
+  InDialog([&](TKasiDialog& d) {
+    EXPECT_EQ(d.Bounds(), (ui::Rect{150, 90, 900, 650}));
+    d.SetBounds(120, 80, 880, 620);
+    d.BBclose.UserClick();
+  });
+  text::StringList written;
+  written.LoadFromBytes(drive.ReadBytes(u"C:\\BX41LENV\\BXZ\\bxz_sougo_2.txt"));
+  EXPECT_EQ(written.Lines(), (std::vector<std::u16string>{u"880", u"620", u"120", u"80"}));
+}
+
 TEST_F(LentDialogTest, GesturesScrollByTwelveRows) {
   InDialog([&](TKasiDialog& d) {
     d.SGdata.SetTopRow(980);
