@@ -1,6 +1,7 @@
 #include "loans/sougo/borrowed_list.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "loans/circulation/identifiers.h"
 #include "loans/circulation/on_loan_file.h"
@@ -130,7 +131,7 @@ int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& l
 int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path, std::u16string_view lockName,
                      const ListChange& change, bool showDeleted, BorrowedList& list, bool withLoans) {
   std::vector<std::u16string> written;
-  const int rc = runtime::RunLocked(program, lockName, 1, [&]() -> int {
+  const std::function<int()> save = [&]() -> int {
     text::StringList file;
     if (runtime::LoadForRewrite(path, file) != 0) return kSaveCannotWrite;
     std::vector<std::u16string> lines = NonEmptyLines(file);
@@ -140,7 +141,7 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
       for (const std::u16string& line : lines)
         if (NumberOf(FirstField(line)) == change.number) return kSaveNumberTaken;
       std::vector<std::u16string> fields = change.fields;
-      fields.resize(kLineFields);
+      fields.resize(std::max<size_t>(kLineFields, change.fields.size()));
       fields[0] = change.number;
       lines.push_back(Joined(fields));
       changedAt = lines.size() - 1;
@@ -162,14 +163,17 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
       const bool deleted = IsDeletedField(FirstField(*at));
       if (change.kind == Kind::kUpdate) {
         std::vector<std::u16string> fields = text::SplitCommaText(*at);
-        fields.resize(kLineFields);
-        for (int i = 1; i < kLineFields && i < static_cast<int>(change.fields.size()); ++i)
-          fields[i] = change.fields[i];
+        const size_t width = std::max<size_t>(kLineFields, change.fields.size());
+        fields.resize(width);
+        for (size_t i = 1; i < width && i < change.fields.size(); ++i) fields[i] = change.fields[i];
         *at = Joined(fields);
       } else if (change.kind == Kind::kDelete && !deleted) {
         at->insert(at->begin(), u'*');
       } else if (change.kind == Kind::kRestore && deleted) {
         at->erase(0, at->find(u'*') + 1);
+        // A restore may give the number its plain form ("012" as "12").
+        if (!change.fields.empty() && !change.fields[0].empty())
+          at->replace(0, std::min(at->find(u','), at->size()), change.fields[0]);
       }
     }
     if (lines.empty()) return 0;
@@ -180,7 +184,9 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
     if (fs::WriteFile(path, out.SaveToBytes()) != 0) return kSaveCannotWrite;
     written = std::move(lines);
     return 0;
-  });
+  };
+  // The lent list takes no lock (its dialog tells the staff to use one terminal).
+  const int rc = lockName.empty() ? save() : runtime::RunLocked(program, lockName, 1, save);
   // The list as written, or the file as it now stands.
   if (rc == 0 && !written.empty()) FillList(std::move(written), showDeleted, list, withLoans);
   else if (rc == 0 || rc == kSaveNumberTaken) LoadNumberedList(path, showDeleted, list, withLoans);

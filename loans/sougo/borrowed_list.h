@@ -51,7 +51,8 @@ struct ListChange {
   enum class Kind { kNone, kAdd, kUpdate, kDelete, kRestore };
   Kind kind = Kind::kNone;
   std::u16string number;              // the accept number, without "*"
-  std::vector<std::u16string> fields; // kAdd: all nine; kUpdate: fields 1 to 8 at [1]..[8]
+  std::vector<std::u16string> fields; // kAdd: all nine or more; kUpdate: fields 1.. at [1]..;
+                                      // kRestore: [0], when given, the restored number's text
 };
 
 inline constexpr int kSaveNumberTaken = -3;  // kAdd: another terminal used the number
@@ -60,7 +61,9 @@ inline constexpr int kSaveCannotWrite = -1;  // the file cannot be read, or the 
 
 // Reads the file again, applies the change to the line of its number, and
 // writes the lines in text order (empty lines dropped), under the lock
-// `lockName` from exclusive-control mode 1; then loads the list again.
+// `lockName` from exclusive-control mode 1 (none for an empty name); then
+// loads the list again. An add or update of more than nine fields keeps
+// them all.
 // 0; runtime::kLockNotObtained (-999) or a code above, with the file as it was.
 int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path, std::u16string_view lockName,
                      const ListChange& change, bool showDeleted, BorrowedList& list, bool withLoans = true);

@@ -4,7 +4,9 @@
 
 #include "loans/circulation/ndl_lookup.h"
 #include "loans/circulation/on_loan_file.h"
+#include "loans/circulation/identifiers.h"
 #include "loans/sougo/command_line.h"
+#include "loans/sougo/lending.h"
 #include "loans/sougo/print_data.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
@@ -144,14 +146,23 @@ void TMainForm::LayOut() {
 }
 
 void TMainForm::LayOutPanels() {
-  Place(Pkasi, u"", 120, 250, 600, 190);
+  Place(Pkasi, u"", 120, 250, 600, 170);
+  Pkasi.SetBevelOuter(ui::Bevel::kRaised);
   Place(Lpkasi, u"◆貸出･返却◆", 8, 6, 200, 18);
-  Place(Lukeirenum, u"", 8, 34, 100, 18);
-  Place(Euserid, u"", 120, 30, 140);
-  Place(Luserinfo, u"", 270, 34, 320, 18);
-  Place(BkasiOK, u"貸出", 120, 70, 90, 28);
-  Place(BhenOK, u"返却", 220, 70, 90, 28);
-  Place(CBprint2, u"貸出後借受伝票を印刷する", 120, 110, 220, 22);
+  Lpkasi.SetFontBold(true);
+  Place(Lukeirecap, u"受入番号：", 8, 34, 80, 18);
+  Place(Lukeirenum, u"", 90, 34, 80, 18);
+  Place(Luseridcap, u"利用者ID：", 180, 34, 80, 18);
+  Place(Euserid, u"", 262, 30, 140);
+  Place(Luserinfocap, u"ユーザー：", 8, 66, 80, 18);
+  Place(Luserinfo, u"", 90, 66, 500, 18);
+  Place(BkasiOK, u"貸出", 8, 96, 90, 28);
+  Place(CBprint2, u"借受伝票を印刷する", 104, 99, 170, 22);
+  Place(BhenOK, u"返却", 290, 96, 90, 28);
+  Place(CBdelsumi, u"返却データを削除", 386, 99, 150, 22);
+  Place(BkasiCAN, u"貸出返却中止", 8, 134, 120, 28);
+  CBprint2.SetChecked(true);
+  CBdelsumi.SetChecked(true);
   Pkasi.SetVisible(false);
 
   Place(Pcal, u"", 540, 150, 336, 236);
@@ -277,6 +288,20 @@ void TMainForm::Wire() {
   Bdown.OnClick = [this] { SGdata.SetTopRow(std::min(990, SGdata.TopRow() + 10)); };
   BBclose.OnClick = [this] { Close(); };
 
+  OnEnter(Euserid, &TMainForm::EuseridKeyPress);
+  BkasiOK.OnClick = [this] { BkasiOKClick(); };
+  BhenOK.OnClick = [this] { BhenOKClick(); };
+  BkasiCAN.OnClick = [this] { BkasiCANClick(); };
+  Pkasi.OnMouseDown = [this](ui::MouseButton b, int x, int y) {
+    pkasiDrag_.MouseDown(b == ui::MouseButton::kLeft, Pkasi.Left() + x, Pkasi.Top() + y);
+  };
+  Pkasi.OnMouseMove = [this](int x, int y) {
+    int32_t left = Pkasi.Left(), top = Pkasi.Top();
+    pkasiDrag_.MouseMove(left + x, top + y, left, top);
+    if (left != Pkasi.Left() || top != Pkasi.Top()) Pkasi.SetBounds(left, top, Pkasi.Width(), Pkasi.Height());
+  };
+  Pkasi.OnMouseUp = [this](ui::MouseButton b, int, int) { pkasiDrag_.MouseUp(b == ui::MouseButton::kLeft); };
+
   ResizeKit1.OnExitResize = [this](double fx, double fy) {
     runtime::RescaleGrid(SGdata, u"bx41sougo", u"TMainForm", fx, fy, state_.columnWidths);
   };
@@ -353,7 +378,75 @@ void TMainForm::FormActivate() {
   if (!state_.webOff) Lidhttp.SetCaption(u"◆");
   Image1.SetVisible(state_.touch == 1);
   if (!UpdateMode()) SetTodayInPanel();
+  UserAndItemSteps();
   Skeleton().Activate(*this);
+}
+
+int TMainForm::ReadHeldUser() {
+  heldUser_ = NormaliseUserId(Euserid.Text());
+  return ReadBorrowerForLoan(UserKindOf(heldUser_), heldUser_, borrower_);
+}
+
+void TMainForm::UserAndItemSteps() {
+  if (heldUser_.empty() && !state_.userId.empty()) heldUser_ = state_.userId;
+  if (!heldUser_.empty()) {
+    Pkasi.SetVisible(true);
+    Euserid.SetText(heldUser_);
+    const int rc = ReadHeldUser();
+    if (state_.mode == 1 && rc == 0) Luserinfo.SetCaption(UserText(UserKindOf(heldUser_), borrower_));
+    if (state_.mode == 2) {
+      Euserid.SetText(u"");
+      Luserinfo.SetCaption(u"");
+    }
+  }
+  if (state_.mode == 0) {
+    // The lending panel keeps the focus it was given.
+    if (!Pkasi.Visible()) Ebookbar.SetFocus();
+    return;
+  }
+  bool found = false;
+  bool onLoan = false;
+  if (!state_.barcode.empty()) {
+    const int row = FindRowByBarcode(state_.list, state_.barcode, &onLoan);
+    if (row > 0) {
+      SGdata.SetRow(row);
+      SelectBorrowedRow(row);
+      found = true;
+    }
+  }
+  // The counter modes return the entry found here, not a grid selection.
+  selectedOnLoan_ = found && onLoan;
+  Pkasi.SetVisible(true);
+  if (state_.mode == 1) {
+    BkasiOK.SetEnabled(true);
+    CBprint2.SetEnabled(true);
+    BhenOK.SetEnabled(false);
+    CBdelsumi.SetEnabled(false);
+    BkasiOK.SetFocus();
+    if (selectedOnLoan_) {
+      App().ShowMessage(kAlreadyOnLoanMessage);
+      BkasiOK.SetEnabled(false);
+      CBprint2.SetEnabled(false);
+      BhenOK.SetEnabled(true);
+      CBdelsumi.SetChecked(false);
+      CBdelsumi.SetEnabled(true);
+      BhenOK.SetFocus();
+    }
+  } else {
+    BkasiOK.SetEnabled(false);
+    CBprint2.SetEnabled(false);
+    BhenOK.SetEnabled(true);
+    CBdelsumi.SetChecked(false);
+    CBdelsumi.SetEnabled(true);
+    if (selectedOnLoan_) {
+      BhenOK.SetFocus();
+    } else if (found) {
+      App().ShowMessage(kNotYetLentMessage);
+      BhenOK.SetEnabled(false);
+      CBdelsumi.SetEnabled(false);
+    }
+  }
+  if (!found) App().ShowMessage(kChooseEntryMessage);
 }
 
 void TMainForm::SetTodayInPanel() {
@@ -443,6 +536,7 @@ void TMainForm::ShowCounts() {
 void TMainForm::ShowNextAcceptNumber() { Lkariukenum.SetCaption(Decimal(NextAcceptNumber(state_.list))); }
 
 int TMainForm::SelectBorrowedRow(int row) {
+  selectedOnLoan_ = false;
   const std::u16string number = SGdata.Cell(0, row);
   if (row < 1 || row > kListRows || number.empty()) return -1;
   if (IsDeletedField(number)) {
@@ -468,6 +562,24 @@ int TMainForm::SelectBorrowedRow(int row) {
   Bcan.SetEnabled(true);
   BBprint.SetEnabled(true);
   Lukeirenum.SetCaption(number);
+  const bool complete = CheckEntryComplete() == 0;
+  if (complete) Pkasi.SetVisible(true);
+  if (state_.mode != 0) return 0;
+  if (SGdata.Cell(9, row) == kOnLoanMark) {
+    selectedOnLoan_ = true;
+    Euserid.SetText(SGdata.Cell(10, row));
+    Luserinfo.SetCaption(SGdata.Cell(11, row));
+    BkasiOK.SetEnabled(false);
+    Euserid.SetEnabled(false);
+    BhenOK.SetEnabled(true);
+  } else if (complete) {
+    BkasiOK.SetEnabled(false);
+    BhenOK.SetEnabled(false);
+    Euserid.SetEnabled(true);
+    Euserid.SetText(u"");
+    Luserinfo.SetCaption(u"");
+    Euserid.SetFocus();
+  }
   return 0;
 }
 
@@ -515,6 +627,8 @@ void TMainForm::ClearEntryPanel() {
     c->SetEnabled(false);
   Pcal.SetVisible(false);
   Pkasi.SetVisible(false);
+  Euserid.SetEnabled(true);
+  selectedOnLoan_ = false;
   Btouroku.SetTag(0);
   Btouroku.SetCaption(u"登録");
   selectedNumber_.clear();
@@ -660,6 +774,15 @@ void TMainForm::BtourokuClick() {
   Btouroku.SetEnabled(false);
   Bcan.SetEnabled(false);
   if (CBkasipanel.Checked()) {
+    // The new entry stays selected for its lend; its voucher comes with the lend.
+    ClearEntryPanel();
+    int row = -1;
+    for (int r = 1; r <= kListRows; ++r)
+      if (SGdata.Cell(0, r) == change.number) row = r;
+    if (row > 0) {
+      SGdata.SetRow(row);
+      SelectBorrowedRow(row);
+    }
     Pkasi.SetVisible(true);
     BkasiOK.SetEnabled(false);
     BhenOK.SetEnabled(false);
@@ -667,9 +790,9 @@ void TMainForm::BtourokuClick() {
     Euserid.SetText(u"");
     Luserinfo.SetCaption(u"");
     Euserid.SetFocus();
-  } else if (CBprint.Checked()) {
-    PrintBorrowed(false);
+    return;
   }
+  if (CBprint.Checked()) PrintBorrowed(false);
   ClearEntryPanel();
   ShowNextAcceptNumber();
 }
@@ -678,6 +801,113 @@ void TMainForm::BcanClick() {
   ClearEntryPanel();
   ShowNextAcceptNumber();
   SetTodayInPanel();
+}
+
+// ---- the lending panel --------------------------------------------------------
+
+const CirculationPaths& TMainForm::CurrentPaths() {
+  const int32_t today = Today();
+  if (today / 100 != pathsMonth_) {
+    paths_ = BuildCirculationPaths(today);
+    pathsMonth_ = today / 100;
+  }
+  return paths_;
+}
+
+void TMainForm::EuseridKeyPress() {
+  heldUser_.clear();
+  if (Euserid.Text().empty()) return;
+  if (ReadHeldUser() == 0) Luserinfo.SetCaption(UserText(UserKindOf(heldUser_), borrower_));
+  BkasiOK.SetEnabled(true);
+  BhenOK.SetEnabled(false);
+}
+
+void TMainForm::BkasiOKClick() {
+  if (Ebookbar.Text().empty()) {
+    App().ShowMessage(kNoItemMessage);
+    return;
+  }
+  if (selectedOnLoan_) {
+    App().ShowMessage(kOnLoanRefusedMessage);
+    return;
+  }
+  const std::u16string userId = Euserid.Text();
+  if (!IsUserId(userId)) {
+    App().ShowMessage(kBadUserIdMessage);
+    return;
+  }
+  // The grade and class of the id the lend names, 0 without a record.
+  BorrowerData data;
+  ReadBorrowerForLoan(UserKindOf(userId), userId, data);
+  const LendRequest request{Ebookbar.Text(),   Lukeirenum.Caption(), userId,
+                            Luserinfo.Caption(), Ekarikigen.Text(),  Ehenkigen.Text(),
+                            Ebunrui.Text(),      data.gradeNumber,   data.classNumber};
+  const int rc = LendItem(CurrentPaths(), request, Today());
+  if (rc == kLendBadUser) {
+    App().ShowMessage(kBadUserIdMessage);
+    return;
+  }
+  if (rc == kLendOnLoan) {
+    // Another terminal lent it since the load.
+    App().ShowMessage(kOnLoanRefusedMessage);
+    LoadBorrowedList();
+    return;
+  }
+  if (rc != 0) {
+    App().ShowMessage(kOnLoanNotWrittenMessage);
+    return;
+  }
+  const int row = FindRowByBarcode(state_.list, Ebookbar.Text());
+  if (row > 0) {
+    SGdata.SetCell(9, row, std::u16string(kOnLoanMark));
+    SGdata.SetCell(10, row, userId);
+    SGdata.SetCell(11, row, Luserinfo.Caption());
+    SGdata.Repaint();
+  }
+  if (CBprint2.Checked()) PrintBorrowed(false);
+  if (state_.mode == 1) {
+    Close();
+    return;
+  }
+  AfterLendOrReturn();
+}
+
+void TMainForm::BhenOKClick() {
+  if (!selectedOnLoan_) {
+    App().ShowMessage(kNotLentMessage);
+    return;
+  }
+  const std::u16string barcode = Ebookbar.Text();
+  const int rc = ReturnItem(CurrentPaths(), barcode, Ebunrui.Text(), Euserid.Text(), proc::TheClock().Now());
+  if (rc == kReturnNotOnLoan) {
+    App().ShowMessage(kNotLentMessage);
+    return;
+  }
+  if (rc != 0) {
+    App().ShowMessage(kNotReturnedMessage);
+    return;
+  }
+  if (CBdelsumi.Checked()) {
+    LoadBorrowedList();
+    const int row = FindRowByBarcode(state_.list, barcode);
+    if (row > 0) MarkBorrowedDeleted(row, true, false);
+  }
+  AfterLendOrReturn();
+}
+
+void TMainForm::BkasiCANClick() {
+  if (state_.mode != 0) {
+    Close();
+    return;
+  }
+  ClearEntryPanel();
+  ShowNextAcceptNumber();
+}
+
+void TMainForm::AfterLendOrReturn() {
+  LoadBorrowedList();
+  ClearEntryPanel();
+  ShowNextAcceptNumber();
 }
 
 void TMainForm::BtodayClick() { Eukedate.SetText(Decimal(Today())); }

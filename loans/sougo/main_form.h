@@ -6,15 +6,18 @@
 #include <string>
 #include <string_view>
 
+#include "loans/circulation/borrower.h"
 #include "loans/circulation/circulation_files.h"
 #include "loans/sougo/desk_state.h"
 #include "loans/sougo/entry_panel.h"
+#include "loans/sougo/kasi_dialog.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
 #include "runtime/menu_form.h"
+#include "runtime/resize_tables.h"
 
 namespace loans::sougo {
 
@@ -81,6 +84,13 @@ class TMainForm : public runtime::MenuMainForm {
   void CALdateClick();
   void LmacroClick();
   void OpenManual();
+  // The lending panel.
+  void EuseridKeyPress();
+  void BkasiOKClick();
+  void BhenOKClick();
+  void BkasiCANClick();
+  // The paths of today's month, built again when the month has changed.
+  const CirculationPaths& CurrentPaths();
 
   // Entry panel.
   ui::Panel Panel1{this, u"Panel1"};
@@ -135,15 +145,20 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button Bdelcan{this, u"Bdelcan"};
   ui::Image Image1{this, u"Image1"};
 
-  // The lending panel (its lend and return come with the lending steps).
+  // The lending panel.
   ui::Panel Pkasi{this, u"Pkasi"};
   ui::Label Lpkasi{&Pkasi, u"Lpkasi"};
+  ui::Label Lukeirecap{&Pkasi, u"Lukeirecap"};
   ui::Label Lukeirenum{&Pkasi, u"Lukeirenum"};
+  ui::Label Luseridcap{&Pkasi, u"Luseridcap"};
   ui::Edit Euserid{&Pkasi, u"Euserid"};
+  ui::Label Luserinfocap{&Pkasi, u"Luserinfocap"};
   ui::Label Luserinfo{&Pkasi, u"Luserinfo"};
-  ui::Button BkasiOK{&Pkasi, u"BkasiOK"};
-  ui::Button BhenOK{&Pkasi, u"BhenOK"};
+  FocusButton BkasiOK{&Pkasi, u"BkasiOK"};
   ui::CheckBox CBprint2{&Pkasi, u"CBprint2"};
+  FocusButton BhenOK{&Pkasi, u"BhenOK"};
+  ui::CheckBox CBdelsumi{&Pkasi, u"CBdelsumi"};
+  ui::Button BkasiCAN{&Pkasi, u"BkasiCAN"};
 
   // The calendar and the update history.
   ui::Panel Pcal{this, u"Pcal"};
@@ -178,20 +193,21 @@ class TMainForm : public runtime::MenuMainForm {
   void ShowCounts();
   void SetTodayInPanel();
   void OnEnter(ui::Edit& field, void (TMainForm::*handler)());
+  void UserAndItemSteps();
+  int ReadHeldUser();
+  void AfterLendOrReturn();
 
   DeskState state_;
   CirculationPaths paths_;
   int32_t pathsMonth_ = 0;
   std::u16string selectedNumber_;  // the accept number of the entry in update mode
   ui::Edit* calendarFor_ = nullptr;
-};
-
-class TKasiDialog : public ui::Form {
- public:
-  explicit TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
-    SetCaption(u"他館への貸出");
-    SetBounds(240, 160, 640, 480);
-  }
+  // The lending panel: the entry selected (or found from the command line)
+  // is on loan; the user id last entered and the borrower read for it.
+  bool selectedOnLoan_ = false;
+  std::u16string heldUser_;
+  BorrowerData borrower_;
+  runtime::PanelDrag pkasiDrag_;
 };
 
 // The main form, then the dialogs, in the order they are created at start.

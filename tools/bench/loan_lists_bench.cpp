@@ -7,6 +7,10 @@
 // reading and writing the same bytes with the plain file calls. The last
 // line compares the per-line cost at the largest N with the smallest.
 //
+// Then the same load and save over kasidasi.txt of N lines (eleven fields,
+// no loan state, no lock), and one lend and its return (an exclusive
+// creation, two appends and two positioned updates each way).
+//
 //   bench_loan_lists [N ...]   (default 10000 100000; the smoke run: 1000)
 #include <time.h>
 
@@ -18,7 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "loans/circulation/circulation_files.h"
 #include "loans/sougo/borrowed_list.h"
+#include "loans/sougo/lending.h"
 #include "platform/fs/files.h"
 #include "platform/text/string_list.h"
 #include "runtime/program_services.h"
@@ -123,6 +129,59 @@ bool Run(int lines, Figures& f) {
   return ok;
 }
 
+struct LentFigures {
+  int lines = 0;
+  double floorMs = 0, loadMs = 0, loadCpuMs = 0, saveMs = 0, saveCpuMs = 0;
+};
+
+bool RunLent(int lines, LentFigures& f) {
+  testkit::TempDrive drive;
+  fs::CreateDirectories(u"D:\\BXGYO\\相互41");
+  text::StringList file;
+  for (int i = 1; i <= lines; ++i) {
+    const std::string n = std::to_string(i);
+    file.Add(U((i <= lines - 1000 ? "*" : "") + n + ",1000010" + std::to_string(100000 + i % 900000) + ",") +
+             u"雪の結晶第" + U(n) + u"巻,451.6,052:緑町中学校,20240201,20240301,貸出中,,,");
+  }
+  fs::WriteFile(loans::sougo::kLentListFile, file.SaveToBytes());
+  f.lines = lines;
+  std::string read;
+  f.floorMs = Ms([&] {
+    fs::ReadFile(loans::sougo::kLentListFile, read);
+    fs::WriteFile(u"D:\\BXGYO\\相互41\\floor.txt", read);
+  });
+  BorrowedList list;
+  f.loadMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kLentListFile, false, list, false); }, &f.loadCpuMs);
+  const int32_t next = loans::sougo::NextAcceptNumber(list);
+  bool ok = next == lines + 1 && static_cast<int>(list.rows.size()) == std::min(lines, 1000);
+  runtime::ProgramServices services(runtime::ServiceProfileOf(u"bx41sougo"));
+  const std::u16string number = U(std::to_string(next));
+  const ListChange add{ListChange::Kind::kAdd, number,
+                       {number, u"100001001234", u"雪の結晶", u"451.6", u"052:緑町中学校", u"20240201", u"20240301",
+                        u"貸出中", u"", u"", u""}};
+  int rc = -1;
+  f.saveMs = Ms([&] { rc = loans::sougo::SaveNumberedList(services, loans::sougo::kLentListFile, u"", add, false, list,
+                                                          false); },
+                &f.saveCpuMs);
+  return ok && rc == 0 && loans::sougo::NextAcceptNumber(list) == next + 1;
+}
+
+// One lend and its return on a fresh drive; false when either fails.
+bool RunLendAndReturn(double& lendMs, double& returnMs) {
+  testkit::TempDrive drive;
+  fs::CreateDirectories(u"D:\\BXGYO\\KASIDASI\\相互41");
+  const loans::CirculationPaths paths = loans::BuildCirculationPaths(20240110);
+  fs::WriteFile(paths.counters, std::string(808, '\0'));
+  loans::sougo::LendRequest request{u"1014000321", u"45", u"1027190077", u"5年2組21席 高橋一郎", u"20240131",
+                                    u"20240124", u"489.5", 5, 2};
+  int lend = -1, back = -1;
+  lendMs = Ms([&] { lend = loans::sougo::LendItem(paths, request, 20240110); });
+  text::DateTime at;
+  at.year = 2024, at.month = 1, at.day = 17, at.hour = 15, at.minute = 20, at.second = 7;
+  returnMs = Ms([&] { back = loans::sougo::ReturnItem(paths, u"1014000321", u"489.5", u"", at); });
+  return lend == 0 && back == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,5 +208,30 @@ int main(int argc, char** argv) {
     std::printf("per line at %d against %d: load x%.2f, save x%.2f\n", b.lines, a.lines,
                 (b.hiddenMs / b.lines) / (a.hiddenMs / a.lines), (b.saveMs / b.lines) / (a.saveMs / a.lines));
   }
+  std::printf("\nkasidasi.txt\n%-8s %9s %9s %9s %9s %9s %13s %13s\n", "lines", "floor ms", "load ms", "(cpu)",
+              "save ms", "(cpu)", "load us/line", "save us/line");
+  std::vector<LentFigures> lent;
+  for (int n : sizes) {
+    LentFigures f;
+    if (!RunLent(n, f)) {
+      std::printf("%d lines: the lent list read back is not the one written\n", n);
+      return 1;
+    }
+    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %13.3f %13.3f\n", f.lines, f.floorMs, f.loadMs, f.loadCpuMs,
+                f.saveMs, f.saveCpuMs, 1000 * f.loadMs / n, 1000 * f.saveMs / n);
+    lent.push_back(f);
+  }
+  if (lent.size() > 1) {
+    const LentFigures& a = lent.front();
+    const LentFigures& b = lent.back();
+    std::printf("per line at %d against %d: load x%.2f, save x%.2f\n", b.lines, a.lines,
+                (b.loadMs / b.lines) / (a.loadMs / a.lines), (b.saveMs / b.lines) / (a.saveMs / a.lines));
+  }
+  double lendMs = 0, returnMs = 0;
+  if (!RunLendAndReturn(lendMs, returnMs)) {
+    std::printf("the lend or the return failed\n");
+    return 1;
+  }
+  std::printf("\none lend %.3f ms, its return %.3f ms\n", lendMs, returnMs);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QKeyEvent>
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -155,6 +156,31 @@ TEST_F(QtDeskTest, AClickOnARowSelectsTheEntryForUpdate) {
   EXPECT_EQ(form->Eukedate.Text(), u"20240108");
   EXPECT_EQ(form->Etitle.Text(), u"動物のくらし");
   EXPECT_TRUE(form->BBprint.Enabled());
+}
+
+TEST_F(QtDeskTest, AUserIdScannedIntoTheLendingPanelLendsTheSelectedEntry) {
+  ASSERT_NE(top, nullptr);
+  auto* grid = Widget<QTableView>("SGdata");
+  ASSERT_NE(grid, nullptr);
+  const QModelIndex cell = grid->model()->index(3, 4);
+  grid->scrollTo(cell);
+  QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  ASSERT_TRUE(testkit::WaitForQt([&] { return FocusName() == "Euserid"; })) << FocusName();
+  EXPECT_TRUE(form->Pkasi.Visible());
+  EXPECT_EQ(form->Lukeirenum.Caption(), u"45");
+  QTest::keyClicks(QApplication::focusWidget(), "1027190077");
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->BkasiOK.Enabled(); }));
+  EXPECT_FALSE(form->BhenOK.Enabled());
+  // Without the voucher, so no message box waits.
+  QTest::mouseClick(Widget<QCheckBox>("CBprint2"), Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !form->CBprint2.Checked(); }));
+  QTest::mouseClick(Widget<QPushButton>("BkasiOK"), Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !form->Pkasi.Visible(); }));
+  const std::string onLoan = drive.ReadBytes(u"D:\\BXGYO\\KASIDASI\\相互41\\1014000321.txt");
+  EXPECT_EQ(onLoan.substr(0, 26), "1014000321\r\n45\r\n1\r\n0\r\n1027");
+  EXPECT_EQ(form->SGdata.Cell(9, 3), u"貸出中");
+  EXPECT_EQ(form->Lkariukenum.Caption(), u"121");
 }
 
 }  // namespace
