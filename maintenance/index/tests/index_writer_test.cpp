@@ -486,7 +486,11 @@ TEST_F(IndexTreeTest, TheTreeGuard) {
     runtime::IndexTreeGuard guard(3);
     guard.waitMs = 2000;
     std::vector<std::u16string> told;
-    guard.waiting = [&](std::u16string_view holder) { told.emplace_back(holder); };
+    // Its holder keeps it young all through the wait, however slow the run.
+    guard.waiting = [&](std::u16string_view holder) {
+      told.emplace_back(holder);
+      young();
+    };
     young();
     EXPECT_EQ(guard.Take(), runtime::kLockNotObtained);
     EXPECT_FALSE(guard.Held());
@@ -498,6 +502,7 @@ TEST_F(IndexTreeTest, TheTreeGuard) {
     // A writer that waited past the wait fails its buckets, and says why.
     IndexWriter writer;
     writer.guardWaitMs = 500;
+    writer.guardWaiting = [&](std::u16string_view) { young(); };
     writer.WriteRecordKeys(5, {u"ab"});
     young();
     EXPECT_EQ(writer.Flush(), runtime::kLockNotObtained);
@@ -506,6 +511,7 @@ TEST_F(IndexTreeTest, TheTreeGuard) {
     EXPECT_FALSE(drive_.Exists(u"\\BXIDX\\97\\0\\98"));
     DeletionSink sink;
     sink.guardWaitMs = 500;
+    sink.waiting = [&](std::u16string_view) { young(); };
     drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "5,ab,1\r\n");
     young();
     EXPECT_EQ(DeleteRegnosFromIndex({5}, log_, sink), runtime::kLockNotObtained);
