@@ -4,6 +4,8 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <memory>
+#include <span>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -446,33 +448,45 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
   // themselves: only the lines that hold the run's bytes are decoded.
   fs::RecordFile file;
   if (file.Open(path) < 0) return -1;
-  std::string piece;
+  // One buffer for the whole look-up, read into without clearing; the line
+  // cut off at a piece's end moves to its front and the next read follows it.
+  size_t capacity = static_cast<size_t>(kPiece);
+  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  size_t kept = 0;
   int64_t offset = 0;
-  for (int64_t size = kPiece;;) {
-    const int got = file.ReadAt(offset, size, piece);
+  for (;;) {
+    if (kept == capacity) {  // one line longer than the buffer
+      auto wider = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(wider.get(), buffer.get(), kept);
+      buffer = std::move(wider);
+      capacity *= 2;
+    }
+    const std::span<char> room(buffer.get() + kept, capacity - kept);
+    const int got = file.ReadInto(offset, room);
     if (got < 0) {
       hits.clear();
       return -1;
     }
-    if (offset == 0 && Marked(piece)) {
+    std::string_view lines(buffer.get(), kept + static_cast<size_t>(got));
+    if (offset == 0 && Marked(lines)) {
       hits.clear();
       return LookUpWhole(path, key, hits);
     }
-    const bool last = got < size;
-    std::string_view lines = piece;
+    offset += got;
+    const bool last = static_cast<size_t>(got) < room.size();
     if (!last) {
-      // Up to the last line end; the line cut off is read again with the next piece.
+      // Up to the last line end; the line cut off waits for the next read.
       const size_t cut = lines.find_last_of("\r\n");
       if (cut == std::string_view::npos) {
-        size *= 2;  // one line longer than a piece
+        kept = lines.size();
         continue;
       }
       lines = lines.substr(0, cut + 1);
     }
     TakeMatchingLines(lines, key, run, hits);
     if (last) return 0;
-    offset += static_cast<int64_t>(lines.size());
-    size = kPiece;
+    kept = kept + static_cast<size_t>(got) - lines.size();
+    std::memmove(buffer.get(), buffer.get() + lines.size(), kept);
   }
 }
 

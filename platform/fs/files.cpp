@@ -466,6 +466,11 @@ int RecordFile::ReadAt(int64_t offset, int64_t size, std::string& bytes) const {
   return host::ReadAtFd(fd_, offset, size, bytes);
 }
 
+int RecordFile::ReadInto(int64_t offset, std::span<char> into) const {
+  if (fd_ < 0) return kCannotOpen;
+  return host::ReadIntoFd(fd_, offset, into);
+}
+
 int RecordFile::WriteAt(int64_t offset, std::string_view bytes) const {
   if (fd_ < 0 || !writable_) return kCannotOpen;
   return host::WriteAtFd(fd_, offset, bytes);

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -138,6 +139,9 @@ class RecordFile {
   int Open(std::u16string_view path, bool forWriting = false);
   // As fs::ReadAt and fs::WriteAt; kCannotOpen when not open.
   int ReadAt(int64_t offset, int64_t size, std::string& bytes) const;
+  // Up to into.size() bytes straight into the caller's buffer (reused over
+  // many reads): the count read, short at the end, or a negative code.
+  int ReadInto(int64_t offset, std::span<char> into) const;
   int WriteAt(int64_t offset, std::string_view bytes) const;
   // kIoError when the drive reports a failed write only now.
   int Close();

@@ -372,21 +372,28 @@ int Append(const stdfs::path& file, std::string_view bytes, bool noteBatch) {
   return kOk;
 }
 
-int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes) {
-  if (offset < 0 || size < 0 || size > INT32_MAX) return kIoError;
-  std::string out(static_cast<size_t>(size), '\0');
+int ReadIntoFd(int fd, int64_t offset, std::span<char> into) {
+  if (offset < 0 || into.size() > INT32_MAX) return kIoError;
   size_t got = 0;
-  while (got < out.size()) {
-    ssize_t n = ::pread(fd, out.data() + got, out.size() - got,
+  while (got < into.size()) {
+    ssize_t n = ::pread(fd, into.data() + got, into.size() - got,
                         static_cast<off_t>(offset + static_cast<int64_t>(got)));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return kIoError;
     if (n == 0) break;
     got += static_cast<size_t>(n);
   }
-  out.resize(got);
-  bytes = std::move(out);
   return static_cast<int>(got);
+}
+
+int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes) {
+  if (offset < 0 || size < 0 || size > INT32_MAX) return kIoError;
+  std::string out(static_cast<size_t>(size), '\0');
+  const int got = ReadIntoFd(fd, offset, out);
+  if (got < 0) return got;
+  out.resize(static_cast<size_t>(got));
+  bytes = std::move(out);
+  return got;
 }
 
 int WriteAtFd(int fd, int64_t offset, std::string_view bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,8 @@ int ReadAt(const std::filesystem::path& file, int64_t offset, int64_t size,
 int WriteAt(const std::filesystem::path& file, int64_t offset, std::string_view bytes);
 // The same on a file already open.
 int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes);
+// Into the caller's buffer, nothing else written: count read or a negative code.
+int ReadIntoFd(int fd, int64_t offset, std::span<char> into);
 int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // kExists when the name is taken. The contents are written to a temporary
 // file first and link(2)ed to the name, so nobody sees a partial file; where

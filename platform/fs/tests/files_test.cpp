@@ -571,6 +571,14 @@ TEST_F(Files, RecordFileReadsAndWritesAtOffsetsOfOneOpenFile) {
   EXPECT_EQ(bytes, "bbbb");
   EXPECT_EQ(file.ReadAt(10, 4, bytes), 2);  // short at the end
   EXPECT_EQ(bytes, "cc");
+  // Into the caller's buffer: only the bytes read are written.
+  char into[6] = {'-', '-', '-', '-', '-', '-'};
+  EXPECT_EQ(file.ReadInto(2, std::span<char>(into, 4)), 4);
+  EXPECT_EQ(std::string(into, 6), "aabb--");
+  EXPECT_EQ(file.ReadInto(9, into), 3);  // short at the end
+  EXPECT_EQ(std::string(into, 6), "cccb--");
+  EXPECT_EQ(file.ReadInto(12, into), 0);
+  EXPECT_EQ(file.ReadInto(-1, into), kIoError);
   EXPECT_EQ(file.WriteAt(0, "x"), kCannotOpen);  // opened for reading
 
   ASSERT_EQ(file.Open(name, true), kOk);
