@@ -36,7 +36,11 @@ int WriteOutputFile(std::u16string_view path, const text::StringList& lines) {
   if (InPrintDataFolder(path) && !fs::DirectoryExists(kPrintDataFolder)) fs::CreateDirectories(kPrintDataFolder);
   // The code page's bytes from the runtime's tables (those of text::ToCp932),
   // so a list of thousands of lines is one pass.
+  // One buffer sized once: at most two bytes a character, and CR LF.
+  size_t size = 0;
+  for (const std::u16string& line : lines.Lines()) size += line.size() * 2 + 2;
   std::string bytes;
+  bytes.reserve(size);
   for (const std::u16string& line : lines.Lines()) {
     AppendCp932(line, bytes);
     bytes += "\r\n";

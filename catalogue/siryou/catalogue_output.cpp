@@ -1,5 +1,7 @@
 #include "catalogue/siryou/catalogue_output.h"
 
+#include <algorithm>
+
 #include "platform/text/search.h"
 #include "runtime/print_output.h"
 
@@ -16,13 +18,22 @@ constexpr int kSimpleCells[] = {1, 19, 2, 5, 6, 7, 8, 9, 11, 13, 14, 15, 16};
 constexpr int kDetailCells1[] = {1, 2, 4, 5, 8, 10, 12, 18, 14, 16};
 constexpr int kDetailCells2[] = {19, 3, 7, 6, 9, 11, 13, 17, 15, 20};
 
+// One line of cells, joined in a string sized once; the full-width slashes
+// become blanks in place.
 template <size_t N>
-std::u16string Join(std::u16string prefix, const GridRow& row, const int (&cells)[N]) {
+std::u16string Join(std::u16string_view prefix, const GridRow& row, const int (&cells)[N]) {
+  size_t size = prefix.size() + N;
+  for (int c : cells) size += row[size_t(c)].size();
+  std::u16string line;
+  line.reserve(size);
+  line += prefix;
   for (size_t i = 0; i < N; ++i) {
-    if (i) prefix += u',';
-    prefix += row[size_t(cells[i])];
+    if (i) line += u',';
+    line += row[size_t(cells[i])];
   }
-  return ReplaceFullWidthSlashes(prefix);
+  for (char16_t& c : line)
+    if (c == u'／') c = u'\u3000';
+  return line;
 }
 
 std::u16string_view PriceLabel(int price) {
@@ -52,15 +63,19 @@ text::StringList CatalogueListLines(int target, bool simple, const OutputHead& h
     lines.Add(std::u16string(kDetailHeading1));
     lines.Add(std::u16string(kDetailHeading2));
   }
+  std::vector<std::u16string> body;
+  body.reserve(std::min(rows.size(), size_t(kGridRows)) * (simple ? 1 : 2));
+  std::u16string number;
   for (size_t i = 0; i < rows.size() && i < size_t(kGridRows) && !rows[i][1].empty(); ++i) {
-    const std::u16string number = target == kFileOutput ? text::IntToText(int64_t(i + 1)) + u"," : std::u16string();
+    if (target == kFileOutput) number = text::IntToText(int64_t(i + 1)) + u",";
     if (simple) {
-      lines.Add(Join(number, rows[i], kSimpleCells));
+      body.push_back(Join(number, rows[i], kSimpleCells));
     } else {
-      lines.Add(Join(number, rows[i], kDetailCells1));
-      lines.Add(Join(target == kFileOutput ? u"  ," : u"", rows[i], kDetailCells2));
+      body.push_back(Join(number, rows[i], kDetailCells1));
+      body.push_back(Join(target == kFileOutput ? u"  ," : u"", rows[i], kDetailCells2));
     }
   }
+  lines.AddLines(std::move(body));
   return lines;
 }
 
