@@ -214,8 +214,12 @@ int main(int argc, char** argv) {
         encoded += "\r\n";
       }
     });
+    // Once more, the files, the log and the heap warm.
+    const double again = Time([&] { cs::WriteCatalogueList(o.target, false, o.path, head, result.rows, log); });
+    const double plainAgain = Time([&] { fs::WriteFile(u"D:\\plain.bin", bytes); });
     std::printf("%-14s %9.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu KB  (lines %.1f ms, bytes %.1f ms)\n", o.name,
                 ms, plain, ms / plain, bytes.size() >> 10, built, encoding);
+    std::printf("               again %.1f ms, fs::WriteFile %.1f ms: %.2f x\n", again, plainAgain, again / plainAgain);
   }
 
   // 6. The new-arrivals list: the peer reads the same entries' states and
