@@ -1,9 +1,12 @@
 // The holdings catalogue on a synthetic catalogue (fixed seed): the raw read
 // of every state, holdings and bibliographic block file (the peer), the
 // extraction of every record in the default mode, the fill of 9,999 grid
-// rows in one batched update (headless model and a shown Qt grid offscreen),
-// the five sorts in both orders, the file output and print data of 9,999
-// rows against fs::WriteFile of the same bytes, the longest gap between two
+// rows in one batched update (headless model and a shown Qt grid offscreen;
+// the first, split into the update and the events that show it, then the
+// same fill again with the view's glyphs loaded), the five sorts in both
+// orders, the file output and print data of 9,999 rows against fs::WriteFile
+// of the same bytes (with the lines and their bytes timed alone, and each
+// once more), the longest gap between two
 // progress calls, the new-arrivals list of 5,000 entries (load, the eight
 // sorts and the show) against the same entries' state and record reads
 // through the runtime readers alone, and peak memory.
