@@ -32,16 +32,25 @@ std::u16string TodayTextOf(const text::DateTime& t) {
   return Decimal(t.year) + u"/" + Decimal(t.month) + u"/" + Decimal(t.day);
 }
 
-int WriteOutputFile(std::u16string_view path, const text::StringList& lines) {
+void AppendOutputLine(std::u16string_view line, std::string& bytes) {
+  AppendCp932(line, bytes);
+  bytes += "\r\n";
+}
+
+int WriteOutputBytes(std::u16string_view path, std::string_view bytes) {
   if (InPrintDataFolder(path) && !fs::DirectoryExists(kPrintDataFolder)) fs::CreateDirectories(kPrintDataFolder);
-  // The code page's bytes from the runtime's tables (those of text::ToCp932),
-  // so a list of thousands of lines is one pass.
-  std::string bytes;
-  for (const std::u16string& line : lines.Lines()) {
-    AppendCp932(line, bytes);
-    bytes += "\r\n";
-  }
   return fs::WriteFile(path, bytes) == 0 ? 0 : -1;
+}
+
+int WriteOutputFile(std::u16string_view path, const text::StringList& lines) {
+  // One buffer sized once (at most two bytes a character, and CR LF); the
+  // code page's bytes from the runtime's tables (those of text::ToCp932).
+  size_t size = 0;
+  for (const std::u16string& line : lines.Lines()) size += line.size() * 2 + 2;
+  std::string bytes;
+  bytes.reserve(size);
+  for (const std::u16string& line : lines.Lines()) AppendOutputLine(line, bytes);
+  return WriteOutputBytes(path, bytes);
 }
 
 std::u16string PrintTemplateName(std::u16string_view baseName, int spreadsheetKind) {

@@ -24,6 +24,10 @@ std::u16string TodayTextOf(const text::DateTime& t);
 // missing. 0, or -1 when the file was not written: success is the write's
 // own result, never a file that was there before.
 int WriteOutputFile(std::u16string_view path, const text::StringList& lines);
+// Its pieces, for a caller that makes its lines one by one: a line's bytes
+// and CR LF onto `bytes`, then the whole write of them.
+void AppendOutputLine(std::u16string_view line, std::string& bytes);
+int WriteOutputBytes(std::u16string_view path, std::string_view bytes);
 
 // The template of a base name ("BX4fpmoku"): ".ods" when `spreadsheetKind`
 // is 1, else ".xls".

@@ -1,9 +1,12 @@
 // The holdings catalogue on a synthetic catalogue (fixed seed): the raw read
 // of every state, holdings and bibliographic block file (the peer), the
 // extraction of every record in the default mode, the fill of 9,999 grid
-// rows in one batched update (headless model and a shown Qt grid offscreen),
-// the five sorts in both orders, the file output and print data of 9,999
-// rows against fs::WriteFile of the same bytes, the longest gap between two
+// rows in one batched update (headless model and a shown Qt grid offscreen;
+// the first, split into the update and the events that show it, then the
+// same fill again with the view's glyphs loaded), the five sorts in both
+// orders, the file output and print data of 9,999 rows against fs::WriteFile
+// of the same bytes (with the lines and their bytes timed alone, and each
+// once more), the longest gap between two
 // progress calls, the new-arrivals list of 5,000 entries (load, the eight
 // sorts and the show) against the same entries' state and record reads
 // through the runtime readers alone, and peak memory.
@@ -76,14 +79,27 @@ class TGridForm : public ui::Form {
   ui::StringGrid SGdata{this, u"SGdata"};
 };
 
-double FillIn(ui::Application& app, const std::vector<cs::GridRow>& rows) {
+struct FillTimes {
+  double fill = 0, shown = 0;  // the batched update, then the events that show it
+  double again = 0;            // the same fill once more, the view's fonts and glyphs loaded
+  double Total() const { return fill + shown; }
+};
+
+FillTimes FillIn(ui::Application& app, const std::vector<cs::GridRow>& rows) {
   auto& form = app.CreateForm<TGridForm>();
   form.Show();
   app.ProcessMessages();
-  return Time([&] {
-    form.Fill(rows);
-    app.ProcessMessages();
-  });
+  FillTimes t;
+  t.fill = Time([&] { form.Fill(rows); });
+  t.shown = Time([&] { app.ProcessMessages(); });
+  constexpr int kAgain = 5;
+  for (int i = 0; i < kAgain; ++i) {
+    t.again += Time([&] {
+      form.Fill(rows);
+      app.ProcessMessages();
+    }) / kAgain;
+  }
+  return t;
 }
 
 void WriteLines(std::u16string_view path, std::initializer_list<std::u16string_view> lines) {
@@ -152,7 +168,7 @@ int main(int argc, char** argv) {
   std::printf("progress       %d calls, longest gap %.1f ms (aim 100)\n", calls, longestGap);
 
   // 3. The grid fill, headless and shown under Qt.
-  double headless = 0, shown = 0;
+  FillTimes headless, shown;
   {
     ui::Application app(std::make_unique<ui::HeadlessBackend>());
     headless = FillIn(app, result.rows);
@@ -162,7 +178,10 @@ int main(int argc, char** argv) {
     ui::Application app(ui_qt::MakeQtBackend(qtArgc, argv));
     shown = FillIn(app, result.rows);
   }
-  std::printf("grid fill      headless %.1f ms, Qt %.1f ms: %.2f x (aim 2)\n", headless, shown, shown / headless);
+  std::printf("grid fill      headless %.1f ms, Qt %.1f ms (update %.1f, events %.1f): %.2f x (aim 2)\n", headless.Total(),
+              shown.Total(), shown.fill, shown.shown, shown.Total() / headless.Total());
+  std::printf("               again: headless %.1f ms, Qt %.1f ms: %.2f x\n", headless.again, shown.again,
+              shown.again / headless.again);
 
   // 4. The sorts.
   for (const cs::SortMenuItem& item : cs::SortMenuItems()) {
@@ -188,8 +207,22 @@ int main(int argc, char** argv) {
     std::string bytes;
     fs::ReadFile(o.path, bytes);
     const double plain = Time([&] { fs::WriteFile(u"D:\\plain.bin", bytes); });
-    std::printf("%-14s %9.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu KB\n", o.name, ms, plain, ms / plain,
-                bytes.size() >> 10);
+    // Where the time goes: the lines alone, then their bytes alone.
+    text::StringList lines;
+    const double built = Time([&] { lines = cs::CatalogueListLines(o.target, false, head, result.rows); });
+    std::string encoded;
+    const double encoding = Time([&] {
+      for (const std::u16string& line : lines.Lines()) {
+        runtime::AppendCp932(line, encoded);
+        encoded += "\r\n";
+      }
+    });
+    // Once more, the files, the log and the heap warm.
+    const double again = Time([&] { cs::WriteCatalogueList(o.target, false, o.path, head, result.rows, log); });
+    const double plainAgain = Time([&] { fs::WriteFile(u"D:\\plain.bin", bytes); });
+    std::printf("%-14s %9.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu KB  (lines %.1f ms, bytes %.1f ms)\n", o.name,
+                ms, plain, ms / plain, bytes.size() >> 10, built, encoding);
+    std::printf("               again %.1f ms, fs::WriteFile %.1f ms: %.2f x\n", again, plainAgain, again / plainAgain);
   }
 
   // 6. The new-arrivals list: the peer reads the same entries' states and

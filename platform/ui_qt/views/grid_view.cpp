@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QTableView>
@@ -106,6 +107,36 @@ class CellEditorDelegate : public QStyledItemDelegate {
  public:
   CellEditorDelegate(QObject* parent, std::function<void(int shift)> enter)
       : QStyledItemDelegate(parent), enter_(std::move(enter)) {}
+
+  // The style draws the cell's panel (fill, selection, focus); the text is
+  // one line clipped at the cell's edge, as the window library's grid draws
+  // it. The style's own text path lays out, measures and elides every cell,
+  // most of the cost of showing a full grid.
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    opt.features &= ~QStyleOptionViewItem::HasDisplay;
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    if (text.isEmpty()) return;
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    const QRect r = opt.rect.adjusted(margin, 0, -margin, 0);
+    if (r.width() <= 0) return;
+    QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
+                                 : (opt.state & QStyle::State_Active) ? QPalette::Normal
+                                                                      : QPalette::Inactive;
+    painter->save();
+    painter->setClipRect(r, Qt::IntersectClip);
+    painter->setFont(opt.font);
+    painter->setPen(opt.palette.color(group, (opt.state & QStyle::State_Selected) ? QPalette::HighlightedText
+                                                                                  : QPalette::Text));
+    const QFontMetrics fm(opt.font);
+    painter->drawText(QPoint(r.left(), r.top() + (r.height() - fm.height()) / 2 + fm.ascent()), text);
+    painter->restore();
+  }
 
  protected:
   bool eventFilter(QObject* obj, QEvent* e) override {
