@@ -175,7 +175,7 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
     return -1;
   for (int c = 0; c < kCodedTags; ++c)
     if (CodedFails(cond.codes[size_t(c)], coded[size_t(c)], cond.MatchMode, cond.IncludeUnknown)) return -2 - c;
-  if (selection != kAllMaterials && hasKind) {
+  if (selection != kEveryMaterial && hasKind) {
     if (kind == 1 && selection % 10 == 0) return -10;
     if (kind == 2 && selection / 10 % 10 == 0) return -11;
     if (kind == 3 && selection / 100 % 10 == 0) return -12;

@@ -44,13 +44,13 @@ struct HoldingConditions {
   int IncludeUnknown = 0;
 };
 
-// The dialog's material boxes.
+// The dialog's material boxes (全資料 checked by default).
 struct MaterialBoxes {
-  bool all = false, book = false, av = false, magazine = false;
+  bool all = true, book = false, av = false, magazine = false;
 };
 
 // Material selection sums: 1 books, 10 AV, 100 magazines, 111 every kind.
-inline constexpr int kAllMaterials = 111;
+inline constexpr int kEveryMaterial = 111;
 
 // 0 and the line (50 values, each followed by ",") when the item passes;
 // else the negative reason and no line. `selection` is the material sum.
@@ -64,7 +64,7 @@ int SizeClassOf(std::u16string_view size);
 // The run arguments of one block.
 struct HoldingRun {
   HoldingConditions conditions;
-  int selection = kAllMaterials;
+  int selection = kEveryMaterial;
   int priceMode = 0;
   int excludeWithdrawn = 0;
   MaterialBoxes boxes;

@@ -19,7 +19,7 @@ void SetHoldingMaterial(HoldingMode& m, int box, bool checked) {
 }
 
 int MaterialSelectionOf(const HoldingMode& m) {
-  if (m.all) return kAllMaterials;
+  if (m.all) return kEveryMaterial;
   return (m.book ? 1 : 0) + (m.av ? 10 : 0) + (m.magazine ? 100 : 0);
 }
 

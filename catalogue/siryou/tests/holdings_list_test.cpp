@@ -26,7 +26,7 @@ MaterialBoxes AllBoxes() { return MaterialBoxes{true, true, true, true}; }
 
 TEST(HoldingFilter, LineOfThePairHasFiftyValues) {
   std::u16string line;
-  ASSERT_EQ(FilterHoldingRecord(2001, kHolding2001, kBib2001, {}, kAllMaterials, 0, AllBoxes(), &line), 0);
+  ASSERT_EQ(FilterHoldingRecord(2001, kHolding2001, kBib2001, {}, kEveryMaterial, 0, AllBoxes(), &line), 0);
   EXPECT_EQ(line, kLine2001);
   EXPECT_EQ(std::count(line.begin(), line.end(), u','), 50);
 }
@@ -37,29 +37,29 @@ TEST(HoldingFilter, ConditionsOnThePair) {
     std::vector<std::u16string> conditions;
     int matchMode = 0, includeUnknown = 0, excludeWithdrawn = 0;
     MaterialBoxes boxes = AllBoxes();
-    int selection = kAllMaterials;
+    int selection = kEveryMaterial;
     int expected;
   };
   const MaterialBoxes avOnly{false, false, true, false};
   const std::vector<Case> cases = {
-      {"withdrawn excluded", {}, 0, 0, 1, AllBoxes(), kAllMaterials, -99},
-      {"only AV checked", {}, 0, 0, 0, avOnly, kAllMaterials, -1},
-      {"acceptance year outside", {u"1,2021,2022"}, 0, 0, 0, AllBoxes(), kAllMaterials, -1},
-      {"acceptance year inside", {u"1,2020,2020"}, 0, 0, 0, AllBoxes(), kAllMaterials, 0},
-      {"class outside", {u"0,0,99"}, 0, 0, 0, AllBoxes(), kAllMaterials, -17},
-      {"class inside", {u"0,400,499"}, 0, 0, 0, AllBoxes(), kAllMaterials, 0},
-      {"publication year outside", {u"9,2021,2030"}, 0, 0, 0, AllBoxes(), kAllMaterials, -18},
-      {"bookshop code differs", {u"4,4,本町書店"}, 0, 0, 0, AllBoxes(), kAllMaterials, -4},
-      {"bookshop code matches", {u"4,5,駅前書店"}, 0, 0, 0, AllBoxes(), kAllMaterials, 0},
-      {"bookshop text differs", {u"4,5,本町書店"}, 1, 0, 0, AllBoxes(), kAllMaterials, -4},
-      {"bookshop text matches", {u"4,4,駅前書店"}, 1, 0, 0, AllBoxes(), kAllMaterials, 0},
-      {"both: code differs", {u"4,4,駅前書店"}, 2, 0, 0, AllBoxes(), kAllMaterials, -4},
-      {"shelf unknown", {u"6,1,第一書棚"}, 0, 0, 0, AllBoxes(), kAllMaterials, -6},
-      {"shelf unknown included", {u"6,1,第一書棚"}, 0, 1, 0, AllBoxes(), kAllMaterials, 0},
-      {"expense differs", {u"10,1,図書費"}, 0, 0, 0, AllBoxes(), kAllMaterials, -8},
-      {"size class 4", {u"7,4,"}, 0, 0, 0, AllBoxes(), kAllMaterials, 0},
-      {"size class 3", {u"7,3,"}, 0, 0, 0, AllBoxes(), kAllMaterials, -22},
-      {"later line replaces", {u"0,0,99", u"0,400,499"}, 0, 0, 0, AllBoxes(), kAllMaterials, 0},
+      {"withdrawn excluded", {}, 0, 0, 1, AllBoxes(), kEveryMaterial, -99},
+      {"only AV checked", {}, 0, 0, 0, avOnly, kEveryMaterial, -1},
+      {"acceptance year outside", {u"1,2021,2022"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -1},
+      {"acceptance year inside", {u"1,2020,2020"}, 0, 0, 0, AllBoxes(), kEveryMaterial, 0},
+      {"class outside", {u"0,0,99"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -17},
+      {"class inside", {u"0,400,499"}, 0, 0, 0, AllBoxes(), kEveryMaterial, 0},
+      {"publication year outside", {u"9,2021,2030"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -18},
+      {"bookshop code differs", {u"4,4,本町書店"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -4},
+      {"bookshop code matches", {u"4,5,駅前書店"}, 0, 0, 0, AllBoxes(), kEveryMaterial, 0},
+      {"bookshop text differs", {u"4,5,本町書店"}, 1, 0, 0, AllBoxes(), kEveryMaterial, -4},
+      {"bookshop text matches", {u"4,4,駅前書店"}, 1, 0, 0, AllBoxes(), kEveryMaterial, 0},
+      {"both: code differs", {u"4,4,駅前書店"}, 2, 0, 0, AllBoxes(), kEveryMaterial, -4},
+      {"shelf unknown", {u"6,1,第一書棚"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -6},
+      {"shelf unknown included", {u"6,1,第一書棚"}, 0, 1, 0, AllBoxes(), kEveryMaterial, 0},
+      {"expense differs", {u"10,1,図書費"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -8},
+      {"size class 4", {u"7,4,"}, 0, 0, 0, AllBoxes(), kEveryMaterial, 0},
+      {"size class 3", {u"7,3,"}, 0, 0, 0, AllBoxes(), kEveryMaterial, -22},
+      {"later line replaces", {u"0,0,99", u"0,400,499"}, 0, 0, 0, AllBoxes(), kEveryMaterial, 0},
       {"selection without books", {}, 0, 0, 0, AllBoxes(), 110, -10},
       {"selection with books", {}, 0, 0, 0, AllBoxes(), 1, 0},
   };
@@ -97,17 +97,17 @@ TEST(HoldingFilter, ClassLettersSizesAndBlankRecords) {
     SCOPED_TRACE(text::ToUtf8(c.bib) + " " + text::ToUtf8(c.condition));
     std::vector<std::u16string> lines;
     if (!c.condition.empty()) lines.push_back(c.condition);
-    EXPECT_EQ(FilterHoldingRecord(9, u"00,000009,$q1:図書,$$", c.bib, HoldingConditionsOf(lines, 0, 0), kAllMaterials,
+    EXPECT_EQ(FilterHoldingRecord(9, u"00,000009,$q1:図書,$$", c.bib, HoldingConditionsOf(lines, 0, 0), kEveryMaterial,
                                   0, AllBoxes(), nullptr),
               c.expected);
   }
   // A kind without a code passes the boxes only when 全資料 is checked.
-  EXPECT_EQ(FilterHoldingRecord(9, u"00,000009,$q図書,$$", u"00,000009,$T1題,$$", {}, kAllMaterials, 0,
+  EXPECT_EQ(FilterHoldingRecord(9, u"00,000009,$q図書,$$", u"00,000009,$T1題,$$", {}, kEveryMaterial, 0,
                                 MaterialBoxes{false, true, true, true}, nullptr),
             -1);
   // Withdrawn but kept: the mark in slot 11, the title reading in slot 12.
   std::u16string line;
-  ASSERT_EQ(FilterHoldingRecord(9, u"00,000009,$U1,$$", u"00,000009,$T1題,$t1ダイ,$$", {}, kAllMaterials, 0,
+  ASSERT_EQ(FilterHoldingRecord(9, u"00,000009,$U1,$$", u"00,000009,$T1題,$t1ダイ,$$", {}, kEveryMaterial, 0,
                                 AllBoxes(), &line),
             0);
   EXPECT_EQ(line.substr(0, 23), u"000009,題,,,,,,,,,除籍,ダイ,");
