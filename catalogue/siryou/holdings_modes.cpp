@@ -77,6 +77,46 @@ int SaveExtractionMode(const HoldingMode& m) {
   return fs::SaveStringList(kExtractionModeFile, ExtractionModeLines(m)) == 0 ? 0 : -2;
 }
 
+const std::vector<std::u16string>& ConditionCategories() {
+  static const std::vector<std::u16string> c = {u"分類番号", u"受入年度", u"受入区分", u"別置", u"購入書店", u"所属・教科",
+                                                u"書棚", u"版サイズ", u"禁帯・可貸", u"出版年", u"受入費目"};
+  return c;
+}
+
+bool IsRangeCategory(int category) { return category == 0 || category == 1 || category == 9; }
+
+int ConditionItemsOf(int category, std::vector<std::u16string>& items) {
+  items.clear();
+  if (category == 8) {
+    items = {u"0,可貸", u"1,禁帯"};
+    return 0;
+  }
+  static constexpr std::u16string_view kTables[] = {u"", u"", u"SYUBETU.csv", u"BETU.csv", u"MISE.csv", u"KYOUKA.csv",
+                                                    u"TANA.csv", u"HANSIZE.csv", u"", u"", u"HIMOKU.csv"};
+  if (category < 0 || category > 10 || kTables[category].empty()) return -1;
+  const std::u16string path = u"\\BXGYO\\BXI\\" + std::u16string(kTables[category]);
+  text::StringList lines;
+  if (!fs::FileExists(path) || fs::LoadStringList(path, lines) < 0) return -1;
+  if (category == 5) items = {u"0a,開架", u"0b,閉架"};
+  for (int i = 0; i < lines.Count(); ++i) {
+    std::u16string line = lines[i];
+    if (category == 4) {
+      const std::vector<std::u16string> f = text::SplitCommaText(line);
+      if (f.size() > 2) line = f[0] + u"," + f[1];
+    }
+    items.push_back(std::move(line));
+  }
+  return 0;
+}
+
+std::u16string ConditionLineOf(int category, std::u16string_view item) {
+  return text::IntToText(category) + u"," + std::u16string(item);
+}
+
+std::u16string RangeLineOf(int category, std::u16string_view start, std::u16string_view end) {
+  return text::IntToText(category) + u"," + std::u16string(start) + u"," + std::u16string(end);
+}
+
 const std::vector<std::u16string>& OutputItemList() {
   static const std::vector<std::u16string> items = {
       u"01,登録番号", u"02,タイトル", u"03,シリーズ", u"04,著者", u"05,出版者", u"06,出版年", u"07,分類番号",

@@ -36,6 +36,19 @@ int ApplyExtractionMode(HoldingMode& m);
 // Whole; a file there that cannot be read is never written over. 0 or -2.
 int SaveExtractionMode(const HoldingMode& m);
 
+// The categories of the condition list (CBkmother), by index.
+const std::vector<std::u16string>& ConditionCategories();
+inline constexpr std::u16string_view kMissingCodeTable = u"指定の設定ファイルが見つかりません！";
+// Whether a category takes a start and an end (0, 1, 9) rather than an item.
+bool IsRangeCategory(int category);
+// The value items of a category: its code table's lines (MISE.csv cut to
+// two fields; "0a,開架" and "0b,閉架" before KYOUKA.csv), or the two fixed
+// loan classes. -1 when the table is missing or unreadable (`items` empty).
+int ConditionItemsOf(int category, std::vector<std::u16string>& items);
+// The condition list's line of a chosen item or of a range.
+std::u16string ConditionLineOf(int category, std::u16string_view item);
+std::u16string RangeLineOf(int category, std::u16string_view start, std::u16string_view end);
+
 // The fixed output items (LBkoumoku), separators included.
 const std::vector<std::u16string>& OutputItemList();
 inline constexpr int kMaxOutputItems = 50;

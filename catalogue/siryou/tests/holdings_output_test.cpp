@@ -95,6 +95,24 @@ TEST_F(HoldingFiles, OutputItemsLoadTheirFirstFiftyItemLines) {
   EXPECT_EQ(columns.heading, u"登録番号,分類番号,");
 }
 
+TEST_F(HoldingFiles, ConditionItemsFromTheCodeTables) {
+  drive.WriteCp932(u"\\BXGYO\\BXI\\MISE.csv", u"4,本町書店,1,0\r\n5,駅前書店\r\n");
+  drive.WriteCp932(u"\\BXGYO\\BXI\\KYOUKA.csv", u"1,国語\r\n");
+  std::vector<std::u16string> items;
+  ASSERT_EQ(ConditionItemsOf(4, items), 0);
+  EXPECT_EQ(items, (std::vector<std::u16string>{u"4,本町書店", u"5,駅前書店"}));
+  ASSERT_EQ(ConditionItemsOf(5, items), 0);
+  EXPECT_EQ(items, (std::vector<std::u16string>{u"0a,開架", u"0b,閉架", u"1,国語"}));
+  ASSERT_EQ(ConditionItemsOf(8, items), 0);
+  EXPECT_EQ(items, (std::vector<std::u16string>{u"0,可貸", u"1,禁帯"}));
+  EXPECT_EQ(ConditionItemsOf(6, items), -1);  // TANA.csv missing
+  EXPECT_TRUE(items.empty());
+  EXPECT_TRUE(IsRangeCategory(9));
+  EXPECT_EQ(ConditionLineOf(4, u"5,駅前書店"), u"4,5,駅前書店");
+  EXPECT_EQ(RangeLineOf(0, u"400", u"499"), u"0,400,499");
+  EXPECT_EQ(ConditionCategories().size(), 11u);
+}
+
 // A list line: slot 1 the number, 4 the author, 5 the publisher, 7 the class.
 std::u16string ListLine(std::u16string_view n, std::u16string_view author, std::u16string_view publisher,
                         std::u16string_view cls) {
