@@ -117,7 +117,13 @@ std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string
     k += line;
     keyed.push_back(std::move(k));
   }
-  text::SortTexts(keyed);
+  // The leading units (the key) decide most comparisons without collation;
+  // the rest go to the full comparison, so the order is the texts' own.
+  std::sort(keyed.begin(), keyed.end(), [](const std::u16string& x, const std::u16string& y) {
+    int r = text::CompareByRanks(x, y);
+    if (r == 0) r = text::CompareText(x, y);
+    return r < 0;
+  });
   if (mode % 2 == 1) std::reverse(keyed.begin(), keyed.end());
   std::vector<std::u16string> sorted;
   sorted.reserve(keyed.size());

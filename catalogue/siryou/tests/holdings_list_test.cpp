@@ -8,6 +8,7 @@
 #include "catalogue/siryou/holdings_filter.h"
 #include "catalogue/siryou/holdings_list.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "testkit/temp_drive.h"
@@ -189,6 +190,22 @@ TEST(HoldingRuns, ClassModeSortsByTheLocalClass) {
   const std::vector<std::u16string> lines = {LineOf(1, u"100", u"900"), LineOf(2, u"900", u"100")};
   EXPECT_EQ(LineNumber(SortProvisionalList(lines, 6).front()), 2);
   EXPECT_EQ(LineNumber(SortProvisionalList(lines, 7).front()), 1);
+  // The order is that of the whole "key,line" texts, ties included.
+  std::vector<std::u16string> mixed, keyed;
+  for (std::u16string_view c : {u"913", u"ｂ", u"B", u"b", u"913.1", u"E", u"", u"あ", u"ア", u"91"})
+    for (int32_t n : {7, 3}) mixed.push_back(LineOf(n, u"", c));
+  const auto slot32 = [](const std::u16string& l) {
+    size_t from = 0;
+    for (int i = 0; i < 31; ++i) from = l.find(u',', from) + 1;
+    return l.substr(from, l.find(u',', from) - from);
+  };
+  for (const std::u16string& l : mixed) keyed.push_back(slot32(l) + u"," + l);
+  text::SortTexts(keyed);
+  std::vector<std::u16string> expected;
+  for (const std::u16string& k : keyed) expected.push_back(k.substr(k.find(u',') + 1));
+  EXPECT_EQ(SortProvisionalList(mixed, 6), expected);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(SortProvisionalList(mixed, 7), expected);
   // Short lines are left out.
   EXPECT_EQ(SortProvisionalList({u"1,2,3,"}, 0).size(), 0u);
 }
