@@ -5,6 +5,8 @@
 #include "catalogue/siryou/catalogue_fields.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
+#include "runtime/catalogue_records.h"
+#include "runtime/record_state.h"
 
 namespace catalogue::siryou {
 namespace {
@@ -157,6 +159,27 @@ ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, 
     page.previousStart = std::max(start - kHoldingPageRows, rangeStart);
   }
   return page;
+}
+
+int AddHoldingItem(int32_t n, const HoldingRun& run, std::vector<std::u16string>& lines) {
+  if (runtime::GetRecordState(n) != 1) return -1;
+  runtime::RecordMemo holding, bib;
+  if (runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead) != 0 ||
+      runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead) != 0)
+    return -2;
+  std::u16string line;
+  const int rc = FilterHoldingRecord(n, holding.memo, bib.memo, run.conditions, run.selection, run.excludeWithdrawn,
+                                     run.boxes, &line);
+  if (rc == 0) lines.push_back(std::move(line));
+  return rc;
+}
+
+std::u16string HoldingCandidateOf(int32_t n, int priceMode) {
+  CatalogueRecordPair pair;
+  CatalogueFields fields;
+  ClearCatalogueFields(fields);
+  (void)ReadCataloguePair(n, pair, fields, priceMode);
+  return Decimal(n) + u"," + fields.ClassNumber + u"/" + fields.Title + u",0,0";
 }
 
 ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& sorted) {

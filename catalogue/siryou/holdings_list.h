@@ -52,6 +52,14 @@ ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, 
 // The first 1000 lines without a number test.
 ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& sorted);
 
+// One item added by number (new arrivals, the search panel): nothing when
+// its state is not 1 (-1) or either record cannot be read (-2); else the
+// filter's result, its line appended on 0. Both texts start empty, so a
+// failed read never filters another item's text.
+int AddHoldingItem(int32_t n, const HoldingRun& run, std::vector<std::u16string>& lines);
+// The search panel's candidate "n,Class/Title,0,0" from fields cleared first.
+std::u16string HoldingCandidateOf(int32_t n, int priceMode);
+
 // The registration number of a line (its first value).
 int32_t LineNumber(std::u16string_view line);
 

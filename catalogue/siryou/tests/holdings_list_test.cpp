@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 
 #include "catalogue/siryou/holdings_filter.h"
@@ -170,6 +171,26 @@ TEST_F(HoldingRunOverBlocks, RangeListsOnlyItsNumbersInEitherOrder) {
   EXPECT_EQ(SortProvisionalList(lines, 0).front().substr(0, 7), u"003200,");
   // Blocks without files list nothing.
   EXPECT_TRUE(ExtractHoldingRange(10001, 12000, HoldingRun{}).empty());
+}
+
+TEST_F(HoldingRunOverBlocks, SingleAdditionsAfterATextRun) {
+  data.States({{2001}, {2002, 4}, {3199}, {5001}});
+  data.Holding(2001, kHolding2001);
+  data.Bib(2001, kBib2001);
+  data.Bib(5001, u"00,005001,$T1題,$$");
+  std::filesystem::create_directories(data.Host("BXDAT/ZLDATA41/LSYOSIn5"));  // a folder in the block's place
+  HoldingRun run;
+  run.conditions = HoldingConditionsOf({u"4,5,駅前書店"}, 1, 0);
+  EXPECT_EQ(HoldingCandidateOf(2001, 0), u"2001,489.5/星の地図／上,0,0");
+  std::vector<std::u16string> lines;
+  EXPECT_EQ(AddHoldingItem(2001, run, lines), 0);
+  EXPECT_EQ(AddHoldingItem(2001, run, lines), 0);  // twice is listed twice
+  EXPECT_EQ(AddHoldingItem(2002, run, lines), -1);  // deleted: its state is not 1
+  EXPECT_EQ(AddHoldingItem(5001, run, lines), -2);  // holdings cannot be read
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], kLine2001);
+  // A text run's bookshop condition refuses 3199, which has no bookshop.
+  EXPECT_EQ(AddHoldingItem(3199, run, lines), -4);
 }
 
 // A line of 50 values with the number, the class (slot 7) and the local
