@@ -9,7 +9,10 @@
 // once more), the longest gap between two
 // progress calls, the new-arrivals list of 5,000 entries (load, the eight
 // sorts and the show) against the same entries' state and record reads
-// through the runtime readers alone, and peak memory.
+// through the runtime readers alone, the holdings list's range run over
+// every record (filter, sorts 0 and 3, the first page) against the raw
+// read of the same blocks and its output of 1,000 rows with 50 items
+// against fs::WriteFile of the same bytes, and peak memory.
 //
 //   bench_catalogue [records, default 100000]
 #include <sys/resource.h>
@@ -24,6 +27,9 @@
 #include "catalogue/siryou/catalogue_extraction.h"
 #include "catalogue/siryou/catalogue_list.h"
 #include "catalogue/siryou/catalogue_output.h"
+#include "catalogue/siryou/holdings_list.h"
+#include "catalogue/siryou/holdings_modes.h"
+#include "catalogue/siryou/holdings_output.h"
 #include "catalogue/siryou/new_arrivals.h"
 #include "platform/fs/files.h"
 #include "platform/text/unicode.h"
@@ -263,6 +269,59 @@ int main(int argc, char** argv) {
       shows += Time([&] { shownRows = cs::ShowNewArrivals(sorted, cs::ShownReversed(mode)).count; });
     }
     std::printf("               eight sorts %.1f ms, eight shows %.1f ms  %d rows\n", sorts, shows, shownRows);
+  }
+
+  // 7. The holdings list: the range run over every block, then its output.
+  {
+    const std::vector<int> holdingBlocks = cs::HoldingBlocksOf(1, records);
+    size_t bytesRead = 0;
+    const double peer = Time([&] {
+      std::string bytes;
+      for (const int b : holdingBlocks)
+        for (const runtime::RecordKind kind : {runtime::RecordKind::kHolding, runtime::RecordKind::kBib})
+          if (fs::ReadFile(runtime::BlockFilePath(kind, b), bytes) == 0) bytesRead += bytes.size();
+    });
+    double gap = 0;
+    Clock::time_point at = Clock::now();
+    std::vector<std::u16string> lines;
+    const double run = Time([&] {
+      lines = cs::ExtractHoldingRange(1, records, cs::HoldingRun{}, [&](int, int) {
+        const Clock::time_point now = Clock::now();
+        gap = std::max(gap, std::chrono::duration<double, std::milli>(now - at).count());
+        at = now;
+      });
+    });
+    std::vector<std::u16string> sorted;
+    const double sort0 = Time([&] { sorted = cs::SortProvisionalList(lines, 0); });
+    const double sort3 = Time([&] { (void)cs::SortProvisionalList(lines, 3); });
+    cs::ProvisionalPage page;
+    const double display = Time([&] { page = cs::ShowProvisionalRange(sorted, 1, 1, records); });
+    const double whole = run + sort0 + display;
+    std::printf("holdings list  range run %.1f ms, sort 0 %.1f ms, sort 3 %.1f ms, page %.1f ms; raw read %.1f ms "
+                "(%zu MB): %.2f x (aim 4)  %zu lines, %zu rows\n",
+                run, sort0, sort3, display, peer, bytesRead >> 20, whole / peer, lines.size(), page.rows.size());
+    std::printf("               progress longest gap %.1f ms (aim 100)\n", gap);
+
+    std::vector<std::u16string> items;
+    for (const std::u16string& item : cs::OutputItemList())
+      if (cs::IsOutputItemLine(item)) items.push_back(item);
+    items.push_back(u"07,分類番号");  // 49 items of the list and one more: 50 columns
+    items[6] = u"A07,分類番号";
+    cs::OutputColumns columns;
+    cs::SetupOutputColumns(items, columns);
+    std::vector<std::u16string> output;
+    const cs::HoldingsListHead listHead{false, u"2021/4/15", u"北町小学校"};
+    const double out = Time([&] {
+      std::vector<std::u16string> taken;
+      for (const std::u16string& row : page.rows) taken.push_back(cs::OutputLineOf(row, columns, true));
+      cs::BuildOutputList(taken, columns, output);
+      cs::WriteHoldingsList(cs::kHoldingsFile, u"D:\\holdings.csv", columns, output, listHead, log);
+    });
+    std::string bytes;
+    fs::ReadFile(u"D:\\holdings.csv", bytes);
+    const double plain = Time([&] { fs::WriteFile(u"D:\\plain2.bin", bytes); });
+    std::printf("               output %.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu lines, %zu KB\n", out, plain,
+                out / plain, output.size(), bytes.size() >> 10);
   }
 
   rusage usage{};

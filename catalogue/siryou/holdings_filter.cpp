@@ -1,0 +1,243 @@
+#include "catalogue/siryou/holdings_filter.h"
+
+#include "catalogue/siryou/catalogue_fields.h"
+#include "platform/text/comma_text.h"
+#include "runtime/catalogue_record.h"
+#include "runtime/catalogue_records.h"
+#include "runtime/settings_readers.h"
+
+namespace catalogue::siryou {
+namespace {
+
+// The slot of a bibliographic tag; 0 when it has none.
+int BibSlot(char16_t tag) {
+  switch (tag) {
+    case u'T': return 2;
+    case u'S': return 3;
+    case u'A': return 4;
+    case u'P': return 5;
+    case u'p': return 6;
+    case u'b': return 7;
+    case u't': return 12;
+    case u's': return 13;
+    case u'J': return 14;
+    case u'a': return 15;
+    case u'V': return 16;
+    case u'H': return 17;
+    case u'K': return 18;
+    case u'k': return 19;
+    case u'I': return 20;
+    case u'N': return 21;
+    case u'W': return 22;
+    case u'D': return 23;
+    case u'C': return 24;
+    case u'g': return 25;
+    case u'z': return 26;
+    case u'i': return 27;
+    case u'j': return 28;
+    case u'L': return 29;
+    case u'Q': return 30;
+    case u'h': return 31;
+    default: return 0;
+  }
+}
+
+int HoldingSlot(char16_t tag) {
+  switch (tag) {
+    case u'Y': return 8;
+    case u'u': return 9;
+    case u'q': return 10;
+    case u'b': return 32;
+    case u'B': return 33;
+    case u'M': return 34;
+    case u'y': return 35;
+    case u'Z': return 36;
+    case u'G': return 37;
+    case u'f': return 38;
+    case u'c': return 39;
+    case u'd': return 40;
+    case u'w': return 41;
+    case u'X': return 42;
+    case u'E': return 43;
+    case u'e': return 44;
+    case u'F': return 45;
+    case u'o': return 46;
+    case u'R': return 47;
+    case u'r': return 48;
+    case u'O': return 49;
+    case u'x': return 50;
+    default: return 0;
+  }
+}
+
+int CodedIndex(char16_t tag) {
+  switch (tag) {
+    case u'y': return kAcquisitionTag;
+    case u'B': return kShelvingTag;
+    case u'M': return kBookshopTag;
+    case u'Z': return kAffiliationTag;
+    case u'F': return kShelfTag;
+    case u'o': return kLoanClassTag;
+    case u'Y': return kExpenseTag;
+    default: return -1;
+  }
+}
+
+struct CodedValue {
+  bool present = false;
+  std::u16string code, name;
+};
+
+CodedValue SplitCoded(std::u16string_view value) {
+  CodedValue v;
+  v.present = !value.empty();
+  const size_t colon = value.find(u':');
+  if (colon == std::u16string_view::npos) {
+    v.name = std::u16string(value);
+  } else {
+    v.code = std::u16string(value.substr(0, colon));
+    v.name = std::u16string(value.substr(colon + 1));
+  }
+  return v;
+}
+
+bool CodedFails(const CodeCondition& c, const CodedValue& v, int matchMode, int includeUnknown) {
+  if (c.code == -1) return false;
+  if ((matchMode == 0 || matchMode == 2) && !v.code.empty() && LeadingNumber(v.code) != c.code) return true;
+  if ((matchMode == 1 || matchMode == 2) && !v.name.empty() && v.name != c.text) return true;
+  return includeUnknown == 0 && !v.present;
+}
+
+bool Outside(const NumberRange& r, int64_t v) { return v < r.start || v > r.end; }
+
+bool SizePasses(int sizeClass, int size) {
+  switch (sizeClass) {
+    case 0: return size <= 0;
+    case 1: return size > 0 && size <= 14;
+    case 2: return size >= 15 && size <= 16;
+    case 3: return size >= 17 && size <= 18;
+    case 4: return size >= 19 && size <= 22;
+    case 5: return size >= 23 && size <= 25;
+    case 6: return size >= 26 && size != 99;
+    case 7: return size == 99;
+    default: return true;
+  }
+}
+
+std::u16string SixDigits(int32_t n) {
+  const std::string s = std::to_string(int64_t(n) + 1000000);
+  return std::u16string(s.begin() + 1, s.end());
+}
+
+}  // namespace
+
+int SizeClassOf(std::u16string_view size) {
+  for (int c = 0; c <= 7; ++c) {
+    const int v = size.find(u'*') != std::u16string_view::npos || size.find(u'×') != std::u16string_view::npos
+                      ? 99
+                      : static_cast<int>(LeadingNumber(size));
+    if (SizePasses(c, v)) return c;
+  }
+  return 0;
+}
+
+int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16string_view bibText,
+                        const HoldingConditions& cond, int selection, int excludeWithdrawn,
+                        const MaterialBoxes& boxes, std::u16string* line) {
+  std::array<std::u16string, kProvisionalSlots + 1> slot{};
+  std::array<CodedValue, kCodedTags> coded{};
+  bool hasKind = false;
+  int64_t kind = 0;
+
+  for (const std::u16string& item : text::SplitCommaText(runtime::SpacesToUnderscores(holdingText))) {
+    if (item.size() < 3) continue;
+    const char16_t tag = item[1];
+    const std::u16string_view value = std::u16string_view(item).substr(2);
+    if (tag == u'U') {
+      if (item[2] == u'1') slot[11] = u"除籍";
+      else if (item[2] == u'2') slot[11] = u"不明";
+      else continue;
+      if (excludeWithdrawn == 1) return -99;
+      continue;
+    }
+    if (tag == u'q') {
+      const CodedValue v = SplitCoded(value);
+      hasKind = true;
+      kind = v.code.empty() ? 0 : LeadingNumber(v.code);
+      const bool boxed = (kind == 1 && boxes.book) || (kind == 2 && boxes.av) || (kind == 3 && boxes.magazine);
+      if (!boxes.all && !boxed) return -1;
+    }
+    if (const int c = CodedIndex(tag); c >= 0) coded[size_t(c)] = SplitCoded(value);
+    if (const int s = HoldingSlot(tag); s > 0) slot[size_t(s)] = tag == u'u' ? PadDateText(value) : std::u16string(value);
+  }
+
+  if (cond.AcceptanceYearRange.set() && !slot[9].empty() && Outside(cond.AcceptanceYearRange, LeadingNumber(slot[9])))
+    return -1;
+  for (int c = 0; c < kCodedTags; ++c)
+    if (CodedFails(cond.codes[size_t(c)], coded[size_t(c)], cond.MatchMode, cond.IncludeUnknown)) return -2 - c;
+  if (selection != kEveryMaterial && hasKind) {
+    if (kind == 1 && selection % 10 == 0) return -10;
+    if (kind == 2 && selection / 10 % 10 == 0) return -11;
+    if (kind == 3 && selection / 100 % 10 == 0) return -12;
+    if (kind >= 4) return -13;
+  }
+
+  std::array<bool, kProvisionalSlots + 1> taken{};
+  for (const std::u16string& item : text::SplitCommaText(runtime::SpacesToUnderscores(bibText))) {
+    if (item.size() < 3) continue;
+    const char16_t tag = item[1];
+    const std::u16string_view value = std::u16string_view(item).substr(2);
+    if (tag == u'b' && cond.ClassRange.set()) {
+      std::u16string v(value);
+      if (v[0] == u'E' || v[0] == u'C' || v[0] == u'K') v[0] = u'0';
+      if (Outside(cond.ClassRange, LeadingNumber(v))) return -17;
+    }
+    if (tag == u'p' && cond.PublicationYearRange.set() && Outside(cond.PublicationYearRange, LeadingNumber(value)))
+      return -18;
+    if (tag == u'z' && cond.SizeClass >= 0 && cond.SizeClass <= 7 && SizeClassOf(value) != cond.SizeClass)
+      return -19 - cond.SizeClass;
+    const int s = BibSlot(tag);
+    if (s == 0) continue;
+    const bool firstOnly = tag == u'T' || tag == u'A' || tag == u'a' || tag == u't';
+    if (firstOnly) {
+      if (taken[size_t(s)]) continue;
+      taken[size_t(s)] = true;
+      std::u16string v(item[2] == u'1' ? value.substr(1) : value);
+      slot[size_t(s)] = tag == u'A' ? ReplaceFirstFullWidthSlash(v) : std::move(v);
+    } else {
+      slot[size_t(s)] = tag == u'p' ? FormatYearMonth(value) : std::u16string(value);
+    }
+  }
+  if (slot[2].empty() && slot[3].empty()) return -1;
+
+  slot[1] = SixDigits(n);
+  if (line) {
+    line->clear();
+    for (int s = 1; s <= kProvisionalSlots; ++s) {
+      *line += slot[size_t(s)];
+      *line += u',';
+    }
+  }
+  return 0;
+}
+
+int LoadHoldingBlock(int block, int32_t first, int32_t last, const HoldingRun& run,
+                     std::vector<std::u16string>& lines) {
+  std::vector<std::u16string> holdings, bibs;
+  if (runtime::ReadRecordBlock(runtime::RecordKind::kHolding, block, holdings) <= 0 ||
+      runtime::ReadRecordBlock(runtime::RecordKind::kBib, block, bibs) <= 0)
+    return static_cast<int>(lines.size());
+  std::u16string line;
+  for (int s = 0; s < 1000; ++s) {
+    const int32_t n = block * 1000 + s + 1;
+    if (n < first) continue;
+    if (n > last) break;
+    if (size_t(s) >= holdings.size() || size_t(s) >= bibs.size()) break;
+    if (FilterHoldingRecord(n, holdings[size_t(s)], bibs[size_t(s)], run.conditions, run.selection,
+                            run.excludeWithdrawn, run.boxes, &line) == 0)
+      lines.push_back(line);
+  }
+  return static_cast<int>(lines.size());
+}
+
+}  // namespace catalogue::siryou

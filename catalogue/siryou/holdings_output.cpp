@@ -1,0 +1,109 @@
+#include "catalogue/siryou/holdings_output.h"
+
+#include <algorithm>
+
+#include "catalogue/siryou/catalogue_fields.h"
+#include "platform/text/comma_text.h"
+#include "platform/text/compare.h"
+#include "platform/text/search.h"
+#include "runtime/print_output.h"
+
+namespace catalogue::siryou {
+namespace {
+
+std::u16string_view FieldOf(std::u16string_view line, int index) {
+  size_t from = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t c = line.find(u',', from);
+    if (c == std::u16string_view::npos) return {};
+    from = c + 1;
+  }
+  const size_t c = line.find(u',', from);
+  return line.substr(from, c == std::u16string_view::npos ? std::u16string_view::npos : c - from);
+}
+
+std::u16string Chars(std::u16string_view s, size_t from, size_t count) {
+  return from >= s.size() ? std::u16string() : std::u16string(s.substr(from, count));
+}
+
+}  // namespace
+
+int SetupOutputColumns(const std::vector<std::u16string>& chosen, OutputColumns& out) {
+  if (chosen.empty()) return -1;
+  OutputColumns c;
+  c.descending = out.descending;
+  for (size_t j = 0; j < chosen.size() && j < c.table.size(); ++j) {
+    const std::u16string& item = chosen[j];
+    if (!item.empty() && (item[0] == u'A' || item[0] == u'D')) {
+      c.heading += Chars(item, 4, 30) + u",";
+      c.table[j] = static_cast<int>(LeadingNumber(Chars(item, 1, 2)));
+      c.sortColumn = static_cast<int>(j);
+      c.descending = item[0] == u'D';
+      c.sortText = Chars(item, 1, std::u16string::npos) + (c.descending ? u"/降順" : u"/昇順");
+    } else {
+      c.heading += Chars(item, 3, 30) + u",";
+      c.table[j] = static_cast<int>(LeadingNumber(item));
+    }
+  }
+  c.count = static_cast<int>(std::min(chosen.size(), c.table.size()));
+  out = std::move(c);
+  return 0;
+}
+
+std::u16string OutputLineOf(std::u16string_view listLine, const OutputColumns& columns, bool fillEmpty) {
+  std::u16string line;
+  for (int j = 0; j < columns.count; ++j) {
+    const int e = columns.table[size_t(j)];
+    if (e < 1 || e > 50) continue;
+    const std::u16string_view v = FieldOf(listLine, e - 1);
+    line += v.empty() && fillEmpty ? std::u16string_view(u"　") : v;
+    line += u',';
+  }
+  return line;
+}
+
+int BuildOutputList(const std::vector<std::u16string>& taken, const OutputColumns& columns,
+                    std::vector<std::u16string>& output) {
+  output.clear();
+  if (columns.count == 0) return -1;
+  const int sortColumn = columns.sortColumn < columns.count ? columns.sortColumn : 0;
+  std::vector<std::u16string> keyed;
+  for (const std::u16string& line : taken) {
+    if (int(text::SplitCommaText(line).size()) < columns.count) continue;
+    keyed.push_back(std::u16string(FieldOf(line, sortColumn)) + u"," + line);
+  }
+  text::SortTexts(keyed);
+  if (columns.descending) std::reverse(keyed.begin(), keyed.end());
+  for (const std::u16string& k : keyed) output.push_back(k.substr(k.find(u',') + 1));
+  return 0;
+}
+
+bool DeleteOutputLine(std::vector<std::u16string>& taken, std::u16string_view line) {
+  const auto it = std::find(taken.begin(), taken.end(), line);
+  if (it == taken.end()) return false;
+  taken.erase(it);
+  return true;
+}
+
+text::StringList HoldingsListLines(int mode, const OutputColumns& columns, const std::vector<std::u16string>& output,
+                                   const HoldingsListHead& head) {
+  text::StringList lines;
+  if (mode == kHoldingsPrintData) {
+    lines.Add((head.preview ? u"0,1," : u"0,0,") + head.today);
+    lines.Add(head.schoolName);
+  }
+  lines.Add(u"番号," + columns.heading);
+  for (size_t i = 0; i < output.size(); ++i)
+    lines.Add(ReplaceFullWidthSlashes(text::IntToText(int64_t(i) + 1) + u"," + output[i]));
+  return lines;
+}
+
+int WriteHoldingsList(int mode, std::u16string_view path, const OutputColumns& columns,
+                      const std::vector<std::u16string>& output, const HoldingsListHead& head,
+                      const runtime::OperationLog& log) {
+  if (output.empty()) return -1;
+  log.WriteLog({0, u"001", u"059", u"資料出力", text::IntToText(mode) + u"/" + std::u16string(path)});
+  return runtime::WriteOutputFile(path, HoldingsListLines(mode, columns, output, head)) == 0 ? 0 : -2;
+}
+
+}  // namespace catalogue::siryou
