@@ -629,14 +629,15 @@ void TMainForm::BlistupKobetuClick() {
     PGBkobetu.SetMax(files);
     PGBkobetu.SetPosition(0);
     PGBkobetu.SetVisible(true);
+    std::string buffer;
     for (int i = 0; i < files; ++i) {
       App().ProcessMessages();
       PGBkobetu.SetPosition(i + 1);
       if (V4()) {
         if (state_.LBentoryList[i].empty()) continue;
-        (void)DetectV4File(state_.lists, u"\\BXDAT\\ZLDATA\\LSYOSI" + state_.LBentoryList[i]);
+        (void)DetectV4File(state_.lists, u"\\BXDAT\\ZLDATA\\LSYOSI" + state_.LBentoryList[i], buffer);
       } else {
-        (void)DetectV32File(state_.lists, u"\\BIBDAT\\ZSYOSI\\SYOSI." + text::ZeroPad(i, 2));
+        (void)DetectV32File(state_.lists, u"\\BIBDAT\\ZSYOSI\\SYOSI." + text::ZeroPad(i, 2), buffer);
       }
     }
     PGBkobetu.SetPosition(files);

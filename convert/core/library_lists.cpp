@@ -108,18 +108,48 @@ text::StringList LibraryLists::ShopLines() const {
   return out;
 }
 
+void LibraryLists::NameSet::Clear() {
+  names_.clear();
+  slots_.clear();
+}
+
+// The slot holding `name`, or the free slot where it would go.
+size_t LibraryLists::NameSet::Slot(std::u16string_view name) const {
+  uint64_t h = 1469598103934665603ull;
+  for (char16_t ch : name) h = (h ^ ch) * 1099511628211ull;
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = static_cast<size_t>(h ^ (h >> 29)) & mask;; i = (i + 1) & mask)
+    if (slots_[i] == 0 || names_[slots_[i] - 1] == name) return i;
+}
+
+bool LibraryLists::NameSet::Contains(std::u16string_view name) const {
+  return !slots_.empty() && slots_[Slot(name)] != 0;
+}
+
+void LibraryLists::NameSet::Insert(std::u16string name) {
+  if (Contains(name)) return;
+  names_.push_back(std::move(name));
+  // At most half full, so every probe ends at a free slot.
+  if (names_.size() * 2 > slots_.size()) {
+    slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
+    for (uint32_t i = 0; i < names_.size(); ++i) slots_[Slot(names_[i])] = i + 1;
+    return;
+  }
+  slots_[Slot(names_.back())] = static_cast<uint32_t>(names_.size());
+}
+
 void LibraryLists::Indexed(CodeTable t, std::u16string_view entry) const {
   NameIndex& x = index_[Index(t)];
   if (entry.empty()) return;
   x.lastCode = EntryCode(entry);
   std::u16string name;
-  if (EntryName(entry, name)) x.names.insert(std::move(name));
+  if (EntryName(entry, name)) x.names.Insert(std::move(name));
 }
 
 const LibraryLists::NameIndex& LibraryLists::Names(CodeTable t) const {
   NameIndex& x = index_[Index(t)];
   if (!x.valid) {
-    x.names.clear();
+    x.names.Clear();
     x.lastCode = 1;
     for (const std::u16string& e : Shown(t)) Indexed(t, e);
     x.valid = true;
@@ -297,58 +327,124 @@ std::u16string NormaliseLibraryText(std::u16string_view value, CodeTable table) 
   return out;
 }
 
-void DetectCodeEntry(LibraryLists& lists, Source source, CodeTable table, std::u16string_view t, int32_t number) {
-  const Detector* d = nullptr;
-  for (const Detector& x : kDetectors)
-    if (x.table == table) d = &x;
-  const size_t at = t.find(d->tag);
-  if (at == std::u16string_view::npos) return;
-  std::u16string value(t.substr(at + 3, 300));
-  const size_t end = value.find(u",$");
-  if (end != std::u16string::npos) value.resize(end);
+namespace {
+
+bool NeedsNormalising(std::u16string_view v, CodeTable table) {
+  if (table == CodeTable::kSyozoku && v.find(u"図書館・") != std::u16string_view::npos) return true;
+  for (char16_t ch : v)
+    if (ch == u'_' || ch == u' ' || ch == u'\u3000') return true;
+  return false;
+}
+
+// A detector whose tag stands at `at` of the text.
+// The up to `most` characters after the tag at `at`, cut before the next
+// ",$" when that lies wholly among them (`next`, npos when none follows).
+std::u16string_view ValueAt(std::u16string_view t, size_t at, size_t next, size_t most) {
+  std::u16string_view value = t.substr(std::min(t.size(), at + 3), most);
+  if (next != std::u16string_view::npos && next + 2 <= at + 3 + value.size()) value = value.substr(0, next - at - 3);
+  return value;
+}
+
+void DetectAt(LibraryLists& lists, Source source, const Detector& d, std::u16string_view t, size_t at, size_t next,
+              int32_t number) {
+  std::u16string_view value = ValueAt(t, at, next, 300);
   const bool v4 = source == Source::kV4;
-  if (v4) value = NormaliseLibraryText(value, table);
+  std::u16string cleaned;
+  if (v4 && NeedsNormalising(value, d.table)) {
+    cleaned = NormaliseLibraryText(value, d.table);
+    value = cleaned;
+  }
   const size_t colon = value.find(u':');
-  std::u16string name = colon == std::u16string::npos ? value : value.substr(colon + 1, 100);
+  std::u16string_view name = colon == std::u16string_view::npos ? value : value.substr(colon + 1, 100);
   // The older records store a blank as U+3000; its lookups compare so.
-  if (!v4)
-    for (char16_t& ch : name)
+  std::u16string wide;
+  if (!v4 && name.find(u' ') != std::u16string_view::npos) {
+    wide = name;
+    for (char16_t& ch : wide)
       if (ch == u' ') ch = u'\u3000';
+    name = wide;
+  }
   if (name.empty()) return;
-  if (v4 && (name == d->skipped || (!d->skipped2.empty() && name == d->skipped2))) return;
-  const LibraryLists::NameIndex& known = lists.Names(table);
-  if (known.names.contains(name)) return;
-  const int32_t code = known.lastCode;
-  const std::u16string entry = text::IntToText(static_cast<int64_t>(code) + 1) + u"," + name;
-  lists.Add(table, entry);
-  if (v4) lists.needsEdit.Add(text::IntToText(number) + std::u16string(d->word) + entry);
+  if (v4 && (name == d.skipped || (!d.skipped2.empty() && name == d.skipped2))) return;
+  const LibraryLists::NameIndex& known = lists.Names(d.table);
+  if (known.names.Contains(name)) return;
+  const std::u16string entry = text::IntToText(static_cast<int64_t>(known.lastCode) + 1) + u"," + std::u16string(name);
+  lists.Add(d.table, entry);
+  if (v4) lists.needsEdit.Add(text::IntToText(number) + std::u16string(d.word) + entry);
+}
+
+}  // namespace
+
+void DetectCodeEntry(LibraryLists& lists, Source source, CodeTable table, std::u16string_view t, int32_t number) {
+  for (const Detector& d : kDetectors) {
+    if (d.table != table) continue;
+    const size_t at = t.find(d.tag);
+    if (at != std::u16string_view::npos) DetectAt(lists, source, d, t, at, t.find(u",$", at + 3), number);
+  }
 }
 
 void DetectRecord(LibraryLists& lists, Source source, std::u16string_view t) {
-  const int32_t number = source == Source::kV4 ? PickRecordNumber(t) : 0;
-  for (const Detector& d : kDetectors) DetectCodeEntry(lists, source, d.table, t, number);
+  // One pass finds every ",$" and the first place of each tag; the next
+  // ",$" after a tag ends its value.
+  constexpr size_t kNone = std::u16string_view::npos;
+  constexpr size_t kCount = std::size(kDetectors);
+  static constexpr auto kByLetter = [] {
+    std::array<int8_t, 128> table{};
+    table.fill(-1);
+    for (size_t k = 0; k < kCount; ++k) table[static_cast<size_t>(kDetectors[k].tag[2])] = static_cast<int8_t>(k);
+    table[u'v'] = static_cast<int8_t>(kCount);  // the registration number
+    return table;
+  }();
+  size_t first[kCount + 1];
+  size_t next[kCount + 1];
+  std::fill(std::begin(first), std::end(first), kNone);
+  std::fill(std::begin(next), std::end(next), kNone);
+  size_t open[kCount + 1];  // tags still waiting for their next ",$"
+  size_t waiting = 0;
+  const size_t n = t.size();
+  for (size_t i = 0; i + 1 < n; ++i) {
+    if (t[i] != u',' || t[i + 1] != u'$') continue;
+    for (size_t w = 0; w < waiting; ++w) next[open[w]] = i;
+    waiting = 0;
+    if (i + 2 >= n || t[i + 2] >= 128) continue;
+    const int k = kByLetter[t[i + 2]];
+    if (k >= 0 && first[k] == kNone) {
+      first[k] = i;
+      open[waiting++] = static_cast<size_t>(k);
+    }
+  }
+  int32_t number = 0;
+  if (source == Source::kV4) {
+    const size_t v = first[kCount];
+    if (v == kNone) number = -1;
+    else if (next[kCount] == kNone || next[kCount] + 2 > v + 3 + 20) number = -2;
+    else number = EntryCode(ValueAt(t, v, next[kCount], 20));
+  }
+  for (size_t k = 0; k < kCount; ++k)
+    if (first[k] != kNone) DetectAt(lists, source, kDetectors[k], t, first[k], next[k], number);
 }
 
-bool DetectV4File(LibraryLists& lists, std::u16string_view path) {
-  std::string bytes;
+bool DetectV4File(LibraryLists& lists, std::u16string_view path, std::string& bytes) {
   if (fs::ReadFile(path, bytes) != fs::kOk) return false;
   const size_t records = std::min<size_t>(1000, bytes.size() / 1024);
   std::u16string t;
+  t.reserve(512);
   for (size_t r = 0; r < records; ++r) {
-    t.clear();
-    for (size_t i = 0; i < 512; ++i) {
-      const size_t at = r * 1024 + i * 2;
-      const char16_t ch = static_cast<char16_t>(static_cast<uint8_t>(bytes[at]) | static_cast<uint8_t>(bytes[at + 1]) << 8);
+    const unsigned char* rec = reinterpret_cast<const unsigned char*>(bytes.data()) + r * 1024;
+    t.resize(512);
+    size_t units = 0;
+    for (; units < 512; ++units) {
+      const char16_t ch = static_cast<char16_t>(rec[units * 2] | rec[units * 2 + 1] << 8);
       if (ch == 0) break;
-      t.push_back(ch);
+      t[units] = ch;
     }
+    t.resize(units);
     DetectRecord(lists, Source::kV4, t);
   }
   return true;
 }
 
-bool DetectV32File(LibraryLists& lists, std::u16string_view path) {
-  std::string bytes;
+bool DetectV32File(LibraryLists& lists, std::u16string_view path, std::string& bytes) {
   if (fs::ReadFile(path, bytes) != fs::kOk) return false;
   const size_t records = std::min<size_t>(1000, bytes.size() / 2048);
   for (size_t r = 0; r < records; ++r)

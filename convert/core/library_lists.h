@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/text/string_list.h"
@@ -64,9 +63,22 @@ class LibraryLists {
   // non-empty entry (1 when none), kept while the table is not changed
   // from outside, so a detection over many records does not split every
   // entry again for each of them.
+  // A set of short names: open addressing over a power-of-two table, so a
+  // lookup costs one short hash and a compare or two.
+  class NameSet {
+   public:
+    void Clear();
+    bool Contains(std::u16string_view name) const;
+    void Insert(std::u16string name);
+
+   private:
+    size_t Slot(std::u16string_view name) const;
+    std::vector<std::u16string> names_;
+    std::vector<uint32_t> slots_;  // index + 1 into names_, 0 when free
+  };
   struct NameIndex {
     bool valid = false;
-    std::unordered_set<std::u16string> names;
+    NameSet names;
     int32_t lastCode = 1;
   };
   const NameIndex& Names(CodeTable table) const;
@@ -119,8 +131,10 @@ void DetectRecord(LibraryLists& lists, Source source, std::u16string_view text);
 // The records of one holdings file, run through DetectRecord: false when
 // the file could not be read. V4: LSYOSI files of 1024-byte UTF-16 records;
 // V3.2: SYOSI files of 2048-byte records, CP932 text at 80..2031.
-bool DetectV4File(LibraryLists& lists, std::u16string_view path);
-bool DetectV32File(LibraryLists& lists, std::u16string_view path);
+// `buffer` holds each file's bytes in turn: one buffer over all the files
+// spares a fresh megabyte for each.
+bool DetectV4File(LibraryLists& lists, std::u16string_view path, std::string& buffer);
+bool DetectV32File(LibraryLists& lists, std::u16string_view path, std::string& buffer);
 
 // The code at the start of an entry (0 without a digit) and its second
 // comma-text field, as the lookups read them.

@@ -171,13 +171,14 @@ TEST(Detection, RecordNumbersAndNormalisedTexts) {
 
 TEST(Detection, V4AddsUnknownNamesOnceAndNotesThem) {
   testkit::TempDrive drive;
+  std::string buffer;
   RunState state(Source::kV4);
   state.lists.Add(CodeTable::kShop, u"1,A書店");
   state.lists.Add(CodeTable::kHimoku, u"3,図書費");
   const std::u16string t = u"00,000101,$v101,$M7:F書店,$Y_図 書 費,$Z図書館・閉架,$B未設定,$$";
   drive.WriteBytes(u"D:\\BXDAT\\ZLDATA\\LSYOSI0", V4Record(t) + V4Record(t) + "short");
   for (int run = 0; run < 2; ++run) {
-    ASSERT_TRUE(DetectV4File(state.lists, u"\\BXDAT\\ZLDATA\\LSYOSI0"));
+    ASSERT_TRUE(DetectV4File(state.lists, u"\\BXDAT\\ZLDATA\\LSYOSI0", buffer));
     EXPECT_EQ(state.lists.Shown(CodeTable::kShop), (Texts{u"1,A書店", u"2,F書店"}));
     EXPECT_EQ(state.lists.Shops().back().line, u"2,F書店,0,0:税と一括計算,1:四捨五入");
     EXPECT_EQ(state.lists.Shown(CodeTable::kHimoku), Texts{u"3,図書費"});
@@ -185,7 +186,7 @@ TEST(Detection, V4AddsUnknownNamesOnceAndNotesThem) {
     EXPECT_TRUE(state.lists.Shown(CodeTable::kBetu).empty());
     EXPECT_EQ(state.lists.needsEdit.Lines(), Texts{u"101/書店/2,F書店"});
   }
-  EXPECT_FALSE(DetectV4File(state.lists, u"\\BXDAT\\ZLDATA\\LSYOSI1"));
+  EXPECT_FALSE(DetectV4File(state.lists, u"\\BXDAT\\ZLDATA\\LSYOSI1", buffer));
   DetectRecord(state.lists, Source::kV4, u",$M書店未設定,$Z開架,$Z図書館・開架,$F12:Q棚");
   EXPECT_EQ(state.lists.Shown(CodeTable::kShop).size(), 2u);
   EXPECT_EQ(state.lists.Shown(CodeTable::kTana), Texts{u"2,Q棚"});
@@ -214,14 +215,36 @@ TEST(Detection, NewCodesFollowTheLastNonEmptyEntry) {
 
 TEST(Detection, V32KeepsPlaceholdersAndStoresBlanksFullWidth) {
   testkit::TempDrive drive;
+  std::string buffer;
   RunState state(Source::kV32);
   std::string rec = Record(2048, u",$MG 書店,$B未設定", 80);
   drive.WriteBytes(u"D:\\BIBDAT\\ZSYOSI\\SYOSI.07", rec + rec);
-  ASSERT_TRUE(DetectV32File(state.lists, u"\\BIBDAT\\ZSYOSI\\SYOSI.07"));
+  ASSERT_TRUE(DetectV32File(state.lists, u"\\BIBDAT\\ZSYOSI\\SYOSI.07", buffer));
   EXPECT_EQ(state.lists.Shown(CodeTable::kShop), Texts{u"2,G　書店"});
   EXPECT_EQ(state.lists.Shops().back().line, u"2,G　書店,0,0:税と一括計算,1:四捨五入");
   EXPECT_EQ(state.lists.Shown(CodeTable::kBetu), Texts{u"2,未設定"});
   EXPECT_TRUE(state.lists.needsEdit.Lines().empty());
+}
+
+// The one-pass scan of a record gives what each detector finds on its own.
+TEST(Detection, OnePassAgreesWithEachDetectorAlone) {
+  const std::u16string longValue(298, u'x');
+  const std::u16string texts[] = {
+      u",$,$M書店A,$Y費目", u",$MA:B,$MC", u",$v12,$Mみ,$F", u",$M" + longValue + u",$Yz", u",$M" + longValue + u"y,$Yz",
+      u",$v123456789012345678,$M1", u",$v1234567890123456789,$M1", u"$M0,$Z図書館・開架,$B_ 別 置", u",$Y", u",$v",
+      u",$q資料,$y受入,$v7,$F棚,$B別"};
+  for (Source source : {Source::kV4, Source::kV32}) {
+    for (const std::u16string& t : texts) {
+      RunState one(source), each(source);
+      DetectRecord(one.lists, source, t);
+      const int32_t number = source == Source::kV4 ? PickRecordNumber(t) : 0;
+      for (CodeTable table : {CodeTable::kShop, CodeTable::kHimoku, CodeTable::kUkeire, CodeTable::kSiryou,
+                              CodeTable::kSyozoku, CodeTable::kBetu, CodeTable::kTana})
+        DetectCodeEntry(each.lists, source, table, t, number);
+      for (CodeTable table : kAllTables) EXPECT_EQ(one.lists.Shown(table), each.lists.Shown(table));
+      EXPECT_EQ(one.lists.needsEdit.Lines(), each.lists.needsEdit.Lines());
+    }
+  }
 }
 
 }  // namespace

@@ -391,9 +391,9 @@ TEST_F(ConverterProgramTest, V4PanelEditsSearchesAndSavesAlikeUnderBothViews) {
     Put("BXDAT/ZLDATA/LSYOSI0", record);
     const ProgramRun r = Run("bx41syosiconvert", script, {ui, "QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(r.exitCode, 0);
-    EXPECT_TRUE(r.State("CBlogs", {"・学校設定リード／-1", "・費目設定リード／-1", "・書店設定リード／-1",
-                                   "・受入種別設定リード／-1", "・資料種別設定リード／-1", "・所属設定リード／-1",
-                                   "・別置設定リード／-1", "・書棚設定リード／-1"}));
+    EXPECT_TRUE(r.State("CBlogs", {"\"・学校設定リード／-1\",\"・蔵書基礎データリード／-1\",\"・費目設定リード／-1\","
+                                   "\"・書店設定リード／-1\",\"・受入種別設定リード／-1\",\"・資料種別設定リード／-1\","
+                                   "\"・所属設定リード／-1\",\"・別置設定リード／-1\",\"・書棚設定リード／-1\""}));
     EXPECT_TRUE(r.State("LBsyozoku", {"[\"0a,開架\",\"0b,閉架\"]"}));
     EXPECT_TRUE(r.State("LBtana", {"[\"1,文庫\",\"\"]"}));
     EXPECT_TRUE(r.State("LBmise", {"[\"2,F書店\"]"}));

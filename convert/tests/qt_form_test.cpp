@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -129,6 +130,43 @@ TEST_F(QtConverterForm, APersonPreparesTypesTheCountAndStartsTheFirstHalf) {
   EXPECT_EQ(Widget<QLabel>("LkihonOK")->text(), QString::fromUtf8("完了"));
   EXPECT_EQ(starts, std::vector<std::u16string>{u"bx41ztksyuukei.exe"});
   EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\kihon_cvt_ok.txt"));
+}
+
+// On the per-library panel a person types an entry, adds it, picks it and
+// deletes it; a built-in affiliation stays undeletable.
+TEST_F(QtConverterForm, APersonAddsAndDeletesPerLibraryEntries) {
+  ASSERT_NE(top, nullptr);
+  Click(Widget<QLabel>("LbkupNO"));
+  ASSERT_TRUE(Settle([&] { return !form->Pbkup.Visible(); }));
+  auto* edit = Widget<QLineEdit>("Etana");
+  ASSERT_NE(edit, nullptr);
+  ClickInto(edit);
+  ASSERT_TRUE(Settle([&] { return QApplication::focusWidget() == edit; }));
+  QTest::keyClicks(QApplication::focusWidget(), "7,X");
+  ASSERT_TRUE(Settle([&] { return form->Etana.Text() == u"7,X"; }));
+  Click(Widget<QPushButton>("Baddtana"));
+  ASSERT_TRUE(Settle([&] { return form->LBtana.Count() == 1; }));
+  EXPECT_EQ(form->LBtana.Item(0), u"7,X");
+  EXPECT_EQ(form->State().lists.Shown(CodeTable::kTana), std::vector<std::u16string>{u"7,X"});
+  // The edit is cleared and keeps the focus for the next entry.
+  EXPECT_TRUE(Settle([&] { return QApplication::focusWidget() == edit && edit->text().isEmpty(); }));
+
+  auto* list = Widget<QListView>("LBtana");
+  ASSERT_NE(list, nullptr);
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+  ASSERT_TRUE(Settle([&] { return form->Bdeltana.Enabled(); }));
+  Click(Widget<QPushButton>("Bdeltana"));
+  ASSERT_TRUE(Settle([&] { return form->LBtana.Count() == 0; }));
+  EXPECT_FALSE(form->Bdeltana.Enabled());
+  EXPECT_TRUE(form->State().lists.Shown(CodeTable::kTana).empty());
+
+  auto* syozoku = Widget<QListView>("LBsyozoku");
+  ASSERT_NE(syozoku, nullptr);
+  QTest::mouseClick(syozoku->viewport(), Qt::LeftButton, {},
+                    syozoku->visualRect(syozoku->model()->index(0, 0)).center());
+  ASSERT_TRUE(Settle([&] { return form->LBsyozoku.ItemIndex() == 0; }));
+  EXPECT_FALSE(form->Bdelsyozoku.Enabled());
+  EXPECT_FALSE(Widget<QPushButton>("Bdelsyozoku")->isEnabled());
 }
 
 }  // namespace

@@ -73,13 +73,14 @@ int main(int argc, char** argv) {
   for (int round = 0; round < rounds; ++round) {
     raw = std::min(raw, Seconds([&] {
       bytesRead = 0;
-      std::string bytes;
+      std::string bytes;  // one buffer, as the detection keeps
       for (int f = 0; f < kFiles; ++f)
         if (fs::ReadFile(Path(f), bytes) == 0) bytesRead += bytes.size();
     }));
     detect = std::min(detect, Seconds([&] {
       convert::RunState state(convert::Source::kV4);
-      for (int f = 0; f < kFiles; ++f) (void)convert::DetectV4File(state.lists, Path(f));
+      std::string buffer;
+      for (int f = 0; f < kFiles; ++f) (void)convert::DetectV4File(state.lists, Path(f), buffer);
       added = state.lists.needsEdit.Count();
     }));
   }
