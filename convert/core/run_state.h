@@ -51,6 +51,7 @@ struct RunState {
     int32_t keys = 0;
     int32_t lastRegistration = 999999;
     int32_t totalItems = 0;
+    bool baseRead = false;
   } catalogue;
 
   // Fixed once per run by InitConversionDates.

@@ -146,6 +146,7 @@ int ReadV4BaseRecord(RunState& state) {
   if (got < 128) return -3;
   state.catalogue.lastRegistration = Int32At(bytes, 0);
   state.catalogue.totalItems = Int32At(bytes, 8);
+  state.catalogue.baseRead = true;
   return 0;
 }
 
