@@ -334,10 +334,20 @@ void TMainForm::AddNewArrivalChoices(const NewArrivalChoices& choices) {
   CBsintyaku.SetText(choices.text);
 }
 
+void TMainForm::ShowCatalogueCounts() {
+  const RunState::CatalogueCounts& k = state_.catalogue;
+  Lzentorysum.SetCaption(text::IntToText(k.entryFiles));
+  Lstartznum.SetCaption(text::IntToText(k.lowest));
+  Lendznum.SetCaption(text::IntToText(k.highest));
+  Ltotalzsum.SetCaption(text::IntToText(k.keys));
+  Lkarizsum.SetCaption(text::IntToText(k.provisional));
+}
+
 void TMainForm::FormCreate() {
   Lsyspath.SetCaption(fs::CurrentDirectory());
   Log(texts_.open);
   frame_.Start(proc::TheClock().Now());
+  if (V4() && state_.catalogue.baseRead) Llastzn.SetCaption(text::IntToText(state_.catalogue.lastRegistration));
   ShowLibraryLists();
   if (!V4()) {
     Eschnum.SetText(state_.SchoolNumberText);
@@ -429,6 +439,7 @@ void TMainForm::BstartkensaClick() {
     Lkanryou.SetVisible(false);
     frame_.Inspect();
     CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
+    if (V4()) ShowCatalogueCounts();
     Bstartkensa.SetEnabled(false);
   }
   App().ShowMessage(texts_.ready);

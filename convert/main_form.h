@@ -42,6 +42,8 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void FormCloseQuery(bool& canClose) override;
 
   void BstartkensaClick();
+  // Lzentorysum .. Lkarizsum from the V4 entry scan.
+  void ShowCatalogueCounts();
   void BconvertClick();
   void BkeizokuOKClick();
   void BmkindexClick();

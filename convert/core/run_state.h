@@ -38,6 +38,22 @@ struct RunState {
   text::StringList LBznum;
   text::StringList CBkaritourokuZN;
 
+  // V4 catalogue inspection: Lzentorysum, the scan's Lstartznum, Lendznum,
+  // Ltotalzsum and Lkarizsum (kept over scans within a run), and the base
+  // record's Llastzn and Ltotalzn. The last number bounds the class-group
+  // lookups; it stays 999999 when the base record cannot be read.
+  struct CatalogueCounts {
+    int32_t entryFiles = 0;
+    int32_t lowest = 999999;
+    int32_t highest = 0;
+    int32_t taken = 0;
+    int32_t provisional = 0;
+    int32_t keys = 0;
+    int32_t lastRegistration = 999999;
+    int32_t totalItems = 0;
+    bool baseRead = false;
+  } catalogue;
+
   // Fixed once per run by InitConversionDates.
   std::u16string ConversionDate;  // "2019/8/8"
   int32_t SchoolYear = 0;

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/wait.h"
@@ -211,6 +212,67 @@ TEST_F(ConverterProgramTest, TheLendingFoldersAreMovedOnYesAndTheProgramEndsOthe
   EXPECT_EQ(no.exitCode, 0);
   EXPECT_FALSE(no.Has({"\"event\":\"spawn\""}));
   EXPECT_FALSE(Exists("BXGYO/kasi_dir_idou.txt"));
+}
+
+namespace {
+
+std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+// UTF-8 fixture text as the UTF-16LE units of a record slot of `size` bytes.
+std::string Slot(const std::string& utf8, size_t size) {
+  std::string b = text::ToUtf16Le(text::FromUtf8(utf8));
+  b.resize(size, '\0');
+  return b;
+}
+
+}  // namespace
+
+TEST_F(ConverterProgramTest, TheCatalogueIsInspectedAndConvertedAlikeUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  std::string entries(6 * 8, '\0');
+  for (int s : {6, 7, 8}) entries += Le16(0) + Le16(s) + std::string("\x01\0\0\0", 4);
+  Put("BXDAT/ZENTORY/Zentory0", entries);
+  const std::string bibs[] = {"00,000007,$v7,$TNew Moon,$A佐藤,$$\r\n", "00,000008,$v8,$T星,$$\r\n",
+                              "00,000009,$v9,$T月,$p2015,$$\r\n"};
+  const std::string holdings[] = {
+      "00,000007,$v7,$u2018/4/1,$y2:寄贈,$q9:雑誌,$M3:B書店,$Y4:図書費,$Z国語,$B郷土,$F2:A棚,$U2x,$bE,$$\r\n",
+      "00,000008,$v8,$Y4:図書費,$M3:B書店,$F2:A棚,$B郷土,$b913,$$\r\n", "00,000009,$v9,$B郷土,$$\r\n"};
+  std::string bib(6 * 4096, '\0'), holding(6 * 1024, '\0');
+  for (int i = 0; i < 3; ++i) {
+    bib += Slot(bibs[i], 4096);
+    holding += Slot(holdings[i], 1024);
+  }
+  Put("BXDAT/ZBDATA/BSYOSI0", bib);
+  Put("BXDAT/ZLDATA/LSYOSI0", holding);
+  Put("BXDAT/新着.bxi", Le32(7) + Le16(0) + Le16(6) + Le16(5) + Le16(2) + Le16(3) + std::string(18, '\0'));
+  const std::vector<std::string> script = {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK",
+                                           "click TMainForm.Bconvert", "state TMainForm.*"};
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  std::vector<std::string> states[2];
+  std::string records[2];
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    for (const char* m : kStepMarkers) sfs::remove(drive.D(m));
+    const ProgramRun r =
+        Run("bx41syosiconvert", script, {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(r.State("Lzentorysum", {"\"text\":\"1\""}));
+    EXPECT_TRUE(r.State("Ltotalzsum", {"\"text\":\"3\""}));
+    EXPECT_TRUE(r.State("Lkarizsum", {"\"text\":\"0\""}));
+    EXPECT_TRUE(r.State("LsyosiOK", {"\"text\":\"完了\""}));
+    EXPECT_TRUE(r.State("LsintyakuOK", {"\"text\":\"完了\""}));
+    EXPECT_TRUE(r.State("CBlogs", {"\"◇書誌データコンバート開始\",\"　　・要変換書誌データ数=3\"",
+                                   "\"　　・変換書誌データ数=3\",\"　　・蔵書基礎データ記録\",\"　　　成功記録\","
+                                   "\"◆書誌データコンバート終了\""}));
+    records[view] = Read("BXDAT/ZLDATA41/LSYOSIn0") + Read("BXDAT/新着41.bxi");
+    states[view++] = States(r);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_TRUE(testkit::BytesEqual(records[0], records[1]));
+  EXPECT_NE(records[0].find(Slot("00,000009,$v9,$B1:郷土,$$\r\n", 20).substr(0, 18)), std::string::npos);
+  EXPECT_EQ(Read("BXDAT/Ebase41").substr(0, 12), Le32(3) + Le32(9) + Le32(0));
 }
 
 TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsOnlyAFreshMarker) {

@@ -142,11 +142,4 @@ StepResult Steps::ConvertBasicData(StepContext& c) {
                               ConvertTerminalSettings});
 }
 
-StepResult Steps::ListV4BibFiles(StepContext& c) {
-  c.state.LBentoryList.Clear();
-  for (int n = 0; n < 1000; ++n)
-    if (fs::FileExists(u"\\BXDAT\\ZBDATA\\BSYOSI" + text::IntToText(n))) c.state.LBentoryList.Add(text::IntToText(n));
-  return {0};
-}
-
 }  // namespace convert::v4

@@ -1,7 +1,9 @@
-// The V4 steps built so far: the school settings and the code tables at
-// start; the rest still find nothing.
+// The V4 steps built so far: the school settings, the base record and the
+// code tables at start, the catalogue inspection and the catalogue, new
+// arrival and re-registration conversions; the rest still find nothing.
 #pragma once
 #include "convert/core/steps.h"
+#include "convert/v4/catalogue_steps.h"
 #include "convert/v4/nothing_found_steps.h"
 
 namespace convert::v4 {
@@ -23,9 +25,24 @@ class Steps : public NothingFoundSteps {
   StepResult LoadCodeTable(StepContext& c, CodeTable table) override {
     return {convert::LoadCodeTable(c.state.lists, table)};
   }
-  // LBentoryList: n of every \BXDAT\ZBDATA\BSYOSI<n> there, 0 to 999.
-  StepResult ListV4BibFiles(StepContext& c) override;
+  StepResult ReadV4BaseRecord(StepContext& c) override { return {v4::ReadV4BaseRecord(c.state)}; }
+  StepResult ListV4BibFiles(StepContext& c) override {
+    v4::ListV4BibFiles(c.state);
+    return {0};
+  }
+  StepResult CountEntryFiles(StepContext& c) override { return {v4::CountEntryFiles(c.state)}; }
+  StepResult ScanEntryFile(StepContext& c, int32_t index) override {
+    return {v4::ScanEntryFile(c.state, c.state.LBzentoryList[index])};
+  }
+  StepResult DropDuplicateKeys(StepContext& c) override {
+    v4::DropDuplicateKeys(c.state);
+    return {0};
+  }
+  StepResult CountNewArrivals(StepContext&) override { return {v4::CountNewArrivals()}; }
   StepResult ConvertBasicData(StepContext& c) override;
+  StepResult ConvertBibliographicData(StepContext& c) override { return v4::ConvertBibliographicData(c); }
+  StepResult ConvertNewArrivals(StepContext& c, int32_t count) override { return v4::ConvertNewArrivals(c, count); }
+  StepResult ConvertReregistration(StepContext& c) override { return v4::ConvertReregistration(c); }
 };
 
 }  // namespace convert::v4
