@@ -4,28 +4,13 @@
 #include "platform/fs/files.h"
 #include "platform/fs/name_match.h"
 #include "platform/text/codec.h"
+#include "platform/text/date_time.h"
 #include "platform/text/search.h"
 #include "runtime/tagged_fields.h"
 
 namespace loans {
 
 namespace {
-
-// A second later, across minutes, days, months and years.
-text::DateTime NextSecond(text::DateTime t) {
-  if (++t.second < 60) return t;
-  t.second = 0;
-  if (++t.minute < 60) return t;
-  t.minute = 0;
-  if (++t.hour < 24) return t;
-  t.hour = 0;
-  if (++t.day <= text::DaysInMonth(t.year, t.month)) return t;
-  t.day = 1;
-  if (++t.month <= 12) return t;
-  t.month = 1;
-  ++t.year;
-  return t;
-}
 
 // How far a return looks for a free dated name: an hour of seconds.
 constexpr int kDatedNameTries = 3600;
@@ -86,7 +71,7 @@ int MarkReturned(std::u16string_view barcode, const text::DateTime& time, std::u
   // taken by exclusive creation (with the loan's own bytes, so a reader
   // never sees it otherwise) and only then renamed over.
   text::DateTime at = time;
-  for (int i = 0; i < kDatedNameTries; ++i, at = NextSecond(at)) {
+  for (int i = 0; i < kDatedNameTries; ++i, at = text::NextSecond(at)) {
     const std::u16string name = ReturnedName(barcode, at);
     const std::u16string dated = std::u16string(kOnLoanFolder) + u'\\' + name;
     const int taken = fs::CreateExclusive(dated, bytes);

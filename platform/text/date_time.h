@@ -18,5 +18,8 @@ std::u16string FormatHms(const DateTime& t);        // 23:59:07
 bool IsValidDate(int year, int month, int day);
 // 28..31; 0 for a month outside 1..12.
 int DaysInMonth(int year, int month);
+// One second later, carried across minutes, days, months and years (the
+// millisecond and weekday are left as they are).
+DateTime NextSecond(DateTime t);
 
 }  // namespace text

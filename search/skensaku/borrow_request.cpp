@@ -4,6 +4,7 @@
 #include "platform/net/ftp.h"
 #include "platform/net/net_result.h"
 #include "platform/text/c_number.h"
+#include "platform/text/date_time.h"
 #include "platform/text/search.h"
 
 namespace search::skensaku {
@@ -34,21 +35,6 @@ std::u16string MakeInbox(net::FtpSession& session, const settings::SharingServer
 // How many seconds after the send's own a free name is looked for.
 constexpr int kMostStamps = 60;
 
-text::DateTime NextSecond(text::DateTime t) {
-  if (++t.second < 60) return t;
-  t.second = 0;
-  if (++t.minute < 60) return t;
-  t.minute = 0;
-  if (++t.hour < 24) return t;
-  t.hour = 0;
-  if (++t.day <= text::DaysInMonth(t.year, t.month)) return t;
-  t.day = 1;
-  if (++t.month <= 12) return t;
-  t.month = 1;
-  ++t.year;
-  return t;
-}
-
 std::u16string SentCopy(std::u16string_view school, std::u16string_view stamp) {
   return std::u16string(kSendBoxFolder) + u"\\" + std::u16string(school) + u"msg" + std::u16string(stamp) +
          u"Q.txt";
@@ -69,7 +55,7 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
 template <typename Free>
 bool EachStamp(const text::DateTime& now, std::u16string_view own, Free free) {
   text::DateTime t = now;
-  for (int i = 0; i < kMostStamps; ++i, t = NextSecond(t)) {
+  for (int i = 0; i < kMostStamps; ++i, t = text::NextSecond(t)) {
     const std::u16string stamp = MessageStamp(t);
     if (free(stamp, BorrowRequestName(own, stamp))) return true;
   }

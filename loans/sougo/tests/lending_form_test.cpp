@@ -4,6 +4,7 @@
 // and the lend that follows a registration.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "loans/circulation/on_loan_file.h"
@@ -11,7 +12,9 @@
 #include "loans/sougo/main_form.h"
 #include "loans/sougo/print_data.h"
 #include "loans/sougo/tests/list_fixture.h"
+#include "platform/fs/host_file.h"
 #include "platform/text/codec.h"
+#include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
 #include "testkit/form_program.h"
@@ -225,20 +228,18 @@ TEST_F(LendingFormTest, AFailedRenameKeepsTheLoanAndRecordsNothing) {
   Lend(u"45", u"1027190077");
   const std::u16string history = TextHistory();
   clock->Set(At(17, 15, 20, 7));
-  // Folders take every dated name the return may try (an hour of seconds).
+  // Folders take the first dated names, so the return moves on to later
+  // seconds; there the drive can make no file at all (neither hard links
+  // nor a rename that never replaces), so the dated name cannot be taken.
   text::DateTime t = At(17, 15, 20, 7);
-  for (int i = 0; i < 3600; ++i) {
+  for (int i = 0; i < 3; ++i, t = text::NextSecond(t))
     std::filesystem::create_directories(drive.Host(std::u16string(kOnLoan) + ReturnedName(u"1014000321", t)));
-    if (++t.second == 60) {
-      t.second = 0;
-      if (++t.minute == 60) {
-        t.minute = 0;
-        ++t.hour;
-      }
-    }
-  }
+  fs::host::SetLinkFault(EPERM);
+  fs::host::SetNoReplaceRenameFault(EINVAL);
   app->ClearMessages();
   Return(u"45");
+  fs::host::SetLinkFault(0);
+  fs::host::SetNoReplaceRenameFault(0);
   EXPECT_EQ(MessageTexts(), (std::vector<std::u16string>{u"返却処理ができませんでした！"}));
   EXPECT_TRUE(drive.Exists(std::u16string(kOnLoan) + u"1014000321.txt"));
   EXPECT_EQ(TextHistory(), history);

@@ -38,5 +38,25 @@ TEST(DateTime, CalendarRules) {
   EXPECT_EQ(DaysInMonth(2023, 13), 0);
 }
 
+TEST(DateTime, NextSecondCarries) {
+  const struct {
+    DateTime from, to;
+  } cases[] = {
+      {{2024, 11, 8, 16, 42, 9}, {2024, 11, 8, 16, 42, 10}},
+      {{2024, 11, 8, 16, 42, 59}, {2024, 11, 8, 16, 43, 0}},
+      {{2024, 11, 8, 23, 59, 59}, {2024, 11, 9, 0, 0, 0}},
+      {{2024, 2, 28, 23, 59, 59}, {2024, 2, 29, 0, 0, 0}},  // leap year
+      {{2023, 2, 28, 23, 59, 59}, {2023, 3, 1, 0, 0, 0}},
+      {{2024, 12, 31, 23, 59, 59}, {2025, 1, 1, 0, 0, 0}},
+  };
+  for (const auto& c : cases) {
+    const DateTime t = NextSecond(c.from);
+    SCOPED_TRACE(testing::Message() << c.from.year << "/" << c.from.month << "/" << c.from.day << " "
+                                    << c.from.hour << ":" << c.from.minute << ":" << c.from.second);
+    EXPECT_EQ(FormatYmd(t), FormatYmd(c.to));
+    EXPECT_EQ(FormatHms(t), FormatHms(c.to));
+  }
+}
+
 }  // namespace
 }  // namespace text
