@@ -1,20 +1,30 @@
 #include "loans/sougo/kasi_dialog.h"
 
 #include <algorithm>
+#include <array>
 
 #include "loans/sougo/lent_list.h"
 #include "loans/sougo/main_form.h"
 #include "loans/sougo/print_data.h"
 #include "platform/proc/clock.h"
 #include "platform/text/c_number.h"
+#include "runtime/form_resize.h"
 #include "runtime/print_output.h"
 #include "settings/files/free_text.h"
 
 namespace loans::sougo {
+
 namespace {
 
 constexpr ui::Color kOlive = 0x808000;
 constexpr int kLentColumns = 20;
+// The design widths of the lent items' columns.
+constexpr std::array<int32_t, kLentColumns> kLentColumnWidths = [] {
+  std::array<int32_t, kLentColumns> w{};
+  const int32_t design[] = {64, 100, 200, 70, 130, 70, 70, 110, 120};
+  for (size_t c = 0; c < w.size(); ++c) w[c] = c < std::size(design) ? design[c] : 64;
+  return w;
+}();
 
 const char16_t* const kLentHeadings[] = {u"貸出番号", u"資料番号", u"タイトル", u"分類番号", u"貸出校",
                                          u"貸出日",   u"返却期限", u"状態",     u"備考",     u""};
@@ -91,8 +101,11 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
   SGdata.SetFixedCols(0);
   SGdata.SetDefaultRowHeight(18);
   SGdata.SetRowSelect(true);
-  const int widths[] = {64, 100, 200, 70, 130, 70, 70, 110, 120};
-  for (int c = 0; c < kLentColumns; ++c) SGdata.SetColWidth(c, c < 9 ? widths[c] : 64);
+  for (int c = 0; c < kLentColumns; ++c) SGdata.SetColWidth(c, kLentColumnWidths[size_t(c)]);
+  // The grid follows the window's size by its row of the grid family.
+  ResizeKit1.OnExitResize = [this](double fx, double fy) {
+    runtime::RescaleGrid(SGdata, u"bx41sougo", u"TKasiDialog", fx, fy, kLentColumnWidths);
+  };
   Place(BBclose, u"閉じる", 4, 516, 100, 28);
   Place(BBdel, u"選択したデータを削除", 116, 516, 170, 28);
   Place(Bdeltorikesi, u"選択したデータの削除取消", 292, 516, 190, 28);

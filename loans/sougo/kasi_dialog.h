@@ -9,6 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/resize_kit.h"
 #include "runtime/window_state.h"
 
 namespace loans::sougo {
@@ -86,6 +87,7 @@ class TKasiDialog : public ui::Form {
   ui::Button Bdeltorikesi{this, u"Bdeltorikesi"};
   ui::Button Bdelcan{this, u"Bdelcan"};
   ui::Image Image1{this, u"Image1"};
+  ui::ResizeKit ResizeKit1{this, u"ResizeKit1"};
 
   ui::Panel Pcal{this, u"Pcal"};
   ui::MonthCalendar CALdate{&Pcal, u"CALdate"};

@@ -266,6 +266,17 @@ TEST_F(LentDialogTest, TheRememberedBoundsAreAppliedAndWrittenBackAtTheClose) {
   EXPECT_EQ(written.Lines(), (std::vector<std::u16string>{u"880", u"620", u"120", u"80"}));
 }
 
+// A wider and taller window gives the grid its family's scaled size.
+TEST_F(LentDialogTest, AResizedWindowRescalesTheGrid) {
+  InDialog([&](TKasiDialog& d) {
+    const int width = d.SGdata.Width(), height = d.SGdata.Height(), title = d.SGdata.ColWidth(2);
+    d.UserResize(d.Width() + d.ClientWidth() / 2, d.Height() + d.ClientHeight() / 2);
+    EXPECT_GT(d.SGdata.Width(), width);
+    EXPECT_GT(d.SGdata.Height(), height);
+    EXPECT_GT(d.SGdata.ColWidth(2), title);
+  });
+}
+
 TEST_F(LentDialogTest, GesturesScrollByTwelveRows) {
   InDialog([&](TKasiDialog& d) {
     d.SGdata.SetTopRow(980);
