@@ -25,6 +25,7 @@ int32_t CheckBuildList(int32_t menuId, int32_t buildNumber, bool& newer) {
 }
 
 std::u16string WebServerBase() { return ServerBaseFrom("BX41_WEB_HOST", kDefaultWebHost); }
+std::u16string NdlHostBase() { return ServerBaseFrom(kNdlHostVariable, kDefaultNdlHost); }
 
 std::u16string ServerBaseFrom(const char* variable, std::u16string_view fallback) {
   const char* env = std::getenv(variable);

@@ -25,6 +25,11 @@ std::u16string WebServerBase();
 // variable's value, else `fallback`; "http://" put in front of a bare host,
 // no slash at the end.
 std::u16string ServerBaseFrom(const char* variable, std::u16string_view fallback);
+// The national library's search service of the search's and the loan
+// desk's ISBN lookups: BX41_NDL_HOST, unset a host that never resolves.
+inline constexpr const char* kNdlHostVariable = "BX41_NDL_HOST";
+inline constexpr std::u16string_view kDefaultNdlHost = u"http://bx41-ndl.invalid";
+std::u16string NdlHostBase();
 // The base and "/UpdateMenu/" and the program file ("bx41siryou.exe").
 std::u16string DownloadAddress(const ProgramProfile& profile);
 

@@ -24,7 +24,6 @@ struct StepContext {
   std::function<void()> pump;  // lets pending window events through
 };
 
-
 class V4Steps {
  public:
   virtual ~V4Steps() = default;

@@ -125,7 +125,7 @@ bool NeverOpened(int error) {
 }  // namespace
 
 std::u16string NdlSearchAddress(std::u16string_view isbn) {
-  return runtime::ServerBaseFrom(kNdlHostVariable, kDefaultNdlHost) +
+  return runtime::NdlHostBase() +
          u"/api/sru?operation=searchRetrieve&query=isbn=" + PercentEncoded(isbn) +
          u"&recordSchema=dcndl&onlyBib=true";
 }

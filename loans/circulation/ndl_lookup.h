@@ -8,14 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/build_check.h"
 #include "runtime/operation_log.h"
 
 namespace loans {
 
-// The installation setting naming the service ("host", "host:port" or a
-// full "http(s)://host"); unset, a host that never resolves.
-inline constexpr const char* kNdlHostVariable = "BX41_NDL_HOST";
-inline constexpr std::u16string_view kDefaultNdlHost = u"http://bx41-ndl.invalid";
+// The installation setting naming the service is the runtime's.
+using runtime::kNdlHostVariable;
 
 inline constexpr int kNdlFound = 1;
 inline constexpr int kNdlEmptyRecord = -2;

@@ -249,7 +249,7 @@ int32_t FetchPage(std::u16string_view address, std::u16string& page) {
 }  // namespace
 
 std::u16string BookHostBase() { return runtime::ServerBaseFrom(kBookHostVariable, kDefaultBookHost); }
-std::u16string NdlHostBase() { return runtime::ServerBaseFrom(kNdlHostVariable, kDefaultNdlHost); }
+std::u16string NdlHostBase() { return runtime::NdlHostBase(); }
 
 bool LookupIsbnOf(std::u16string_view typed, std::u16string& isbn) {
   isbn.clear();

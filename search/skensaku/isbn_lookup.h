@@ -7,15 +7,16 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/build_check.h"
+
 namespace search::skensaku {
 
 // Installation settings naming the two services ("host", "host:port" or a
 // full "http(s)://host").
 inline constexpr const char* kBookHostVariable = "BX41_BOOK_HOST";
-inline constexpr const char* kNdlHostVariable = "BX41_NDL_HOST";
+using runtime::kNdlHostVariable;  // the loan desk's lookup asks the same service
 // Unset, they name hosts that never resolve, as BX41_WEB_HOST does.
 inline constexpr std::u16string_view kDefaultBookHost = u"http://bx41-book.invalid";
-inline constexpr std::u16string_view kDefaultNdlHost = u"http://bx41-ndl.invalid";
 inline constexpr std::u16string_view kBookPagePath = u"/webcatplus/details/book/isbn/";
 inline constexpr std::u16string_view kNdlBooksPath = u"/books";
 
