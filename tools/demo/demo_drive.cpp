@@ -357,8 +357,8 @@ void WriteMessages(DemoReport& report) {
   }
   Check(report,
         fs::CreateDirectories(u"D:\\env") == fs::kOk &&
-            fs::SaveStringList(u"D:\\env\\user.txt", ListOf({u"1,デモ小学校,1,北地区", u"2,東小学校,1,北地区",
-                                                          u"3,西中学校,1,北地区"})) == fs::kOk,
+            SaveNew(u"D:\\env\\user.txt", ListOf({u"1,デモ小学校,1,北地区", u"2,東小学校,1,北地区",
+                                                u"3,西中学校,1,北地区"})),
         "group school list");
   struct Message {
     std::u16string_view path;
@@ -378,6 +378,9 @@ void WriteMessages(DemoReport& report) {
   };
   for (const Message& m : messages) {
     const std::u16string path(m.path);
+    // A message there already, read (".tx_") or not, stays as it is.
+    const std::u16string other = path.substr(0, path.size() - 1) + (path.back() == u't' ? u"_" : u"t");
+    if (fs::FileExists(path) || fs::FileExists(other)) continue;
     fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
     text::StringList lines = ListOf(m.lines);
     // The board writes UTF-16 with the mark; the search's requests are CP932.
