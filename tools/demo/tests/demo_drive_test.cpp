@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "catalogue/siryou/web_publication.h"
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "platform/fs/drive_map.h"
@@ -162,11 +163,53 @@ TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
   EXPECT_TRUE(access.State("SGninsyou", {U8(u"書誌検索"), U8(u"蔵書目録資料")}));
 }
 
+TEST_F(DemoDrive, ThePageTemplatesCarryEveryMarkerAndTheEditorOpensOne) {
+  {
+    MappedDrive mapped(drive_->Root());
+    namespace cs = catalogue::siryou;
+    for (int tag : {0, 1, 2}) {
+      const std::u16string_view path = cs::PagePathsOf(tag).templatePath;
+      std::string bytes;
+      ASSERT_EQ(fs::ReadFile(path, bytes), fs::kOk) << U8(path);
+      EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << U8(path);
+      text::StringList page;
+      page.LoadFromBytes(bytes);
+      EXPECT_EQ(U8(page[0]), "<!DOCTYPE html>");
+      EXPECT_EQ(U8(page[page.Count() - 1]), "</html>");
+      // Every item of the page's panel has its marker and a line after it.
+      const auto check = [&](const auto& items) {
+        for (const cs::PageItem& item : items) {
+          text::StringList copy = page;
+          EXPECT_TRUE(cs::ApplyPageMarker(copy, item.marker, u"x")) << U8(path) << " " << U8(item.marker);
+        }
+      };
+      if (tag == 0) check(cs::kViewerPageItems);
+      else check(cs::kPageItems);
+      for (const std::u16string& line : page.Lines()) EXPECT_EQ(line.find(u"<script"), std::u16string::npos);
+    }
+  }
+  const testkit::ProgramRun run = drive_->Run(
+      "bx41siryou", {"24"},
+      {"menu TMainForm.WEB5", "click TMKwebDialog.CBschname", "set TMKwebDialog.Elibname " + U8(u"デモ<小>図書館"),
+       "click TMKwebDialog.Bhanei", "state TMKwebDialog.LBpage", "click TMKwebDialog.Bsavetext",
+       "close TMKwebDialog", "close TMainForm"});
+  EXPECT_FALSE(run.Errors());
+  EXPECT_FALSE(run.Shown(U8(u"WEBページのひな形ファイルが見つかりません！")));
+  EXPECT_TRUE(run.State("LBpage", {U8(u"デモ&lt;小&gt;図書館"), U8(u"新着図書のご案内")}));
+  const std::string shown = testkit::HostBytes(drive_->D("BX41/WEBinfo/sintyaku.html"));
+  text::StringList page;
+  page.LoadFromBytes(shown);
+  EXPECT_NE(page.IndexOf(u"デモ&lt;小&gt;図書館"), -1);
+  sfs::remove(drive_->D("BX41/WEBinfo/sintyaku.html"));
+}
+
 // Set up again (its stamp gone): what the drive holds stays as it is.
 TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   const sfs::path list = drive_->D("BX41/Menu/bx41menulist.csv");
   const std::string mine = testkit::Cp932Lines({"R4.1000,2020/04/01", "+,23," + U8(u"書誌検索") + ",bx41skensaku.exe,052,,,"});
   std::ofstream(list, std::ios::binary) << mine;
+  const sfs::path page = drive_->D("BX41/WEBinfo/kensaku_.html");
+  std::ofstream(page, std::ios::binary) << "<p>mine</p>\r\n";
   {
     MappedDrive mapped(drive_->Root());
     ASSERT_EQ(runtime::WriteBibRecord(7, u",$v7,$T1わたしの本,$$"), 0);
@@ -175,6 +218,7 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   const std::string cmd = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive_->Root().string() + "' >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(testkit::HostBytes(list), mine);
+  EXPECT_EQ(testkit::HostBytes(page), "<p>mine</p>\r\n");
   MappedDrive mapped(drive_->Root());
   runtime::RecordMemo memo;
   ASSERT_EQ(runtime::ReadBibRecord(7, memo), 1);
