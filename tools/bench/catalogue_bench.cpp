@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "catalogue/siryou/catalogue_extraction.h"
+#include "catalogue/siryou/catalogue_fields.h"
 #include "catalogue/siryou/catalogue_list.h"
 #include "catalogue/siryou/catalogue_output.h"
 #include "catalogue/siryou/holdings_list.h"
@@ -392,9 +393,36 @@ int main(int argc, char** argv) {
         rc = w.index ? cs::BuildWebIndex(walk, w.limit, out) : cs::BuildWebSearchData(walk, 2001, w.limit, out);
       });
       const RawRead raw = RawReadNewest(blocks, seen);
+      // Where the time goes: the same entries' two reads through the
+      // runtime readers alone, then with the field parses.
+      const auto newest = [&](auto&& each) {
+        int left = seen;
+        for (auto b = blocks.Lines().rbegin(); b != blocks.Lines().rend() && left > 0; ++b) {
+          const int k = int(cs::LeadingNumber(*b));
+          for (int s = 999; s >= 0 && left > 0; --s, --left) each(k * 1000 + s + 1);
+        }
+      };
+      runtime::RecordMemo holding, bib;
+      cs::CatalogueFields fields;
+      const double reads = Time([&] {
+        newest([&](int32_t n) {
+          runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead);
+          runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead);
+        });
+      });
+      const double parsed = Time([&] {
+        newest([&](int32_t n) {
+          cs::ClearCatalogueFields(fields);
+          if (runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead) == 0)
+            cs::ParseHoldingFields(holding.memo, fields);
+          if (runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead) == 0)
+            cs::ParseBibFields(bib.memo, fields, cs::kListPrice);
+        });
+      });
       std::printf("%-14s %9.1f ms, raw read %.1f ms (%d blocks, %zu MB): %.2f x (aim 4)  limit %d, %d entries, %d lines%s\n",
                   w.name, ms, raw.ms, raw.blocks, raw.bytes >> 20, ms / raw.ms, w.limit, seen,
                   out.Count() - (w.index ? 2 : 0), rc == 0 ? "" : " (none)");
+      std::printf("               the reads alone %.1f ms, with the field parses %.1f ms\n", reads, parsed);
       std::printf("               yields longest interval %.1f ms (aim 100)\n", gap);
     }
   }
