@@ -401,7 +401,7 @@ std::vector<std::u16string> PageHead(std::u16string_view title, std::u16string_v
   return {u"<!DOCTYPE html>",
           u"<html lang=\"ja\">",
           u"<head>",
-          u"<!-- 公開用ページのひな形です。目印のコメントがある行の次の行を「公開Webページ作成」が書き換えます。 -->",
+          u"<!-- 公開用ページのひな形：目印の次の行を書き換えます -->",
           u"<!-- pagetitle --><title>",
           std::u16string(title),
           u"</title>",
