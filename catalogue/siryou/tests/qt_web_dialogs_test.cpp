@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -51,6 +52,13 @@ class QtWebDialogsTest : public ::testing::Test {
   }
   using Step = std::function<bool()>;
   void Play() {
+    // A step that never comes true closes the dialog, so the wait ends and
+    // says where it stopped instead of hanging in the dialog's loop.
+    if (!started.isValid()) started.start();
+    if (started.elapsed() > 8000 && at < steps.size()) {
+      if (ui::Form* modal = p.app->ModalForm()) modal->SetModalResult(ui::kMrClose);
+      return;
+    }
     if (qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
     if (at < steps.size() && steps[at]()) ++at;
   }
@@ -85,6 +93,7 @@ class QtWebDialogsTest : public ::testing::Test {
   testing::CatalogueFixture data{p.drive.Host(u"D:\\")};
   TMainForm* form = nullptr;
   QTimer player;
+  QElapsedTimer started;
   std::vector<Step> steps;
   size_t at = 0;
 };
