@@ -204,4 +204,31 @@ TEST_F(DemoDrive, TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools) {
   EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"1年1組21席 デモ花子")}));
 }
 
+TEST_F(DemoDrive, TheLendingDialogShowsTheItemsLentToPartnerSchools) {
+  text::StringList lent;
+  {
+    MappedDrive mapped(drive_->Root());
+    ASSERT_EQ(fs::LoadStringList(u"\\BXGYO\\相互41\\kasidasi.txt", lent), fs::kOk);
+  }
+  ASSERT_EQ(lent.Count(), 4);
+  // Line "1,": its own item, looked up by its barcode, gives the same title.
+  const std::string line = U8(lent[1]);
+  ASSERT_EQ(line.substr(0, 15), "1,100001000012,");
+  const std::string title = line.substr(15, line.find(',', 15) - 15);
+  ASSERT_FALSE(title.empty());
+  const testkit::ProgramRun desk = drive_->Run(
+      "bx41sougo", {"35"},
+      {"menu TMainForm.N4", "state TKasiDialog.Lkasinum", "state TKasiDialog.Lkasicount",
+       "state TKasiDialog.Ldelcount", "state TKasiDialog.SGdata", "set TKasiDialog.Ebookbar 100001000012",
+       "key TKasiDialog.Ebookbar Enter", "state TKasiDialog.Etitle", "close TKasiDialog", "close TMainForm"});
+  EXPECT_EQ(desk.exitCode, 0);
+  EXPECT_FALSE(desk.Errors());
+  EXPECT_FALSE(desk.Has({"\"event\":\"message\""})) << "a message in the dialog";
+  EXPECT_TRUE(desk.State("Lkasinum", {"\"text\":\"5\""}));
+  EXPECT_TRUE(desk.State("Lkasicount", {"\"text\":\"3\""}));
+  EXPECT_TRUE(desk.State("Ldelcount", {"\"text\":\"1\""}));
+  EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"返却/20260409"), U8(u"052:緑町中学校")}));
+  EXPECT_TRUE(desk.State("Etitle", {"\"text\":\"" + title + "\""}));
+}
+
 }  // namespace demo
