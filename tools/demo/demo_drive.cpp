@@ -6,8 +6,8 @@
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "launcher/start/start_steps.h"
-#include "loans/circulation/holdings_text.h"
 #include "loans/messages/message_files.h"
+#include "loans/sougo/lent_list.h"
 #include "maintenance/index/index_build_run.h"
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
@@ -20,7 +20,6 @@
 #include "platform/text/date_time.h"
 #include "runtime/arrival_lists.h"
 #include "runtime/build_check.h"
-#include "runtime/catalogue_records.h"
 #include "runtime/control_record.h"
 #include "runtime/key_dictionaries.h"
 #include "runtime/launch.h"
@@ -444,11 +443,9 @@ void WriteLentItems(DemoReport& report) {
     barcode.insert(0, 12 - barcode.size(), u'0');
     barcode[0] = u'1';
     barcode[5] = u'1';
-    runtime::RecordMemo memo;
-    loans::TitleAndClass found;
-    if (runtime::ReadHoldingRecord(l.item, memo, runtime::kLoanDeskRead) == 0)
-      found = loans::ExtractTitleAndClass(memo.memo);
-    if (found.title.empty()) found.title = u"図書" + text::IntToText(l.item);
+    // The dialog's own look-up, so that scanning the barcode shows the same.
+    loans::sougo::OwnItem found = loans::sougo::LookUpOwnItem(barcode);
+    if (found.state <= 0 || found.title.empty()) found.title = u"図書" + text::IntToText(l.item);
     std::u16string line = std::u16string(l.number) + u"," + barcode;
     for (std::u16string_view field : {std::u16string_view(found.title), std::u16string_view(found.classNumber), l.partner,
                                       l.lent, l.due, l.state, l.note})

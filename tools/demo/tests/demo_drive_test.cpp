@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
@@ -212,15 +213,18 @@ TEST_F(DemoDrive, TheLendingDialogShowsTheItemsLentToPartnerSchools) {
   }
   ASSERT_EQ(lent.Count(), 4);
   // Line "1,": its own item, looked up by its barcode, gives the same title.
-  const std::string line = U8(lent[1]);
-  ASSERT_EQ(line.substr(0, 15), "1,100001000012,");
-  const std::string title = line.substr(15, line.find(',', 15) - 15);
-  ASSERT_FALSE(title.empty());
+  std::vector<std::string> fields;
+  std::stringstream line(U8(lent[1]));
+  for (std::string f; std::getline(line, f, ',');) fields.push_back(f);
+  ASSERT_GE(fields.size(), 4u);
+  ASSERT_EQ(fields[1], "100001000012");
+  ASSERT_FALSE(fields[2].empty());
   const testkit::ProgramRun desk = drive_->Run(
       "bx41sougo", {"35"},
       {"menu TMainForm.N4", "state TKasiDialog.Lkasinum", "state TKasiDialog.Lkasicount",
-       "state TKasiDialog.Ldelcount", "state TKasiDialog.SGdata", "set TKasiDialog.Ebookbar 100001000012",
-       "key TKasiDialog.Ebookbar Enter", "state TKasiDialog.Etitle", "close TKasiDialog", "close TMainForm"});
+       "state TKasiDialog.Ldelcount", "state TKasiDialog.SGdata", "state TKasiDialog.BBdel", "set TKasiDialog.Ebookbar 100001000012",
+       "key TKasiDialog.Ebookbar Enter", "state TKasiDialog.Etitle", "state TKasiDialog.Ebunrui",
+       "state TKasiDialog.Btouroku", "close TKasiDialog", "close TMainForm"});
   EXPECT_EQ(desk.exitCode, 0);
   EXPECT_FALSE(desk.Errors());
   EXPECT_FALSE(desk.Has({"\"event\":\"message\""})) << "a message in the dialog";
@@ -228,7 +232,10 @@ TEST_F(DemoDrive, TheLendingDialogShowsTheItemsLentToPartnerSchools) {
   EXPECT_TRUE(desk.State("Lkasicount", {"\"text\":\"3\""}));
   EXPECT_TRUE(desk.State("Ldelcount", {"\"text\":\"1\""}));
   EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"返却/20260409"), U8(u"052:緑町中学校")}));
-  EXPECT_TRUE(desk.State("Etitle", {"\"text\":\"" + title + "\""}));
+  EXPECT_TRUE(desk.State("Etitle", {"\"text\":\"" + fields[2] + "\""}));
+  EXPECT_TRUE(desk.State("Ebunrui", {"\"text\":\"" + fields[3] + "\""}));
+  EXPECT_TRUE(desk.State("BBdel", {"\"enabled\":false"}));
+  EXPECT_TRUE(desk.State("Btouroku", {"\"enabled\":true"}));
 }
 
 }  // namespace demo
