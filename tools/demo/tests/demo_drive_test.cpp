@@ -168,6 +168,9 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   const sfs::path list = drive_->D("BX41/Menu/bx41menulist.csv");
   const std::string mine = testkit::Cp932Lines({"R4.1000,2020/04/01", "+,23," + U8(u"書誌検索") + ",bx41skensaku.exe,052,,,"});
   std::ofstream(list, std::ios::binary) << mine;
+  const sfs::path lent = drive_->D(U8(u"BXGYO/相互41/kasidasi.txt"));
+  const std::string myLent = testkit::Cp932Lines({"7,100001000099," + U8(u"わたしの本") + ",,1:A,20260101,20260201,,,,"});
+  std::ofstream(lent, std::ios::binary) << myLent;
   {
     MappedDrive mapped(drive_->Root());
     ASSERT_EQ(runtime::WriteBibRecord(7, u",$v7,$T1わたしの本,$$"), 0);
@@ -176,6 +179,7 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   const std::string cmd = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive_->Root().string() + "' >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(testkit::HostBytes(list), mine);
+  EXPECT_EQ(testkit::HostBytes(lent), myLent);
   MappedDrive mapped(drive_->Root());
   runtime::RecordMemo memo;
   ASSERT_EQ(runtime::ReadBibRecord(7, memo), 1);
