@@ -7,6 +7,7 @@
 #include "launcher/menuindex/menu_files.h"
 #include "launcher/start/start_steps.h"
 #include "loans/messages/message_files.h"
+#include "loans/sougo/lent_list.h"
 #include "maintenance/index/index_build_run.h"
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
@@ -507,6 +508,42 @@ void WriteLoanDesk(DemoReport& report) {
         "on-loan file");
 }
 
+// A few of the school's own items lent to partner schools, two on loan,
+// one returned and one deleted, each titled from the drive's own catalogue
+// so that its barcode looks up the same item; a drive's list is kept.
+void WriteLentItems(DemoReport& report) {
+  const std::u16string list = u"\\BXGYO\\相互41\\kasidasi.txt";
+  if (fs::FileExists(list)) return;
+  struct Lent {
+    std::u16string_view number;
+    int32_t item;
+    std::u16string_view partner, lent, due, state, note;
+  };
+  // In text order, as the desk writes it.
+  const Lent kLent[] = {
+      {u"*3", 15, u"108:港南小学校", u"20260320", u"20260410", u"返却/20260408", u""},
+      {u"1", 12, u"014:川辺小学校", u"20260401", u"20260501", u"貸出中", u""},
+      {u"2", 27, u"052:緑町中学校", u"20260402", u"20260502", u"返却/20260409", u"表紙に傷あり"},
+      {u"4", 31, u"108:港南小学校", u"20260410", u"20260510", u"貸出中", u""},
+  };
+  Words lines;
+  for (const Lent& l : kLent) {
+    std::u16string barcode = text::IntToText(l.item);
+    barcode.insert(0, 12 - barcode.size(), u'0');
+    barcode[0] = u'1';
+    barcode[5] = u'1';
+    // The dialog's own look-up, so that scanning the barcode shows the same.
+    loans::sougo::OwnItem found = loans::sougo::LookUpOwnItem(barcode);
+    if (found.state <= 0 || found.title.empty()) found.title = u"図書" + text::IntToText(l.item);
+    std::u16string line = std::u16string(l.number) + u"," + barcode;
+    for (std::u16string_view field : {std::u16string_view(found.title), std::u16string_view(found.classNumber), l.partner,
+                                      l.lent, l.due, l.state, l.note})
+      line += u"," + settings::StoreFreeText(field);
+    lines.push_back(line + u",,");
+  }
+  Check(report, fs::SaveStringList(list, ListOf(lines)) == fs::kOk, "lent items");
+}
+
 }  // namespace
 
 DemoReport SetUpDemoDrive(const DemoOptions& options) {
@@ -523,6 +560,7 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteConverterSources(report);
   WriteMessages(report);
   WriteLoanDesk(report);
+  WriteLentItems(report);
   WritePageTemplates(report);
   return report;
 }

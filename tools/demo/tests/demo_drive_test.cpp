@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "catalogue/siryou/web_publication.h"
 #include "launcher/menu/menu_lists.h"
@@ -210,6 +211,9 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   std::ofstream(list, std::ios::binary) << mine;
   const sfs::path page = drive_->D("BX41/WEBinfo/kensaku_.html");
   std::ofstream(page, std::ios::binary) << "<p>mine</p>\r\n";
+  const sfs::path lent = drive_->D(U8(u"BXGYO/相互41/kasidasi.txt"));
+  const std::string myLent = testkit::Cp932Lines({"7,100001000099," + U8(u"わたしの本") + ",,1:A,20260101,20260201,,,,"});
+  std::ofstream(lent, std::ios::binary) << myLent;
   {
     MappedDrive mapped(drive_->Root());
     ASSERT_EQ(runtime::WriteBibRecord(7, u",$v7,$T1わたしの本,$$"), 0);
@@ -219,6 +223,7 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(testkit::HostBytes(list), mine);
   EXPECT_EQ(testkit::HostBytes(page), "<p>mine</p>\r\n");
+  EXPECT_EQ(testkit::HostBytes(lent), myLent);
   MappedDrive mapped(drive_->Root());
   runtime::RecordMemo memo;
   ASSERT_EQ(runtime::ReadBibRecord(7, memo), 1);
@@ -246,6 +251,39 @@ TEST_F(DemoDrive, TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools) {
   EXPECT_TRUE(desk.State("Lukenum", {"\"text\":\"3\""}));
   EXPECT_TRUE(desk.State("CBuser", {U8(u"014,川辺小学校,2,南地区")}));
   EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"1年1組21席 デモ花子")}));
+}
+
+TEST_F(DemoDrive, TheLendingDialogShowsTheItemsLentToPartnerSchools) {
+  text::StringList lent;
+  {
+    MappedDrive mapped(drive_->Root());
+    ASSERT_EQ(fs::LoadStringList(u"\\BXGYO\\相互41\\kasidasi.txt", lent), fs::kOk);
+  }
+  ASSERT_EQ(lent.Count(), 4);
+  // Line "1,": its own item, looked up by its barcode, gives the same title.
+  std::vector<std::string> fields;
+  std::stringstream line(U8(lent[1]));
+  for (std::string f; std::getline(line, f, ',');) fields.push_back(f);
+  ASSERT_GE(fields.size(), 4u);
+  ASSERT_EQ(fields[1], "100001000012");
+  ASSERT_FALSE(fields[2].empty());
+  const testkit::ProgramRun desk = drive_->Run(
+      "bx41sougo", {"35"},
+      {"menu TMainForm.N4", "state TKasiDialog.Lkasinum", "state TKasiDialog.Lkasicount",
+       "state TKasiDialog.Ldelcount", "state TKasiDialog.SGdata", "state TKasiDialog.BBdel", "set TKasiDialog.Ebookbar 100001000012",
+       "key TKasiDialog.Ebookbar Enter", "state TKasiDialog.Etitle", "state TKasiDialog.Ebunrui",
+       "state TKasiDialog.Btouroku", "close TKasiDialog", "close TMainForm"});
+  EXPECT_EQ(desk.exitCode, 0);
+  EXPECT_FALSE(desk.Errors());
+  EXPECT_FALSE(desk.Has({"\"event\":\"message\""})) << "a message in the dialog";
+  EXPECT_TRUE(desk.State("Lkasinum", {"\"text\":\"5\""}));
+  EXPECT_TRUE(desk.State("Lkasicount", {"\"text\":\"3\""}));
+  EXPECT_TRUE(desk.State("Ldelcount", {"\"text\":\"1\""}));
+  EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"返却/20260409"), U8(u"052:緑町中学校")}));
+  EXPECT_TRUE(desk.State("Etitle", {"\"text\":\"" + fields[2] + "\""}));
+  EXPECT_TRUE(desk.State("Ebunrui", {"\"text\":\"" + fields[3] + "\""}));
+  EXPECT_TRUE(desk.State("BBdel", {"\"enabled\":false"}));
+  EXPECT_TRUE(desk.State("Btouroku", {"\"enabled\":true"}));
 }
 
 }  // namespace demo
