@@ -100,7 +100,7 @@ TEST_F(V4Lending, SchoolCountersOfEachYear) {
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\kasiinfo.2018", std::string(2400, '\1'));
   // The loan desk's own file is never made nor touched.
   drive.WriteBytes(u"D:\\BXGYO\\KASITOUKEI41\\2018\\kasi_info", "desk");
-  const StepResult r = ConvertLendingData(c, reader);
+  const StepResult r = ConvertLendingData(c);
   EXPECT_FALSE(r.failed);
   std::string expected(808, '\0');
   expected.replace(0, 14, "\x38\x4a\x00\x00\xdc\x05\x00\x00\x00\x00\x07\x00\x2c\x01", 14);
@@ -116,7 +116,7 @@ TEST_F(V4Lending, SchoolCountersOfEachYear) {
   EXPECT_FALSE(Logged(u"　　　　2018 年度"));
 
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\kasiinfo.2019", Info(1500, 600, 25000, 5001, {301, 7, 300}));
-  ASSERT_FALSE(ConvertLendingData(c, reader).failed);
+  ASSERT_FALSE(ConvertLendingData(c).failed);
   EXPECT_EQ(testkit::Hex(drive.ReadBytes(u"D:\\BXGYO\\KASITOUKEI41\\kasi_info.2019").substr(0, 2)), "33 01");
 }
 
@@ -124,7 +124,7 @@ TEST_F(V4Lending, CountersThatCannotBeWrittenFailTheStep) {
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\kasiinfo.2019", Info(1, 1, 1, 1, {}));
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\kasiinfo.2016", Info(1, 1, 1, 1, {}));
   std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASITOUKEI41\\kasi_info.2019"));
-  const StepResult r = ConvertLendingData(c, reader);
+  const StepResult r = ConvertLendingData(c);
   EXPECT_TRUE(r.failed);
   EXPECT_FALSE(Logged(u"　　　　2019 年度"));
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASITOUKEI41\\kasi_info.2016").size(), 808u);
@@ -154,7 +154,7 @@ TEST_F(V4Lending, LoanStatesOfTheListedBooks) {
   std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIDASI\\KASI_7"));
   EXPECT_EQ(reader.Read(7, 0, record), -2);
 
-  const StepResult r = ConvertLendingData(c, reader);
+  const StepResult r = ConvertLendingData(c);
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(lastPosition, 3);
   const std::string block2 = drive.ReadBytes(kKbook2);
@@ -172,7 +172,7 @@ TEST_F(V4Lending, LoanStatesOfTheListedBooks) {
   EXPECT_TRUE(Logged(u"◆貸出データコンバート終了"));
 
   // A second run gives the same block.
-  ASSERT_FALSE(ConvertLendingData(c, reader).failed);
+  ASSERT_FALSE(ConvertLendingData(c).failed);
   EXPECT_EQ(drive.ReadBytes(kKbook2), block2);
 }
 
@@ -183,7 +183,7 @@ TEST_F(V4Lending, LoanStateThatCannotBeWrittenFailsTheStep) {
   drive.WriteBytes(u"D:\\BXDAT\\ZBDATA\\BSYOSI3", Slot(12, 4096, u"00,002001,$v2001,$TA,$$"));
   std::filesystem::create_directories(drive.Host(kKbook2));
   Inspect({u"3012"});
-  const StepResult r = ConvertLendingData(c, reader);
+  const StepResult r = ConvertLendingData(c);
   EXPECT_TRUE(r.failed);
   EXPECT_TRUE(Logged(u"　　　　貸出データ変換数=0"));
 }

@@ -93,27 +93,31 @@ runtime::BookLoanState V4LendingState::LoanState() const {
 }
 
 struct V4LendingStateReader::Open {
-  fs::RecordFile file;
   int32_t f = -1;
+  int rc = 0;         // of the file's read: 0, -1 missing, -2 not read
+  std::string bytes;  // the whole file, read once
 };
 
 V4LendingStateReader::V4LendingStateReader() : open_(std::make_unique<Open>()) {}
 V4LendingStateReader::~V4LendingStateReader() = default;
 
 int V4LendingStateReader::Read(int32_t f, int32_t b, V4LendingState& record) {
-  const std::u16string path = std::u16string(kLendingFolder) + u"\\KASI_" + Decimal(f);
-  if (f != open_->f || open_->file.Open(path) != fs::kOk) {
-    open_->f = -1;
-    (void)open_->file.Close();
-    if (!There(path)) return -1;
-    if (open_->file.Open(path) != fs::kOk) return There(path) ? -2 : -1;
+  // The V4 files do not change during a run: each is read once, in one go,
+  // and the records of the same file come from that read.
+  if (f != open_->f) {
+    const std::u16string path = std::u16string(kLendingFolder) + u"\\KASI_" + Decimal(f);
     open_->f = f;
+    open_->bytes.clear();
+    if (!There(path)) {
+      open_->rc = -1;
+    } else {
+      open_->rc = fs::ReadFile(path, open_->bytes) < 0 ? -2 : 0;
+    }
   }
-  std::string bytes;
-  const int got = open_->file.ReadAt(int64_t{b} * V4LendingState::kSize, V4LendingState::kSize, bytes);
-  if (got < 0 && got != fs::kIoError) return -2;
-  if (b < 0 || got != V4LendingState::kSize) return -3;
-  record.bytes = std::move(bytes);
+  if (open_->rc != 0) return open_->rc;
+  const size_t at = static_cast<size_t>(b) * V4LendingState::kSize;
+  if (b < 0 || at + V4LendingState::kSize > open_->bytes.size()) return -3;
+  record.bytes.assign(open_->bytes, at, V4LendingState::kSize);
   return 0;
 }
 
@@ -269,8 +273,9 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
   return static_cast<int>(lines.size());
 }
 
-StepResult ConvertLendingData(StepContext& c, V4LendingStateReader& reader) {
+StepResult ConvertLendingData(StepContext& c) {
   RunState& state = c.state;
+  V4LendingStateReader reader;
   int failure = 0;
   auto fail = [&](int code) {
     if (failure == 0) failure = code;

@@ -30,8 +30,8 @@ struct V4LendingState {
   runtime::BookLoanState LoanState() const;
 };
 
-// Reads record b of KASI_<f>, the file kept open for the next record of
-// the same f.
+// Reads record b of KASI_<f>, the file read whole once for the records
+// of the same f that follow.
 class V4LendingStateReader {
  public:
   V4LendingStateReader();
@@ -87,7 +87,7 @@ class LendingRecordLookups {
 int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups,
                          std::vector<loans::LoanHistoryLine>& lines, const std::function<void()>& progress);
 
-StepResult ConvertLendingData(StepContext& c, V4LendingStateReader& reader);
+StepResult ConvertLendingData(StepContext& c);
 // The records of one folder S<yy>: the number rewritten; `failed` set for
 // a record there that could not be read or written.
 int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,

@@ -52,7 +52,7 @@ class Steps : public NothingFoundSteps {
   StepResult CountStudentUsers(StepContext& c) override { return {v4::CountStudentUsers(c.state)}; }
   StepResult CountLendingRecordLines(StepContext& c) override { return {v4::CountLendingRecordLines(c.state)}; }
   StepResult ConvertUsers(StepContext& c) override { return v4::ConvertUsers(c); }
-  StepResult ConvertLendingData(StepContext& c) override { return v4::ConvertLendingData(c, lendingStates_); }
+  StepResult ConvertLendingData(StepContext& c) override { return v4::ConvertLendingData(c); }
   StepResult ConvertLendingRecords(StepContext& c) override { return v4::ConvertLendingRecords(c); }
 
  private:
