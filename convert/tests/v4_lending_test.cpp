@@ -308,6 +308,23 @@ TEST_F(V4LendingRecords, MonthFilesBecomeHistories) {
   EXPECT_EQ(drive.ReadBytes(kHistoryB), b);
 }
 
+TEST_F(V4LendingRecords, LinesSplitByTheCommaTextRule) {
+  Month(2019, 6,
+        u"\"3\",2001,20190601,1041190003\r\n"  // quoted: four fields
+        u"3,2001,2019 0601,1041190003\r\n"   // a blank ends a field: five
+        u"3,2001,20190602,\r\n"              // a comma at the end: an empty fourth
+        u"3,2001,20190603,1041190003,\r\n"); // five
+  LendingRecordLookups lookups(state.catalogue.lastRegistration);
+  std::vector<loans::LoanHistoryLine> lines;
+  int reads = 0;
+  ASSERT_EQ(ReadV4LendingRecords(u"D:\\BXGYO\\KASIDASI\\KIROKU-B\\2019\\6.txt", lookups, lines, [&] { ++reads; }), 2);
+  EXPECT_EQ(reads, 5);
+  EXPECT_EQ(lines[0].Text(), u"3,2001,20190601,62,1041190003,1,2,6\r\n");
+  EXPECT_EQ(lines[1].Text(), u"3,2001,20190602,63,,0,0,6\r\n");
+  EXPECT_EQ(ReadV4LendingRecords(u"D:\\BXGYO\\KASIDASI\\KIROKU-B\\2019\\7.txt", lookups, lines, {}), -1);
+  EXPECT_TRUE(lines.empty());
+}
+
 TEST_F(V4LendingRecords, MonthThatCannotBeOpenedClearsNothing) {
   Month(2019, 2, u"4,2001,20200203,1041190003\r\n");
   ASSERT_FALSE(Run().failed);
