@@ -301,11 +301,14 @@ TEST_F(V4LendingRecords, MonthFilesBecomeHistories) {
   // Wide reads of a CP932 month are fewer than its byte reads.
   EXPECT_EQ(lastPosition, state.LendingRecordCount - 1);
 
-  // A second run gives the same files, not doubled.
+  // A second run gives the same files, not doubled; a kept year without V4
+  // months keeps the history it has.
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2016\\kasikirokuA.4", "desk");
   const std::string a = drive.ReadBytes(kHistoryA), b = drive.ReadBytes(kHistoryB);
   ASSERT_FALSE(Run().failed);
   EXPECT_EQ(drive.ReadBytes(kHistoryA), a);
   EXPECT_EQ(drive.ReadBytes(kHistoryB), b);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2016\\kasikirokuA.4"), "desk");
 }
 
 TEST_F(V4LendingRecords, LinesSplitByTheCommaTextRule) {

@@ -460,10 +460,12 @@ StepResult ConvertLendingRecords(StepContext& c) {
     }
   }
   // The months whose old history could not be cleared are not appended to.
+  // A year without V4 months keeps its history: nothing would rebuild it.
   std::vector<std::pair<int, int>> stuck;
   int failure = 0;
   for (char16_t ab : {u'A', u'B'}) {
     for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
+      if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
       if (!fs::DirectoryExists(u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + Decimal(y))) continue;
       for (int m : kMonths) {
         const std::u16string path = HistoryFile(ab, y, m);
