@@ -728,14 +728,6 @@ void TMainForm::OpenHelpPage(std::u16string_view page) {
 
 // ---- the dialogs ------------------------------------------------------------------
 
-TSiryouDialog::TSiryouDialog(ui::Application& app) : ui::Form(app, u"TSiryouDialog") {
-  SetCaption(u"蔵書資料");
-  SetPosition(ui::FormPosition::kDesktopCenter);
-  SetBounds(100, 80, 640, 480);
-  N20 = &MainMenu1.Add(u"N20", u"新着図書編集");
-  N20->OnClick = [this] { App().FindForm(u"TNbookDialog")->ShowModal(); };
-}
-
 THelpDialog::THelpDialog(ui::Application& app) : ui::Form(app, u"THelpDialog") {
   SetCaption(u"ヘルプ");
   SetPosition(ui::FormPosition::kDesktopCenter);
