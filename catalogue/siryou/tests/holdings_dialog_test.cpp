@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "catalogue/siryou/main_form.h"
@@ -465,6 +466,46 @@ TEST_F(HoldingsDialog, CorrectionCallGesturesAndMenus) {
     ASSERT_TRUE(d.N3->UserClick());
     EXPECT_TRUE(help);
   });
+}
+
+TEST_F(HoldingsDialog, PrintDataNotWrittenExitOfTheNumberEditPanelDragAndTheEnd) {
+  TSiryouDialog& d = Start();
+  const sfs::path folder = p.drive.Host(u"C:\\BX4FPTMP");
+  InDialog(d, [&] {
+    Range(d, u"2001", u"2002");
+    ASSERT_TRUE(d.BselALL.UserClick());
+    sfs::remove_all(folder);
+    std::ofstream(folder) << "keep";
+    ASSERT_TRUE(d.Bprint.UserClick());
+    EXPECT_TRUE(p.Shown(u"仮ﾌｧｲﾙを作成できませんでした！ ercode=-2"));
+    EXPECT_FALSE(p.Shown(kCataloguePrintMessage));
+
+    // Leaving the number edit gives its candidate; the text stays.
+    ASSERT_TRUE(d.N8->UserClick());
+    ASSERT_TRUE(d.Eznum.UserSetText(u"2002"));
+    d.Ekensakukey.SetFocus();
+    EXPECT_EQ(d.CLBkensakudata.Items().Lines(), V{u"2002,913/北の空,0,0"});
+    EXPECT_EQ(d.Eznum.Text(), u"2002");
+    d.CLBkensakudata.SetChecked(0, true);
+    ASSERT_TRUE(d.Lkensakudatareset.UserClick());
+    EXPECT_EQ(d.CLBkensakudata.Count(), 0);
+
+    // The panel follows the left button.
+    const int left = d.Pzkensaku.Left(), top = d.Pzkensaku.Top();
+    ASSERT_TRUE(d.Pzkensaku.UserMouseDown(ui::MouseButton::kLeft, 10, 10));
+    ASSERT_TRUE(d.Pzkensaku.UserMouseMove(40, 25));
+    ASSERT_TRUE(d.Pzkensaku.UserMouseUp(ui::MouseButton::kLeft, 40, 25));
+    EXPECT_EQ(d.Pzkensaku.Left(), left + 30);
+    EXPECT_EQ(d.Pzkensaku.Top(), top + 15);
+    ASSERT_TRUE(d.N8->UserClick());
+    EXPECT_FALSE(d.Pzkensaku.Visible());
+
+    // このメニューを終了する ends the program.
+    ASSERT_TRUE(d.N11->UserClick());
+  });
+  EXPECT_EQ(p.drive.ReadBytes(u"C:\\BX4FPTMP"), "keep");
+  EXPECT_FALSE(d.Visible());
+  EXPECT_TRUE(p.app->Terminated() || !p.app->MainForm()->Visible());
 }
 
 TEST(HoldingRows, MarkedRowsRemovedAndTheRestRenumbered) {

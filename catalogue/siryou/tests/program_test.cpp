@@ -432,6 +432,17 @@ TEST_F(SiryouProgramTest, HoldingsListRunMarksOutputCorrectionAndSearch) {
   EXPECT_EQ(modes[0], Cp932Lines(std::vector<std::string>{"0,0,", "1,1", "3,0", "4,1", "8,1", "9,0"}));
 }
 
+TEST_F(SiryouProgramTest, HoldingsListWindowStateIsWrittenWhenRemembered) {
+  ASSERT_TRUE(installed);
+  const sfs::path file = drive.Root() / "C" / "BX41LENV" / "BXZ" / "bxz_siryou_2.txt";
+  const ProgramRun plain = Start({"menu TMainForm.N27", "close TSiryouDialog", "close TMainForm"});
+  EXPECT_FALSE(plain.Errors());
+  EXPECT_FALSE(sfs::exists(file));
+  const ProgramRun r = Start({"menu TMainForm.N47", "menu TMainForm.N27", "close TSiryouDialog", "close TMainForm"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(sfs::exists(file));
+}
+
 TEST_F(SiryouProgramTest, HoldingsListModeSaveThatFailsLeavesTheFolder) {
   ASSERT_TRUE(installed);
   const sfs::path file = drive.D("BXGYO/BXI/資料抽出41.csv");
