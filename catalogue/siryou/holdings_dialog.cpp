@@ -1183,7 +1183,11 @@ void TSiryouDialog::BznumtuikaClick(bool all) {
   ui::BusyCursor busy(App());
   // An empty grid starts a new provisional list; a filled one is added to
   // under the conditions of its run.
-  if (SGdata.Cell(0, 1).empty()) PrepareHoldingConditions();
+  if (SGdata.Cell(0, 1).empty()) {
+    PrepareHoldingConditions();
+    // A list of single items has no number range: every one of them shows.
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&Estartnum, &Eendnum, &Lhani, &Lselnum}) c->SetTag(0);
+  }
   const HoldingRun run = StoredRun();
   for (int i = CLBkensakudata.Count() - 1; i >= 0; --i) {
     if (!all && !CLBkensakudata.Checked(i)) continue;

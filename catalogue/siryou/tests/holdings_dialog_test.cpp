@@ -308,6 +308,19 @@ TEST_F(HoldingsDialog, SearchPanelAdditionsAfterATextRun) {
     ASSERT_TRUE(d.BselkensakuADD.UserClick());
     EXPECT_EQ(d.CLBkensakudata.Items().Lines(), V{u"2004,/森の歌,0,0"});
     EXPECT_EQ(Numbers(d), (V{u"002001", u"002001"})) << "2003 has no 駅前書店 and the grid keeps the run's conditions";
+
+    // A range that found nothing leaves an empty grid: the additions show
+    // though they lie outside it.
+    ASSERT_TRUE(d.N9->UserClick());
+    p.view->QueueAnswer(ui::Answer::kYes);
+    ASSERT_TRUE(d.Bkmdel.UserClick());
+    ASSERT_TRUE(d.Label33.UserClick());
+    Range(d, u"7001", u"7100");
+    ASSERT_EQ(Numbers(d), V{});
+    ASSERT_TRUE(d.Pzkensaku.Visible());
+    Enter(d.Eznum, u"2004");
+    ASSERT_TRUE(d.Bznumtuika.UserClick());
+    EXPECT_EQ(Numbers(d), (V{u"002004", u"002004"})) << "the one left in the list and the new one";
   });
 }
 
