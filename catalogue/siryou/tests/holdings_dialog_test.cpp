@@ -13,6 +13,7 @@
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "platform/ui/headless.h"
+#include "runtime/arrival_lists.h"
 #include "testkit/bytes.h"
 #include "testkit/form_program.h"
 
@@ -519,6 +520,84 @@ TEST_F(HoldingsDialog, PrintDataNotWrittenExitOfTheNumberEditPanelDragAndTheEnd)
   EXPECT_EQ(p.drive.ReadBytes(u"C:\\BX4FPTMP"), "keep");
   EXPECT_FALSE(d.Visible());
   EXPECT_TRUE(p.app->Terminated() || !p.app->MainForm()->Visible());
+}
+
+TEST_F(HoldingsDialog, ItemOrderTheQuestionTheListsMarksTouchAndTheSmallerCommands) {
+  p.WriteLines(u"C:\\BX41LENV\\bxtanmatu.txt", {u"1,0", u"4,1", u"9,1"});
+  TSiryouDialog& d = Start();
+  InDialog(d, [&] {
+    EXPECT_TRUE(d.Image1.Visible());
+    EXPECT_TRUE(d.Pgesture1.Visible());
+    Range(d, u"2001", u"2004");
+    ASSERT_TRUE(d.BselALL.UserClick());
+    ASSERT_EQ(d.LBsiryou.Count(), 5);
+    // The output list's marks, and the list's top line by the gesture panel.
+    ASSERT_TRUE(d.LselallO.UserClick());
+    EXPECT_EQ(d.LBsiryou.SelectedIndexes(), (std::vector<int>{1, 2, 3, 4}));
+    ASSERT_TRUE(d.LselcanO.UserClick());
+    EXPECT_EQ(d.LBsiryou.SelCount(), 0);
+    ASSERT_TRUE(d.Pgesture1.UserGesture(ui::kGestureUp));
+    EXPECT_EQ(d.LBsiryou.TopIndex(), 0);
+
+    // Moving a chosen item, not past either end.
+    ASSERT_TRUE(d.syuturyokumodo1->UserClick());
+    ASSERT_TRUE(d.LBkoumoku.UserSelect(3));
+    ASSERT_TRUE(d.LBoutkm.UserSelect(2));
+    EXPECT_TRUE(d.Boutdel.Enabled());
+    ASSERT_TRUE(d.BBkmup.UserClick());
+    ASSERT_TRUE(d.BBkmup.UserClick());
+    ASSERT_TRUE(d.BBkmup.UserClick());
+    EXPECT_EQ(d.LBoutkm.Items().Lines(), (V{u"04,著者", u"01,登録番号", u"02,タイトル"}));
+    EXPECT_EQ(d.LBoutkm.ItemIndex(), 0);
+    ASSERT_TRUE(d.BBkmdown.UserClick());
+    EXPECT_EQ(d.LBoutkm.Items().Lines(), (V{u"01,登録番号", u"04,著者", u"02,タイトル"}));
+    // No to the question keeps the output list as it is.
+    p.view->QueueAnswer(ui::Answer::kNo);
+    ASSERT_TRUE(d.BoutmodeOK.UserClick());
+    EXPECT_TRUE(p.Shown(kOutputResetQuestion));
+    EXPECT_EQ(d.LBsiryou.Count(), 5);
+    EXPECT_TRUE(d.Pomode.Visible());
+    ASSERT_TRUE(d.Boutdel.UserClick());
+  });
+  EXPECT_EQ(d.LBoutkm.Count(), 2);
+  InDialog(d, [&] {
+    ASSERT_TRUE(d.Lfpdownload.UserClick());
+    ASSERT_FALSE(p.opened.empty());
+    EXPECT_NE(p.opened.back().find(u"/UpdateMenu/bx4fpmoku.ods"), std::u16string::npos);
+    d.SBhelp.SetSimpleText(u"web");
+    ASSERT_TRUE(d.Lidhttp.UserMouseLeave());
+    EXPECT_EQ(d.SBhelp.SimpleText(), u"");
+    ASSERT_TRUE(d.N25->UserClick());
+    EXPECT_EQ(d.GetModalResult(), ui::kMrCancel);
+  });
+}
+
+TEST_F(HoldingsDialog, NewArrivalsListedNewestFirstOrTheirMessage) {
+  TSiryouDialog& d = Start();
+  ui::MenuItem* all = d.MainMenu1.Find(u"N214");
+  ui::MenuItem* fifty = d.MainMenu1.Find(u"N211");
+  ASSERT_NE(all, nullptr);
+  ASSERT_NE(fifty, nullptr);
+  EXPECT_EQ(all->Caption(), u"全て");
+  InDialog(d, [&] {
+    ASSERT_TRUE(all->UserClick());
+    EXPECT_TRUE(p.Shown(u"新着データはありません。"));
+  });
+  std::string entries;
+  for (int32_t n : {2001, 2002, 2003, 2004}) {
+    runtime::NewArrivalEntry e;
+    e.registrationNumber = n;
+    entries += runtime::EncodeNewArrivals({e});
+  }
+  p.drive.WriteBytes(u"D:\\BXDAT\\新着41.bxi", entries);
+  InDialog(d, [&] {
+    ASSERT_TRUE(fifty->UserClick());
+    EXPECT_TRUE(p.Shown(u"新着データの表示は、「並べ替え」や▼▲の機能は利用できません。"));
+    EXPECT_EQ(d.CBsort.ItemIndex(), 3);
+    // Acceptance dates newest first; 2004 has none.
+    EXPECT_EQ(Numbers(d), (V{u"002003", u"002002", u"002001", u"002004"}));
+    EXPECT_EQ(d.Lselnum.Caption(), u"4");
+  });
 }
 
 TEST(HoldingRows, MarkedRowsRemovedAndTheRestRenumbered) {
