@@ -460,9 +460,10 @@ void TSiryouDialog::BuildMenus() {
   N25 = &menu.Add(u"N25", u"蔵書目録");
   N25->OnClick = [this] { Close(); };
   N11 = &menu.Add(u"N11", u"このメニューを終了する");
+  // The main form ends the program once this showing is over (ShowHoldingsList).
   N11->OnClick = [this] {
+    endRequested_ = true;
     Close();
-    Main().Close();
   };
   ui::MenuItem& extract = MainMenu1.Add(u"N4", u"抽出");
   N9 = &extract.Add(u"N9", u"抽出モード");
@@ -508,6 +509,7 @@ void TSiryouDialog::FormCreate() {
 }
 
 void TSiryouDialog::FormActivate() {
+  endRequested_ = false;
   TMainForm& main = Main();
   if (main.Skeleton().RememberWindow()) {
     const runtime::FormBounds b = runtime::ApplyWindowState({Left(), Top(), Width(), Height()}, window_);

@@ -118,7 +118,8 @@ class TSiryouDialog : public ui::Form {
   void LkensakudataresetClick();
   void BznumtuikaClick(bool all);
 
-  // Menus.
+  // Menus. "このメニューを終了する" asks the main form to end the program.
+  bool EndRequested() const { return endRequested_; }
   void N3Click();
   void WEB1Click();
 
@@ -289,6 +290,7 @@ class TSiryouDialog : public ui::Form {
   runtime::WindowStateValues window_;
   int createdWidth_ = 0, createdHeight_ = 0;
   runtime::PanelDrag searchDrag_;
+  bool endRequested_ = false;
 };
 
 }  // namespace catalogue::siryou

@@ -98,6 +98,8 @@ class TMainForm : public runtime::MenuMainForm {
   void N24Click();
   void LmacroClick();
   void OpenHelpPage(std::u16string_view page);
+  // The holdings-list dialog, modally; its "このメニューを終了する" ends the program.
+  void ShowHoldingsList();
   void WEB1Click();
 
   // The selection area.

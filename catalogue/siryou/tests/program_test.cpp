@@ -443,6 +443,12 @@ TEST_F(SiryouProgramTest, HoldingsListWindowStateIsWrittenWhenRemembered) {
   EXPECT_TRUE(sfs::exists(file));
 }
 
+TEST_F(SiryouProgramTest, HoldingsListEndsTheProgramFromItsMenu) {
+  ASSERT_TRUE(installed);
+  const ProgramRun r = BothViews({"menu TMainForm.N27", "menu TSiryouDialog.N11", "state TMainForm.Bselect"});
+  EXPECT_FALSE(r.Has({"\"event\":\"state\""})) << "the script ends with the program";
+}
+
 TEST_F(SiryouProgramTest, HoldingsListModeSaveThatFailsLeavesTheFolder) {
   ASSERT_TRUE(installed);
   const sfs::path file = drive.D("BXGYO/BXI/資料抽出41.csv");
