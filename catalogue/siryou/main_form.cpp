@@ -289,11 +289,11 @@ void TMainForm::BuildModePanel() {
 void TMainForm::BuildMenus() {
   ui::MenuItem& menu = MainMenu1.Add(u"N1", u"メニュー");
   N21 = &menu.Add(u"N21", u"蔵書資料");
-  N21->OnClick = [this] { App().FindForm(u"TSiryouDialog")->ShowModal(); };
+  N21->OnClick = [this] { ShowHoldingsList(); };
   N5 = &menu.Add(u"N5", u"このメニューを終了する");
   N5->OnClick = [this] { Close(); };
   N27 = &MainMenu1.Add(u"N27", u"蔵書資料");
-  N27->OnClick = [this] { App().FindForm(u"TSiryouDialog")->ShowModal(); };
+  N27->OnClick = [this] { ShowHoldingsList(); };
   N2 = &MainMenu1.Add(u"N2", u"抽出/出力モード");
   N2->OnClick = [this] { N2Click(); };
 
@@ -719,6 +719,12 @@ void TMainForm::WEB1Click() {
     App().ShowMessage(std::u16string(runtime::kAddressNotOpenedMessage) + target);
 }
 
+void TMainForm::ShowHoldingsList() {
+  auto& list = static_cast<TSiryouDialog&>(*App().FindForm(u"TSiryouDialog"));
+  list.ShowModal();
+  if (list.EndRequested()) Close();
+}
+
 void TMainForm::OpenHelpPage(std::u16string_view page) {
   auto* help = static_cast<THelpDialog*>(App().FindForm(u"THelpDialog"));
   if (!help) return;
@@ -727,14 +733,6 @@ void TMainForm::OpenHelpPage(std::u16string_view page) {
 }
 
 // ---- the dialogs ------------------------------------------------------------------
-
-TSiryouDialog::TSiryouDialog(ui::Application& app) : ui::Form(app, u"TSiryouDialog") {
-  SetCaption(u"蔵書資料");
-  SetPosition(ui::FormPosition::kDesktopCenter);
-  SetBounds(100, 80, 640, 480);
-  N20 = &MainMenu1.Add(u"N20", u"新着図書編集");
-  N20->OnClick = [this] { App().FindForm(u"TNbookDialog")->ShowModal(); };
-}
 
 THelpDialog::THelpDialog(ui::Application& app) : ui::Form(app, u"THelpDialog") {
   SetCaption(u"ヘルプ");

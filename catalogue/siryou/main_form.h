@@ -13,6 +13,7 @@
 #include "catalogue/siryou/catalogue_list.h"
 #include "catalogue/siryou/catalogue_mode.h"
 #include "catalogue/siryou/catalogue_output.h"
+#include "catalogue/siryou/holdings_dialog.h"
 #include "catalogue/siryou/new_arrivals_dialog.h"
 #include "catalogue/siryou/web_dialogs.h"
 #include "platform/text/search.h"
@@ -97,6 +98,8 @@ class TMainForm : public runtime::MenuMainForm {
   void N24Click();
   void LmacroClick();
   void OpenHelpPage(std::u16string_view page);
+  // The holdings-list dialog, modally; its "このメニューを終了する" ends the program.
+  void ShowHoldingsList();
   void WEB1Click();
 
   // The selection area.
@@ -222,15 +225,6 @@ class TMainForm : public runtime::MenuMainForm {
   std::vector<bool> marks_;
   int filledRows_ = 0;
   runtime::PanelDrag modeDrag_;
-};
-
-class TSiryouDialog : public ui::Form {
- public:
-  explicit TSiryouDialog(ui::Application& app);
-
-  ui::MainMenu MainMenu1{this, u"MainMenu1"};
-  ui::MenuItem* N20 = nullptr;
-  ui::OpenDialog ODfile{this, u"ODfile"};
 };
 
 // The help pages, opened on one page by the menu.

@@ -88,6 +88,8 @@ class SiryouProgramTest : public ::testing::Test {
                                     "BX41_UI_SCRIPT_bx41ztksyuukei=" + empty});
       EXPECT_EQ(r.exitCode, 0);
       EXPECT_FALSE(r.Errors());
+      for (const std::string& l : r.transcript)
+        if (l.find("\"event\":\"error\"") != std::string::npos) ADD_FAILURE() << l;
       // A form's own line carries its place, which follows each view's desktop.
       for (const std::string& l : r.transcript)
         if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
@@ -354,6 +356,113 @@ TEST_F(SiryouProgramTest, TheNewArrivalsDialogWritesItsWindowStateAtEveryClose) 
   EXPECT_FALSE(r.Errors());
   EXPECT_TRUE(sfs::exists(bxz / "bxz_siryou_4.txt"));
   EXPECT_FALSE(sfs::exists(bxz / "bxz_siryou_1.txt"));
+}
+
+TEST_F(SiryouProgramTest, HoldingsListRunMarksOutputCorrectionAndSearch) {
+  ASSERT_TRUE(installed);
+  data.States({{2003}, {310}});
+  data.Holding(2003, u"00,002003,$bE,$u2021/4/5,$B12:郷土,$q3:雑誌,$$");
+  data.Bib(2003, u"00,002003,$T1海辺の図鑑,$A1川口,$Pみなと社,$p2019.3,$b480,$$");
+  data.Holding(310, u"00,000310,$G1,$$");
+  data.Bib(310, u"00,000310,$T1海辺,$b468,$$");
+  sfs::create_directories(drive.D("BXIDX/119/31"));
+  std::ofstream(drive.D("BXIDX/119/31/58"), std::ios::binary) << Cp932Lines(std::vector<std::string>{"2003,海辺の図鑑,1", "310,海辺,1"});
+  std::string written[2], modes[2];
+  int view = 0;
+  const ProgramRun r = BothViews(
+      {"menu TMainForm.N27", "set TSiryouDialog.Eendnum 9", "set TSiryouDialog.Estartnum 2004",
+       "key TSiryouDialog.Estartnum Enter", "state TSiryouDialog.Eendnum", "set TSiryouDialog.Eendnum 2001",
+       "key TSiryouDialog.Eendnum Enter", "state TSiryouDialog.SGdata", "state TSiryouDialog.Lselnum",
+       "state TSiryouDialog.Lhani",
+       // Marks and the output to a file.
+       "click TSiryouDialog.LselallT", "state TSiryouDialog.Lsentakusuu", "click TSiryouDialog.BselSEL",
+       "state TSiryouDialog.LBsiryou", "state TSiryouDialog.Loutnum", "file D:\\list.csv",
+       "click TSiryouDialog.Bfile",
+       // The correction mode and its call.
+       "click TSiryouDialog.CBsyuusei", "row TSiryouDialog.SGdata 2", "row TSiryouDialog.SGdata 1",
+       "state TSiryouDialog.Lsentakusuu", "state TSiryouDialog.Btouroku", "click TSiryouDialog.Btouroku",
+       "click TSiryouDialog.CBsyuusei",
+       // The mode saved, then the zoom gestures.
+       "menu TSiryouDialog.N9", "click TSiryouDialog.CBtsiryou", "click TSiryouDialog.Bselmodesave",
+       "state TSiryouDialog.Ptmode", "state TSiryouDialog", "gesture TSiryouDialog 29", "state TSiryouDialog",
+       // The search panel on an empty grid.
+       "menu TSiryouDialog.N9", "click TSiryouDialog.CBasiryou", "click TSiryouDialog.Label33",
+       "click TSiryouDialog.Bsetagain", "menu TSiryouDialog.N8", "set TSiryouDialog.Ekensakukey 海辺",
+       "key TSiryouDialog.Ekensakukey Enter", "state TSiryouDialog.CLBkensakudata",
+       "check TSiryouDialog.CLBkensakudata 1 1", "click TSiryouDialog.BselkensakuADD",
+       "state TSiryouDialog.CLBkensakudata", "state TSiryouDialog.SGdata", "close TSiryouDialog"},
+      [&] {
+        sfs::remove(drive.D("list.csv"));
+        sfs::remove(drive.D("BXGYO/BXI/資料抽出41.csv"));
+      },
+      [&](const ProgramRun& run) {
+        written[view] = testkit::HostBytes(drive.D("list.csv"));
+        modes[view++] = testkit::HostBytes(drive.D("BXGYO/BXI/資料抽出41.csv"));
+        // Gesture 29 keeps the creation size.
+        std::vector<std::string> dialog;
+        for (const std::string& l : FormLines(run))
+          if (l.find("TSiryouDialog") != std::string::npos) dialog.push_back(l);
+        ASSERT_EQ(dialog.size(), 2u);
+        EXPECT_EQ(dialog[0], dialog[1]);
+      });
+  using V = std::vector<std::string>;
+  const V grids = Lines(r, "SGdata");
+  ASSERT_EQ(grids.size(), 2u);
+  EXPECT_TRUE(r.State("Eendnum", {"\"text\":\"\""}));
+  EXPECT_EQ(Column1(grids[0]), (V{"002001", "002002", "002003"}));
+  EXPECT_TRUE(r.State("Lselnum", {"\"text\":\"3\""}));
+  EXPECT_TRUE(r.State("Lhani", {"\"text\":\"2001-2003 (3)\""}));
+  EXPECT_TRUE(r.State("Lsentakusuu", {"\"text\":\"3\""}));
+  EXPECT_TRUE(r.State("LBsiryou", {R"("items":["登録番号,タイトル,","002001,2星の地図／上,","002002,本,","002003,海辺の図鑑,"])"}));
+  EXPECT_TRUE(r.State("Loutnum", {"\"text\":\"3\""}));
+  EXPECT_TRUE(r.Shown("D:\\\\list.csv に保存しました。"));
+  EXPECT_TRUE(r.State("Lsentakusuu", {"\"text\":\"1\""}));
+  EXPECT_TRUE(r.State("Btouroku", {"\"visible\":true", "\"enabled\":true"}));
+  EXPECT_EQ(r.Count({R"({"event":"spawn","mode":"wait","program":"bx41ztouroku.exe","args":"19 si 2001"})"}), 1);
+  EXPECT_TRUE(drive.HasLogRecord("24,204,201,Bibriumメニューコール,bx41ztouroku.exe 2001_s"));
+  EXPECT_TRUE(r.Shown("資料抽出設定を保存しました。"));
+  EXPECT_TRUE(drive.HasLogRecord("24,201,061,抽出モード設定変更,資料一覧"));
+  EXPECT_TRUE(r.State("Ptmode", {"\"visible\":false"})) << "the run after the save closes the panel";
+  EXPECT_TRUE(r.State("CLBkensakudata", {R"("items":["2003,E/海辺の図鑑,0,0","310,468/海辺,0,0"])"}));
+  EXPECT_TRUE(r.State("CLBkensakudata", {R"("items":["2003,E/海辺の図鑑,0,0"])"}));
+  EXPECT_EQ(Column1(grids[1]), V{"000310"});
+  EXPECT_EQ(written[0], written[1]);
+  EXPECT_EQ(written[0], Cp932Lines(std::vector<std::string>{"番号,登録番号,タイトル,", "1,002001,2星の地図　上,", "2,002002,本,", "3,002003,海辺の図鑑,"}));
+  EXPECT_EQ(modes[0], modes[1]);
+  EXPECT_EQ(modes[0], Cp932Lines(std::vector<std::string>{"0,0,", "1,1", "3,0", "4,1", "8,1", "9,0"}));
+}
+
+TEST_F(SiryouProgramTest, HoldingsListWindowStateIsWrittenWhenRemembered) {
+  ASSERT_TRUE(installed);
+  const sfs::path file = drive.Root() / "C" / "BX41LENV" / "BXZ" / "bxz_siryou_2.txt";
+  const ProgramRun plain = Start({"menu TMainForm.N27", "close TSiryouDialog", "close TMainForm"});
+  EXPECT_FALSE(plain.Errors());
+  EXPECT_FALSE(sfs::exists(file));
+  const ProgramRun r = Start({"menu TMainForm.N47", "menu TMainForm.N27", "close TSiryouDialog", "close TMainForm"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(sfs::exists(file));
+}
+
+TEST_F(SiryouProgramTest, HoldingsListEndsTheProgramFromItsMenu) {
+  ASSERT_TRUE(installed);
+  const ProgramRun r = BothViews({"menu TMainForm.N27", "menu TSiryouDialog.N11", "state TMainForm.Bselect"});
+  EXPECT_FALSE(r.Has({"\"event\":\"state\""})) << "the script ends with the program";
+}
+
+TEST_F(SiryouProgramTest, HoldingsListModeSaveThatFailsLeavesTheFolder) {
+  ASSERT_TRUE(installed);
+  const sfs::path file = drive.D("BXGYO/BXI/資料抽出41.csv");
+  const ProgramRun r = BothViews(
+      {"menu TMainForm.N27", "menu TSiryouDialog.N9", "click TSiryouDialog.CBtsiryou",
+       "click TSiryouDialog.Bselmodesave", "state TSiryouDialog.CBtsiryou", "state TSiryouDialog.Ptmode",
+       "close TSiryouDialog"},
+      [&] { sfs::create_directories(file / "x"); });
+  EXPECT_TRUE(r.Shown("資料抽出設定を保存できませんでした！"));
+  EXPECT_FALSE(r.Shown("資料抽出設定を保存しました。"));
+  EXPECT_TRUE(r.State("CBtsiryou", {"\"checked\":true"}));
+  EXPECT_TRUE(r.State("Ptmode", {"\"visible\":true"}));
+  EXPECT_FALSE(drive.HasLogRecord("24,201,061,抽出モード設定変更,資料一覧"));
+  EXPECT_TRUE(sfs::is_directory(file / "x"));
 }
 
 }  // namespace

@@ -136,6 +136,17 @@ TEST_F(DemoDrive, TheHoldingsCatalogueListsTheCatalogue) {
       "bx41siryou", {"24"}, {"menu TMainForm.N27", "menu TSiryouDialog.N20", "state TNbookDialog.Lnbooknum"});
   EXPECT_FALSE(arrivals.Errors());
   EXPECT_TRUE(arrivals.State("Lnbooknum", {"\"text\":\"30\""}));
+
+  // The holdings-list dialog pages its range and lists the new arrivals.
+  const testkit::ProgramRun list = drive_->Run(
+      "bx41siryou", {"24"},
+      {"menu TMainForm.N27", "set TSiryouDialog.Estartnum 1", "key TSiryouDialog.Estartnum Enter",
+       "set TSiryouDialog.Eendnum 2000", "key TSiryouDialog.Eendnum Enter", "state TSiryouDialog.Lselnum",
+       "state TSiryouDialog.Lhani", "menu TSiryouDialog.N214", "state TSiryouDialog.Lselnum"});
+  EXPECT_FALSE(list.Errors());
+  EXPECT_TRUE(list.State("Lselnum", {"\"text\":\"2000\""}));
+  EXPECT_TRUE(list.State("Lhani", {"\"text\":\"1-1000 (1000)\""}));
+  EXPECT_TRUE(list.State("Lselnum", {"\"text\":\"30\""}));
 }
 
 TEST_F(DemoDrive, TheMessageBoardReceivesTheWaitingMessageAndListsTheBoxes) {
