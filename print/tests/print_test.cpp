@@ -161,8 +161,9 @@ void WriteFixtures(const testkit::TempDrive& drive) {
                            {SimpleItem(u"002001", u"星の地図　上")}));
   write(u"C:\\BX4FPTMP\\texts.$$$",
         CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
-                           {Row({{1, u"000007"}, {2, u"髙橋①の本～続－Ⅱ∥"}, {5, u"=1+1"}, {14, u"1:図書"},
-                                 {15, u"2020/07/04"}})}));
+                           {Row({{1, u"000007"}, {2, u"髙橋①の本～続－Ⅱ∥"}, {5, u"=1+1"}, {6, u"\"みなと社"},
+                                 {14, u"1:図書"}, {15, u"2020/07/04"}}),
+                            SimpleItem(u"002002", u"海の地図")}));
   std::vector<GridRow> many;
   for (int i = 1; i <= 150; ++i) many.push_back(SimpleItem(u"9" + text::IntToText(100000 + i).substr(1), u"本"));
   write(u"C:\\BX4FPTMP\\paging.$$$",
@@ -359,7 +360,7 @@ std::vector<Case> Cases() {
        {{"蔵書目録　通算目録（全費目）", "作成日：2021/4/15"}, {"1", "002001"}},
        {"価格は定価", "税込価格", "税抜き価格"}},
       {"texts", "BX4fpmoku", u"C:\\BX4FPTMP\\texts.$$$", 0,
-       {{"1", "000007", "髙橋①の本～続－Ⅱ∥", "=1+1", "1:図書", "2020/07/04"}},
+       {{"1", "000007", "髙橋①の本～続－Ⅱ∥", "=1+1", "\"みなと社", "1:図書", "2020/07/04"}, {"2", "002002", "海の地図"}},
        {}},
       {"paging", "BX4fpmoku", u"C:\\BX4FPTMP\\paging.$$$", 0, {{"900001"}, {"900150"}}, {}},
       {"holdings", "BX4fpmoku", u"C:\\BX4FPTMP\\holdings.$$$", 0,
