@@ -164,6 +164,12 @@ void WriteFixtures(const testkit::TempDrive& drive) {
                            {Row({{1, u"000007"}, {2, u"髙橋①の本～続－Ⅱ∥"}, {5, u"=1+1"}, {6, u"\"みなと社"},
                                  {14, u"1:図書"}, {15, u"2020/07/04"}}),
                             SimpleItem(u"002002", u"海の地図")}));
+  // A title column whose widest text is neither its longest in characters
+  // nor in bytes, beside wide and narrow Latin letters.
+  write(u"C:\\BX4FPTMP\\widths.$$$",
+        CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
+                           {SimpleItem(u"002001", u"WWWWWWWWWWWW"), SimpleItem(u"002002", u"あいうえおかきくけこさし"),
+                            SimpleItem(u"002003", u"iiiiiiiiiiiiiiiiiiiiiiiii"), SimpleItem(u"002004", u"MMMMMMMMMMMMM本")}));
   std::vector<GridRow> many;
   for (int i = 1; i <= 150; ++i) many.push_back(SimpleItem(u"9" + text::IntToText(100000 + i).substr(1), u"本"));
   write(u"C:\\BX4FPTMP\\paging.$$$",
@@ -362,6 +368,8 @@ std::vector<Case> Cases() {
       {"texts", "BX4fpmoku", u"C:\\BX4FPTMP\\texts.$$$", 0,
        {{"1", "000007", "髙橋①の本～続－Ⅱ∥", "=1+1", "\"みなと社", "1:図書", "2020/07/04"}, {"2", "002002", "海の地図"}},
        {}},
+      {"widths", "BX4fpmoku", u"C:\\BX4FPTMP\\widths.$$$", 0,
+       {{"1", "002001", "WWWWWWWWWWWW"}, {"2", "002002", "あいうえおかきくけこさし"}}, {}},
       {"paging", "BX4fpmoku", u"C:\\BX4FPTMP\\paging.$$$", 0, {{"900001"}, {"900150"}}, {}},
       {"holdings", "BX4fpmoku", u"C:\\BX4FPTMP\\holdings.$$$", 0,
        {{"蔵書資料一覧", "作成日：2021/4/15"},
@@ -449,11 +457,12 @@ class PrintTemplates : public ::testing::Test {
     std::stringstream results(ReadText(out_ / "results.txt"));
     for (std::string line; std::getline(results, line);) {
       std::stringstream fields(line);
-      std::string name, result, filled;
+      std::string name, result, filled, narrow;
       std::getline(fields, name, '\t');
       std::getline(fields, result, '\t');
-      std::getline(fields, filled);
-      results_[name] = {result, filled};
+      std::getline(fields, filled, '\t');
+      std::getline(fields, narrow);
+      results_[name] = {result, filled, narrow};
     }
     std::vector<std::string> names = {"chain", "searchchain", "hitchain"};
     for (const Case& c : Cases()) names.push_back(c.name);
@@ -499,6 +508,7 @@ class PrintTemplates : public ::testing::Test {
   static inline int runCode_ = -1;
   struct Result {
     std::string result, filled;  // LayOut's result, the filled ranges of its sheet
+    std::string narrow;          // its columns narrower than their texts need
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
@@ -513,6 +523,8 @@ void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
     EXPECT_EQ(r.result, std::to_string(c.result));
     if (c.result != 0) {
       EXPECT_EQ(r.filled, "0") << "the sheet is not empty";
+    } else {
+      EXPECT_EQ(r.narrow, "0") << "columns narrower than their texts";
     }
     const std::string pdf = Pdf(c.name);
     const std::vector<std::string> lines = Lines(pdf);
@@ -592,6 +604,7 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   EXPECT_FALSE(chain_.templateBefore.empty());
   EXPECT_EQ(chain_.templateAfter, chain_.templateBefore);
   EXPECT_EQ(results_["chain"].result, "0");
+  EXPECT_EQ(results_["chain"].narrow, "0") << "columns narrower than their texts";
   // Every title of the list the program showed is on the print.
   const std::string pdf = Squeezed(Pdf("chain"));
   std::string grid;
@@ -619,6 +632,7 @@ void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
   EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
   EXPECT_EQ(chain.templateAfter, chain.templateBefore);
   EXPECT_EQ(results_["searchchain"].result, "0");
+  EXPECT_EQ(results_["searchchain"].narrow, "0") << "columns narrower than their texts";
   const std::vector<std::string> lines = Lines(Pdf("searchchain"));
   EXPECT_GE(LineHolding(lines, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << Pdf("searchchain");
   EXPECT_GE(LineHolding(lines, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << Pdf("searchchain");
@@ -636,6 +650,7 @@ void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
   EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
   EXPECT_EQ(chain.templateAfter, chain.templateBefore);
   EXPECT_EQ(results_["hitchain"].result, "0");
+  EXPECT_EQ(results_["hitchain"].narrow, "0") << "columns narrower than their texts";
   const std::string pdf = Pdf("hitchain");
   const std::vector<std::string> lines = Lines(pdf);
   EXPECT_GE(LineHolding(lines, {"書誌検索結果一覧", "検索キー：ginga"}, 0), 0) << pdf;
