@@ -170,6 +170,10 @@ void WriteFixtures(const testkit::TempDrive& drive) {
         CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
                            {SimpleItem(u"002001", u"WWWWWWWWWWWW"), SimpleItem(u"002002", u"あいうえおかきくけこさし"),
                             SimpleItem(u"002003", u"iiiiiiiiiiiiiiiiiiiiiiiii"), SimpleItem(u"002004", u"MMMMMMMMMMMMM本")}));
+  // Title and heading lines only.
+  write(u"C:\\BX4FPTMP\\nothing-listed.$$$",
+        CatalogueListLines(kPrintData, false, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"}, {}));
+  write(u"C:\\BX4FPTMP\\no-hits.$$$", search::skensaku::HitListFileLines(1, u"宮沢", u"2024/3/5", true, {}));
   std::vector<GridRow> many;
   for (int i = 1; i <= 150; ++i) many.push_back(SimpleItem(u"9" + text::IntToText(100000 + i).substr(1), u"本"));
   write(u"C:\\BX4FPTMP\\paging.$$$",
@@ -370,6 +374,18 @@ std::vector<Case> Cases() {
        {}},
       {"widths", "BX4fpmoku", u"C:\\BX4FPTMP\\widths.$$$", 0,
        {{"1", "002001", "WWWWWWWWWWWW"}, {"2", "002002", "あいうえおかきくけこさし"}}, {}},
+      {"nothing-listed", "BX4fpmoku", u"C:\\BX4FPTMP\\nothing-listed.$$$", 0,
+       {{"蔵書目録　1,図書費", "作成日：2021/4/15"},
+        {"北町小学校"},
+        {"番号", "登録番号", "タイトル", "巻次"},
+        {"原簿番号", "シリーズ", "出版年"},
+        {"ページ 1 / 1"}},
+       {}},
+      {"no-hits", "BX4fpsyosiken", u"C:\\BX4FPTMP\\no-hits.$$$", 0,
+       {{"書誌検索結果一覧", "検索キー：宮沢", "作成日：2024/3/5"},
+        {"番号", "登録番号", "タイトル", "シリーズ", "著者", "分類番号", "出版年", "受入年月日"},
+        {"ページ 1 / 1"}},
+       {}},
       {"paging", "BX4fpmoku", u"C:\\BX4FPTMP\\paging.$$$", 0, {{"900001"}, {"900150"}}, {}},
       {"holdings", "BX4fpmoku", u"C:\\BX4FPTMP\\holdings.$$$", 0,
        {{"蔵書資料一覧", "作成日：2021/4/15"},
