@@ -11,7 +11,8 @@ JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
 the template in OUT_DIR; a LayOut case stores NAME.ods and gets NAME.pdf.
 OUT_DIR/results.json (and results.txt, one tab-separated line a case) holds
 each case's result and, for LayOut, "filled": the number of filled cell
-ranges of the sheet.
+ranges of the sheet, and for a layout that succeeded "narrow": the number of
+its columns narrower than the office's optimal width for their cells.
 
 The office runs with a fresh profile in OUT_DIR and in its own process
 group, which is ended at the end; every wait is bounded.
@@ -121,6 +122,25 @@ def filled_ranges(doc):
     return sheet.queryContentCells(1 | 4 | 16).getCount()  # values, strings, formulas
 
 
+def narrow_columns(doc):
+    """The used columns of the laid-out sheet narrower than the office's own
+    optimal width for their heading and data cells (the title rows, whose
+    only cell runs on to the right, left out). Measured on the document
+    after it is stored, so the stored sheet is as laid out."""
+    sheet = doc.getSheets().getByIndex(0)
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    used = cursor.getRangeAddress().EndColumn + 1
+    for row in (0, 1):
+        if sheet.getCellByPosition(1, row).getString() == "":
+            sheet.getCellRangeByPosition(0, row, used, row).clearContents(1023)
+    columns = sheet.getColumns()
+    laid = [columns.getByIndex(c).Width for c in range(used)]
+    sheet.getCellRangeByPosition(0, 0, used - 1, 0).getColumns().OptimalWidth = True
+    # A hundredth of a millimetre or two is rounding, not a cut.
+    return sum(1 for c in range(used) if laid[c] + 5 < columns.getByIndex(c).Width)
+
+
 def run_cases(office, cases, out_dir):
     results = {}
     laid_out = []
@@ -136,6 +156,8 @@ def run_cases(office, cases, out_dir):
                 doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(copy)),
                                (prop("FilterName", "calc8"),))
                 laid_out.append(copy)
+                if result == 0:
+                    results[case["name"]]["narrow"] = narrow_columns(doc)
         finally:
             doc.close(True)
     return results, laid_out
@@ -180,35 +202,49 @@ def bench_files(folder):
             ("hit list, 3,000 rows", "BX4fpsyosiken", write("hits.$$$", hits))]
 
 
+BENCH_RUNS = 3
+
+
 def bench(bin_dir):
+    """Each print laid out BENCH_RUNS times on a fresh copy of its template,
+    beside as many CSV imports of the same file; the medians are compared
+    (a machine shared with other work times the same call very differently
+    from one run to the next)."""
+    import statistics
     import tempfile
     with tempfile.TemporaryDirectory(prefix="bx41-print-bench-") as out_dir:
         files = bench_files(out_dir)
         office = Office(out_dir, "")
         try:
+            print("load average %.2f %.2f %.2f, %d cores; medians of %d runs"
+                  % (os.getloadavg() + (os.cpu_count(), BENCH_RUNS)))
             print("%-40s %10s %10s %6s" % ("print", "layout s", "csv s", "ratio"))
             for title, template, data in files:
-                copy = os.path.join(out_dir, template + ".ods")
-                shutil.copyfile(os.path.join(bin_dir, template + ".ods"), copy)
-                doc = office.load(copy)
-                try:
+                layouts, csvs = [], []
+                for run in range(BENCH_RUNS):
+                    copy = os.path.join(out_dir, "%s-%d.ods" % (template, run))
+                    shutil.copyfile(os.path.join(bin_dir, template + ".ods"), copy)
+                    doc = office.load(copy)
+                    try:
+                        started = time.monotonic()
+                        result = call(doc, template, "LayOut", [data])
+                        layouts.append(time.monotonic() - started)
+                    finally:
+                        doc.close(True)
+                    if result != 0:
+                        fail("%s: LayOut gave %s" % (title, result))
+                    # The peer: the suite's own CSV import of the same file
+                    # (comma, no text delimiter, code page 932 as Shift_JIS 64).
                     started = time.monotonic()
-                    result = call(doc, copy, "LayOut", [data])
-                    layout = time.monotonic() - started
-                finally:
-                    doc.close(True)
-                # The peer: the suite's own CSV import of the same file
-                # (comma, no text delimiter, code page 932 as Shift_JIS 64).
-                started = time.monotonic()
-                peer = office.desktop.loadComponentFromURL(
-                    uno.systemPathToFileUrl(data), "_blank", 0,
-                    (prop("Hidden", True), prop("FilterName", "Text - txt - csv (StarCalc)"),
-                     prop("FilterOptions", "44,,64,1")))
-                csv = time.monotonic() - started
-                peer.close(True)
-                if result != 0:
-                    fail("%s: LayOut gave %s" % (title, result))
+                    peer = office.desktop.loadComponentFromURL(
+                        uno.systemPathToFileUrl(data), "_blank", 0,
+                        (prop("Hidden", True), prop("FilterName", "Text - txt - csv (StarCalc)"),
+                         prop("FilterOptions", "44,,64,1")))
+                    csvs.append(time.monotonic() - started)
+                    peer.close(True)
+                layout, csv = statistics.median(layouts), statistics.median(csvs)
                 print("%-40s %10.2f %10.2f %6.2f" % (title, layout, csv, layout / csv))
+            print("load average %.2f %.2f %.2f" % os.getloadavg())
         finally:
             office.end()
     return 0
@@ -234,10 +270,11 @@ def main(argv):
     convert(out_dir, sheets)
     with open(os.path.join(out_dir, "results.json"), "w", encoding="utf-8") as f:
         json.dump(results, f, ensure_ascii=False, indent=1)
-    # The same as lines "name<TAB>result<TAB>filled", for a reader without JSON.
+    # The same as lines "name<TAB>result<TAB>filled<TAB>narrow", for a
+    # reader without JSON.
     with open(os.path.join(out_dir, "results.txt"), "w", encoding="utf-8") as f:
         for name, r in results.items():
-            f.write("%s\t%s\t%s\n" % (name, r["result"], r.get("filled", "")))
+            f.write("%s\t%s\t%s\t%s\n" % (name, r["result"], r.get("filled", ""), r.get("narrow", "")))
     print("lay_out.py: %d cases laid out in %.1f s, converted in %.1f s"
           % (len(job["cases"]), laid - started, time.monotonic() - laid))
     return 0

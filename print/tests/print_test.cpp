@@ -4,9 +4,11 @@
 // of each PDF (pdftotext -layout) checked line by line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "runtime/catalogue_record.h"
+#include "runtime/index_tree.h"
 #include "runtime/record_address.h"
 #include "runtime/record_state.h"
 #include "testkit/installed_drive.h"
@@ -158,8 +161,19 @@ void WriteFixtures(const testkit::TempDrive& drive) {
                            {SimpleItem(u"002001", u"星の地図　上")}));
   write(u"C:\\BX4FPTMP\\texts.$$$",
         CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
-                           {Row({{1, u"000007"}, {2, u"髙橋①の本～続－Ⅱ∥"}, {5, u"=1+1"}, {14, u"1:図書"},
-                                 {15, u"2020/07/04"}})}));
+                           {Row({{1, u"000007"}, {2, u"髙橋①の本～続－Ⅱ∥"}, {5, u"=1+1"}, {6, u"\"みなと社"},
+                                 {14, u"1:図書"}, {15, u"2020/07/04"}}),
+                            SimpleItem(u"002002", u"海の地図")}));
+  // A title column whose widest text is neither its longest in characters
+  // nor in bytes, beside wide and narrow Latin letters.
+  write(u"C:\\BX4FPTMP\\widths.$$$",
+        CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"},
+                           {SimpleItem(u"002001", u"WWWWWWWWWWWW"), SimpleItem(u"002002", u"あいうえおかきくけこさし"),
+                            SimpleItem(u"002003", u"iiiiiiiiiiiiiiiiiiiiiiiii"), SimpleItem(u"002004", u"MMMMMMMMMMMMM本")}));
+  // Title and heading lines only.
+  write(u"C:\\BX4FPTMP\\nothing-listed.$$$",
+        CatalogueListLines(kPrintData, false, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"}, {}));
+  write(u"C:\\BX4FPTMP\\no-hits.$$$", search::skensaku::HitListFileLines(1, u"宮沢", u"2024/3/5", true, {}));
   std::vector<GridRow> many;
   for (int i = 1; i <= 150; ++i) many.push_back(SimpleItem(u"9" + text::IntToText(100000 + i).substr(1), u"本"));
   write(u"C:\\BX4FPTMP\\paging.$$$",
@@ -253,15 +267,8 @@ void Put(const sfs::path& file, size_t offset, const std::string& bytes) {
   std::ofstream(file, std::ios::binary) << all;
 }
 
-// The same for bx41skensaku: the detail dialog of a record typed into its
-// number panel, printed, under both views.
-Chain RunSearchChain(const std::filesystem::path* dataCopy) {
-  Chain chain;
-  testkit::InstalledDrive drive;
-  chain.installed = drive.Installed("bx41skensaku");
-  if (!chain.installed) return chain;
-  std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n9,1\r\n";
-  const int32_t r = 2345;
+// A record of bx41skensaku's drive in use with its bibliographic text.
+void SearchRecord(const testkit::InstalledDrive& drive, int32_t r, std::u16string_view text) {
   const runtime::RecordPlace at = runtime::PlaceOf(r);
   runtime::RecordStateEntry e;
   e.registrationNumber = r;
@@ -270,10 +277,22 @@ Chain RunSearchChain(const std::filesystem::path* dataCopy) {
   e.Encode(std::span<char, 40>(state.data(), 40));
   Put(drive.D("BXDAT/BXZFLAG41/BXZFLAGn" + std::to_string(at.block)), size_t(at.slot) * 40, state);
   runtime::BibRecord::Units units{};
-  if (runtime::BibRecord::Build(r, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$v2345", units) != 0) return chain;
+  ASSERT_EQ(runtime::BibRecord::Build(r, text, units), 0);
   std::string bytes(runtime::BibRecord::kBytes, '\0');
   runtime::BibRecord::Encode(units, std::span<char, runtime::BibRecord::kBytes>(bytes.data(), bytes.size()));
   Put(drive.D("BXDAT/ZBDATA41/BSYOSIn" + std::to_string(at.block)), size_t(at.slot) * bytes.size(), bytes);
+}
+
+// The same for bx41skensaku: a script that ends in a print, under both
+// views, on records set up by `prepare`.
+Chain RunSearchScript(const std::filesystem::path* dataCopy, const std::vector<std::string>& script,
+                      const std::function<void(const testkit::InstalledDrive&)>& prepare) {
+  Chain chain;
+  testkit::InstalledDrive drive;
+  chain.installed = drive.Installed("bx41skensaku");
+  if (!chain.installed) return chain;
+  std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n9,1\r\n";
+  prepare(drive);
   const sfs::path bin = drive.D("BX41/Bin/BX4fpsyosiken.ods");
   chain.templateBefore = testkit::HostBytes(bin);
   chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
@@ -281,11 +300,7 @@ Chain RunSearchChain(const std::filesystem::path* dataCopy) {
   int view = 0;
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     sfs::remove(printData);
-    const testkit::ProgramRun run = drive.Run(
-        "bx41skensaku", {"23"},
-        {"menu TMainForm.N2", "set TSyousaiDialog.Etourokubangou 2345", "key TSyousaiDialog.Etourokubangou Enter",
-         "state TSyousaiDialog.Lznum", "click TSyousaiDialog.Bprint"},
-        {ui, "QT_QPA_PLATFORM=offscreen"});
+    const testkit::ProgramRun run = drive.Run("bx41skensaku", {"23"}, script, {ui, "QT_QPA_PLATFORM=offscreen"});
     for (const std::string& l : run.transcript)
       if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
         chain.states[view].push_back(l);
@@ -296,6 +311,40 @@ Chain RunSearchChain(const std::filesystem::path* dataCopy) {
   chain.templateAfter = testkit::HostBytes(bin);
   if (sfs::exists(printData)) sfs::copy_file(printData, *dataCopy, sfs::copy_options::overwrite_existing);
   return chain;
+}
+
+// The detail dialog of a record typed into its number panel, printed.
+Chain RunSearchChain(const std::filesystem::path* dataCopy) {
+  return RunSearchScript(
+      dataCopy,
+      {"menu TMainForm.N2", "set TSyousaiDialog.Etourokubangou 2345", "key TSyousaiDialog.Etourokubangou Enter",
+       "state TSyousaiDialog.Lznum", "click TSyousaiDialog.Bprint"},
+      [](const testkit::InstalledDrive& drive) { SearchRecord(drive, 2345, u",$T1銀河鉄道の夜,$A1宮沢　賢治,$v2345"); });
+}
+
+const char16_t* const kHitTitles[] = {u"銀河鉄道の夜", u"銀河の星まつり", u"風の又三郎"};
+
+// The hit list of an index search (the key's bucket of the word index
+// naming three records), shown by its button and printed.
+Chain RunHitListChain(const std::filesystem::path* dataCopy) {
+  return RunSearchScript(
+      dataCopy,
+      {"set TMainForm.Ekeyword ginga", "key TMainForm.Ekeyword Enter", "state TMainForm.LBitiran",
+       "click TMainForm.Bitiran", "state TItiranDialog.SGitiran", "click TItiranDialog.Bprint",
+       "close TItiranDialog"},
+      [](const testkit::InstalledDrive& drive) {
+        for (int i = 0; i < 3; ++i)
+          SearchRecord(drive, 2345 + i,
+                       u",$T1" + std::u16string(kHitTitles[i]) + u",$A1宮沢　賢治,$v" + text::IntToText(2345 + i));
+        // A synonym tree, so that the search offers no build of one.
+        sfs::create_directories(drive.D("BXRUIGO"));
+        std::string bucket;
+        for (int i = 0; i < 3; ++i) bucket += text::ToUtf8(runtime::IndexLine(2345 + i, u"ginga")) + "\r\n";
+        std::string rel = text::ToUtf8(runtime::BucketPath(u"ginga").substr(1));
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        sfs::create_directories(drive.D(rel).parent_path());
+        std::ofstream(drive.D(rel), std::ios::binary) << bucket;
+      });
 }
 
 std::vector<Case> Cases() {
@@ -321,7 +370,21 @@ std::vector<Case> Cases() {
        {{"蔵書目録　通算目録（全費目）", "作成日：2021/4/15"}, {"1", "002001"}},
        {"価格は定価", "税込価格", "税抜き価格"}},
       {"texts", "BX4fpmoku", u"C:\\BX4FPTMP\\texts.$$$", 0,
-       {{"1", "000007", "髙橋①の本～続－Ⅱ∥", "=1+1", "1:図書", "2020/07/04"}},
+       {{"1", "000007", "髙橋①の本～続－Ⅱ∥", "=1+1", "\"みなと社", "1:図書", "2020/07/04"}, {"2", "002002", "海の地図"}},
+       {}},
+      {"widths", "BX4fpmoku", u"C:\\BX4FPTMP\\widths.$$$", 0,
+       {{"1", "002001", "WWWWWWWWWWWW"}, {"2", "002002", "あいうえおかきくけこさし"}}, {}},
+      {"nothing-listed", "BX4fpmoku", u"C:\\BX4FPTMP\\nothing-listed.$$$", 0,
+       {{"蔵書目録　1,図書費", "作成日：2021/4/15"},
+        {"北町小学校"},
+        {"番号", "登録番号", "タイトル", "巻次"},
+        {"原簿番号", "シリーズ", "出版年"},
+        {"ページ 1 / 1"}},
+       {}},
+      {"no-hits", "BX4fpsyosiken", u"C:\\BX4FPTMP\\no-hits.$$$", 0,
+       {{"書誌検索結果一覧", "検索キー：宮沢", "作成日：2024/3/5"},
+        {"番号", "登録番号", "タイトル", "シリーズ", "著者", "分類番号", "出版年", "受入年月日"},
+        {"ページ 1 / 1"}},
        {}},
       {"paging", "BX4fpmoku", u"C:\\BX4FPTMP\\paging.$$$", 0, {{"900001"}, {"900150"}}, {}},
       {"holdings", "BX4fpmoku", u"C:\\BX4FPTMP\\holdings.$$$", 0,
@@ -368,6 +431,8 @@ class PrintTemplates : public ::testing::Test {
     chain_ = RunChain(&chainData);
     sfs::path searchChainData = drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$");
     searchChain_ = RunSearchChain(&searchChainData);
+    sfs::path hitChainData = drive_->Host(u"C:\\BX4FPTMP\\hitchain.$$$");
+    hitChain_ = RunHitListChain(&hitChainData);
     // The templates as installed, to compare after the runs.
     for (const char* t : {"BX4fpmoku", "BX4fpsyosiken"})
       installed_[t] = ReadText(sfs::path(BX41_BIN_DIR) / (std::string(t) + ".ods"));
@@ -393,6 +458,7 @@ class PrintTemplates : public ::testing::Test {
     }
     add("chain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\chain.$$$").string()});
     add("searchchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$").string()});
+    add("hitchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\hitchain.$$$").string()});
     add("resolve", "BX4fpmoku", "ResolvePrintDataPath", {"C:\\BX4FPTMP\\bx4fpmokudata.$$$"});
     add("resolve-lower", "BX4fpmoku", "ResolveWithMap",
         {"C:\\BX4FPTMP\\bx4fpmokudata.$$$", (drive_->Root() / "lower-c").string()});
@@ -407,13 +473,14 @@ class PrintTemplates : public ::testing::Test {
     std::stringstream results(ReadText(out_ / "results.txt"));
     for (std::string line; std::getline(results, line);) {
       std::stringstream fields(line);
-      std::string name, result, filled;
+      std::string name, result, filled, narrow;
       std::getline(fields, name, '\t');
       std::getline(fields, result, '\t');
-      std::getline(fields, filled);
-      results_[name] = {result, filled};
+      std::getline(fields, filled, '\t');
+      std::getline(fields, narrow);
+      results_[name] = {result, filled, narrow};
     }
-    std::vector<std::string> names = {"chain", "searchchain"};
+    std::vector<std::string> names = {"chain", "searchchain", "hitchain"};
     for (const Case& c : Cases()) names.push_back(c.name);
     for (const std::string& name : names) {
       std::system(("pdftotext -layout '" + (out_ / (name + ".pdf")).string() + "' '" +
@@ -450,16 +517,18 @@ class PrintTemplates : public ::testing::Test {
   static void TheInstalledTemplatesAreUnchanged();
   static void TheCataloguesPrintChainsInBothViews();
   static void TheSearchsDetailPrintChainsInBothViews();
+  static void TheSearchsHitListPrintChainsInBothViews();
 
   static inline testkit::TempDrive* drive_ = nullptr;
   static inline sfs::path out_;
   static inline int runCode_ = -1;
   struct Result {
     std::string result, filled;  // LayOut's result, the filled ranges of its sheet
+    std::string narrow;          // its columns narrower than their texts need
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
-  static inline Chain chain_, searchChain_;
+  static inline Chain chain_, searchChain_, hitChain_;
 };
 
 void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
@@ -470,6 +539,8 @@ void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
     EXPECT_EQ(r.result, std::to_string(c.result));
     if (c.result != 0) {
       EXPECT_EQ(r.filled, "0") << "the sheet is not empty";
+    } else {
+      EXPECT_EQ(r.narrow, "0") << "columns narrower than their texts";
     }
     const std::string pdf = Pdf(c.name);
     const std::vector<std::string> lines = Lines(pdf);
@@ -549,6 +620,7 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   EXPECT_FALSE(chain_.templateBefore.empty());
   EXPECT_EQ(chain_.templateAfter, chain_.templateBefore);
   EXPECT_EQ(results_["chain"].result, "0");
+  EXPECT_EQ(results_["chain"].narrow, "0") << "columns narrower than their texts";
   // Every title of the list the program showed is on the print.
   const std::string pdf = Squeezed(Pdf("chain"));
   std::string grid;
@@ -576,9 +648,42 @@ void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
   EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
   EXPECT_EQ(chain.templateAfter, chain.templateBefore);
   EXPECT_EQ(results_["searchchain"].result, "0");
+  EXPECT_EQ(results_["searchchain"].narrow, "0") << "columns narrower than their texts";
   const std::vector<std::string> lines = Lines(Pdf("searchchain"));
   EXPECT_GE(LineHolding(lines, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << Pdf("searchchain");
   EXPECT_GE(LineHolding(lines, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << Pdf("searchchain");
+}
+
+void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
+  const Chain& chain = hitChain_;
+  ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
+  EXPECT_FALSE(chain.states[0].empty());
+  EXPECT_EQ(chain.states[0], chain.states[1]);
+  EXPECT_TRUE(chain.opened[0]);
+  EXPECT_TRUE(chain.opened[1]);
+  EXPECT_FALSE(chain.data[0].empty());
+  EXPECT_EQ(chain.data[0], chain.data[1]);
+  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
+  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
+  EXPECT_EQ(results_["hitchain"].result, "0");
+  EXPECT_EQ(results_["hitchain"].narrow, "0") << "columns narrower than their texts";
+  const std::string pdf = Pdf("hitchain");
+  const std::vector<std::string> lines = Lines(pdf);
+  EXPECT_GE(LineHolding(lines, {"書誌検索結果一覧", "検索キー：ginga"}, 0), 0) << pdf;
+  EXPECT_GE(LineHolding(lines, {"番号", "登録番号", "タイトル", "シリーズ", "著者"}, 0), 0) << pdf;
+  // Every row of the grid the dialog showed is on the print, with its
+  // number and title on one line.
+  std::string grid;
+  for (const std::string& l : chain.states[0])
+    if (l.find("SGitiran") != std::string::npos) grid = l;
+  int shown = 0;
+  for (int i = 0; i < 3; ++i) {
+    const std::string title = text::ToUtf8(kHitTitles[i]);
+    if (grid.find(title) == std::string::npos) continue;
+    ++shown;
+    EXPECT_GE(LineHolding(lines, {"00" + std::to_string(2345 + i), title, "宮沢　賢治"}, 0), 0) << title << " in\n" << pdf;
+  }
+  EXPECT_EQ(shown, 3) << grid;
 }
 
 // Every layout, the paging, the encodings, the failures and the drive map,
@@ -615,6 +720,10 @@ TEST_F(PrintTemplates, LayOutThePrintData) {
   {
     SCOPED_TRACE("TheSearchsDetailPrintChainsInBothViews");
     TheSearchsDetailPrintChainsInBothViews();
+  }
+  {
+    SCOPED_TRACE("TheSearchsHitListPrintChainsInBothViews");
+    TheSearchsHitListPrintChainsInBothViews();
   }
 }
 

@@ -242,13 +242,20 @@ constexpr const char* kPrintMessage =
 
 TEST_F(SiryouProgramTest, PrintingOpensTheProgramFoldersTemplate) {
   ASSERT_TRUE(installed);
+  // A stand-in in the installed template's place, read-only as installed
+  // (replaced, not written through, so the run needs no root).
+  const sfs::path ods = drive.D("BX41/Bin/BX4fpmoku.ods");
   const auto libreOffice = [&] {
     WriteLines("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
-    std::ofstream(drive.D("BX41/Bin/BX4fpmoku.ods")) << "template";
+    sfs::remove(ods);
+    std::ofstream(ods) << "template";
+    sfs::permissions(ods, sfs::perms::owner_write | sfs::perms::group_write | sfs::perms::others_write,
+                     sfs::perm_options::remove);
   };
   const ProgramRun r = BothViews({"click TMainForm.Bselect", "click TMainForm.Bprint"}, libreOffice);
   EXPECT_TRUE(r.Shown(kPrintMessage));
   EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpmoku.ods\"", "\"verb\":\"Open\""}));
+  EXPECT_EQ(testkit::HostBytes(ods), "template") << "the print wrote over the template";
   EXPECT_NE(testkit::HostBytes(drive.Root() / "C" / "BX4FPTMP" / "bx4fpmokudata.$$$").find(testkit::Cp932(u"002001,")),
             std::string::npos);
 
