@@ -167,11 +167,14 @@ int ScanEntryFile(RunState& state, std::u16string_view n) {
     }
     keys.push_back(Decimal(int64_t{Int16At(e, 0)} * 1000 + Int16At(e, 2)));
   }
-  state.LBzfzd.AddLines(std::move(keys));
+  state.scannedKeys.insert(state.scannedKeys.end(), std::make_move_iterator(keys.begin()),
+                           std::make_move_iterator(keys.end()));
   return 0;
 }
 
 void DropDuplicateKeys(RunState& state) {
+  state.LBzfzd.AddLines(std::move(state.scannedKeys));
+  state.scannedKeys.clear();
   std::vector<std::u16string> keys = state.LBzfzd.TakeLines();
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   state.LBzfzd.AssignInOrder(std::move(keys));
