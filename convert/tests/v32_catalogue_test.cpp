@@ -229,6 +229,22 @@ TEST_F(V32CatalogueSteps, NewArrivalsKeepTheMostRecent) {
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXDAT\\新着41.bxi"), "");
 }
 
+TEST(V32Texts, TheFixedItemsAndTheMissingTitle) {
+  V32SyosiValues v;
+  v.CopyGroupNumber = u"0";
+  v.CopyNumber = u"7";
+  v.ListPrice = v.PurchasePrice = v.PriceWithTax = u"0";
+  v.AcquisitionText = u",$y1:購入";
+  v.NotForLoanText = u",$o1:禁帯";
+  v.TaxCalculationText = u",$X0:税と一括計算,$e0:切り捨て";
+  v.MaterialType = u"1:図書";
+  v.ContentNote = u"a,b\tc";
+  // A comma in a value as "，", a tab as U+3000.
+  EXPECT_EQ(BuildBibRecordText(12, v), u",$v12,$T1タイトル不在,$C0,$Na，b　c,$$");
+  EXPECT_EQ(BuildHoldingRecordText(12, v),
+            u",$v12,$y1:購入,$q1:図書,$X0:税と一括計算,$e0:切り捨て,$c0,$d0,$o1:禁帯,$r7,$C0,$Tタイトル不在,$$");
+}
+
 TEST(V32Lookups, NamesAsTheListsCarryThem) {
   LibraryLists lists(Source::kV32);
   lists.Shops().push_back({true, u"1,B書店,0,0:税と一括計算,1:四捨五入", u"1,B書店,0,0:税と一括計算,1:四捨五入"});
