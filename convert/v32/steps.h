@@ -1,8 +1,11 @@
 // The V3.2 steps built so far: the school settings and the code tables at
-// start and their save in the basic-data step; the rest still find nothing.
+// start and their save in the basic-data step, the lending inspection and
+// the user step; the rest still find nothing.
 #pragma once
 #include "convert/core/steps.h"
+#include "convert/v32/lending.h"
 #include "convert/v32/nothing_found_steps.h"
+#include "convert/v32/users.h"
 
 namespace convert::v32 {
 
@@ -31,6 +34,10 @@ class Steps : public NothingFoundSteps {
     const SaveResult r = convert::SaveCodeTables(c.state.lists);
     return {r.code == 0 ? 0 : -2, r.code != 0};
   }
+  StepResult ReadV32LendingFlags(StepContext& c, int32_t mode) override;
+  StepResult CountV32Users(StepContext& c) override { return {v32::CountV32Users(c.state)}; }
+  StepResult CountV32LendingRecords(StepContext& c) override { return {v32::CountV32LendingRecords(c.state)}; }
+  StepResult ConvertUsers(StepContext& c) override { return v32::ConvertUsers(c); }
 };
 
 }  // namespace convert::v32

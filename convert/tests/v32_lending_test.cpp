@@ -1,0 +1,247 @@
+// The V3.2 users and lending data on a temporary drive: the text rule, the
+// user records and their count, the borrower records the user step
+// writes, the flags scan and the lending-record count, and what torn or
+// unreadable sources give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "convert/core/run_state.h"
+#include "convert/v32/lending.h"
+#include "convert/v32/users.h"
+#include "platform/text/codec.h"
+#include "testkit/bytes.h"
+#include "testkit/temp_drive.h"
+
+namespace convert::v32 {
+namespace {
+
+std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+
+// A CP932 text in a field of `width` bytes, padded with `pad`.
+std::string Field(std::u16string_view text, size_t width, char pad = '\0') {
+  std::string b = text::ToCp932(text);
+  b.resize(width, pad);
+  return b;
+}
+
+std::string UserRecord(int32_t number, char kind, std::u16string_view name, char pad = '\0') {
+  return Le32(number) + std::string{kind, '\0'} + Field(name, 16, pad) + std::string(2, '\0');
+}
+
+std::string GeneralUser(std::u16string_view name, std::u16string_view a, std::u16string_view b,
+                        std::u16string_view c, std::u16string_view d) {
+  std::string r(148, '\0');
+  r[0] = 1;
+  r.replace(2, 5, "00012");
+  r.replace(8, 20, Field(name, 20));
+  r.replace(29, 8, Field(a, 8));
+  r.replace(38, 50, Field(b, 50, ' '));
+  r.replace(89, 15, Field(c, 15, ' '));
+  r.replace(105, 30, Field(d, 30, ' '));
+  return r;
+}
+
+std::string Flags(int32_t borrower, int32_t date, int state, int flags) {
+  return Le32(borrower) + Le32(date) + std::string(2, '\0') + std::string{static_cast<char>(state), static_cast<char>(flags)} +
+         std::string(12, '\0');
+}
+
+std::string LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
+  return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
+}
+
+struct StepRun {
+  RunState state{Source::kV32};
+  std::vector<std::u16string> log;
+  int32_t lastPosition = 0;
+  StepContext context{state, [this](std::u16string_view l) { log.emplace_back(l); },
+                      [this](int32_t p, int32_t) { lastPosition = p; }, [] {}};
+
+  StepRun() {
+    state.SchoolNumber = 12;
+    state.SchoolNumberText = u"012";
+    state.YearsKept = 2;
+    InitConversionDates(state, text::DateTime{2020, 6, 1, 10, 0, 0, 0});
+  }
+  bool Logged(std::u16string_view line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
+};
+
+class V32Lending : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前.19", UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎", ' ') +
+                                                    UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子"));
+    drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前.88", UserRecord(0, '\0', u"") + UserRecord(105, 't', u"山本 先生"));
+    drive.WriteBytes(u"D:\\BIBGYO\\貸出\\一般", GeneralUser(u"田中 様", u"A,B", u"市内", u"090", u"x"));
+  }
+  std::string Cp932File(std::u16string_view path) const { return drive.ReadBytes(path); }
+  testkit::TempDrive drive;
+  StepRun run;
+};
+
+TEST(V32Texts, TrimmingRule) {
+  const struct {
+    std::string field;
+    std::u16string text;
+  } cases[] = {
+      {Field(u"高橋　一郎", 16, ' '), u"高橋　一郎"},  // blank padding cut
+      {Field(u"木村 花子", 16), u"木村 花子"},       // a single blank stays
+      {Field(u"ab ", 16), u"ab "},
+      {Field(u"A  B", 16), u"A"},                    // cut before the first pair of blanks
+      {Field(u"山田　　太郎", 16), u"山田"},          // then before a pair of ideographic spaces
+      {Field(u"佐藤 　　x  y", 20), u"佐藤 "},
+      {std::string("ABCDEFGHIJKLMNOP"), u"ABCDEFGHIJKLMNOP"},  // a full field has no NUL
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrimV32Text(c.field), c.text) << c.field;
+  EXPECT_EQ(V32Text(Field(u"A  ", 8)), u"A  ");
+}
+
+TEST(V32Texts, ClassificationMainClass) {
+  const struct {
+    std::u16string_view in, out;
+  } cases[] = {{u"913.6", u"9"}, {u"", u"10"},     {u"019", u"0"},  {u"813", u"8"},
+               {u"9", u"0"},     {u"B12", u"0"},   {u"1234", u"10"}, {u"-5", u"10"}, {u"999.9.1", u"9"}};
+  for (const auto& c : cases) EXPECT_EQ(ClassificationMainClass(c.in), c.out) << c.in.size();
+}
+
+TEST_F(V32Lending, UserRecords) {
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前.17", UserRecord(0, '\0', u"") + UserRecord(130205, 'c', u"十三") +
+                                                  UserRecord(20005, 'c', u"組なし") + UserRecord(7, 'i', u"他") +
+                                                  UserRecord(8, '0', u"職員"));
+  std::filesystem::create_directories(drive.Host(u"D:\\BIBGYO\\貸出\\名前.16"));
+  const struct {
+    int32_t borrower;
+    int16_t result, grade, classNumber;
+  } cases[] = {
+      {19001, 99, 3, 4}, {19002, -2, 0, 0}, {19003, 99, 2, 1}, {88001, 88, 0, 0},
+      {19000, -2, 0, 0},  // position 0 is no user
+      {19004, -1, 0, 0},  // beyond the file
+      {18001, -1, 0, 0},  // no file
+      {16001, -1, 0, 0},  // a folder in its place
+      {17001, 99, 0, 0},  // grade 13 is no grade
+      {17002, 99, 2, 0}, {17003, 77, 0, 0}, {17004, 88, 0, 0}, {-5, -1, 0, 0}, {100001, -1, 0, 0},
+  };
+  V32UserFiles files;
+  for (const auto& c : cases) {
+    int16_t grade = -9, classNumber = -9;
+    EXPECT_EQ(files.Read(c.borrower, grade, classNumber), c.result) << c.borrower;
+    EXPECT_EQ(grade, c.grade) << c.borrower;
+    EXPECT_EQ(classNumber, c.classNumber) << c.borrower;
+    int16_t g2 = -9, k2 = -9;
+    EXPECT_EQ(ReadV32UserRecord(c.borrower, g2, k2), c.result) << c.borrower;
+  }
+}
+
+TEST_F(V32Lending, ConvertUsers) {
+  run.state.UserCount = CountV32Users(run.state);
+  EXPECT_EQ(run.state.UserCount, 3);
+  const StepResult r = ConvertUsers(run.context);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.value, 4);
+  EXPECT_EQ(run.lastPosition, 4);
+  EXPECT_TRUE(testkit::BytesEqual(testkit::Cp932Lines({u"0,1", u"1,1012190001", u"2,0", u"3,1", u"4,3", u"5,4", u"6,12",
+                                                       u"7,高橋　一郎", u"13,3,4"}),
+                                  Cp932File(u"D:\\BXGYO\\KASIDASI\\S19\\1012190001")));
+  // Numbered by position: the deleted record 2 leaves a gap.
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\S19\\1012190002"));
+  EXPECT_TRUE(testkit::BytesEqual(testkit::Cp932Lines({u"0,1", u"1,1012190003", u"2,0", u"3,1", u"4,2", u"5,1", u"6,5",
+                                                       u"7,木村　花子", u"12,2,1"}),
+                                  Cp932File(u"D:\\BXGYO\\KASIDASI\\S19\\1012190003")));
+  EXPECT_TRUE(testkit::BytesEqual(
+      testkit::Cp932Lines({u"0,1", u"1,2012000001", u"2,0", u"3,2", u"4,105", u"7,山本　先生"}),
+      Cp932File(u"D:\\BXGYO\\KASIDASI\\T00\\2012000001")));
+  EXPECT_TRUE(testkit::BytesEqual(testkit::Cp932Lines({u"0,1", u"1,3012000001", u"2,0", u"3,3", u"7,田中　様", u"8,A，B",
+                                                       u"9,市内", u"10,090/x"}),
+                                  Cp932File(u"D:\\BXGYO\\KASIDASI\\E00\\3012000001")));
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\S20"));  // no file for the year group 20
+  EXPECT_EQ(run.log, (std::vector<std::u16string>{u"◇ユーザーデータコンバート開始", u"◆ユーザーデータコンバート終了"}));
+
+  // A second run gives the same files.
+  const std::string first = Cp932File(u"D:\\BXGYO\\KASIDASI\\S19\\1012190001");
+  EXPECT_EQ(ConvertUsers(run.context).value, 4);
+  EXPECT_EQ(Cp932File(u"D:\\BXGYO\\KASIDASI\\S19\\1012190001"), first);
+}
+
+TEST_F(V32Lending, UsersInKeptYearOrder) {
+  // Oldest year group first; the years kept beyond twelve are not users.
+  run.state.YearsKept = 3;
+  InitConversionDates(run.state, text::DateTime{2020, 1, 10, 0, 0, 0, 0});
+  for (std::u16string_view yy : {u"17", u"18"})
+    drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前." + std::u16string(yy), UserRecord(0, '\0', u"") + UserRecord(10101, 'a', u"x"));
+  std::vector<int32_t> order;
+  run.context.progress = [&](int32_t p, int32_t) { order.push_back(p); };
+  EXPECT_EQ(CountV32Users(run.state), 5);
+  EXPECT_EQ(ConvertUsers(run.context).value, 6);
+  EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 3, 4, 5, 6}));
+  for (std::u16string_view id : {u"S17\\1012170001", u"S18\\1012180001", u"S19\\1012190001"})
+    EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\" + std::u16string(id)));
+}
+
+TEST_F(V32Lending, UsersNotWrittenOrNotReadFailTheStep) {
+  // A folder in the place of one record, and of the staff file: the rest
+  // is still converted.
+  std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIDASI\\S19\\1012190003"));
+  std::filesystem::remove(drive.Host(u"D:\\BIBGYO\\貸出\\名前.88"));
+  std::filesystem::create_directories(drive.Host(u"D:\\BIBGYO\\貸出\\名前.88"));
+  // Four records and ten bytes: four records read.
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前.19", UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎", ' ') +
+                                                  UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子") +
+                                                  "0123456789");
+  EXPECT_EQ(CountV32Users(run.state), 2);
+  const StepResult r = ConvertUsers(run.context);
+  EXPECT_TRUE(r.failed);
+  EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\S19\\1012190001"));
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(u"D:\\BXGYO\\KASIDASI\\S19\\1012190003")));
+  EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\E00\\3012000001"));
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\T00"));
+  EXPECT_TRUE(run.Logged(u"◆ユーザーデータコンバート終了"));
+}
+
+TEST_F(V32Lending, FlagsScanAndRead) {
+  std::string flags(1001 * 24, '\0');
+  flags.replace(0, 24, Flags(19001, 20200110, 0x10, 0));    // 1 lent
+  flags.replace(24, 24, Flags(0, 0, 0, 2 << 1));            // 2 reserved only
+  flags.replace(48, 24, Flags(-3, 20200110, 0x10, 1));      // 3: bit 0 is no reservation
+  flags.replace(1000 * 24, 24, Flags(88001, 20200301, 0x20, 1 << 1));  // 1001 lent and reserved
+  drive.WriteBytes(u"D:\\BIBGYO\\BXZflag", flags + Flags(19003, 1, 0x10, 0) + std::string("torn"));
+  V32FlagsScan scan;
+  V32LendingFlags f;
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 0, scan, f), 4);
+  EXPECT_EQ(run.state.LBkasizfzd.Lines(), (std::vector<std::u16string>{u"1", u"2", u"1001", u"1002"}));
+  EXPECT_EQ(scan.lent, 3);
+  EXPECT_EQ(scan.reserved, 2);
+
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 1001, scan, f), 0);
+  EXPECT_EQ(f.borrower, 88001);
+  EXPECT_EQ(f.date, 20200301);
+  EXPECT_EQ(f.LoanState(), 2);
+  EXPECT_EQ(f.ReservationState(), 1);
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 1003, scan, f), -4);
+  EXPECT_EQ(ReadV32LendingFlags(run.state, -1, scan, f), -1);
+
+  std::filesystem::remove(drive.Host(u"D:\\BIBGYO\\BXZflag"));
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 0, scan, f), -2);
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 1, scan, f), -2);
+  EXPECT_EQ(run.state.LBkasizfzd.Count(), 0);
+  std::filesystem::create_directories(drive.Host(u"D:\\BIBGYO\\BXZflag"));
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 0, scan, f), -3);
+  EXPECT_EQ(ReadV32LendingFlags(run.state, 1, scan, f), -3);
+}
+
+TEST_F(V32Lending, LendingRecordCount) {
+  const std::string one = LendingRecord(2005, 19001, 20200120, 2);
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.01", one + one + one + "torn5");
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.04", one);
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2020\\貸出記録.05", one + one);
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2018\\貸出記録.04", one);  // not a kept year
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.13", one);  // no month
+  EXPECT_EQ(CountV32LendingRecords(run.state), 6);
+  std::filesystem::create_directories(drive.Host(u"D:\\BIBGYO\\貸出\\2020\\貸出記録.06"));
+  EXPECT_EQ(CountV32LendingRecords(run.state), -2);
+}
+
+}  // namespace
+}  // namespace convert::v32

@@ -1,0 +1,117 @@
+#include "convert/v32/lending.h"
+
+#include "convert/v32/users.h"
+#include "platform/text/c_number.h"
+#include "platform/text/search.h"
+
+namespace convert::v32 {
+namespace {
+
+constexpr int kBlockRecords = 1000;
+constexpr int32_t kMonths[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
+
+int32_t Le32(std::string_view b, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+
+// The flags file's open result in the reader's codes.
+int FlagsOpenCode(int rc) {
+  if (rc == fs::kOk) return 0;
+  return rc == fs::kNotFound ? -2 : -3;
+}
+
+}  // namespace
+
+std::u16string V32LendingRecordPath(int32_t year, int32_t month) {
+  return std::u16string(kV32LendingFolder) + u"\\" + text::IntToText(year) + u"\\貸出記録." + text::ZeroPad(month, 2);
+}
+
+V32LendingFlags V32LendingFlags::Decode(std::string_view b) {
+  V32LendingFlags f;
+  f.borrower = Le32(b, 0);
+  f.date = Le32(b, 4);
+  f.state = static_cast<uint8_t>(b[10]);
+  f.flags = static_cast<uint8_t>(b[11]);
+  return f;
+}
+
+V32LendingRecord V32LendingRecord::Decode(std::string_view b) {
+  V32LendingRecord r;
+  r.registration = Le32(b, 0);
+  r.borrower = Le32(b, 4);
+  r.date = Le32(b, 8);
+  r.event = static_cast<int8_t>(b[12]);
+  return r;
+}
+
+int V32FlagsFile::Read(int32_t n, V32LendingFlags& flags) {
+  if (n < 1) return -1;
+  if (open_ == 1) open_ = FlagsOpenCode(file_.Open(kV32FlagsFile));
+  if (open_ != 0) return open_;
+  std::string bytes;
+  const int got = file_.ReadAt(static_cast<int64_t>(n - 1) * V32LendingFlags::kSize, V32LendingFlags::kSize, bytes);
+  if (got < 0) return -3;
+  if (got < V32LendingFlags::kSize) return -4;
+  flags = V32LendingFlags::Decode(bytes);
+  return 0;
+}
+
+int ReadV32LendingFlags(RunState& state, int32_t n, V32FlagsScan& scan, V32LendingFlags& flags) {
+  if (n < 0) return -1;
+  if (n > 0) {
+    V32FlagsFile file;
+    return file.Read(n, flags);
+  }
+  scan = {};
+  state.LBkasizfzd.Clear();
+  fs::RecordFile file;
+  const int open = FlagsOpenCode(file.Open(kV32FlagsFile));
+  if (open != 0) return open;
+  constexpr int kBlockBytes = kBlockRecords * V32LendingFlags::kSize;
+  std::string block(kBlockBytes, '\0');
+  for (int64_t k = 0;; ++k) {
+    const int got = file.ReadInto(k * kBlockBytes, block);
+    if (got < 0) return -3;
+    const int records = got / V32LendingFlags::kSize;
+    for (int i = 0; i < records; ++i) {
+      const V32LendingFlags f =
+          V32LendingFlags::Decode(std::string_view(block).substr(static_cast<size_t>(i) * V32LendingFlags::kSize));
+      const bool lent = f.borrower > 0, reserved = f.ReservationState() != 0;
+      if (lent) ++scan.lent;
+      if (reserved) ++scan.reserved;
+      if (lent || reserved) state.LBkasizfzd.Add(text::IntToText(k * kBlockRecords + i + 1));
+    }
+    if (got < kBlockBytes) break;
+  }
+  return state.LBkasizfzd.Count();
+}
+
+std::u16string ClassificationMainClass(std::u16string_view classification) {
+  if (classification.empty()) return u"10";
+  const size_t dot = classification.find(u'.');
+  const int32_t value = text::ToIntC(classification.substr(0, dot));
+  // Only 000..999 are classes; anything else has no group of 0..9.
+  if (value < 0 || value > 999) return u"10";
+  return text::IntToText(value / 100);
+}
+
+int32_t CountV32LendingRecords(const RunState& state) {
+  int32_t count = 0;
+  for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
+    if (!fs::DirectoryExists(std::u16string(kV32LendingFolder) + u"\\" + text::IntToText(year))) continue;
+    for (int32_t month : kMonths) {
+      const std::u16string path = V32LendingRecordPath(year, month);
+      fs::RecordFile file;
+      const int rc = file.Open(path);
+      if (rc == fs::kNotFound) continue;
+      if (rc != fs::kOk) return -2;
+      count += static_cast<int32_t>(fs::FileSize(path) / V32LendingRecord::kSize);
+    }
+  }
+  return count;
+}
+
+}  // namespace convert::v32
