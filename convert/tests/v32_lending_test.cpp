@@ -243,5 +243,73 @@ TEST_F(V32Lending, LendingRecordCount) {
   EXPECT_EQ(CountV32LendingRecords(run.state), -2);
 }
 
+TEST(V32LoanStates, FlagsNormalised) {
+  // (loan state, reservation) -> LoanFlag, ReservationFlag.
+  const struct {
+    int loan, reservation;
+    bool written;
+    int loanFlag, reservationFlag;
+  } cases[] = {{1, 3, true, 1, 0}, {4, 0, true, 1, 0}, {2, 1, true, 2, 1}, {0, 2, false, 0, 0},
+               {3, 1, true, 3, 1}, {1, 0, true, 1, 0}, {15, 0, true, 1, 0}};
+  for (const auto& c : cases) {
+    V32LendingFlags f;
+    f.borrower = 19003;
+    f.date = 20200110;
+    f.state = static_cast<uint8_t>(c.loan << 4 | 0x05);
+    f.flags = static_cast<uint8_t>(c.reservation << 1 | 0x01);
+    V32LoanState s;
+    EXPECT_EQ(V32LoanStateOf(f, 12, s), c.written) << c.loan << "," << c.reservation;
+    if (!c.written) continue;
+    EXPECT_EQ(s.loanFlag, c.loanFlag) << c.loan << "," << c.reservation;
+    EXPECT_EQ(s.reservationFlag, c.reservationFlag) << c.loan << "," << c.reservation;
+  }
+  const struct {
+    int32_t borrower;
+    int64_t id;
+    int kind;
+  } borrowers[] = {{19003, 1012190003, 1}, {88001, 2012000001, 2}, {89012, 3012000012, 3}, {5999, 1012050999, 1}};
+  for (const auto& b : borrowers) {
+    V32LendingFlags f;
+    f.borrower = b.borrower;
+    f.date = 20200110;
+    f.state = 0x20;
+    V32LoanState s;
+    ASSERT_TRUE(V32LoanStateOf(f, 12, s));
+    EXPECT_EQ(s.borrowerId, b.id);
+    EXPECT_EQ(s.borrowerKind, b.kind);
+    EXPECT_EQ(s.date, 20200110);
+  }
+}
+
+TEST_F(V32Lending, HistoryLines) {
+  const struct {
+    V32LendingRecord record;
+    std::u16string_view line;  // empty: no line
+  } cases[] = {
+      {{2005, 88001, 20200120, 2}, u"2,002005,20200120,298,2012000001,0,0,7\r\n"},
+      {{2005, 89001, 20200121, 0}, u"0,002005,20200121,299,3012000001,0,0,7\r\n"},  // no 名前.89
+      {{2005, 19002, 20200122, 5}, u""},                                            // position 2 is no user
+      {{1002005, 19001, 20200122, 5}, u"1,002005,20200122,300,1012190001,3,4,7\r\n"},
+      {{2005, 19003, 20191315, -1}, u"1,002005,20191315,,1012190003,2,1,7\r\n"},
+      {{2005, 17001, 20200122, 3}, u""},  // no user file
+      {{2005, 89000, 20200122, 3}, u""},  // position 0
+  };
+  V32UserFiles users;
+  for (const auto& c : cases) {
+    loans::LoanHistoryLine line;
+    EXPECT_EQ(V32HistoryLineOf(c.record, u"012", users, u"7", line), !c.line.empty()) << c.record.borrower;
+    if (!c.line.empty()) {
+      EXPECT_EQ(line.Text(), c.line) << c.record.borrower;
+    }
+  }
+  // With a 名前.89 its records are looked up as any user file's.
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前.89", UserRecord(0, '\0', u"") + UserRecord(5, 'i', u"x") + UserRecord(5, '*', u"x"));
+  V32UserFiles withFile;
+  loans::LoanHistoryLine line;
+  EXPECT_TRUE(V32HistoryLineOf({2005, 89001, 20200121, 0}, u"012", withFile, u"7", line));
+  EXPECT_EQ(line.userId, u"3012000001");
+  EXPECT_FALSE(V32HistoryLineOf({2005, 89002, 20200121, 0}, u"012", withFile, u"7", line));
+}
+
 }  // namespace
 }  // namespace convert::v32

@@ -1,6 +1,6 @@
 #include "convert/v32/lending.h"
 
-#include "convert/v32/users.h"
+#include "loans/circulation/school_year.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 
@@ -112,6 +112,63 @@ int32_t CountV32LendingRecords(const RunState& state) {
     }
   }
   return count;
+}
+
+bool V32LoanStateOf(const V32LendingFlags& flags, int32_t schoolNumber, V32LoanState& out) {
+  int32_t loan = flags.LoanState(), reservation = flags.ReservationState();
+  if (loan == 0) return false;
+  int32_t q = flags.borrower / 1000;
+  uint8_t kind = 1;
+  if (q == kStaffFile) {
+    kind = 2;
+    q = 0;
+  } else if (q == kGeneralFile) {
+    kind = 3;
+    q = 0;
+  }
+  if (loan == 1 && reservation != 0) {
+    reservation = 0;
+  } else if (loan >= 2 && reservation == 0) {
+    loan = 1;
+  }
+  out = {};
+  out.borrowerId = int64_t{kind} * 1000000000 + int64_t{schoolNumber} * 1000000 + int64_t{q} * 10000 +
+                   flags.borrower % 1000;
+  out.date = flags.date;
+  out.loanFlag = static_cast<int8_t>(loan);
+  out.reservationFlag = static_cast<int8_t>(reservation);
+  out.borrowerKind = kind;
+  return true;
+}
+
+bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view schoolText, V32UserFiles& users,
+                      std::u16string_view classGroup, loans::LoanHistoryLine& line) {
+  const int32_t b = record.borrower, file = b / 1000;
+  const std::u16string position = text::ZeroPad(b % 1000, 4);
+  int16_t grade = 0, classNumber = 0;
+  std::u16string id;
+  // 一般 has no user file of its own: its users are named as the user step
+  // named them.
+  const int16_t who = file == kGeneralFile && !users.Present(kGeneralFile) && b % 1000 > 0
+                          ? int16_t{77}
+                          : users.Read(b, grade, classNumber);
+  switch (who) {
+    case 99: id = u"1" + std::u16string(schoolText) + text::ZeroPad(file, 2) + position; break;
+    case 88: id = u"2" + std::u16string(schoolText) + u"00" + position; break;
+    case 77: id = u"3" + std::u16string(schoolText) + u"00" + position; break;
+    default: return false;
+  }
+  int32_t item = record.registration % 1000000;
+  if (item < 0) item += 1000000;
+  line.kind = record.event == 0 ? u"0" : record.event == 2 ? u"2" : u"1";
+  line.item = text::ZeroPad(item, 6);
+  line.date = text::IntToText(record.date);
+  line.day = loans::DayOfSchoolYearText(record.date);
+  line.userId = id;
+  line.grade = text::IntToText(grade);
+  line.classNumber = text::IntToText(classNumber);
+  line.classGroup = std::u16string(classGroup);
+  return true;
 }
 
 }  // namespace convert::v32

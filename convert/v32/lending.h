@@ -9,6 +9,8 @@
 #include <string_view>
 
 #include "convert/core/steps.h"
+#include "convert/v32/users.h"
+#include "loans/circulation/circulation_records.h"
 #include "platform/fs/files.h"
 
 namespace convert::v32 {
@@ -74,5 +76,38 @@ std::u16string ClassificationMainClass(std::u16string_view classification);
 // The inspection's count of whole lending records over the kept years'
 // month files; -2 at once for a file there that cannot be opened.
 int32_t CountV32LendingRecords(const RunState& state);
+
+// What the lending steps read of a V3.2 catalogue record: mode 1 the copy
+// group and copy number, mode 2 the class number as well.
+struct V32BookFacts {
+  int16_t copyGroup = 0;
+  int32_t copyNumber = 0;
+  std::u16string classNumber;
+};
+// The catalogue record reader in those modes: 0 read, below 0 not read.
+using V32BookReader = std::function<int(int32_t registration, int mode, V32BookFacts& facts)>;
+
+// The loan state of a book from its flags record and its copy values.
+struct V32LoanState {
+  int64_t borrowerId = 0;  // kind x 10^9 + school x 10^6 + year group x 10^4 + position
+  int32_t date = 0;        // the flags record's date, also the due date
+  int16_t copyGroup = 0;
+  uint8_t copyNumber = 0;  // modulo 256
+  int8_t loanFlag = 0;
+  int8_t reservationFlag = 0;
+  uint8_t borrowerKind = 0;  // 1 student, 2 staff (file 88), 3 general user (file 89)
+};
+// False when the book is not on loan (loan state 0): a book only reserved
+// names no one, so it gets no loan state.
+bool V32LoanStateOf(const V32LendingFlags& flags, int32_t schoolNumber, V32LoanState& out);
+
+// The history line of one lending record: kind "0", "2" or "1" by the
+// event, the six-digit item, the date and its day, the user of the
+// borrower's file and position with grade and class, and the class group.
+// False when the borrower is no user (a deleted record, position 0, a user
+// file missing or unreadable). A general user (file 89) without a
+// 名前.89 is the user of 一般 the user step wrote, grade and class 0.
+bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view schoolText, V32UserFiles& users,
+                      std::u16string_view classGroup, loans::LoanHistoryLine& line);
 
 }  // namespace convert::v32
