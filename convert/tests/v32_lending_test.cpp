@@ -8,9 +8,11 @@
 #include <filesystem>
 
 #include "convert/core/run_state.h"
+#include "convert/v32/catalogue_records.h"
 #include "convert/v32/lending.h"
 #include "convert/v32/users.h"
 #include "platform/text/codec.h"
+#include "platform/text/search.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -51,6 +53,33 @@ std::string Flags(int32_t borrower, int32_t date, int state, int flags) {
 
 std::string LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
   return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
+}
+
+// A block of SYOSI.02 whose slots 0..`slots - 1` (2001 ..) hold a record of
+// copy group 3, copy number "0002" and class "K91".
+std::string SyosiBlock(int slots) {
+  V32SyosiRecord r;
+  r.copyGroup = 3;
+  r.state = 'K';
+  r.copyNumber = 2;
+  r.text = u",$TSky,$bK91,$b913";
+  std::string one(V32SyosiRecord::kBytes, '\0');
+  r.Encode(std::span<char, V32SyosiRecord::kBytes>(one.data(), V32SyosiRecord::kBytes));
+  std::string b;
+  for (int i = 0; i < slots; ++i) b += one;
+  return b;
+}
+
+std::string Utf16Le(std::u16string_view t) {
+  std::string b;
+  for (char16_t ch : t) b += Le16(ch);
+  return b;
+}
+
+std::string Hex(std::string_view hex) {
+  std::string b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 3) b += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return b;
 }
 
 struct StepRun {
@@ -309,6 +338,132 @@ TEST_F(V32Lending, HistoryLines) {
   EXPECT_TRUE(V32HistoryLineOf({2005, 89001, 20200121, 0}, u"012", withFile, u"7", line));
   EXPECT_EQ(line.userId, u"3012000001");
   EXPECT_FALSE(V32HistoryLineOf({2005, 89002, 20200121, 0}, u"012", withFile, u"7", line));
+}
+
+class V32LendingSteps : public V32Lending {
+ protected:
+  void SetUp() override {
+    V32Lending::SetUp();
+    drive.WriteBytes(u"D:\\BIBDAT\\ZSYOSI\\SYOSI.02", SyosiBlock(5));
+    std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIKIROKU41"));
+    std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIKIROKU_A"));
+    std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIKIROKU_B"));
+  }
+  void Flags(std::initializer_list<std::pair<int32_t, std::string>> records) {
+    std::string b(2010 * 24, '\0');
+    for (const auto& [n, r] : records) b.replace(static_cast<size_t>(n - 1) * 24, 24, r);
+    drive.WriteBytes(u"D:\\BIBGYO\\BXZflag", b);
+    V32FlagsScan scan;
+    V32LendingFlags f;
+    (void)ReadV32LendingFlags(run.state, 0, scan, f);
+  }
+  std::string LoanState(int32_t n) const {
+    return drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU41\\Kbook_" + text::IntToText((n - 1) / 1000))
+        .substr(static_cast<size_t>((n - 1) % 1000) * 32, 32);
+  }
+};
+
+TEST_F(V32LendingSteps, LoanStates) {
+  // (loan state, reservation) -> LoanFlag, ReservationFlag at bytes 23, 24.
+  Flags({{2001, v32::Flags(19001, 20200105, 0x10, 3 << 1)},
+         {2002, v32::Flags(19001, 20200105, 0x40, 0)},
+         {2003, v32::Flags(88001, 20200105, 0x20, 1 << 1)},
+         {2004, v32::Flags(0, 20200105, 0x00, 2 << 1)},  // reserved, not lent: no loan state
+         {2005, v32::Flags(19003, 20200110, 0x20, 0)},
+         {2008, v32::Flags(19001, 20200105, 0x10, 0)}});  // no catalogue record
+  EXPECT_EQ(run.state.LBkasizfzd.Lines(),
+            (std::vector<std::u16string>{u"2001", u"2002", u"2003", u"2004", u"2005", u"2008"}));
+  const StepResult r = ConvertLendingData(run.context);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.value, 4);
+  EXPECT_EQ(run.lastPosition, 6);
+  const std::string block = drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU41\\Kbook_2");
+  EXPECT_EQ(block.size(), 32000u);
+  EXPECT_EQ(testkit::Hex(LoanState(2005)),
+            "33 cb 54 3c 00 00 00 00 ae 3a 34 01 ae 3a 34 01 00 00 00 00 03 00 02 01 00 00 01 00 00 00 00 00");
+  const struct {
+    int32_t n;
+    int loanFlag, reservationFlag, kind;
+  } flags[] = {{2001, 1, 0, 1}, {2002, 1, 0, 1}, {2003, 2, 1, 2}, {2004, 0, 0, 0}, {2008, 0, 0, 0}};
+  for (const auto& f : flags) {
+    const std::string s = LoanState(f.n);
+    EXPECT_EQ(s[23], f.loanFlag) << f.n;
+    EXPECT_EQ(s[24], f.reservationFlag) << f.n;
+    EXPECT_EQ(s[26], f.kind) << f.n;
+  }
+  EXPECT_EQ(run.log, (std::vector<std::u16string>{u"◇貸出データコンバート開始", u"　　・本への貸出データ",
+                                                  u"　　　　貸出データ変換数=4", u"◆貸出データコンバート終了"}));
+  // A second run gives the same block.
+  EXPECT_EQ(ConvertLendingData(run.context).value, 4);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU41\\Kbook_2"), block);
+}
+
+TEST_F(V32LendingSteps, LoanStatesNotWrittenFailTheStep) {
+  Flags({{5, v32::Flags(19001, 20200105, 0x10, 0)}, {2005, v32::Flags(19003, 20200110, 0x20, 0)}});
+  drive.WriteBytes(u"D:\\BIBDAT\\ZSYOSI\\SYOSI.00", SyosiBlock(5));
+  std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIKIROKU41\\Kbook_2"));
+  const StepResult r = ConvertLendingData(run.context);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(LoanState(5)[23], 1);  // the other block still written
+  EXPECT_TRUE(run.Logged(u"　　　　貸出データ変換数=1"));
+}
+
+TEST_F(V32LendingSteps, Histories) {
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.01",
+                   LendingRecord(2005, 88001, 20200120, 2) + LendingRecord(2005, 89001, 20200121, 0) +
+                       LendingRecord(2005, 19002, 20200122, 5) + "torn");
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.02", LendingRecord(2005, 19002, 20200222, 5));
+  // Earlier histories of the kept years are replaced.
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1", "old");
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1", "old");
+  run.state.LendingRecordCount = CountV32LendingRecords(run.state);
+  EXPECT_EQ(run.state.LendingRecordCount, 4);
+  StepResult r = ConvertLendingRecords(run.context);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(run.lastPosition, 4);
+  const std::string a = drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1");
+  const std::string b = drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1");
+  EXPECT_TRUE(testkit::BytesEqual(
+      Utf16Le(u"2,002005,20200120,298,2012000001,0,0,0\r\n0,002005,20200121,299,3012000001,0,0,0\r\n"), a));
+  EXPECT_TRUE(testkit::BytesEqual(
+      Hex("D5 07 00 00 B8 3A 34 01 01 AF EC 77 00 00 00 00 02 00 2A 01 00 00 00 00 00 00 00 00 00 00 00 00 ") +
+          Hex("D5 07 00 00 B9 3A 34 01 01 79 87 B3 00 00 00 00 00 00 2B 01 00 00 00 00 00 00 00 00 00 00 00 00 "),
+      b));
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.2"));  // no line from it
+  EXPECT_EQ(run.log, (std::vector<std::u16string>{u"◇貸出記録データコンバート開始", u"　　・◇貸出記録データAB",
+                                                  u"　　　　2019年度 変換数=1", u"◆貸出記録データコンバート終了"}));
+  // A second run gives the same files, not doubled.
+  r = ConvertLendingRecords(run.context);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"), a);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1"), b);
+}
+
+TEST_F(V32LendingSteps, HistoriesKeptWhenAMonthCannotBeRead) {
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.01", LendingRecord(2005, 88001, 20200120, 2));
+  std::filesystem::create_directories(drive.Host(u"D:\\BIBGYO\\貸出\\2020\\貸出記録.05"));
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1", "old A");
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2020\\kasikirokuB.4", "old B");
+  const StepResult r = ConvertLendingRecords(run.context);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(r.value, -2);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"), "old A");
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2020\\kasikirokuB.4"), "old B");
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIKIROKU_B\\2019"));
+  EXPECT_EQ(run.log, (std::vector<std::u16string>{u"◇貸出記録データコンバート開始", u"　　・◇貸出記録データAB"}));
+}
+
+TEST_F(V32LendingSteps, AHistoryNotClearedIsNotAppendedTo) {
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.01", LendingRecord(2005, 88001, 20200120, 2));
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.04", LendingRecord(2005, 88001, 20190420, 0));
+  std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"));
+  const StepResult r = ConvertLendingRecords(run.context);
+  EXPECT_TRUE(r.failed);
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1")));
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1"));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.4"),
+            Utf16Le(u"0,002005,20190420,19,2012000001,0,0,0\r\n"));
+  EXPECT_TRUE(run.Logged(u"　　　　2019年度 変換数=1"));
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 #include "convert/v32/lending.h"
 
+#include <vector>
+
+#include "convert/core/loan_history.h"
+#include "convert/v32/catalogue_records.h"
 #include "loans/circulation/school_year.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
+#include "runtime/book_loan_state.h"
 
 namespace convert::v32 {
 namespace {
@@ -15,6 +20,28 @@ int32_t Le32(std::string_view b, size_t at) {
                               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
                               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
                               static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+
+constexpr std::u16string_view kLogLendingStart = u"◇貸出データコンバート開始";
+constexpr std::u16string_view kLogLendingBooks = u"　　・本への貸出データ";
+constexpr std::u16string_view kLogLendingCount = u"　　　　貸出データ変換数=";
+constexpr std::u16string_view kLogLendingEnd = u"◆貸出データコンバート終了";
+constexpr std::u16string_view kLogRecordsStart = u"◇貸出記録データコンバート開始";
+constexpr std::u16string_view kLogRecordsAB = u"　　・◇貸出記録データAB";
+constexpr std::u16string_view kLogRecordsEnd = u"◆貸出記録データコンバート終了";
+
+// \BXGYO\KASIKIROKU_<A or B>\<year>, and its month file.
+std::u16string HistoryFolder(char16_t ab, int32_t year) {
+  return u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + text::IntToText(year);
+}
+std::u16string HistoryFile(char16_t ab, int32_t year, int32_t month) {
+  return HistoryFolder(ab, year) + u"\\kasikiroku" + std::u16string(1, ab) + u"." + text::IntToText(month);
+}
+
+// The registration number of a lending record as six digits take it.
+int32_t ItemOf(int32_t registration) {
+  const int32_t item = registration % 1000000;
+  return item < 0 ? item + 1000000 : item;
 }
 
 // The flags file's open result in the reader's codes.
@@ -158,10 +185,8 @@ bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view school
     case 77: id = u"3" + std::u16string(schoolText) + u"00" + position; break;
     default: return false;
   }
-  int32_t item = record.registration % 1000000;
-  if (item < 0) item += 1000000;
   line.kind = record.event == 0 ? u"0" : record.event == 2 ? u"2" : u"1";
-  line.item = text::ZeroPad(item, 6);
+  line.item = text::ZeroPad(ItemOf(record.registration), 6);
   line.date = text::IntToText(record.date);
   line.day = loans::DayOfSchoolYearText(record.date);
   line.userId = id;
@@ -169,6 +194,134 @@ bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view school
   line.classNumber = text::IntToText(classNumber);
   line.classGroup = std::u16string(classGroup);
   return true;
+}
+
+StepResult ConvertLendingData(StepContext& c) {
+  const RunState& state = c.state;
+  c.log(kLogLendingStart);
+  c.log(kLogLendingBooks);
+  V32FlagsFile flagsFile;
+  V32SyosiFiles books;
+  runtime::BookLoanStateWriter writer;
+  int32_t count = 0, code = 0;
+  const int items = state.LBkasizfzd.Count();
+  for (int i = 0; i < items; ++i) {
+    c.pump();
+    c.progress(i + 1, items);
+    const int32_t n = text::ToIntC(state.LBkasizfzd[i]);
+    V32LendingFlags flags;
+    const int read = flagsFile.Read(n, flags);
+    if (read == -3 && code == 0) code = -3;
+    V32LoanState s;
+    if (read < 0 || !V32LoanStateOf(flags, state.SchoolNumber, s)) continue;
+    V32SyosiValues book;
+    const int bookRead = ReadV32SyosiRecord(n, kV32ReadCopy, book, &books);
+    if (bookRead == -1 && code == 0) code = -2;
+    if (bookRead < 0) continue;
+    runtime::BookLoanState loan;
+    loan.borrowerId = s.borrowerId;
+    loan.carried8 = s.date;
+    loan.dueDate = s.date;
+    loan.copyGroup = static_cast<int16_t>(text::ToIntC(book.CopyGroupNumber));
+    loan.copyNumber = static_cast<uint8_t>(text::ToIntC(book.CopyNumber) & 0xff);
+    loan.loanFlag = s.loanFlag;
+    loan.reservationFlag = s.reservationFlag;
+    loan.borrowerKind = s.borrowerKind;
+    const int written = writer.Write(n, loan);
+    if (written == 0) {
+      ++count;
+    } else if (code == 0) {
+      code = written;
+    }
+  }
+  c.log(std::u16string(kLogLendingCount) + text::IntToText(count));
+  c.log(kLogLendingEnd);
+  return {code != 0 ? code : count, code != 0};
+}
+
+StepResult ConvertLendingRecords(StepContext& c) {
+  const RunState& state = c.state;
+  const std::u16string& school = state.SchoolNumberText;
+  c.log(kLogRecordsStart);
+  c.log(kLogRecordsAB);
+  auto sourceFolder = [](int32_t year) { return std::u16string(kV32LendingFolder) + u"\\" + text::IntToText(year); };
+
+  // The histories are rebuilt whole or left as they are.
+  for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
+    if (!fs::DirectoryExists(sourceFolder(year))) continue;
+    for (int32_t month : kMonths) {
+      fs::RecordFile file;
+      const int rc = file.Open(V32LendingRecordPath(year, month));
+      if (rc != fs::kOk && rc != fs::kNotFound) return {-2, true};
+    }
+  }
+
+  bool failed = false;
+  const int32_t years = state.LastKeptYear - state.FirstKeptYear + 1;
+  // Months whose old history is still there: appending would double it.
+  std::vector<bool> notCleared(static_cast<size_t>(years > 0 ? years : 0) * 13, false);
+  auto slot = [&state](int32_t year, int32_t month) { return static_cast<size_t>(year - state.FirstKeptYear) * 13 + month; };
+  for (char16_t ab : {u'A', u'B'}) {
+    for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
+      if (!fs::DirectoryExists(HistoryFolder(ab, year))) continue;
+      for (int32_t month : kMonths) {
+        const std::u16string path = HistoryFile(ab, year, month);
+        if (!fs::FileExists(path) && !fs::DirectoryExists(path)) continue;
+        if (fs::DeleteFile(path) != fs::kOk) {
+          notCleared[slot(year, month)] = true;
+          failed = true;
+        }
+      }
+    }
+  }
+
+  V32UserFiles users;
+  V32SyosiFiles books;
+  // The class group of each registration number, -1 until read.
+  std::vector<int8_t> classGroups(1000000, -1);
+  auto classGroupOf = [&](int32_t item) {
+    int8_t& group = classGroups[static_cast<size_t>(item)];
+    if (group < 0) {
+      V32SyosiValues book;
+      group = ReadV32SyosiRecord(item, kV32ReadClass, book, &books) == 0
+                  ? static_cast<int8_t>(text::ToIntC(ClassificationMainClass(book.ClassNumber)))
+                  : int8_t{10};
+    }
+    return text::IntToText(group);
+  };
+  int32_t position = 0;
+  for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
+    if (!fs::DirectoryExists(sourceFolder(year))) continue;
+    for (char16_t ab : {u'A', u'B'}) (void)fs::CreateDirectories(HistoryFolder(ab, year));
+    int32_t months = 0;
+    for (int32_t month : kMonths) {
+      std::string bytes;
+      const int rc = fs::ReadFile(V32LendingRecordPath(year, month), bytes);
+      if (rc == fs::kNotFound) continue;
+      if (rc < 0) {
+        failed = true;
+        continue;
+      }
+      std::vector<loans::LoanHistoryLine> lines;
+      for (size_t at = 0; at + V32LendingRecord::kSize <= bytes.size(); at += V32LendingRecord::kSize) {
+        c.pump();
+        c.progress(++position, state.LendingRecordCount);
+        const V32LendingRecord r = V32LendingRecord::Decode(std::string_view(bytes).substr(at, V32LendingRecord::kSize));
+        loans::LoanHistoryLine line;
+        if (V32HistoryLineOf(r, school, users, classGroupOf(ItemOf(r.registration)), line)) lines.push_back(std::move(line));
+      }
+      if (lines.empty()) continue;
+      if (notCleared[slot(year, month)] || AppendLoanHistoryLines(HistoryFile(u'A', year, month), lines) != 0 ||
+          AppendLoanHistoryRecords(HistoryFile(u'B', year, month), lines) != 0) {
+        failed = true;
+        continue;
+      }
+      ++months;
+    }
+    c.log(u"　　　　" + text::IntToText(year) + u"年度 変換数=" + text::IntToText(months));
+  }
+  c.log(kLogRecordsEnd);
+  return {failed ? -1 : 0, failed};
 }
 
 }  // namespace convert::v32

@@ -4,7 +4,6 @@
 // loan histories. Borrowers are named by user file and record position.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -77,16 +76,6 @@ std::u16string ClassificationMainClass(std::u16string_view classification);
 // month files; -2 at once for a file there that cannot be opened.
 int32_t CountV32LendingRecords(const RunState& state);
 
-// What the lending steps read of a V3.2 catalogue record: mode 1 the copy
-// group and copy number, mode 2 the class number as well.
-struct V32BookFacts {
-  int16_t copyGroup = 0;
-  int32_t copyNumber = 0;
-  std::u16string classNumber;
-};
-// The catalogue record reader in those modes: 0 read, below 0 not read.
-using V32BookReader = std::function<int(int32_t registration, int mode, V32BookFacts& facts)>;
-
 // The loan state of a book from its flags record and its copy values.
 struct V32LoanState {
   int64_t borrowerId = 0;  // kind x 10^9 + school x 10^6 + year group x 10^4 + position
@@ -109,5 +98,19 @@ bool V32LoanStateOf(const V32LendingFlags& flags, int32_t schoolNumber, V32LoanS
 // 名前.89 is the user of 一般 the user step wrote, grade and class 0.
 bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view schoolText, V32UserFiles& users,
                       std::u16string_view classGroup, loans::LoanHistoryLine& line);
+
+// The lending-data step: every book of LBkasizfzd on loan gets the loan
+// state of its flags record with the copy group and number of its
+// catalogue record. The value is the number of loan states written; failed
+// when one was not written or a source there could not be opened (the
+// other books are still converted).
+StepResult ConvertLendingData(StepContext& c);
+
+// The lending-record step: the kept years' month files into the loan
+// histories kasikirokuA./kasikirokuB. of their school year and month. Every
+// month file there is opened before the kept years' histories are cleared:
+// when one cannot be, nothing is cleared or written and the step fails with
+// -2. A history that could not be cleared or appended fails the step.
+StepResult ConvertLendingRecords(StepContext& c);
 
 }  // namespace convert::v32

@@ -1,6 +1,6 @@
 // The V3.2 steps built so far: the school settings and the code tables at
 // start and their save in the basic-data step, the lending inspection and
-// the user step; the rest still find nothing.
+// the second half's users, loan states and loan histories.
 #pragma once
 #include "convert/core/steps.h"
 #include "convert/v32/lending.h"
@@ -38,6 +38,8 @@ class Steps : public NothingFoundSteps {
   StepResult CountV32Users(StepContext& c) override { return {v32::CountV32Users(c.state)}; }
   StepResult CountV32LendingRecords(StepContext& c) override { return {v32::CountV32LendingRecords(c.state)}; }
   StepResult ConvertUsers(StepContext& c) override { return v32::ConvertUsers(c); }
+  StepResult ConvertLendingData(StepContext& c) override { return v32::ConvertLendingData(c); }
+  StepResult ConvertLendingRecords(StepContext& c) override { return v32::ConvertLendingRecords(c); }
 };
 
 }  // namespace convert::v32
