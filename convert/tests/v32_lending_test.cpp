@@ -6,10 +6,15 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
+#include "convert/core/frame.h"
 #include "convert/core/run_state.h"
+#include "convert/core/work_files.h"
 #include "convert/v32/catalogue_records.h"
 #include "convert/v32/lending.h"
+#include "convert/v32/steps.h"
+#include "platform/proc/clock.h"
 #include "convert/v32/users.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
@@ -464,6 +469,115 @@ TEST_F(V32LendingSteps, AHistoryNotClearedIsNotAppendedTo) {
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.4"),
             Utf16Le(u"0,002005,20190420,19,2012000001,0,0,0\r\n"));
   EXPECT_TRUE(run.Logged(u"　　　　2019年度 変換数=1"));
+}
+
+// What the frame shows, kept without a window.
+class RecordingView : public FrameView {
+ public:
+  std::vector<std::u16string> log;
+  std::map<Row, std::u16string> status;
+  std::vector<int32_t> ranges;
+  void Log(std::u16string_view line) override { log.emplace_back(line); }
+  std::u16string Status(Row row) const override {
+    auto it = status.find(row);
+    return it == status.end() ? std::u16string(kNotRun) : it->second;
+  }
+  void SetStatus(Row row, std::u16string_view text) override { status[row] = std::u16string(text); }
+  void SetMessage(std::u16string_view) override {}
+  void SetHourglass(bool) override {}
+  void ShowRange(int32_t maximum) override {
+    max = maximum;
+    ranges.push_back(maximum);
+  }
+  void SetProgress(int32_t, int32_t maximum) override { max = maximum; }
+  int32_t ProgressMax() const override { return max; }
+  void HideProgress() override {}
+  void RepaintWindow() override {}
+  void ProcessMessages() override {}
+  void AddNewArrivalChoices(const NewArrivalChoices&) override {}
+  int RunCollectionStatistics() override { return 0; }
+  int32_t max = 0;
+  // The lines from `first` through `last`.
+  std::vector<std::u16string> Between(std::u16string_view first, std::u16string_view last) const {
+    auto a = std::find(log.begin(), log.end(), first);
+    auto b = std::find(a, log.end(), last);
+    return b == log.end() ? std::vector<std::u16string>{} : std::vector<std::u16string>(a, b + 1);
+  }
+};
+
+// The inspection and the second half through the frame, on the fixtures of
+// the steps above and a clock standing at 2020-06-01.
+class V32SecondHalf : public V32LendingSteps {
+ protected:
+  void SetUp() override {
+    V32LendingSteps::SetUp();
+    proc::SetClock(clock);
+    drive.WriteCp932(u"D:\\BIBGYO\\BXI\\school.bxi", u"12\r\n南中学校\r\nx\r\n2\r\n5\r\n40\r\n");
+    Flags({{2005, v32::Flags(19003, 20200110, 0x20, 0)}, {2004, v32::Flags(0, 0, 0, 2 << 1)}});
+    drive.WriteBytes(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.01",
+                     LendingRecord(2005, 88001, 20200120, 2) + LendingRecord(2005, 89001, 20200121, 0) +
+                         LendingRecord(2005, 19002, 20200122, 5));
+  }
+  void TearDown() override { proc::SetClock(nullptr); }
+  void Run() {
+    Frame frame(state, nullptr, &steps, view);
+    frame.Start(proc::TheClock().Now());
+    CreateTargetFolders(Source::kV32, [](std::u16string_view) {});
+    frame.Inspect();
+    view.ranges.clear();
+    frame.SecondHalf(true);
+  }
+  std::shared_ptr<proc::FakeClock> clock = std::make_shared<proc::FakeClock>(text::DateTime{2020, 6, 1, 10, 0, 0, 0});
+  RunState state{Source::kV32};
+  Steps steps;
+  RecordingView view;
+};
+
+TEST_F(V32SecondHalf, InspectionCountsAndStepsInOrder) {
+  Run();
+  EXPECT_EQ(state.SchoolNumberText, u"012");
+  EXPECT_EQ(state.UserCount, 3);
+  EXPECT_EQ(state.LendingRecordCount, 3);
+  EXPECT_EQ(steps.lendingScan.lent, 1);
+  EXPECT_EQ(steps.lendingScan.reserved, 1);
+  EXPECT_EQ(view.Between(u"　　・貸出データの検査開始", u"　データ検査終了"),
+            (std::vector<std::u16string>{u"　　・貸出データの検査開始", u"　　　　　　検査結果/2",
+                                         u"　　・利用者データの検査開始", u"　　　　　　検査結果/3",
+                                         u"　　・貸出記録データの検査開始", u"　　　　　　検査結果/3",
+                                         u"　データ検査終了"}));
+  // The progress ranges: users, books listed, lending records.
+  EXPECT_EQ(view.ranges, (std::vector<int32_t>{3, 2, 3}));
+  for (Row row : {Row::kUser, Row::kKasidasi, Row::kKasikiroku}) EXPECT_EQ(view.status[row], u"完了");
+  for (std::u16string_view m : {u"D:\\BXGYO\\user_cvt_ok.txt", u"D:\\BXGYO\\kasi_cvt_ok.txt",
+                                u"D:\\BXGYO\\kkiroku_cvt_ok.txt"})
+    EXPECT_EQ(drive.ReadBytes(m), "2020/6/1\r\n");
+  EXPECT_EQ(view.Between(u"◇利用者関連データ変換開始", u"◆利用者関連データ変換終了"),
+            (std::vector<std::u16string>{
+                u"◇利用者関連データ変換開始", u"　・利用者データ変換開始", u"◇ユーザーデータコンバート開始",
+                u"◆ユーザーデータコンバート終了", u"　・利用者データ変換終了", u"　・貸出データ変換開始",
+                u"◇貸出データコンバート開始", u"　　・本への貸出データ", u"　　　　貸出データ変換数=1",
+                u"◆貸出データコンバート終了", u"　・貸出データ変換終了", u"　・貸出記録データ変換開始",
+                u"◇貸出記録データコンバート開始", u"　　・◇貸出記録データAB", u"　　　　2019年度 変換数=1",
+                u"◆貸出記録データコンバート終了", u"　・貸出記録データ変換終了", u"◆利用者関連データ変換終了"}));
+  EXPECT_EQ(testkit::Hex(LoanState(2005)),
+            "33 cb 54 3c 00 00 00 00 ae 3a 34 01 ae 3a 34 01 00 00 00 00 03 00 02 01 00 00 01 00 00 00 00 00");
+  EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\E00\\3012000001"));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"),
+            Utf16Le(u"2,002005,20200120,298,2012000001,0,0,0\r\n0,002005,20200121,299,3012000001,0,0,0\r\n"));
+}
+
+TEST_F(V32SecondHalf, AMonthThatCannotBeReadLeavesTheHistoriesForARerun) {
+  std::filesystem::create_directories(drive.Host(u"D:\\BIBGYO\\貸出\\2019\\貸出記録.05"));
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1", "old");
+  Run();
+  EXPECT_EQ(state.LendingRecordCount, -2);
+  EXPECT_EQ(view.status[Row::kKasikiroku], u"未完了（再実行必要）");
+  EXPECT_EQ(view.status[Row::kKasidasi], u"完了");
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\kkiroku_cvt_ok.txt"));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"), "old");
+  EXPECT_EQ(view.Between(u"◇貸出記録データコンバート開始", u"　・貸出記録データ変換終了"),
+            (std::vector<std::u16string>{u"◇貸出記録データコンバート開始", u"　　・◇貸出記録データAB",
+                                         u"　　　　変換失敗：-2", u"　・貸出記録データ変換終了"}));
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ class Steps : public NothingFoundSteps {
     const SaveResult r = convert::SaveCodeTables(c.state.lists);
     return {r.code == 0 ? 0 : -2, r.code != 0};
   }
+  // The scan's counts stay here for the labels Lkasizsum and Lyoyakuzsum.
   StepResult ReadV32LendingFlags(StepContext& c, int32_t mode) override;
+  V32FlagsScan lendingScan;
   StepResult CountV32Users(StepContext& c) override { return {v32::CountV32Users(c.state)}; }
   StepResult CountV32LendingRecords(StepContext& c) override { return {v32::CountV32LendingRecords(c.state)}; }
   StepResult ConvertUsers(StepContext& c) override { return v32::ConvertUsers(c); }
