@@ -341,6 +341,8 @@ void TMainForm::ShowCatalogueCounts() {
   Lendznum.SetCaption(text::IntToText(k.highest));
   Ltotalzsum.SetCaption(text::IntToText(k.keys));
   Lkarizsum.SetCaption(text::IntToText(k.provisional));
+  Lkasizsum.SetCaption(text::IntToText(state_.lending.onLoan));
+  Lyoyakuzsum.SetCaption(text::IntToText(state_.lending.reserved));
 }
 
 void TMainForm::FormCreate() {

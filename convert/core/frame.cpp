@@ -164,6 +164,9 @@ void Frame::Inspect() {
     StepStart(kInspectNewArrivals);
     newArrivals(v4_->CountNewArrivals(c).value);
     StepStart(kInspectLending);
+    // A second inspection counts afresh.
+    state_.LBkasizfzd.Clear();
+    state_.lending = {};
     for (int i = 0; i < state_.LBzfzd.Count(); ++i) {
       const std::u16string key = state_.LBzfzd[i];
       if (key.empty()) continue;

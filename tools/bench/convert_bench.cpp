@@ -4,6 +4,7 @@
 // cannot beat. The files lie on a temporary drive in the V4 layout.
 //
 //   bench_convert [rounds, default 5]
+//   bench_convert --lending ...   (the lending steps, convert_bench_lending.cpp)
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,7 +38,10 @@ std::u16string Path(int n) { return u"\\BXDAT\\ZLDATA\\LSYOSI" + text::IntToText
 
 }  // namespace
 
+int RunLendingBench(int argc, char** argv);
+
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--lending") return RunLendingBench(argc - 1, argv + 1);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   char pattern[] = "/tmp/bx41-bench-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) return 2;
