@@ -58,6 +58,7 @@ StepContext Frame::Context() {
             lastPump_ = now;
             view_.ProcessMessages();
           },
+      .notify = [this](std::u16string_view message) { view_.ShowNotice(message); },
   };
 }
 

@@ -538,8 +538,8 @@ TEST_F(V32SecondHalf, InspectionCountsAndStepsInOrder) {
   EXPECT_EQ(state.SchoolNumberText, u"012");
   EXPECT_EQ(state.UserCount, 3);
   EXPECT_EQ(state.LendingRecordCount, 3);
-  EXPECT_EQ(steps.lendingScan.lent, 1);
-  EXPECT_EQ(steps.lendingScan.reserved, 1);
+  EXPECT_EQ(state.lending.onLoan, 1);
+  EXPECT_EQ(state.lending.reserved, 1);
   EXPECT_EQ(view.Between(u"　　・貸出データの検査開始", u"　データ検査終了"),
             (std::vector<std::u16string>{u"　　・貸出データの検査開始", u"　　　　　　検査結果/2",
                                          u"　　・利用者データの検査開始", u"　　　　　　検査結果/3",

@@ -93,6 +93,7 @@ int ReadV32LendingFlags(RunState& state, int32_t n, V32FlagsScan& scan, V32Lendi
     return file.Read(n, flags);
   }
   scan = {};
+  state.lending = {};
   state.LBkasizfzd.Clear();
   fs::RecordFile file;
   const int open = FlagsOpenCode(file.Open(kV32FlagsFile));
@@ -113,6 +114,8 @@ int ReadV32LendingFlags(RunState& state, int32_t n, V32FlagsScan& scan, V32Lendi
     }
     if (got < kBlockBytes) break;
   }
+  state.lending.onLoan = scan.lent;
+  state.lending.reserved = scan.reserved;
   return state.LBkasizfzd.Count();
 }
 

@@ -63,7 +63,8 @@ class V32FlagsFile {
 
 // n > 0: as V32FlagsFile::Read. n = 0: the scan, whole records in blocks
 // of 1000: every book lent or reserved is added to LBkasizfzd (emptied
-// first) and counted in `scan`; the result is the number listed. -1 for
+// first) and counted in `scan` and in RunState::lending (the labels
+// Lkasizsum and Lyoyakuzsum); the result is the number listed. -1 for
 // n < 0, -2 no file, -3 it cannot be opened.
 int ReadV32LendingFlags(RunState& state, int32_t n, V32FlagsScan& scan, V32LendingFlags& flags);
 
