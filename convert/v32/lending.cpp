@@ -1,5 +1,7 @@
 #include "convert/v32/lending.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "convert/core/loan_history.h"
@@ -280,38 +282,59 @@ StepResult ConvertLendingRecords(StepContext& c) {
 
   V32UserFiles users;
   V32SyosiFiles books;
-  // The class group of each registration number, -1 until read.
+  // The class group of each registration number, -1 until read. A year's
+  // books are read in ascending order, so each block file opens once.
   std::vector<int8_t> classGroups(1000000, -1);
-  auto classGroupOf = [&](int32_t item) {
-    int8_t& group = classGroups[static_cast<size_t>(item)];
-    if (group < 0) {
+  auto readClassGroups = [&](const std::vector<std::string>& monthBytes) {
+    std::vector<int32_t> wanted;
+    for (const std::string& bytes : monthBytes)
+      for (size_t at = 0; at + V32LendingRecord::kSize <= bytes.size(); at += V32LendingRecord::kSize) {
+        const int32_t item = ItemOf(V32LendingRecord::Decode(std::string_view(bytes).substr(at)).registration);
+        int8_t& group = classGroups[static_cast<size_t>(item)];
+        if (group == -1) {
+          group = -2;
+          wanted.push_back(item);
+        }
+      }
+    std::sort(wanted.begin(), wanted.end());
+    for (int32_t item : wanted) {
       V32SyosiValues book;
-      group = ReadV32SyosiRecord(item, kV32ReadClass, book, &books) == 0
-                  ? static_cast<int8_t>(text::ToIntC(ClassificationMainClass(book.ClassNumber)))
-                  : int8_t{10};
+      classGroups[static_cast<size_t>(item)] =
+          ReadV32SyosiRecord(item, kV32ReadClass, book, &books) == 0
+              ? static_cast<int8_t>(text::ToIntC(ClassificationMainClass(book.ClassNumber)))
+              : int8_t{10};
     }
-    return text::IntToText(group);
   };
   int32_t position = 0;
   for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
     if (!fs::DirectoryExists(sourceFolder(year))) continue;
     for (char16_t ab : {u'A', u'B'}) (void)fs::CreateDirectories(HistoryFolder(ab, year));
-    int32_t months = 0;
-    for (int32_t month : kMonths) {
-      std::string bytes;
-      const int rc = fs::ReadFile(V32LendingRecordPath(year, month), bytes);
+    std::vector<std::string> monthBytes(std::size(kMonths));
+    std::vector<bool> present(std::size(kMonths), false);
+    for (size_t i = 0; i < std::size(kMonths); ++i) {
+      const int rc = fs::ReadFile(V32LendingRecordPath(year, kMonths[i]), monthBytes[i]);
       if (rc == fs::kNotFound) continue;
       if (rc < 0) {
+        monthBytes[i].clear();
         failed = true;
         continue;
       }
+      present[i] = true;
+    }
+    readClassGroups(monthBytes);
+    int32_t months = 0;
+    for (size_t i = 0; i < std::size(kMonths); ++i) {
+      if (!present[i]) continue;
+      const int32_t month = kMonths[i];
+      const std::string& bytes = monthBytes[i];
       std::vector<loans::LoanHistoryLine> lines;
       for (size_t at = 0; at + V32LendingRecord::kSize <= bytes.size(); at += V32LendingRecord::kSize) {
         c.pump();
         c.progress(++position, state.LendingRecordCount);
         const V32LendingRecord r = V32LendingRecord::Decode(std::string_view(bytes).substr(at, V32LendingRecord::kSize));
+        const std::u16string group = text::IntToText(classGroups[static_cast<size_t>(ItemOf(r.registration))]);
         loans::LoanHistoryLine line;
-        if (V32HistoryLineOf(r, school, users, classGroupOf(ItemOf(r.registration)), line)) lines.push_back(std::move(line));
+        if (V32HistoryLineOf(r, school, users, group, line)) lines.push_back(std::move(line));
       }
       if (lines.empty()) continue;
       if (notCleared[slot(year, month)] || AppendLoanHistoryLines(HistoryFile(u'A', year, month), lines) != 0 ||
