@@ -425,6 +425,8 @@ TEST_F(V32LendingSteps, Histories) {
   // Earlier histories of the kept years are replaced.
   drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1", "old");
   drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1", "old");
+  // A kept year without V3.2 records keeps the history it has.
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2020\\kasikirokuA.7", "desk");
   run.state.LendingRecordCount = CountV32LendingRecords(run.state);
   EXPECT_EQ(run.state.LendingRecordCount, 4);
   StepResult r = ConvertLendingRecords(run.context);
@@ -446,6 +448,7 @@ TEST_F(V32LendingSteps, Histories) {
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"), a);
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1"), b);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2020\\kasikirokuA.7"), "desk");
 }
 
 TEST_F(V32LendingSteps, HistoriesKeptWhenAMonthCannotBeRead) {
