@@ -17,13 +17,6 @@ namespace {
 constexpr int kBlockRecords = 1000;
 constexpr int32_t kMonths[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
 
-int32_t Le32(std::string_view b, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
-}
-
 constexpr std::u16string_view kLogLendingStart = u"◇貸出データコンバート開始";
 constexpr std::u16string_view kLogLendingBooks = u"　　・本への貸出データ";
 constexpr std::u16string_view kLogLendingCount = u"　　　　貸出データ変換数=";
@@ -60,8 +53,8 @@ std::u16string V32LendingRecordPath(int32_t year, int32_t month) {
 
 V32LendingFlags V32LendingFlags::Decode(std::string_view b) {
   V32LendingFlags f;
-  f.borrower = Le32(b, 0);
-  f.date = Le32(b, 4);
+  f.borrower = V32Int32(b, 0);
+  f.date = V32Int32(b, 4);
   f.state = static_cast<uint8_t>(b[10]);
   f.flags = static_cast<uint8_t>(b[11]);
   return f;
@@ -69,9 +62,9 @@ V32LendingFlags V32LendingFlags::Decode(std::string_view b) {
 
 V32LendingRecord V32LendingRecord::Decode(std::string_view b) {
   V32LendingRecord r;
-  r.registration = Le32(b, 0);
-  r.borrower = Le32(b, 4);
-  r.date = Le32(b, 8);
+  r.registration = V32Int32(b, 0);
+  r.borrower = V32Int32(b, 4);
+  r.date = V32Int32(b, 8);
   r.event = static_cast<int8_t>(b[12]);
   return r;
 }

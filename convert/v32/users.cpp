@@ -16,13 +16,6 @@ namespace {
 constexpr std::u16string_view kLogUsersStart = u"◇ユーザーデータコンバート開始";
 constexpr std::u16string_view kLogUsersEnd = u"◆ユーザーデータコンバート終了";
 
-int32_t Le32(std::string_view b, size_t at) {
-  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
-}
-
 std::u16string Cut(std::u16string text, std::u16string_view pair) {
   const size_t at = text.find(pair);
   if (at != std::u16string::npos) text.resize(at);
@@ -79,7 +72,7 @@ std::u16string TrimV32Text(std::string_view field) { return Cut(Cut(V32Text(fiel
 
 V32UserRecord V32UserRecord::Decode(std::string_view b) {
   V32UserRecord r;
-  r.number = Le32(b, 0);
+  r.number = V32Int32(b, 0);
   r.kind = b[4];
   r.name = TrimV32Text(b.substr(6, 16));
   return r;
@@ -108,9 +101,7 @@ V32UserFiles::File& V32UserFiles::Load(int32_t fileNumber) {
 
 bool V32UserFiles::Present(int32_t fileNumber) {
   if (fileNumber < 0 || fileNumber > 99) return false;
-  File& f = files_[static_cast<size_t>(fileNumber)];
-  if (f.loaded) return f.rc != fs::kNotFound;
-  return v32::Present(V32UserFilePath(fileNumber));
+  return Load(fileNumber).rc != fs::kNotFound;
 }
 
 int16_t V32UserFiles::Read(int32_t borrower, int16_t& grade, int16_t& classNumber) {

@@ -17,6 +17,14 @@ inline constexpr std::u16string_view kV32LendingFolder = u"\\BIBGYO\\貸出";
 inline constexpr int32_t kStaffFile = 88;
 inline constexpr int32_t kGeneralFile = 89;
 
+// The little-endian int32 at `at` of a V32 record.
+inline int32_t V32Int32(std::string_view b, size_t at) {
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint8_t>(b[at])) |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 2])) << 16 |
+                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
+}
+
 // \BIBGYO\貸出\名前.<nn>, the file number in two digits.
 std::u16string V32UserFilePath(int32_t fileNumber);
 inline constexpr std::u16string_view kV32GeneralUserFile = u"\\BIBGYO\\貸出\\一般";
