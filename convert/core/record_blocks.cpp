@@ -136,7 +136,11 @@ template <typename Record>
 int RecordBlocks::WriteText(int32_t n, std::u16string_view text) {
   if (!runtime::IsRegistrationNumber(n)) return runtime::kRecordNumberOutOfRange;
   typename Record::Units units;
-  if (const int rc = Record::Build(n, runtime::StoredRecordText(text), units); rc < 0) return rc;
+  // A text already in its stored form (the steps assemble theirs so) is
+  // taken as it stands: StoredRecordText would give it back unchanged.
+  const bool stored = std::none_of(text.begin(), text.end(), [](char16_t ch) { return ch <= u' '; });
+  const int rc = stored ? Record::Build(n, text, units) : Record::Build(n, runtime::StoredRecordText(text), units);
+  if (rc < 0) return rc;
   return WriteUnits<Record>(n, units);
 }
 

@@ -335,6 +335,8 @@ class RecordingView : public FrameView {
   void RepaintWindow() override {}
   void ProcessMessages() override {}
   void AddNewArrivalChoices(const NewArrivalChoices&) override {}
+  void ShowNotice(std::u16string_view text) override { notices.emplace_back(text); }
+  std::vector<std::u16string> notices;
   int RunCollectionStatistics() override {
     ++statistics;
     return runStatistics();
@@ -353,6 +355,11 @@ class V32Tables : public v32::NothingFoundSteps {
   StepResult SaveCodeTables(StepContext&) override {
     calls.push_back("SaveCodeTables");
     return tables;
+  }
+  // A step's message box reaches the window.
+  StepResult ConvertBibliographicData(StepContext& c) override {
+    c.notify(u"データがオーバーフローしました。");
+    return {0};
   }
 };
 
@@ -375,6 +382,7 @@ TEST_F(DriveTest, TheOlderSourcesFirstHalfSavesItsCodeTablesBeforeTheBasicMarker
   EXPECT_EQ(view.status.count(Row::kSaitouroku), 0u) << "no re-registration step";
   EXPECT_EQ(view.statistics, 1);
   EXPECT_EQ(view.log.back(), u"◆蔵書関連データ変換終了");
+  EXPECT_EQ(view.notices, std::vector<std::u16string>{u"データがオーバーフローしました。"});
 
   steps.tables = {0};
   frame.FirstHalf(0);
