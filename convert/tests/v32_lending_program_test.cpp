@@ -98,6 +98,9 @@ TEST_F(V32LendingProgramTest, TheSecondHalfAlikeUnderBothViews) {
                                             {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.Errors());
+    // The preparation's counts: one book on loan, none reserved.
+    EXPECT_TRUE(r.State("Lkasizsum", {"\"text\":\"1\""}));
+    EXPECT_TRUE(r.State("Lyoyakuzsum", {"\"text\":\"0\""}));
     for (const char* row : {"LuserOK", "LkasidasiOK", "LkasikirokuOK"})
       EXPECT_TRUE(r.State(row, {"\"text\":\"完了\""})) << row;
     EXPECT_TRUE(r.State("CBlogs", {"\"◇利用者関連データ変換開始\",\"　・利用者データ変換開始\","
