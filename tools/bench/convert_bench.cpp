@@ -2,8 +2,8 @@
 //   bench_convert [records, default 100000]   the catalogue steps against
 //                                              the plain read and write of
 //                                              their files
-//   bench_convert --lending [scale] [rounds]  the V4 lending steps
-//                                              (convert_bench_lending.cpp)
+//   bench_convert --lending [scale] [rounds]  the lending steps of both
+//                                              versions (convert_bench_lending.cpp)
 #include <string_view>
 
 namespace bench {
