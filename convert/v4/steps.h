@@ -1,10 +1,12 @@
 // The V4 steps built so far: the school settings, the base record and the
 // code tables at start, the catalogue inspection and the catalogue, new
-// arrival and re-registration conversions; the rest still find nothing.
+// arrival, re-registration and lending statistics conversions; the rest
+// still find nothing.
 #pragma once
 #include "convert/core/steps.h"
 #include "convert/v4/catalogue_steps.h"
 #include "convert/v4/nothing_found_steps.h"
+#include "convert/v4/statistics.h"
 
 namespace convert::v4 {
 
@@ -43,6 +45,14 @@ class Steps : public NothingFoundSteps {
   StepResult ConvertBibliographicData(StepContext& c) override { return v4::ConvertBibliographicData(c); }
   StepResult ConvertNewArrivals(StepContext& c, int32_t count) override { return v4::ConvertNewArrivals(c, count); }
   StepResult ConvertReregistration(StepContext& c) override { return v4::ConvertReregistration(c); }
+  StepResult CountStatisticsWork(StepContext& c) override { return {v4::CountStatisticsWork(c.state)}; }
+  StepResult ConvertLendingStatistics(StepContext& c, int32_t part) override { return statistics_.Convert(c, part); }
+
+  // The limits and maxima of the lending statistics, for the check panel.
+  LendingStatistics& Statistics() { return statistics_; }
+
+ private:
+  LendingStatistics statistics_;
 };
 
 }  // namespace convert::v4
