@@ -414,6 +414,19 @@ int32_t CountUsers(const UserSource& u) {
 
 }  // namespace
 
+int32_t& LimitFor(LoanThresholds& t, StatisticsKind k) {
+  int32_t* limits[kStatisticsKinds] = {&t.book,          &t.dailyGeneral,       &t.dailyStaff,
+                                       &t.dailyStudents, &t.yearlyGeneral,      &t.yearlyStaff,
+                                       &t.yearlyStudents, &t.outstandingGeneral, &t.outstandingStaff,
+                                       &t.outstandingStudents};
+  return *limits[static_cast<size_t>(k)];
+}
+
+int32_t LimitFor(const LoanThresholds& t, StatisticsKind k) {
+  LoanThresholds copy = t;
+  return LimitFor(copy, k);
+}
+
 StepResult LendingStatistics::Convert(StepContext& c, int32_t part) {
   Run run(*this, c);
   c.log(u"◇貸出統計データコンバート開始");

@@ -31,6 +31,10 @@ enum class StatisticsKind {
 inline constexpr int kStatisticsKinds = 10;
 using LoanMaxima = std::array<int32_t, kStatisticsKinds>;
 
+// The limit of a kind.
+int32_t& LimitFor(LoanThresholds& t, StatisticsKind k);
+int32_t LimitFor(const LoanThresholds& t, StatisticsKind k);
+
 // The four parts of the conversion; 0 runs them all in this order.
 enum StatisticsPart : int32_t { kAllParts = 0, kBookPart = 1, kDailyPart = 2, kYearlyPart = 3, kOutstandingPart = 4 };
 
