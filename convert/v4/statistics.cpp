@@ -429,13 +429,18 @@ int32_t LimitFor(const LoanThresholds& t, StatisticsKind k) {
 
 StepResult LendingStatistics::Convert(StepContext& c, int32_t part) {
   Run run(*this, c);
+  // Thousands of small files: each still whole or absent for a reader, all
+  // settled on the drive once at the end.
+  fs::WriteBatch batch;
   c.log(u"◇貸出統計データコンバート開始");
   if (part == kAllParts || part == kBookPart) run.Books();
   if (part == kAllParts || part == kDailyPart) run.Daily();
   if (part == kAllParts || part == kYearlyPart) run.Yearly();
   if (part == kAllParts || part == kOutstandingPart) run.Outstanding();
+  const bool unsettled = batch.Close() != fs::kOk;
   c.log(u"◆貸出統計データコンバート終了");
-  return StepResult{.value = run.Failed() ? -1 : 0, .failed = run.Failed()};
+  const bool failed = run.Failed() || unsettled;
+  return StepResult{.value = failed ? -1 : 0, .failed = failed};
 }
 
 int32_t CountStatisticsWork(const RunState& s) {

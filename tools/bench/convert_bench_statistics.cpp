@@ -153,8 +153,9 @@ int RunStatisticsBench(double scale) {
   double count = Seconds([&] { state.StatisticsCount = convert::v4::CountStatisticsWork(state); });
   convert::v4::LendingStatistics stats;
   convert::StepResult r;
-  const double step = Seconds([&] { r = stats.Convert(c, convert::v4::kAllParts); });
+  double step = Seconds([&] { r = stats.Convert(c, convert::v4::kAllParts); });
   if (r.failed) return 3;
+  const long afterStep = PeakKb();
 
   std::vector<std::u16string> targets;
   Targets(root / "D", root / "D" / "BXGYO" / "KASITOUKEI41", targets);
@@ -168,7 +169,7 @@ int RunStatisticsBench(double scale) {
     written += targetBytes[i].size();
   }
   size_t read = 0;
-  const double peer = Seconds([&] {
+  auto plain = [&] {
     std::string bytes;
     read = 0;
     for (const std::u16string& s : sources)
@@ -176,8 +177,11 @@ int RunStatisticsBench(double scale) {
     fs::WriteBatch batch;
     for (size_t i = 0; i < targets.size(); ++i) (void)fs::WriteFile(targets[i], targetBytes[i]);
     (void)batch.Close();
-  });
-  const long after = PeakKb();
+  };
+  // Each timed twice in turn over the same files, the better kept.
+  double peer = Seconds(plain);
+  step = std::min(step, Seconds([&] { r = stats.Convert(c, convert::v4::kAllParts); }));
+  peer = std::min(peer, Seconds(plain));
   stdfs::remove_all(root);
   std::printf("statistics: books %d, daily years %d, users %d; work %d, steps %d\n", v.books, v.dailyYears,
               v.general + v.staff + 6 * v.studentsPerYear, state.StatisticsCount, position);
@@ -186,6 +190,6 @@ int RunStatisticsBench(double scale) {
   std::printf("work count    %8.1f ms\n", count * 1e3);
   std::printf("read + write  %8.1f ms\n", peer * 1e3);
   std::printf("statistics    %8.1f ms  (%.2f x the read and write)\n", step * 1e3, step / peer);
-  std::printf("peak memory   %8ld kB (%ld kB before the step)\n", after, before);
+  std::printf("peak memory   %8ld kB after the step (%ld kB before it)\n", afterStep, before);
   return 0;
 }
