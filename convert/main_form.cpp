@@ -107,6 +107,7 @@ void TMainForm::LayOut() {
   const Result results[] = {{&Lzentorysum, u"エントリーファイル数："}, {&Lstartznum, u"最小登録番号："},
                             {&Lendznum, u"最大登録番号："},           {&Ltotalzsum, u"書誌データ数："},
                             {&Lkarizsum, u"仮登録データ数："},        {&Llastzn, u"最終登録番号："},
+                            {&Ltotalzn, u"総資料数："},
                             {&Lkasizsum, u"貸出中資料数："},          {&Lyoyakuzsum, u"予約中資料数："}};
   int y = 112;
   for (const Result& r : results) {
@@ -116,7 +117,7 @@ void TMainForm::LayOut() {
     r.value->SetCaption(std::u16string(kNotRun));
     r.value->SetBounds(200, y, 220, 18);
     resultTitles.push_back(std::move(title));
-    y += 24;
+    y += 22;
   }
   Lkaritouroku.SetCaption(u"仮登録番号：");
   Lkaritouroku.SetBounds(16, 316, 120, 18);
@@ -351,18 +352,23 @@ void TMainForm::AddNewArrivalChoices(const NewArrivalChoices& choices) {
 
 void TMainForm::ShowCatalogueCounts() {
   const RunState::CatalogueCounts& k = state_.catalogue;
-  Lzentorysum.SetCaption(text::IntToText(k.entryFiles));
+  if (V4()) Lzentorysum.SetCaption(text::IntToText(k.entryFiles));
   Lstartznum.SetCaption(text::IntToText(k.lowest));
   Lendznum.SetCaption(text::IntToText(k.highest));
   Ltotalzsum.SetCaption(text::IntToText(k.keys));
   Lkarizsum.SetCaption(text::IntToText(k.provisional));
+  Lkasizsum.SetCaption(text::IntToText(state_.lending.onLoan));
+  Lyoyakuzsum.SetCaption(text::IntToText(state_.lending.reserved));
 }
 
 void TMainForm::FormCreate() {
   Lsyspath.SetCaption(fs::CurrentDirectory());
   Log(texts_.open);
   frame_.Start(proc::TheClock().Now());
-  if (V4() && state_.catalogue.baseRead) Llastzn.SetCaption(text::IntToText(state_.catalogue.lastRegistration));
+  if (state_.catalogue.baseRead) {
+    Llastzn.SetCaption(text::IntToText(state_.catalogue.lastRegistration));
+    Ltotalzn.SetCaption(text::IntToText(state_.catalogue.totalItems));
+  }
   ShowLibraryLists();
   if (!V4()) {
     Eschnum.SetText(state_.SchoolNumberText);
@@ -454,7 +460,7 @@ void TMainForm::BstartkensaClick() {
     Lkanryou.SetVisible(false);
     frame_.Inspect();
     CBkaritourokuZN.SetItems(state_.CBkaritourokuZN);
-    if (V4()) ShowCatalogueCounts();
+    ShowCatalogueCounts();
     Bstartkensa.SetEnabled(false);
   }
   App().ShowMessage(texts_.ready);

@@ -43,7 +43,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void FormCloseQuery(bool& canClose) override;
 
   void BstartkensaClick();
-  // Lzentorysum .. Lkarizsum from the V4 entry scan.
+  // Lzentorysum (V4) .. Lkarizsum from the catalogue scan.
   void ShowCatalogueCounts();
   void BconvertClick();
   void BkeizokuOKClick();
@@ -105,6 +105,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Label Ltotalzsum{&Pkensa, u"Ltotalzsum"};
   ui::Label Lkarizsum{&Pkensa, u"Lkarizsum"};
   ui::Label Llastzn{&Pkensa, u"Llastzn"};
+  ui::Label Ltotalzn{&Pkensa, u"Ltotalzn"};
   ui::Label Lkasizsum{&Pkensa, u"Lkasizsum"};
   ui::Label Lyoyakuzsum{&Pkensa, u"Lyoyakuzsum"};
   ui::Label Lkaritouroku{&Pkensa, u"Lkaritouroku"};
@@ -245,6 +246,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void RepaintWindow() override;
   void ProcessMessages() override { App().ProcessMessages(); }
   void AddNewArrivalChoices(const NewArrivalChoices& choices) override;
+  void ShowNotice(std::u16string_view message) override { App().ShowMessage(message); }
   int RunCollectionStatistics() override { return Launch(u"statistics", true); }
 
   Source source_;

@@ -58,6 +58,7 @@ StepContext Frame::Context() {
             lastPump_ = now;
             view_.ProcessMessages();
           },
+      .notify = [this](std::u16string_view message) { view_.ShowNotice(message); },
   };
 }
 
@@ -164,6 +165,9 @@ void Frame::Inspect() {
     StepStart(kInspectNewArrivals);
     newArrivals(v4_->CountNewArrivals(c).value);
     StepStart(kInspectLending);
+    // A second inspection counts afresh.
+    state_.LBkasizfzd.Clear();
+    state_.lending = {};
     for (int i = 0; i < state_.LBzfzd.Count(); ++i) {
       const std::u16string key = state_.LBzfzd[i];
       if (key.empty()) continue;

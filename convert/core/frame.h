@@ -37,6 +37,8 @@ class FrameView {
   virtual void RepaintWindow() = 0;
   virtual void ProcessMessages() = 0;
   virtual void AddNewArrivalChoices(const NewArrivalChoices& choices) = 0;
+  // A step's message box; the step goes on when it is closed.
+  virtual void ShowNotice(std::u16string_view) {}
   // Starts the collection statistics and waits: its code, -1 not started.
   virtual int RunCollectionStatistics() = 0;
 };

@@ -54,6 +54,12 @@ struct RunState {
     bool baseRead = false;
   } catalogue;
 
+  // The lending inspection: Lkasizsum and Lyoyakuzsum.
+  struct LendingCounts {
+    int32_t onLoan = 0;
+    int32_t reserved = 0;
+  } lending;
+
   // Fixed once per run by InitConversionDates.
   std::u16string ConversionDate;  // "2019/8/8"
   int32_t SchoolYear = 0;

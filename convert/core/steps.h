@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "convert/core/library_lists.h"
 #include "convert/core/run_state.h"
@@ -22,6 +23,8 @@ struct StepContext {
   LogSink log;
   std::function<void(int32_t position, int32_t maximum)> progress;
   std::function<void()> pump;  // lets pending window events through
+  // A message the user closes before the step goes on (none when empty).
+  std::function<void(std::u16string_view message)> notify = {};
 };
 
 class V4Steps {

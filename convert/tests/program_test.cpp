@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
@@ -273,6 +274,60 @@ TEST_F(ConverterProgramTest, TheCatalogueIsInspectedAndConvertedAlikeUnderBothVi
   EXPECT_TRUE(testkit::BytesEqual(records[0], records[1]));
   EXPECT_NE(records[0].find(Slot("00,000009,$v9,$B1:郷土,$$\r\n", 20).substr(0, 18)), std::string::npos);
   EXPECT_EQ(Read("BXDAT/Ebase41").substr(0, 12), Le32(3) + Le32(9) + Le32(0));
+}
+
+// An older record: state byte, list price, copy number, CP932 tagged text.
+std::string V32Record(char state, const std::string& utf8) {
+  std::string b(2048, '\0');
+  b[32] = state;
+  b.replace(12, 4, Le32(800));
+  b.replace(52, 4, "0001");
+  const std::string t = text::ToCp932(text::FromUtf8(utf8));
+  b.replace(80, t.size(), t);
+  return b;
+}
+
+TEST_F(ConverterProgramTest, TheOlderCatalogueIsInspectedAndConvertedAlikeUnderBothViews) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  Put("BIBDAT/BXZBASE", Le32(3) + Le32(0) + Le32(2) + Le32(0));
+  Put("BIBDAT/ZSYOSI/SYOSI.00", V32Record('A', ",$TNew Moon,$A佐藤,$b913") + V32Record('K', ",$T星,$q雑誌") +
+                                    V32Record('#', ",$T消") + V32Record('*', ""));
+  Put("BIBGYO/新着", Le32(2) + std::string("\x05\0\0\0", 4));
+  const std::vector<std::string> script = {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK",
+                                           "click TMainForm.Bconvert", "state TMainForm.*"};
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  std::vector<std::string> states[2];
+  std::string files[2];
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    for (const char* m : kStepMarkers) sfs::remove(drive.D(m));
+    const ProgramRun r =
+        Run("bx41syosiconvert32", script, {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    EXPECT_FALSE(r.Errors());
+    const std::pair<const char*, const char*> labels[] = {
+        {"Llastzn", "3"}, {"Ltotalzn", "2"}, {"Lstartznum", "1"}, {"Lendznum", "2"}, {"Ltotalzsum", "2"},
+        {"Lkarizsum", "1"}, {"LsyosiOK", "完了"}, {"LsintyakuOK", "完了"}};
+    for (const auto& [label, text] : labels)
+      EXPECT_TRUE(r.State(label, {std::string("\"text\":\"") + text + "\""})) << label;
+    EXPECT_TRUE(r.State("CBkaritourokuZN", {"\"2\""}));
+    EXPECT_TRUE(r.State("CBlogs", {"\"◇書誌データコンバート開始\",\"　　・要変換書誌データ数=2\"",
+                                   "\"　　・変換書誌データ数=2\",\"　　・蔵書基礎データ記録\",\"　　　成功記録\","
+                                   "\"◆書誌データコンバート終了\""}));
+    files[view] = Read("BXDAT/ZBDATA41/BSYOSIn0") + Read("BXDAT/ZLDATA41/LSYOSIn0") + Read("BXDAT/新着41.bxi") +
+                  Read("BXDAT/Ebase41");
+    states[view++] = States(r);
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_TRUE(testkit::BytesEqual(files[0], files[1]));
+  EXPECT_EQ(Read("BXDAT/ZBDATA41/BSYOSIn0").substr(0, 74),
+            Slot("00,000001,$v1,$T1New　Moon,$A1佐藤,$b913,$C800,$$\r\n", 74));
+  EXPECT_EQ(Read("BXDAT/ZLDATA41/LSYOSIn0").substr(1024, 60), Slot("00,000002,$v2,$y1:購入,$q雑誌,$X0:税", 60));
+  EXPECT_EQ(Read("BXDAT/Ebase41").substr(0, 12), Le32(2) + Le32(2) + Le32(0));
+  // Registration 2: both records read, neither with a class number (10).
+  EXPECT_TRUE(testkit::BytesEqual(Le32(2) + std::string(4, '\0') + Le16(10) + std::string(22, '\0'),
+                                  Read("BXDAT/新着41.bxi")));
 }
 
 TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsOnlyAFreshMarker) {

@@ -75,4 +75,10 @@ StepResult Steps::ConvertBasicData(StepContext& c) {
                               ConvertLendingSettings, ConvertTerminalSettings});
 }
 
+StepResult Steps::ReadV32LendingFlags(StepContext& c, int32_t mode) {
+  V32FlagsScan scan;
+  V32LendingFlags flags;
+  return {v32::ReadV32LendingFlags(c.state, mode, scan, flags)};
+}
+
 }  // namespace convert::v32

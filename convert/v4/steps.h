@@ -1,10 +1,11 @@
 // The V4 steps built so far: the school settings, the base record and the
-// code tables at start, the catalogue inspection and the catalogue, new
-// arrival, re-registration and lending statistics conversions; the rest
-// still find nothing.
+// code tables at start, the catalogue and lending inspection, the
+// catalogue, new arrival and re-registration conversions, the lending
+// conversions and the lending statistics; the rest still find nothing.
 #pragma once
 #include "convert/core/steps.h"
 #include "convert/v4/catalogue_steps.h"
+#include "convert/v4/lending.h"
 #include "convert/v4/nothing_found_steps.h"
 #include "convert/v4/statistics.h"
 
@@ -45,6 +46,15 @@ class Steps : public NothingFoundSteps {
   StepResult ConvertBibliographicData(StepContext& c) override { return v4::ConvertBibliographicData(c); }
   StepResult ConvertNewArrivals(StepContext& c, int32_t count) override { return v4::ConvertNewArrivals(c, count); }
   StepResult ConvertReregistration(StepContext& c) override { return v4::ConvertReregistration(c); }
+  StepResult ReadV4LendingState(StepContext& c, int32_t file, int32_t slot, int32_t loadOnly) override {
+    V4LendingState record;
+    return {v4::ReadV4LendingState(c.state, lendingStates_, file, slot, loadOnly, record)};
+  }
+  StepResult CountStudentUsers(StepContext& c) override { return {v4::CountStudentUsers(c.state)}; }
+  StepResult CountLendingRecordLines(StepContext& c) override { return {v4::CountLendingRecordLines(c.state)}; }
+  StepResult ConvertUsers(StepContext& c) override { return v4::ConvertUsers(c); }
+  StepResult ConvertLendingData(StepContext& c) override { return v4::ConvertLendingData(c); }
+  StepResult ConvertLendingRecords(StepContext& c) override { return v4::ConvertLendingRecords(c); }
   StepResult CountStatisticsWork(StepContext& c) override { return {v4::CountStatisticsWork(c.state)}; }
   StepResult ConvertLendingStatistics(StepContext& c, int32_t part) override { return statistics_.Convert(c, part); }
 
@@ -52,6 +62,7 @@ class Steps : public NothingFoundSteps {
   LendingStatistics& Statistics() { return statistics_; }
 
  private:
+  V4LendingStateReader lendingStates_;
   LendingStatistics statistics_;
 };
 

@@ -4,6 +4,7 @@
 // cannot beat. The files lie on a temporary drive in the V4 layout.
 //
 //   bench_convert [rounds, default 5]
+//   bench_convert --lending ...   (the lending steps, convert_bench_lending.cpp)
 //   bench_convert --statistics [scale]   (convert_bench_statistics.cpp)
 #include <unistd.h>
 
@@ -38,9 +39,11 @@ std::u16string Path(int n) { return u"\\BXDAT\\ZLDATA\\LSYOSI" + text::IntToText
 
 }  // namespace
 
+int RunLendingBench(int argc, char** argv);
 int RunStatisticsBench(double scale);
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--lending") return RunLendingBench(argc - 1, argv + 1);
   if (argc > 1 && std::string(argv[1]) == "--statistics")
     return RunStatisticsBench(argc > 2 ? std::atof(argv[2]) : 1.0);
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;

@@ -1,0 +1,174 @@
+#include "convert/v32/catalogue_records.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/text/codec.h"
+#include "platform/text/search.h"
+#include "runtime/little_endian.h"
+
+namespace convert::v32 {
+
+namespace {
+
+using R = V32SyosiRecord;
+
+std::u16string TextField(std::span<const char> bytes, size_t at, size_t width) {
+  std::string_view field(bytes.data() + at, width);
+  field = field.substr(0, field.find('\0'));
+  return text::FromCp932(field);
+}
+
+void PutText(std::span<char> bytes, size_t at, size_t width, std::u16string_view value) {
+  std::string encoded = text::ToCp932(value);
+  encoded.resize(std::min(encoded.size(), width));
+  std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), width, '\0');
+  std::copy(encoded.begin(), encoded.end(), bytes.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+int8_t Ranged(std::span<const char> bytes, size_t at, int8_t highest) {
+  const int8_t v = runtime::le::I8(bytes, at);
+  return v >= 0 && v <= highest ? v : 0;
+}
+
+std::u16string Decimal(int64_t v) { return text::IntToText(v); }
+
+// The value of the first ",$" + letter still in the working text: at most
+// 300 units, cut before the next ",$". The tag letter becomes "*", so the
+// next search for it finds the next item.
+std::u16string Take(std::u16string& work, char16_t letter) {
+  const char16_t tag[] = {u',', u'$', letter};
+  const size_t at = work.find(std::u16string_view(tag, 3));
+  if (at == std::u16string::npos) return {};
+  std::u16string value = work.substr(at + 3, 300);
+  if (const size_t end = value.find(u",$"); end != std::u16string::npos) value.resize(end);
+  work[at + 2] = u'*';
+  return value;
+}
+
+}  // namespace
+
+V32SyosiRecord V32SyosiRecord::Decode(std::span<const char, kBytes> b) {
+  V32SyosiRecord r;
+  r.listPrice = runtime::le::I32(b, kListPrice);
+  r.purchasePrice = runtime::le::I32(b, kPurchasePrice);
+  r.priceWithTax = runtime::le::I32(b, kPriceWithTax);
+  r.copyGroup = runtime::le::I16(b, kCopyGroup);
+  r.state = b[kState];
+  r.withdrawal = Ranged(b, kWithdrawal, 2);
+  r.notForLoan = Ranged(b, kNotForLoan, 1);
+  r.tax = Ranged(b, kTax, 8);
+  r.discount = Ranged(b, kDiscount, 100);
+  r.taxCalculation = Ranged(b, kTaxCalculation, 3);
+  int32_t copy = 0;
+  for (size_t i = kCopyNumber; i < kCopyNumber + 4 && b[i] >= '0' && b[i] <= '9'; ++i) copy = copy * 10 + (b[i] - '0');
+  r.copyNumber = copy;
+  r.acceptanceDate = TextField(b, kAcceptanceDate, 10);
+  r.volume = TextField(b, kVolume, 4);
+  r.text = TextField(b, kText, kTextBytes);
+  return r;
+}
+
+void V32SyosiRecord::Encode(std::span<char, kBytes> b) const {
+  runtime::le::PutI32(b, kListPrice, listPrice);
+  runtime::le::PutI32(b, kPurchasePrice, purchasePrice);
+  runtime::le::PutI32(b, kPriceWithTax, priceWithTax);
+  runtime::le::PutI16(b, kCopyGroup, copyGroup);
+  b[kState] = state;
+  runtime::le::PutI8(b, kWithdrawal, withdrawal);
+  runtime::le::PutI8(b, kNotForLoan, notForLoan);
+  runtime::le::PutI8(b, kTax, tax);
+  runtime::le::PutI8(b, kDiscount, discount);
+  runtime::le::PutI8(b, kTaxCalculation, taxCalculation);
+  const std::u16string copy = text::ZeroPad(copyNumber % 10000, 4);
+  for (size_t i = 0; i < 4; ++i) b[kCopyNumber + i] = static_cast<char>(copy[i]);
+  PutText(b, kAcceptanceDate, 10, acceptanceDate);
+  PutText(b, kVolume, 4, volume);
+  PutText(b, kText, kTextBytes, text);
+}
+
+std::u16string V32SyosiPath(int32_t block) { return u"\\BIBDAT\\ZSYOSI\\SYOSI." + text::ZeroPad(block, 2); }
+
+int V32SyosiFiles::Read(int32_t r, std::span<char, V32SyosiRecord::kBytes> into) {
+  if (r < 1 || r > kV32HighestNumber) return -9;
+  const int32_t block = (r - 1) / 1000;
+  if (block != block_) {
+    block_ = block;
+    const int rc = file_.Open(V32SyosiPath(block));
+    openResult_ = rc == fs::kOk ? 0 : rc == fs::kNotFound ? -9 : -1;
+  }
+  if (openResult_ != 0) return openResult_;
+  const int got = file_.ReadInto(int64_t{(r - 1) % 1000} * static_cast<int64_t>(R::kBytes), into);
+  if (got < 0) return -1;
+  return got == static_cast<int>(R::kBytes) ? 0 : -2;
+}
+
+void TakeV32Values(const V32SyosiRecord& record, int mode, V32SyosiValues& v) {
+  v = V32SyosiValues{};
+  v.Msdata = record.text;
+  std::u16string work = record.text;
+  v.CopyGroupNumber = Decimal(record.copyGroup);
+  v.CopyNumber = Decimal(record.copyNumber);
+  if (mode == kV32ReadCopy) return;
+  v.ClassNumber = Take(work, u'b');
+  if (mode == kV32ReadClass) return;
+  // The search order of the old reader: later searches for a letter find
+  // the items after the ones taken.
+  v.Title = Take(work, u'T');
+  v.Title2 = Take(work, u'T');
+  v.TitleReading1 = Take(work, u't');
+  v.TitleReading2 = Take(work, u't');
+  v.Series = Take(work, u'S');
+  v.SeriesReading = Take(work, u's');
+  v.Author1 = Take(work, u'A');
+  v.Author2 = Take(work, u'A');
+  v.AuthorReading1 = Take(work, u'a');
+  v.AuthorReading2 = Take(work, u'a');
+  v.Publisher = Take(work, u'P');
+  v.Edition = Take(work, u'H');
+  v.Subject = Take(work, u'K');
+  v.SubjectReading = Take(work, u'k');
+  v.ExtraData = Take(work, u'O');
+  v.ContainedWorks = Take(work, u'I');
+  v.ContentNote = Take(work, u'N');
+  v.AuthorDetails = Take(work, u'W');
+  v.SeparateShelvingName = Take(work, u'B');
+  v.Bookshop = Take(work, u'M');
+  v.ExpenseItem = Take(work, u'Y');
+  v.Shelf = Take(work, u'F');
+  v.MaterialType = Take(work, u'q');
+  v.Affiliation = Take(work, u'Z');
+  v.LedgerNumber = Take(work, u'G');
+  v.PublicationYear = Take(work, u'p');
+  v.Pages = Take(work, u'g');
+  v.Size = Take(work, u'z');
+  v.Isbn = Take(work, u'i');
+  v.LocalClassNumber = Take(work, u'b');
+  if (v.LocalClassNumber.empty()) v.LocalClassNumber = v.ClassNumber;
+  v.ListPrice = Decimal(record.listPrice);
+  v.PurchasePrice = Decimal(record.purchasePrice);
+  v.PriceWithTax = Decimal(record.priceWithTax);
+  v.AcceptanceDate = record.acceptanceDate;
+  v.Volume = record.volume;
+  if (record.withdrawal == 1) v.WithdrawalText = u",$U1";
+  if (record.withdrawal == 2) v.WithdrawalText = u",$U2";
+  v.AcquisitionText = u",$y1:購入";
+  if (record.notForLoan == 1) v.NotForLoanText = u",$o1:禁帯";
+  v.TaxCalculationText = record.taxCalculation == 1 || record.taxCalculation == 3
+                             ? u",$X0:税と一括計算,$e1:四捨五入"
+                             : u",$X0:税と一括計算,$e0:切り捨て";
+  if (record.discount > 0) v.DiscountText = u",$w" + Decimal(record.discount);
+  if (record.tax > 0) v.TaxText = u",$E" + Decimal(record.tax);
+}
+
+int ReadV32SyosiRecord(int32_t r, int mode, V32SyosiValues& values, V32SyosiFiles* files) {
+  values = V32SyosiValues{};
+  V32SyosiFiles own;
+  std::array<char, V32SyosiRecord::kBytes> bytes{};
+  const int rc = (files ? *files : own).Read(r, bytes);
+  if (rc != 0) return rc;
+  TakeV32Values(V32SyosiRecord::Decode(bytes), mode, values);
+  return 0;
+}
+
+}  // namespace convert::v32

@@ -1,0 +1,462 @@
+#include "convert/v4/lending.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "convert/core/loan_history.h"
+#include "convert/v4/catalogue.h"
+#include "convert/v4/catalogue_steps.h"
+#include "loans/circulation/borrower.h"
+#include "loans/circulation/school_year.h"
+#include "platform/fs/files.h"
+#include "platform/text/c_number.h"
+#include "platform/text/comma_text.h"
+#include "platform/text/search.h"
+#include "platform/text/unicode.h"
+#include "runtime/borrower_record.h"
+#include "runtime/little_endian.h"
+#include "runtime/record_address.h"
+#include "runtime/record_state.h"
+
+namespace convert::v4 {
+
+namespace {
+
+namespace le = runtime::le;
+
+std::u16string Decimal(int64_t v) { return text::IntToText(v); }
+
+constexpr std::u16string_view kLendingFolder = u"\\BXGYO\\KASIDASI";
+constexpr std::u16string_view kMonthFolder = u"\\BXGYO\\KASIDASI\\KIROKU-B\\";
+constexpr int kMonths[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
+constexpr int kYearGroups = 20;
+constexpr int kLastSerial = 2999;
+constexpr size_t kInfoSize = 2416;
+constexpr size_t kMaxLineUnits = 399;
+
+// A folder in a source file's place is a source there that cannot be read.
+bool There(std::u16string_view path) { return fs::FileExists(path) || fs::DirectoryExists(path); }
+
+std::u16string MonthFile(int year, int month) {
+  return std::u16string(kMonthFolder) + Decimal(year) + u"\\" + Decimal(month) + u".txt";
+}
+std::u16string HistoryFile(char16_t ab, int year, int month) {
+  return u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + Decimal(year) + u"\\kasikiroku" +
+         std::u16string(1, ab) + u"." + Decimal(month);
+}
+
+std::u16string YearGroupText(int yy) { return text::ZeroPad(yy, 2); }
+
+// The names of one folder's entries, files and folders alike, from one
+// listing (the record names hold digits only).
+std::unordered_set<std::u16string> NamesIn(std::u16string_view folder, fs::ListKind kind) {
+  std::unordered_set<std::u16string> names;
+  for (std::u16string& name : fs::List(folder, u"*", kind)) names.insert(std::move(name));
+  return names;
+}
+
+// The record names of one student folder, serials 0001..2999 in order.
+template <typename F>
+void ForEachStudentName(const RunState& state, int yy, const std::unordered_set<std::u16string>& names, F&& f) {
+  const std::u16string prefix = Decimal(int64_t{state.SchoolNumber} + 1000) + YearGroupText(yy);
+  for (int serial = 1; serial <= kLastSerial; ++serial) {
+    std::u16string name = prefix + text::ZeroPad(serial, 4);
+    if (names.count(name) != 0) f(name);
+  }
+}
+
+std::u16string StudentFolder(int yy) { return std::u16string(kLendingFolder) + u"\\S" + YearGroupText(yy); }
+
+}  // namespace
+
+runtime::BookLoanState V4LendingState::LoanState() const {
+  const std::span<const char> b(bytes.data(), bytes.size());
+  runtime::BookLoanState s;
+  const uint64_t low = le::U32(b, 8), high = le::U32(b, 12);
+  s.borrowerId = static_cast<int64_t>(low | high << 32);
+  s.carried8 = le::I32(b, 16);
+  s.dueDate = le::I32(b, 20);
+  s.carried16 = le::I32(b, 24);
+  s.copyGroup = le::I16(b, 28);
+  s.copyNumber = static_cast<uint8_t>(bytes[30]);
+  s.loanFlag = static_cast<int8_t>(bytes[0]);
+  // A book the inspection listed as reserved keeps its reservation.
+  const auto reservation = static_cast<uint8_t>(bytes[6]);
+  s.reservationFlag = reservation > 0 ? static_cast<int8_t>(reservation) : static_cast<int8_t>(bytes[1]);
+  s.carried25 = static_cast<uint8_t>(bytes[2]);
+  s.borrowerKind = static_cast<uint8_t>(bytes[3]);
+  return s;
+}
+
+struct V4LendingStateReader::Open {
+  int32_t f = -1;
+  int rc = 0;         // of the file's read: 0, -1 missing, -2 not read
+  std::string bytes;  // the whole file, read once
+};
+
+V4LendingStateReader::V4LendingStateReader() : open_(std::make_unique<Open>()) {}
+V4LendingStateReader::~V4LendingStateReader() = default;
+
+int V4LendingStateReader::Read(int32_t f, int32_t b, V4LendingState& record) {
+  // The V4 files do not change during a run: each is read once, in one go,
+  // and the records of the same file come from that read.
+  if (f != open_->f) {
+    const std::u16string path = std::u16string(kLendingFolder) + u"\\KASI_" + Decimal(f);
+    open_->f = f;
+    open_->bytes.clear();
+    if (!There(path)) {
+      open_->rc = -1;
+    } else {
+      open_->rc = fs::ReadFile(path, open_->bytes) < 0 ? -2 : 0;
+    }
+  }
+  if (open_->rc != 0) return open_->rc;
+  const size_t at = static_cast<size_t>(b) * V4LendingState::kSize;
+  if (b < 0 || at + V4LendingState::kSize > open_->bytes.size()) return -3;
+  record.bytes.assign(open_->bytes, at, V4LendingState::kSize);
+  return 0;
+}
+
+int ReadV4LendingState(RunState& state, V4LendingStateReader& reader, int32_t f, int32_t b, int32_t loadOnly,
+                       V4LendingState& record) {
+  record = V4LendingState{};
+  const int rc = reader.Read(f, b, record);
+  if (rc != 0 || loadOnly != 0) return rc;
+  if (record.OnLoan()) ++state.lending.onLoan;
+  if (record.Reserved()) ++state.lending.reserved;
+  if (record.OnLoan() || record.Reserved()) state.LBkasizfzd.Add(Decimal(int64_t{f} * 1000 + b));
+  return 0;
+}
+
+loans::LoanCounters LoanCountersOf(std::string_view v4) {
+  const std::span<const char> b(v4.data(), v4.size());
+  loans::LoanCounters k;
+  int32_t sum = 0;
+  for (int i = 0; i < loans::LoanCounters::kTableEntries; ++i) {
+    const int16_t v = le::I16(b, 14 + 2 * static_cast<size_t>(i));
+    k.table[static_cast<size_t>(i)] = v > 300 ? int16_t{0} : v;
+    sum += k.table[static_cast<size_t>(i)];
+  }
+  const int16_t loans = le::I16(b, 8), carried2 = le::I16(b, 10), onLoan = le::I16(b, 4), carried6 = le::I16(b, 6);
+  k.loans = loans > 20000 ? static_cast<int16_t>(sum) : loans;
+  k.carried2 = carried2 > 5000 ? int16_t{0} : carried2;
+  k.onLoan = onLoan > 2000 ? int16_t{0} : onLoan;
+  k.carried6 = carried6 > 500 ? int16_t{0} : carried6;
+  return k;
+}
+
+int32_t CountLineReads(std::string_view bytes, size_t maxBytes) {
+  int32_t reads = 0;
+  size_t at = 0;
+  for (;;) {
+    ++reads;
+    const size_t end = std::min(bytes.size(), at + maxBytes);
+    const size_t feed = bytes.find('\n', at);
+    if (feed != std::string_view::npos && feed < end) {
+      at = feed + 1;
+    } else if (end - at == maxBytes) {
+      at = end;  // a full read stops before looking past its last byte
+    } else {
+      return reads;  // this read met the end
+    }
+  }
+}
+
+int32_t CountStudentUsers(const RunState& state) {
+  int32_t total = 0;
+  for (int yy = 0; yy < kYearGroups; ++yy) {
+    const std::u16string folder = StudentFolder(yy);
+    if (!fs::DirectoryExists(folder)) continue;
+    ForEachStudentName(state, yy, NamesIn(folder, fs::ListKind::kFiles), [&](const std::u16string&) { ++total; });
+  }
+  return total;
+}
+
+int32_t CountLendingRecordLines(const RunState& state) {
+  int32_t total = 0;
+  for (int y = state.FirstKeptYear; y <= state.SchoolYear; ++y) {
+    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
+    for (int m : kMonths) {
+      const std::u16string path = MonthFile(y, m);
+      if (!There(path)) continue;
+      std::string bytes;
+      if (fs::ReadFile(path, bytes) < 0) return -2;
+      total += CountLineReads(bytes);
+    }
+  }
+  return total;
+}
+
+struct LendingRecordLookups::Cache {
+  int32_t last = 0;
+  // The state blocks read so far, the bytes read of each (empty when the
+  // file is missing or cannot be opened).
+  std::unordered_map<int, std::string> blocks;
+  std::unordered_map<std::u16string, std::pair<std::u16string, std::u16string>> users;
+};
+
+LendingRecordLookups::LendingRecordLookups(int32_t lastRegistration) : cache_(std::make_unique<Cache>()) {
+  cache_->last = lastRegistration;
+}
+LendingRecordLookups::~LendingRecordLookups() = default;
+
+int LendingRecordLookups::ClassGroup(std::u16string_view numberText) {
+  constexpr int kNoGroup = 10;
+  const int32_t n = text::ToIntC(numberText);
+  if (n < 1 || n > cache_->last || !runtime::IsRegistrationNumber(n)) return kNoGroup;
+  const runtime::RecordPlace place = runtime::PlaceOf(n);
+  auto it = cache_->blocks.find(place.block);
+  if (it == cache_->blocks.end()) {
+    std::string bytes;
+    const std::u16string path = runtime::RecordStateFilePath(place.block);
+    if (!fs::FileExists(path) ||
+        fs::ReadAt(path, 0, int64_t{runtime::kRecordsPerBlock} * runtime::RecordStateEntry::kSize, bytes) < 0) {
+      bytes.clear();
+    }
+    it = cache_->blocks.emplace(place.block, std::move(bytes)).first;
+  }
+  const std::string& block = it->second;
+  const size_t at = static_cast<size_t>(place.slot) * runtime::RecordStateEntry::kSize;
+  if (at + runtime::RecordStateEntry::kSize > block.size()) return kNoGroup;
+  return static_cast<int8_t>(block[at + runtime::RecordStateEntry::kClassGroupAt]);
+}
+
+void LendingRecordLookups::GradeClass(const std::u16string& userId, std::u16string& grade, std::u16string& classText) {
+  auto it = cache_->users.find(userId);
+  if (it == cache_->users.end()) {
+    std::u16string g, k;
+    (void)loans::ReadBorrowerGradeClass(userId, g, k);
+    if (g.empty()) g = u"0";
+    if (k.empty()) k = u"0";
+    it = cache_->users.emplace(userId, std::make_pair(std::move(g), std::move(k))).first;
+  }
+  grade = it->second.first;
+  classText = it->second.second;
+}
+
+int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups,
+                         std::vector<loans::LoanHistoryLine>& lines, const std::function<void()>& progress) {
+  lines.clear();
+  if (!There(path)) return -1;
+  std::string bytes;
+  if (fs::ReadFile(path, bytes) < 0) return -2;
+  std::u16string units = text::FromUtf16Le(std::string_view(bytes).substr(0, bytes.size() & ~size_t{1}));
+  std::u16string_view rest(units);
+  // A month saved with a byte-order mark would read it into its first kind.
+  if (!rest.empty() && rest.front() == u'\uFEFF') rest.remove_prefix(1);
+  bool more = true;
+  while (more) {
+    // One wide read: up to a line feed, at most kMaxLineUnits units.
+    const size_t feed = rest.substr(0, kMaxLineUnits).find(u'\n');
+    size_t take = feed != std::u16string_view::npos ? feed + 1 : std::min(rest.size(), kMaxLineUnits);
+    if (feed == std::u16string_view::npos && take < kMaxLineUnits) more = false;
+    std::u16string_view line = rest.substr(0, take);
+    rest.remove_prefix(take);
+    if (progress) progress();
+    while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
+    std::vector<std::u16string> f = text::SplitCommaText(line);
+    if (f.size() != 4) continue;
+    loans::LoanHistoryLine h;
+    h.kind = std::move(f[0]);
+    h.item = std::move(f[1]);
+    h.date = std::move(f[2]);
+    h.userId = std::move(f[3]);
+    h.day = loans::DayOfSchoolYearText(std::u16string_view(h.date));
+    lookups.GradeClass(h.userId, h.grade, h.classNumber);
+    h.classGroup = Decimal(lookups.ClassGroup(h.item));
+    lines.push_back(std::move(h));
+  }
+  return static_cast<int>(lines.size());
+}
+
+StepResult ConvertLendingData(StepContext& c) {
+  RunState& state = c.state;
+  V4LendingStateReader reader;
+  int failure = 0;
+  auto fail = [&](int code) {
+    if (failure == 0) failure = code;
+  };
+  c.log(u"◇貸出データコンバート開始");
+  c.log(u"　　・館全体の貸出データ");
+  for (int32_t y = 2000; y <= state.SchoolYear; ++y) {
+    const std::u16string in = std::u16string(kLendingFolder) + u"\\kasiinfo." + Decimal(y);
+    if (!fs::FileExists(in)) continue;
+    std::string bytes;
+    if (fs::ReadFile(in, bytes) < 0) {
+      fail(-2);
+      continue;
+    }
+    if (bytes.size() < kInfoSize) continue;
+    const std::string out = LoanCountersOf(bytes).Encode();
+    const int rc = fs::WriteFile(u"\\BXGYO\\KASITOUKEI41\\kasi_info." + Decimal(y), out);
+    if (rc != fs::kOk) {
+      fail(rc);
+      continue;
+    }
+    c.log(u"　　　　" + Decimal(y) + u" 年度");
+  }
+  c.log(u"　　・本への貸出データ");
+  runtime::BookLoanStateWriter writer;
+  int32_t count = 0;
+  std::u16string bib, holding;
+  const int32_t keys = state.LBkasizfzd.Count();
+  for (int32_t i = 0; i < keys; ++i) {
+    c.pump();
+    c.progress(i + 1, keys);
+    const int32_t key = LeadingNumber(state.LBkasizfzd[i]);
+    const int32_t f = key / 1000, b = key % 1000;
+    V4LendingState record;
+    if (ReadV4LendingState(state, reader, f, b, 1, record) < 0) continue;
+    (void)ReadV4BibRecord(f, b, bib);
+    std::u16string number = PickV4RecordNumber(bib);
+    if (number.empty()) {
+      (void)ReadV4HoldingRecord(f, b, holding);
+      number = PickV4RecordNumber(holding);
+    }
+    const int32_t r = LeadingNumber(number);
+    if (r < 1 || r > 999999) {
+      c.log(u"　　　　登録番号不一致エラー　" + number);
+      continue;
+    }
+    const int rc = writer.Write(r, record.LoanState());
+    if (rc != 0) {
+      fail(rc);
+      continue;
+    }
+    ++count;
+  }
+  c.log(u"　　　　貸出データ変換数=" + Decimal(count));
+  c.log(u"◆貸出データコンバート終了");
+  return {failure, failure != 0};
+}
+
+int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
+                          bool& failed, int32_t& done) {
+  const std::u16string prefix = Decimal(int64_t{c.state.SchoolNumber} + base) + std::u16string(yearGroup);
+  const std::unordered_set<std::u16string> names = NamesIn(folder, fs::ListKind::kBoth);
+  int32_t count = 0;
+  for (int serial = 1; serial <= kLastSerial; ++serial) {
+    const std::u16string id = prefix + text::ZeroPad(serial, 4);
+    if (names.count(id) == 0) continue;
+    c.pump();
+    c.progress(++done, c.state.UserCount);
+    // Only a well-formed id names a record; any other stays where it is.
+    const std::u16string path = runtime::BorrowerRecordPath(id);
+    if (path.empty()) continue;
+    runtime::BorrowerRecord record;
+    if (runtime::LoadBorrowerRecord(path, record) != 0) {
+      failed = true;  // never written over after a failed read
+      continue;
+    }
+    if (record.lines.Count() == 0) continue;
+    runtime::BorrowerRecord kept;
+    int32_t grade = 0, classNumber = 0, number = 0;
+    for (const std::u16string& line : record.lines.Lines()) {
+      if (line.empty()) continue;
+      const std::vector<std::u16string> f = text::SplitCommaText(line);
+      if (f.size() < 2) continue;
+      const int32_t key = text::ToIntC(f[0]);
+      if (key > 10) continue;
+      if (key == 4) grade = text::ToIntC(f[1]);
+      if (key == 5) classNumber = text::ToIntC(f[1]);
+      if (key == 6) number = text::ToIntC(f[1]);
+      kept.lines.Add(line);
+    }
+    if (grade > 0 && classNumber > 0 && number > 0)
+      kept.lines.Add(Decimal(int64_t{grade} + 10) + u"," + Decimal(classNumber) + u"," + Decimal(number));
+    if (kept.lines.Count() == 0) continue;
+    if (runtime::SaveBorrowerRecord(path, kept) != 0) {
+      failed = true;
+      continue;
+    }
+    ++count;
+  }
+  return count;
+}
+
+StepResult ConvertUsers(StepContext& c) {
+  c.log(u"◇ユーザーデータコンバート開始");
+  c.log(u"　　（変換は生徒ﾃﾞｰﾀのみ）");
+  int32_t total = 0, done = 0;
+  bool failed = false;
+  for (int yy = 0; yy < kYearGroups; ++yy) {
+    const std::u16string folder = StudentFolder(yy);
+    if (!fs::DirectoryExists(folder)) continue;
+    const int32_t n = ConvertUserFolder(c, 1000, YearGroupText(yy), folder, failed, done);
+    total += n;
+    c.log(u"　　・ S" + YearGroupText(yy) + u"  変換数=" + Decimal(n));
+  }
+  c.log(u"◆ユーザーデータコンバート終了");
+  return {failed ? -1 : total, failed};
+}
+
+StepResult ConvertLendingRecords(StepContext& c) {
+  RunState& state = c.state;
+  c.log(u"◇貸出記録データコンバート開始");
+  c.log(u"　　・◇貸出記録データAB");
+  // The frame logs a failure's code.
+  auto end = [&](int code) -> StepResult {
+    c.log(u"◆貸出記録データコンバート終了");
+    return {code, code != 0};
+  };
+  // Nothing is cleared unless every month there can be read again.
+  for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
+    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
+    for (int m : kMonths) {
+      const std::u16string path = MonthFile(y, m);
+      if (!There(path)) continue;
+      fs::RecordFile probe;
+      if (probe.Open(path) != fs::kOk) return end(-2);
+    }
+  }
+  // The months whose old history could not be cleared are not appended to.
+  std::vector<std::pair<int, int>> stuck;
+  int failure = 0;
+  for (char16_t ab : {u'A', u'B'}) {
+    for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
+      if (!fs::DirectoryExists(u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + Decimal(y))) continue;
+      for (int m : kMonths) {
+        const std::u16string path = HistoryFile(ab, y, m);
+        if (!There(path)) continue;
+        if (!fs::FileExists(path) || fs::DeleteFile(path) != fs::kOk) {
+          stuck.emplace_back(y, m);
+          if (failure == 0) failure = -3;
+        }
+      }
+    }
+  }
+  LendingRecordLookups lookups(state.catalogue.lastRegistration);
+  std::vector<loans::LoanHistoryLine> lines;
+  int32_t read = 0;
+  const std::function<void()> progress = [&] {
+    c.pump();
+    c.progress(++read, state.LendingRecordCount);
+  };
+  for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
+    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
+    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_A\\" + Decimal(y));
+    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_B\\" + Decimal(y));
+    int32_t months = 0;
+    for (int m : kMonths) {
+      const int n = ReadV4LendingRecords(MonthFile(y, m), lookups, lines, progress);
+      if (n == -2 && failure == 0) failure = -2;
+      if (n <= 0) continue;
+      if (std::find(stuck.begin(), stuck.end(), std::make_pair(y, m)) != stuck.end()) continue;
+      const int a = AppendLoanHistoryLines(HistoryFile(u'A', y, m), lines);
+      const int b = AppendLoanHistoryRecords(HistoryFile(u'B', y, m), lines);
+      if (a != 0 || b != 0) {
+        if (failure == 0) failure = -1;
+        continue;
+      }
+      ++months;
+    }
+    c.log(u"　　　　" + Decimal(y) + u"年度 変換数=" + Decimal(months));
+  }
+  return end(failure);
+}
+
+}  // namespace convert::v4
