@@ -205,4 +205,109 @@ TEST_F(WholeRun, ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOv
   EXPECT_NE(Read("BX41/Bin/" + ys + "_E.txt").find("41,4,16\r\n"), std::string::npos);
 }
 
+
+std::string V32Record(char state, const std::string& utf8) {
+  std::string b(2048, '\0');
+  b[32] = state;
+  b.replace(12, 4, Le32(800));
+  b.replace(52, 4, "0001");
+  const std::string t = text::ToCp932(text::FromUtf8(utf8));
+  b.replace(80, t.size(), t);
+  return b;
+}
+std::string UserRecord(int32_t number, char kind, std::u16string_view name) {
+  std::string n = text::ToCp932(name);
+  n.resize(16, ' ');
+  return Le32(number) + std::string{kind, '\0'} + n + std::string(2, '\0');
+}
+std::string LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
+  return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
+}
+
+const std::vector<const char*> kV32Markers = {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt",
+                                              "BXDAT/nbook_cvt_ok.txt", "BXDAT/ztoukei_cvt_ok.txt",
+                                              "BXGYO/user_cvt_ok.txt",  "BXGYO/kasi_cvt_ok.txt",
+                                              "BXGYO/kkiroku_cvt_ok.txt"};
+
+TEST_F(WholeRun, TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver) {
+  ASSERT_TRUE(drive.Installed("bx41syosiconvert32"));
+  for (const char* p : {"BX41/Bin/bx41mkindex", "BX41/Bin/bx41start"}) sfs::remove(drive.D(p));
+  sfs::remove_all(drive.D("BXGYO/BXI"));
+  const int last = year - 1;
+  const std::string yy = std::to_string(last % 100 + 100).substr(1);
+  Put("BIBGYO/BXI/school.bxi", testkit::Cp932Lines({u"12", u"南中学校", u"x", u"2", u"5", u"40"}));
+  Put("BIBGYO/BXI/HIMOKU.BXI", std::string(12, '\0') + text::ToCp932(u"図書費") + std::string(6, '\0'));
+  Put("BIBDAT/BXZBASE", Le32(2005) + Le32(0) + Le32(3) + Le32(0));
+  Put("BIBDAT/ZSYOSI/SYOSI.00", V32Record('A', ",$TNew Moon,$A佐藤,$b913") + V32Record('K', ",$T星,$q雑誌") +
+                                    V32Record('#', ",$T消") + V32Record('*', ""));
+  // Record 2005: copy group 3, copy number "0002", class "K91", on loan.
+  std::string record(2048, '\0');
+  record.replace(24, 2, Le16(3));
+  record[32] = ' ';
+  record.replace(52, 4, "0002");
+  record.replace(80, 12, ",$TSky,$bK91");
+  Put("BIBDAT/ZSYOSI/SYOSI.02", std::string(4 * 2048, '\0') + record);
+  Put("BIBGYO/新着", Le32(2) + std::string("\x05\0\0\0", 4));
+  Put("BIBGYO/貸出/名前." + yy, UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎") +
+                                   UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子"));
+  Put("BIBGYO/貸出/名前.88", UserRecord(0, '\0', u"") + UserRecord(105, 't', u"山本 先生"));
+  std::string flags(2005 * 24, '\0');
+  flags.replace(2004 * 24, 24, Le32(std::stoi(yy) * 1000 + 3) + Le32(20200110) + std::string(2, '\0') + "\x20" +
+                                   std::string(13, '\0'));
+  Put("BIBGYO/BXZflag", flags);
+  const int32_t january = year * 10000 + 120;
+  Put("BIBGYO/貸出/" + std::to_string(last) + "/貸出記録.01",
+      LendingRecord(2005, 88001, january, 2) + LendingRecord(2005, std::stoi(yy) * 1000 + 2, january, 5));
+
+  const std::vector<std::string> sourceFolders = {"BXDAT/ZENTORY", "BXDAT/ZBDATA", "BXDAT/ZLDATA", "BXDAT/SENTORY",
+                                                  "BXDAT/KASIDASI", "BXGYO/KASITOUKEI", "BIBDAT", "BIBGYO"};
+  const Files sources = Snapshot(sourceFolders);
+  ASSERT_EQ(sources.size(), 10u);
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  std::vector<std::string> states[2];
+  Files targets[2];
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    RemoveMarkers(kV32Markers);
+    const testkit::ProgramRun r = drive.Run("bx41syosiconvert32", {}, kRunScript,
+                                            {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    for (const char* row : {"LfordersOK", "LkihonOK", "LsyosiOK", "LsintyakuOK", "LztoukeiOK", "LuserOK",
+                            "LkasidasiOK", "LkasikirokuOK"})
+      EXPECT_TRUE(r.State(row, {"\"text\":\"完了\""})) << row;
+    for (const char* row : {"LsaitourokuOK", "LktoukeiOK", "Lkasikekka"})
+      EXPECT_TRUE(r.State(row, {"\"visible\":false"})) << row;
+    EXPECT_TRUE(r.State("LindexOK", {"\"text\":\"予約\""}));
+    EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"wait","program":"bx41ztksyuukei.exe","args":"56 cvt"})"}));
+    EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"overlay","program":"bx41mkindex.exe","args":"28 cvt"})"}));
+    for (const char* m : kV32Markers) EXPECT_TRUE(Exists(m)) << m;
+    EXPECT_FALSE(Exists("BXGYO/ktoukei_cvt_ok.txt"));
+    EXPECT_FALSE(Exists("BXDAT/saibook_cvt_ok.txt"));
+    states[view] = States(r);
+    targets[view] = Snapshot({"BXDAT", "BXGYO"});
+    ++view;
+  }
+  EXPECT_EQ(states[0], states[1]);
+  EXPECT_EQ(targets[0].size(), targets[1].size());
+  for (const auto& [path, bytes] : targets[0]) {
+    const auto other = targets[1].find(path);
+    ASSERT_NE(other, targets[1].end()) << path;
+    EXPECT_TRUE(testkit::BytesEqual(bytes, other->second)) << path;
+  }
+  EXPECT_EQ(Snapshot(sourceFolders), sources);
+
+  EXPECT_TRUE(sfs::is_directory(drive.D("BXGYO/BXI")));
+  EXPECT_NE(Read("BXGYO/BXI/HIMOKU.csv").find(text::ToCp932(u"1,図書費")), std::string::npos);
+  EXPECT_EQ(Read("BXDAT/ZBDATA41/BSYOSIn0").substr(0, 74),
+            Slot("00,000001,$v1,$T1New　Moon,$A1佐藤,$b913,$C800,$$\r\n", 74));
+  EXPECT_EQ(Read("BXGYO/KASIDASI/S" + yy + "/1012" + yy + "0001"),
+            testkit::Cp932Lines(std::vector<std::u16string>{u"0,1", u"1,1012" + std::u16string(yy.begin(), yy.end()) +
+                                                                        u"0001", u"2,0", u"3,1", u"4,3", u"5,4",
+                                                            u"6,12", u"7,高橋　一郎", u"13,3,4"}));
+  EXPECT_EQ(Read("BXGYO/KASIKIROKU41/Kbook_2").size(), 32000u);
+  EXPECT_FALSE(Exists("BXGYO/KASITOUKEI41/" + ys));
+}
+
 }  // namespace
