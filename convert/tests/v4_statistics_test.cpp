@@ -235,6 +235,19 @@ TEST_F(Statistics, AFileThatCannotBeWrittenFailsThePartAndTheOthersAreStillWritt
   EXPECT_TRUE(Logged(u"　　　　2019年度の変換数=1"));
 }
 
+TEST_F(Statistics, AStockListThatCannotBeReadWritesNothingOfItsBooksAndFailsThePart) {
+  Put(u"D:\\BXGYO\\KASITOUKEI\\2019\\ttk0", Bytes(12).U8(0, 1).b);
+  Put(u"D:\\BXDAT\\SENTORY\\Sentory0", Bytes(4000).I32(0, 5).b);
+  Put(u"D:\\BXGYO\\KASITOUKEI\\2019\\ttk1", Bytes(12).U8(0, 1).b);
+  sfs::create_directories(drive.Host(u"D:\\BXDAT\\SENTORY\\Sentory1"));
+  const StepResult r = Convert(kBookPart);
+  EXPECT_TRUE(r.failed);
+  EXPECT_EQ(Read(u"D:\\BXGYO\\KASITOUKEI41\\2019\\Tbook_0").substr(28 * 4, 2), Le16(1));
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASITOUKEI41\\2019\\Tbook_1"));
+  EXPECT_TRUE(Logged(u"　　　　2019年度の変換数=1"));
+  EXPECT_TRUE(sfs::is_directory(drive.Host(u"D:\\BXDAT\\SENTORY\\Sentory1")));
+}
+
 class StatisticsWork : public Statistics {
  protected:
   StatisticsWork() : Statistics({2019, 10, 1, 9, 0, 0, 0}, 2) {}

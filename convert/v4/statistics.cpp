@@ -66,6 +66,8 @@ UserSource StudentSource(const RunState& s, int e) {
 // Whole records of a source, at most `most`: the count, fs::kNotFound when
 // missing, fs::kCannotOpen when there but not readable.
 int ReadRecords(std::u16string_view path, int size, int most, std::string& bytes) {
+  bytes.clear();
+  if (fs::DirectoryExists(path)) return fs::kCannotOpen;  // a folder in the file's place
   if (!fs::FileExists(path)) return fs::kNotFound;
   const int rc = fs::ReadAt(path, 0, static_cast<int64_t>(size) * most, bytes);
   if (rc < 0) return fs::kCannotOpen;
