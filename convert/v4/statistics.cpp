@@ -109,6 +109,8 @@ class Run {
   void Yearly();
   void Outstanding();
   bool Failed() const { return failed_; }
+  // The first failure's code.
+  int Code() const { return code_; }
 
  private:
   void Log(std::u16string_view line) { c_.log(line); }
@@ -116,7 +118,10 @@ class Run {
     c_.progress(++position_, s_.StatisticsCount);
     c_.pump();
   }
-  void Failure(int) { failed_ = true; }
+  void Failure(int code) {
+    if (!failed_) code_ = code < 0 ? code : -1;
+    failed_ = true;
+  }
   // A value within its limit, raising the kind's maximum.
   int16_t Kept(int32_t v, int32_t limit, StatisticsKind kind) {
     if (v < 1 || v >= limit) return 0;
@@ -153,6 +158,7 @@ class Run {
   const RunState& s_;
   int32_t position_ = 0;
   bool failed_ = false;
+  int code_ = 0;
   // Each stock entry list read once: empty for a missing one.
   std::vector<std::optional<std::string>> stock_ = std::vector<std::optional<std::string>>(kStockFiles);
   std::vector<bool> stockUnreadable_ = std::vector<bool>(kStockFiles);
@@ -441,8 +447,9 @@ StepResult LendingStatistics::Convert(StepContext& c, int32_t part) {
   if (part == kAllParts || part == kOutstandingPart) run.Outstanding();
   const bool unsettled = batch.Close() != fs::kOk;
   c.log(u"◆貸出統計データコンバート終了");
-  const bool failed = run.Failed() || unsettled;
-  return StepResult{.value = failed ? -1 : 0, .failed = failed};
+  if (run.Failed()) return StepResult{.value = run.Code(), .failed = true};
+  if (unsettled) return StepResult{.value = fs::kIoError, .failed = true};
+  return StepResult{.value = 0, .failed = false};
 }
 
 int32_t CountStatisticsWork(const RunState& s) {
