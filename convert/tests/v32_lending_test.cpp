@@ -224,12 +224,16 @@ TEST_F(V32Lending, UsersNotWrittenOrNotReadFailTheStep) {
   drive.WriteBytes(u"D:\\BIBGYO\\貸出\\名前.19", UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎", ' ') +
                                                   UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子") +
                                                   "0123456789");
+  // A general user's file with a torn second record: one user.
+  drive.WriteBytes(u"D:\\BIBGYO\\貸出\\一般", GeneralUser(u"田中 様", u"A,B", u"市内", u"090", u"x") +
+                                                 GeneralUser(u"torn", u"", u"", u"", u"").substr(0, 100));
   EXPECT_EQ(CountV32Users(run.state), 2);
   const StepResult r = ConvertUsers(run.context);
   EXPECT_TRUE(r.failed);
   EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\S19\\1012190001"));
   EXPECT_TRUE(std::filesystem::is_directory(drive.Host(u"D:\\BXGYO\\KASIDASI\\S19\\1012190003")));
   EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\E00\\3012000001"));
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\E00\\3012000002"));
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KASIDASI\\T00"));
   EXPECT_TRUE(run.Logged(u"◆ユーザーデータコンバート終了"));
 }
@@ -421,6 +425,8 @@ TEST_F(V32LendingSteps, Histories) {
   // Earlier histories of the kept years are replaced.
   drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1", "old");
   drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1", "old");
+  // A kept year without V3.2 records keeps the history it has.
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2020\\kasikirokuA.7", "desk");
   run.state.LendingRecordCount = CountV32LendingRecords(run.state);
   EXPECT_EQ(run.state.LendingRecordCount, 4);
   StepResult r = ConvertLendingRecords(run.context);
@@ -442,6 +448,7 @@ TEST_F(V32LendingSteps, Histories) {
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2019\\kasikirokuA.1"), a);
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_B\\2019\\kasikirokuB.1"), b);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2020\\kasikirokuA.7"), "desk");
 }
 
 TEST_F(V32LendingSteps, HistoriesKeptWhenAMonthCannotBeRead) {

@@ -121,6 +121,28 @@ TEST_F(V4LendingProgramTest, TheSecondHalfConvertsTheLendingDataAlikeUnderBothVi
   EXPECT_EQ(history.substr(0, 8), Utf16("4,20"));
   EXPECT_NE(text::FromUtf16Le(history).find(u",312,1041190003,1,2,"), std::u16string::npos);
   EXPECT_EQ(Read("BXGYO/KASIKIROKU_B/" + ys + "/kasikirokuB.2").size(), 32u);
+
+  // Folders in the places of a month file, a borrower record and a school
+  // counters file: each step fails with no marker, and the histories stay.
+  for (const char* m : {"BXGYO/user_cvt_ok.txt", "BXGYO/kasi_cvt_ok.txt", "BXGYO/kkiroku_cvt_ok.txt"})
+    sfs::remove(drive.D(m));
+  sfs::create_directories(drive.D("BXGYO/KASIDASI/KIROKU-B/" + ys + "/5.txt"));
+  sfs::create_directories(drive.D("BXGYO/KASIDASI/S19/1041190004"));
+  sfs::remove(drive.D("BXGYO/KASITOUKEI41/kasi_info." + ys));
+  sfs::create_directories(drive.D("BXGYO/KASITOUKEI41/kasi_info." + ys));
+  const std::string a = Read("BXGYO/KASIKIROKU_A/" + ys + "/kasikirokuA.2");
+  const std::string b = Read("BXGYO/KASIKIROKU_B/" + ys + "/kasikirokuB.2");
+  const testkit::ProgramRun r = drive.Run("bx41syosiconvert", {}, script,
+                                          {"BX41_UI=headless", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+  EXPECT_FALSE(r.Errors());
+  for (const char* row : {"LuserOK", "LkasidasiOK", "LkasikirokuOK"})
+    EXPECT_TRUE(r.State(row, {"\"text\":\"未完了（再実行必要）\""})) << row;
+  for (const char* m : {"BXGYO/user_cvt_ok.txt", "BXGYO/kasi_cvt_ok.txt", "BXGYO/kkiroku_cvt_ok.txt"})
+    EXPECT_FALSE(sfs::exists(drive.D(m))) << m;
+  EXPECT_EQ(Read("BXGYO/KASIKIROKU_A/" + ys + "/kasikirokuA.2"), a);
+  EXPECT_EQ(Read("BXGYO/KASIKIROKU_B/" + ys + "/kasikirokuB.2"), b);
+  EXPECT_EQ(Read("BXGYO/KASIDASI/S19/1041190003"),
+            testkit::Cp932Lines({u"0,1", u"1,1041190003", u"4,1", u"5,2", u"6,17", u"7,佐藤　花", u"11,2,17"}));
 }
 
 }  // namespace

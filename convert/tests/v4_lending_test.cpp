@@ -301,11 +301,31 @@ TEST_F(V4LendingRecords, MonthFilesBecomeHistories) {
   // Wide reads of a CP932 month are fewer than its byte reads.
   EXPECT_EQ(lastPosition, state.LendingRecordCount - 1);
 
-  // A second run gives the same files, not doubled.
+  // A second run gives the same files, not doubled; a kept year without V4
+  // months keeps the history it has.
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2016\\kasikirokuA.4", "desk");
   const std::string a = drive.ReadBytes(kHistoryA), b = drive.ReadBytes(kHistoryB);
   ASSERT_FALSE(Run().failed);
   EXPECT_EQ(drive.ReadBytes(kHistoryA), a);
   EXPECT_EQ(drive.ReadBytes(kHistoryB), b);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\KASIKIROKU_A\\2016\\kasikirokuA.4"), "desk");
+}
+
+TEST_F(V4LendingRecords, LinesSplitByTheCommaTextRule) {
+  Month(2019, 6,
+        u"\"3\",2001,20190601,1041190003\r\n"  // quoted: four fields
+        u"3,2001,2019 0601,1041190003\r\n"   // a blank ends a field: five
+        u"3,2001,20190602,\r\n"              // a comma at the end: an empty fourth
+        u"3,2001,20190603,1041190003,\r\n"); // five
+  LendingRecordLookups lookups(state.catalogue.lastRegistration);
+  std::vector<loans::LoanHistoryLine> lines;
+  int reads = 0;
+  ASSERT_EQ(ReadV4LendingRecords(u"D:\\BXGYO\\KASIDASI\\KIROKU-B\\2019\\6.txt", lookups, lines, [&] { ++reads; }), 2);
+  EXPECT_EQ(reads, 5);
+  EXPECT_EQ(lines[0].Text(), u"3,2001,20190601,62,1041190003,1,2,6\r\n");
+  EXPECT_EQ(lines[1].Text(), u"3,2001,20190602,63,,0,0,6\r\n");
+  EXPECT_EQ(ReadV4LendingRecords(u"D:\\BXGYO\\KASIDASI\\KIROKU-B\\2019\\7.txt", lookups, lines, {}), -1);
+  EXPECT_TRUE(lines.empty());
 }
 
 TEST_F(V4LendingRecords, MonthThatCannotBeOpenedClearsNothing) {

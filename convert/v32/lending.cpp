@@ -268,7 +268,8 @@ StepResult ConvertLendingRecords(StepContext& c) {
   auto slot = [&state](int32_t year, int32_t month) { return static_cast<size_t>(year - state.FirstKeptYear) * 13 + month; };
   for (char16_t ab : {u'A', u'B'}) {
     for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
-      if (!fs::DirectoryExists(HistoryFolder(ab, year))) continue;
+      // A year without V3.2 records keeps its history: nothing would rebuild it.
+      if (!fs::DirectoryExists(sourceFolder(year)) || !fs::DirectoryExists(HistoryFolder(ab, year))) continue;
       for (int32_t month : kMonths) {
         const std::u16string path = HistoryFile(ab, year, month);
         if (!fs::FileExists(path) && !fs::DirectoryExists(path)) continue;

@@ -111,7 +111,8 @@ StepResult ConvertLendingData(StepContext& c);
 // histories kasikirokuA./kasikirokuB. of their school year and month. Every
 // month file there is opened before the kept years' histories are cleared:
 // when one cannot be, nothing is cleared or written and the step fails with
-// -2. A history that could not be cleared or appended fails the step.
+// -2. Only the years with a V3.2 folder are cleared. A history that could
+// not be cleared or appended fails the step.
 StepResult ConvertLendingRecords(StepContext& c);
 
 }  // namespace convert::v32

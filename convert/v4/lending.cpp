@@ -193,8 +193,8 @@ int32_t CountLendingRecordLines(const RunState& state) {
 
 struct LendingRecordLookups::Cache {
   int32_t last = 0;
-  // The state blocks read so far, the bytes read of each (empty when the
-  // file is missing or cannot be opened).
+  // The class groups of the state blocks read so far, one byte per whole
+  // entry (none when the file is missing or cannot be opened).
   std::unordered_map<int, std::string> blocks;
   std::unordered_map<std::u16string, std::pair<std::u16string, std::u16string>> users;
 };
@@ -211,18 +211,22 @@ int LendingRecordLookups::ClassGroup(std::u16string_view numberText) {
   const runtime::RecordPlace place = runtime::PlaceOf(n);
   auto it = cache_->blocks.find(place.block);
   if (it == cache_->blocks.end()) {
+    // Only the class-group bytes are kept: a thousand per block, so the
+    // lookups of a whole catalogue stay in the cache.
     std::string bytes;
     const std::u16string path = runtime::RecordStateFilePath(place.block);
     if (!fs::FileExists(path) ||
         fs::ReadAt(path, 0, int64_t{runtime::kRecordsPerBlock} * runtime::RecordStateEntry::kSize, bytes) < 0) {
       bytes.clear();
     }
-    it = cache_->blocks.emplace(place.block, std::move(bytes)).first;
+    std::string groups;
+    for (size_t at = 0; at + runtime::RecordStateEntry::kSize <= bytes.size(); at += runtime::RecordStateEntry::kSize)
+      groups.push_back(bytes[at + runtime::RecordStateEntry::kClassGroupAt]);
+    it = cache_->blocks.emplace(place.block, std::move(groups)).first;
   }
-  const std::string& block = it->second;
-  const size_t at = static_cast<size_t>(place.slot) * runtime::RecordStateEntry::kSize;
-  if (at + runtime::RecordStateEntry::kSize > block.size()) return kNoGroup;
-  return static_cast<int8_t>(block[at + runtime::RecordStateEntry::kClassGroupAt]);
+  const std::string& groups = it->second;
+  if (static_cast<size_t>(place.slot) >= groups.size()) return kNoGroup;  // a short entry, or no file
+  return static_cast<int8_t>(groups[static_cast<size_t>(place.slot)]);
 }
 
 void LendingRecordLookups::GradeClass(const std::u16string& userId, std::u16string& grade, std::u16string& classText) {
@@ -238,6 +242,46 @@ void LendingRecordLookups::GradeClass(const std::u16string& userId, std::u16stri
   classText = it->second.second;
 }
 
+namespace {
+
+// The comma-text split of a history line into exactly four fields: a
+// line of plain units (no blank, control character or double quote, as
+// the V4 lines are) splits at its commas alone; any other goes the whole
+// rule's way, into `owned`. False for any other number of fields.
+bool SplitFour(std::u16string_view line, std::array<std::u16string_view, 4>& fields,
+               std::vector<std::u16string>& owned) {
+  if (line.empty()) return false;
+  const bool plain = std::none_of(line.begin(), line.end(), [](char16_t u) { return u <= u' ' || u == u'"'; });
+  if (!plain) {
+    owned = text::SplitCommaText(line);
+    if (owned.size() != 4) return false;
+    for (size_t i = 0; i < 4; ++i) fields[i] = owned[i];
+    return true;
+  }
+  for (size_t i = 0;; ++i) {
+    const size_t comma = line.find(u',');
+    if (i == 3) {
+      fields[i] = line;
+      return comma == std::u16string_view::npos;
+    }
+    if (comma == std::u16string_view::npos) return false;
+    fields[i] = line.substr(0, comma);
+    line.remove_prefix(comma + 1);
+  }
+}
+
+// The decimal texts of the class groups a state byte can hold.
+const std::u16string& GroupText(int group) {
+  static const std::vector<std::u16string> texts = [] {
+    std::vector<std::u16string> t;
+    for (int g = -128; g < 128; ++g) t.push_back(text::IntToText(g));
+    return t;
+  }();
+  return texts[static_cast<size_t>(std::clamp(group, -128, 127) + 128)];
+}
+
+}  // namespace
+
 int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups,
                          std::vector<loans::LoanHistoryLine>& lines, const std::function<void()>& progress) {
   lines.clear();
@@ -245,9 +289,13 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
   std::string bytes;
   if (fs::ReadFile(path, bytes) < 0) return -2;
   std::u16string units = text::FromUtf16Le(std::string_view(bytes).substr(0, bytes.size() & ~size_t{1}));
+  bytes = std::string();
   std::u16string_view rest(units);
   // A month saved with a byte-order mark would read it into its first kind.
   if (!rest.empty() && rest.front() == u'\uFEFF') rest.remove_prefix(1);
+  lines.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), u'\n')) + 1);
+  std::array<std::u16string_view, 4> f;
+  std::vector<std::u16string> owned;
   bool more = true;
   while (more) {
     // One wide read: up to a line feed, at most kMaxLineUnits units.
@@ -258,17 +306,15 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
     rest.remove_prefix(take);
     if (progress) progress();
     while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
-    std::vector<std::u16string> f = text::SplitCommaText(line);
-    if (f.size() != 4) continue;
-    loans::LoanHistoryLine h;
-    h.kind = std::move(f[0]);
-    h.item = std::move(f[1]);
-    h.date = std::move(f[2]);
-    h.userId = std::move(f[3]);
-    h.day = loans::DayOfSchoolYearText(std::u16string_view(h.date));
+    if (!SplitFour(line, f, owned)) continue;
+    loans::LoanHistoryLine& h = lines.emplace_back();
+    h.kind = f[0];
+    h.item = f[1];
+    h.date = f[2];
+    h.userId = f[3];
+    h.day = loans::DayOfSchoolYearText(f[2]);
     lookups.GradeClass(h.userId, h.grade, h.classNumber);
-    h.classGroup = Decimal(lookups.ClassGroup(h.item));
-    lines.push_back(std::move(h));
+    h.classGroup = GroupText(lookups.ClassGroup(f[1]));
   }
   return static_cast<int>(lines.size());
 }
@@ -414,10 +460,12 @@ StepResult ConvertLendingRecords(StepContext& c) {
     }
   }
   // The months whose old history could not be cleared are not appended to.
+  // A year without V4 months keeps its history: nothing would rebuild it.
   std::vector<std::pair<int, int>> stuck;
   int failure = 0;
   for (char16_t ab : {u'A', u'B'}) {
     for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
+      if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
       if (!fs::DirectoryExists(u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + Decimal(y))) continue;
       for (int m : kMonths) {
         const std::u16string path = HistoryFile(ab, y, m);
