@@ -126,16 +126,21 @@ bool LibraryLists::NameSet::Contains(std::u16string_view name) const {
   return !slots_.empty() && slots_[Slot(name)] != 0;
 }
 
-void LibraryLists::NameSet::Insert(std::u16string name) {
-  if (Contains(name)) return;
+int LibraryLists::NameSet::Find(std::u16string_view name) const {
+  return slots_.empty() ? -1 : static_cast<int>(slots_[Slot(name)]) - 1;
+}
+
+bool LibraryLists::NameSet::Insert(std::u16string name) {
+  if (Contains(name)) return false;
   names_.push_back(std::move(name));
   // At most half full, so every probe ends at a free slot.
   if (names_.size() * 2 > slots_.size()) {
     slots_.assign(std::max<size_t>(16, slots_.size() * 2), 0);
     for (uint32_t i = 0; i < names_.size(); ++i) slots_[Slot(names_[i])] = i + 1;
-    return;
+    return true;
   }
   slots_[Slot(names_.back())] = static_cast<uint32_t>(names_.size());
+  return true;
 }
 
 void LibraryLists::Indexed(CodeTable t, std::u16string_view entry) const {
@@ -143,13 +148,14 @@ void LibraryLists::Indexed(CodeTable t, std::u16string_view entry) const {
   if (entry.empty()) return;
   x.lastCode = EntryCode(entry);
   std::u16string name;
-  if (EntryName(entry, name)) x.names.Insert(std::move(name));
+  if (EntryName(entry, name) && x.names.Insert(std::move(name))) x.codes.push_back(x.lastCode);
 }
 
 const LibraryLists::NameIndex& LibraryLists::Names(CodeTable t) const {
   NameIndex& x = index_[Index(t)];
   if (!x.valid) {
     x.names.Clear();
+    x.codes.clear();
     x.lastCode = 1;
     for (const std::u16string& e : Shown(t)) Indexed(t, e);
     x.valid = true;

@@ -69,7 +69,10 @@ class LibraryLists {
    public:
     void Clear();
     bool Contains(std::u16string_view name) const;
-    void Insert(std::u16string name);
+    // The order in which the name was inserted, -1 when it was not.
+    int Find(std::u16string_view name) const;
+    // False when the name was there already.
+    bool Insert(std::u16string name);
 
    private:
     size_t Slot(std::u16string_view name) const;
@@ -79,6 +82,7 @@ class LibraryLists {
   struct NameIndex {
     bool valid = false;
     NameSet names;
+    std::vector<int32_t> codes;  // of the first entry of each name, in its order
     int32_t lastCode = 1;
   };
   const NameIndex& Names(CodeTable table) const;

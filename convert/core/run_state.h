@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/core/library_lists.h"
 #include "platform/text/date_time.h"
@@ -34,6 +35,9 @@ struct RunState {
   // V4: the numbers of the catalogue's block files, listed at start.
   text::StringList LBentoryList;
   text::StringList LBzfzd;  // sorted as text
+  // The keys of the entry scans, put into LBzfzd in one sort when the
+  // duplicates go (a sort per entry file would grow with the catalogue).
+  std::vector<std::u16string> scannedKeys;
   text::StringList LBkasizfzd;
   text::StringList LBznum;
   text::StringList CBkaritourokuZN;

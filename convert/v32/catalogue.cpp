@@ -1,5 +1,7 @@
 #include "convert/v32/catalogue.h"
 
+#include <algorithm>
+
 #include "convert/v4/catalogue.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
@@ -109,7 +111,9 @@ std::u16string BuildBibRecordText(int32_t r, V32SyosiValues& v) {
       {u"N", &v.ContentNote},     {u"I", &v.ContainedWorks},  {u"W", &v.AuthorDetails}};
   for (const auto& [tag, value] : items) Add(t, tag, *value);
   t += u",$$";
-  return ReplaceText(t, u" ", u"\u3000");
+  // ReplaceText of the blank by U+3000, in place: both are one unit.
+  std::replace(t.begin(), t.end(), u' ', u'\u3000');
+  return t;
 }
 
 std::u16string BuildHoldingRecordText(int32_t r, const V32SyosiValues& v) {
@@ -135,7 +139,9 @@ std::u16string BuildHoldingRecordText(int32_t r, const V32SyosiValues& v) {
       {u"T", &v.Title}, {u"z", &v.Size},     {u"g", &v.Pages}};
   for (const auto& [tag, value] : tail) Add(t, tag, *value);
   t += u",$$";
-  return ReplaceText(t, u" ", u"\u3000");
+  // ReplaceText of the blank by U+3000, in place: both are one unit.
+  std::replace(t.begin(), t.end(), u' ', u'\u3000');
+  return t;
 }
 
 int ConvertV32SyosiRecord(const V32CodeIndex& codes, int32_t r, V32SyosiValues& v, const V32RecordSinks& sinks,
@@ -151,8 +157,9 @@ int ConvertV32SyosiRecord(const V32CodeIndex& codes, int32_t r, V32SyosiValues& 
   const bool bibCut = v4::ShortenToFit(bib, runtime::BibRecord::kCapacity);
   const bool holdingCut = v4::ShortenToFit(holding, runtime::HoldingRecord::kCapacity);
   if ((bibCut || holdingCut) && sinks.log) sinks.log(u"　　　　切り詰め：" + text::IntToText(r));
-  const int b = runtime::WriteBibRecord(r, bib);
-  const int h = runtime::WriteHoldingRecord(r, holding);
+  const int b = sinks.bibBlocks ? sinks.bibBlocks->WriteBibText(r, bib) : runtime::WriteBibRecord(r, bib);
+  const int h =
+      sinks.holdingBlocks ? sinks.holdingBlocks->WriteHoldingText(r, holding) : runtime::WriteHoldingRecord(r, holding);
   if (b < 0 && h < 0) return -1;
   if (b < 0) return 2;
   return h < 0 ? 1 : 0;

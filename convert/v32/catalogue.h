@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "convert/core/library_lists.h"
+#include "convert/core/record_blocks.h"
 #include "convert/v32/catalogue_records.h"
 
 namespace convert::v32 {
@@ -59,6 +60,10 @@ inline constexpr std::u16string_view kOverflowMessage =
 struct V32RecordSinks {
   std::function<void(std::u16string_view line)> log;
   std::function<void(std::u16string_view message)> notify;
+  // The records go through these when given, else through the runtime
+  // writers one by one.
+  RecordBlocks* bibBlocks = nullptr;
+  RecordBlocks* holdingBlocks = nullptr;
 };
 
 // Reads and converts the record of r: the reader's -9, -1, -2; else 0 both

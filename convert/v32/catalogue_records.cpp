@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
@@ -33,18 +34,36 @@ int8_t Ranged(std::span<const char> bytes, size_t at, int8_t highest) {
 
 std::u16string Decimal(int64_t v) { return text::IntToText(v); }
 
-// The value of the first ",$" + letter still in the working text: at most
-// 300 units, cut before the next ",$". The tag letter becomes "*", so the
-// next search for it finds the next item.
-std::u16string Take(std::u16string& work, char16_t letter) {
-  const char16_t tag[] = {u',', u'$', letter};
-  const size_t at = work.find(std::u16string_view(tag, 3));
-  if (at == std::u16string::npos) return {};
-  std::u16string value = work.substr(at + 3, 300);
-  if (const size_t end = value.find(u",$"); end != std::u16string::npos) value.resize(end);
-  work[at + 2] = u'*';
-  return value;
-}
+// The old reader searched the text for ",$" + letter and overwrote the
+// letter it found with "*", so that the next search for it found the next
+// item. The same from one walk over the text: each item is taken once.
+class TagWalk {
+ public:
+  explicit TagWalk(std::u16string_view text) : text_(text) {
+    for (size_t i = 0; i + 2 < text.size(); ++i)
+      if (text[i] == u',' && text[i + 1] == u'$') items_.push_back({text[i + 2], i, false});
+  }
+  // The value of the first item of the letter not taken yet: at most 300
+  // units, cut before the next ",$"; empty when there is none.
+  std::u16string Take(char16_t letter) {
+    for (Item& item : items_) {
+      if (item.taken || item.letter != letter) continue;
+      item.taken = true;
+      std::u16string_view value = text_.substr(item.at + 3, 300);
+      return std::u16string(value.substr(0, value.find(u",$")));
+    }
+    return {};
+  }
+
+ private:
+  struct Item {
+    char16_t letter;
+    size_t at;
+    bool taken;
+  };
+  std::u16string_view text_;
+  std::vector<Item> items_;
+};
 
 }  // namespace
 
@@ -106,44 +125,44 @@ int V32SyosiFiles::Read(int32_t r, std::span<char, V32SyosiRecord::kBytes> into)
 void TakeV32Values(const V32SyosiRecord& record, int mode, V32SyosiValues& v) {
   v = V32SyosiValues{};
   v.Msdata = record.text;
-  std::u16string work = record.text;
   v.CopyGroupNumber = Decimal(record.copyGroup);
   v.CopyNumber = Decimal(record.copyNumber);
   if (mode == kV32ReadCopy) return;
-  v.ClassNumber = Take(work, u'b');
+  TagWalk work(v.Msdata);
+  v.ClassNumber = work.Take(u'b');
   if (mode == kV32ReadClass) return;
   // The search order of the old reader: later searches for a letter find
   // the items after the ones taken.
-  v.Title = Take(work, u'T');
-  v.Title2 = Take(work, u'T');
-  v.TitleReading1 = Take(work, u't');
-  v.TitleReading2 = Take(work, u't');
-  v.Series = Take(work, u'S');
-  v.SeriesReading = Take(work, u's');
-  v.Author1 = Take(work, u'A');
-  v.Author2 = Take(work, u'A');
-  v.AuthorReading1 = Take(work, u'a');
-  v.AuthorReading2 = Take(work, u'a');
-  v.Publisher = Take(work, u'P');
-  v.Edition = Take(work, u'H');
-  v.Subject = Take(work, u'K');
-  v.SubjectReading = Take(work, u'k');
-  v.ExtraData = Take(work, u'O');
-  v.ContainedWorks = Take(work, u'I');
-  v.ContentNote = Take(work, u'N');
-  v.AuthorDetails = Take(work, u'W');
-  v.SeparateShelvingName = Take(work, u'B');
-  v.Bookshop = Take(work, u'M');
-  v.ExpenseItem = Take(work, u'Y');
-  v.Shelf = Take(work, u'F');
-  v.MaterialType = Take(work, u'q');
-  v.Affiliation = Take(work, u'Z');
-  v.LedgerNumber = Take(work, u'G');
-  v.PublicationYear = Take(work, u'p');
-  v.Pages = Take(work, u'g');
-  v.Size = Take(work, u'z');
-  v.Isbn = Take(work, u'i');
-  v.LocalClassNumber = Take(work, u'b');
+  v.Title = work.Take(u'T');
+  v.Title2 = work.Take(u'T');
+  v.TitleReading1 = work.Take(u't');
+  v.TitleReading2 = work.Take(u't');
+  v.Series = work.Take(u'S');
+  v.SeriesReading = work.Take(u's');
+  v.Author1 = work.Take(u'A');
+  v.Author2 = work.Take(u'A');
+  v.AuthorReading1 = work.Take(u'a');
+  v.AuthorReading2 = work.Take(u'a');
+  v.Publisher = work.Take(u'P');
+  v.Edition = work.Take(u'H');
+  v.Subject = work.Take(u'K');
+  v.SubjectReading = work.Take(u'k');
+  v.ExtraData = work.Take(u'O');
+  v.ContainedWorks = work.Take(u'I');
+  v.ContentNote = work.Take(u'N');
+  v.AuthorDetails = work.Take(u'W');
+  v.SeparateShelvingName = work.Take(u'B');
+  v.Bookshop = work.Take(u'M');
+  v.ExpenseItem = work.Take(u'Y');
+  v.Shelf = work.Take(u'F');
+  v.MaterialType = work.Take(u'q');
+  v.Affiliation = work.Take(u'Z');
+  v.LedgerNumber = work.Take(u'G');
+  v.PublicationYear = work.Take(u'p');
+  v.Pages = work.Take(u'g');
+  v.Size = work.Take(u'z');
+  v.Isbn = work.Take(u'i');
+  v.LocalClassNumber = work.Take(u'b');
   if (v.LocalClassNumber.empty()) v.LocalClassNumber = v.ClassNumber;
   v.ListPrice = Decimal(record.listPrice);
   v.PurchasePrice = Decimal(record.purchasePrice);

@@ -170,24 +170,10 @@ int LookupLibraryCode(const LibraryLists& lists, int kind, std::u16string_view t
   const CodeTable table = kKindTables[kind];
   const std::u16string name = LookupName(text, table);
   if (name.empty()) return -2;
-  auto matches = [&](std::u16string_view entry) {
-    std::u16string entryName;
-    return EntryName(entry, entryName) && entryName == name;
-  };
+  // The first shown entry of the name, from the lists' own index.
+  const LibraryLists::NameIndex& index = lists.Names(table);
   std::optional<int32_t> code;
-  if (table == CodeTable::kShop) {
-    for (const ShopRecord& s : lists.Shops())
-      if (s.shown && matches(s.text)) {
-        code = EntryCode(s.text);
-        break;
-      }
-  } else {
-    for (const std::u16string& e : lists.List(table).Lines())
-      if (matches(e)) {
-        code = EntryCode(e);
-        break;
-      }
-  }
+  if (const int at = index.names.Find(name); at >= 0) code = index.codes[static_cast<size_t>(at)];
   recoded = code && *code >= 1 && *code <= 199 ? text::IntToText(*code) + u":" + name : name;
   return 0;
 }

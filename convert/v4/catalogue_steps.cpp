@@ -1,9 +1,11 @@
 #include "convert/v4/catalogue_steps.h"
 
 #include <algorithm>
+#include <list>
 #include <span>
 #include <vector>
 
+#include "convert/core/record_blocks.h"
 #include "convert/v4/catalogue.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
@@ -66,6 +68,45 @@ int ReadV4Record(std::u16string_view path, int32_t s, int64_t size, std::u16stri
   return 0;
 }
 
+// The pair files a step reads, a few kept open: the keys in text order
+// visit a handful of files at a time. Reads give ReadV4Record's results.
+class PairFiles {
+ public:
+  PairFiles(std::u16string_view prefix, int64_t size) : prefix_(prefix), size_(size) {}
+  int Read(int32_t f, int32_t s, std::u16string& text) {
+    text.clear();
+    auto it = std::find_if(open_.begin(), open_.end(), [f](const File& o) { return o.f == f; });
+    if (it == open_.end()) {
+      if (open_.size() >= 8) open_.pop_back();
+      open_.emplace_front(f);
+      open_.front().opened = open_.front().file.Open(prefix_ + Decimal(f));
+      it = open_.begin();
+    } else {
+      open_.splice(open_.begin(), open_, it);
+    }
+    if (it->opened == fs::kNotFound) return -1;
+    if (it->opened != fs::kOk) return -3;
+    bytes_.resize(static_cast<size_t>(size_));
+    const int got = it->file.ReadInto(int64_t{s} * size_, bytes_);
+    if (got < 0) return -3;
+    if (got != size_) return -4;
+    text = TextOf(bytes_);
+    return 0;
+  }
+
+ private:
+  struct File {
+    explicit File(int32_t number) : f(number) {}
+    int32_t f;
+    int opened = 0;
+    fs::RecordFile file;
+  };
+  std::u16string prefix_;
+  int64_t size_;
+  std::list<File> open_;
+  std::string bytes_;
+};
+
 // The four units behind the first ",$" + tag, as digits.
 int32_t ValueBehind(std::u16string_view text, std::u16string_view tag) {
   const size_t at = text.find(tag);
@@ -126,11 +167,14 @@ int ScanEntryFile(RunState& state, std::u16string_view n) {
     }
     keys.push_back(Decimal(int64_t{Int16At(e, 0)} * 1000 + Int16At(e, 2)));
   }
-  state.LBzfzd.AddLines(std::move(keys));
+  state.scannedKeys.insert(state.scannedKeys.end(), std::make_move_iterator(keys.begin()),
+                           std::make_move_iterator(keys.end()));
   return 0;
 }
 
 void DropDuplicateKeys(RunState& state) {
+  state.LBzfzd.AddLines(std::move(state.scannedKeys));
+  state.scannedKeys.clear();
   std::vector<std::u16string> keys = state.LBzfzd.TakeLines();
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
   state.LBzfzd.AssignInOrder(std::move(keys));
@@ -210,13 +254,16 @@ StepResult ConvertBibliographicData(StepContext& c) {
   std::u16string bib, holding;
   runtime::BibRecord::Units bibUnits;
   runtime::HoldingRecord::Units holdingUnits;
+  PairFiles bibFiles(u"\\BXDAT\\ZBDATA\\BSYOSI", 4096), holdingFiles(u"\\BXDAT\\ZLDATA\\LSYOSI", 1024);
+  // New blocks are made whole in memory, each created at once.
+  RecordBlocks bibBlocks(runtime::RecordKind::kBib), holdingBlocks(runtime::RecordKind::kHolding);
   for (int32_t i = 0; i < keys; ++i) {
     c.pump();
     c.progress(i + 1, keys);
     const int32_t key = LeadingNumber(state.LBzfzd[i]);
     const int32_t f = key / 1000, s = key % 1000;
-    (void)ReadV4BibRecord(f, s, bib);
-    (void)ReadV4HoldingRecord(f, s, holding);
+    (void)bibFiles.Read(f, s, bib);
+    (void)holdingFiles.Read(f, s, holding);
     std::u16string number = PickV4RecordNumber(bib);
     if (number.empty()) number = PickV4RecordNumber(holding);
     const int32_t r = LeadingNumber(number);
@@ -236,8 +283,9 @@ StepResult ConvertBibliographicData(StepContext& c) {
       bibUnits = runtime::BibRecord::Blank(r);
     if (holdingText.empty() || runtime::HoldingRecord::Build(r, holdingText, holdingUnits) != 0)
       holdingUnits = runtime::HoldingRecord::Blank(r);
-    const int b = runtime::WritePreparedBibRecord(r, bibUnits);
-    const int h = runtime::WritePreparedHoldingRecord(r, holdingUnits);
+    // The bytes of WritePreparedBibRecord and WritePreparedHoldingRecord.
+    const int b = bibBlocks.WriteBib(r, bibUnits);
+    const int h = holdingBlocks.WriteHolding(r, holdingUnits);
     if (b < 0 || h < 0) {
       c.log(u"　　　　書誌変換エラー：" + number + u"//" + Decimal(b) + u"/" + Decimal(h));
       failed = true;
@@ -245,6 +293,10 @@ StepResult ConvertBibliographicData(StepContext& c) {
       ++control.recordCount;
     }
   }
+  // A block that could not be made at the end fails the step with its code.
+  int late = 0;
+  for (RecordBlocks* blocks : {&bibBlocks, &holdingBlocks})
+    if (const int rc = blocks->Flush(); rc != 0 && late == 0) late = rc;
   c.log(u"　　・変換書誌データ数=" + Decimal(control.recordCount));
   c.log(u"　　・蔵書基礎データ記録");
   if (runtime::WriteControlRecord(control) != 0) {
@@ -254,6 +306,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
     c.log(u"　　　成功記録");
   }
   c.log(u"◆書誌データコンバート終了");
+  if (late != 0) return {late, true};
   return {failed ? -1 : 0, failed};
 }
 

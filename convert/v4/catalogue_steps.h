@@ -15,9 +15,11 @@ namespace convert::v4 {
 int32_t CountEntryFiles(RunState& state);
 // LBentoryList: every \BXDAT\ZBDATA\BSYOSI<n>, from one listing.
 void ListV4BibFiles(RunState& state);
-// One entry file's 8-byte records (a torn tail passed over) into LBzfzd,
-// CBkaritourokuZN and the counters: 0, -1 missing, -2 cannot be opened.
+// One entry file's 8-byte records (a torn tail passed over) into the keys
+// for LBzfzd, CBkaritourokuZN and the counters: 0, -1 missing, -2 cannot be
+// opened.
 int ScanEntryFile(RunState& state, std::u16string_view n);
+// The scanned keys into LBzfzd in its order, repeated keys dropped.
 void DropDuplicateKeys(RunState& state);
 // \BXDAT\Ebase: 0, -1 missing, -2 cannot be opened, -3 shorter than 128.
 int ReadV4BaseRecord(RunState& state);

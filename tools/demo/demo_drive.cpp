@@ -303,10 +303,11 @@ std::string Cp932Record(size_t size, std::u16string_view value, size_t at = 0) {
   return r;
 }
 
-// A V4 holdings record: UTF-16LE text, NUL-padded to 1024 bytes.
-std::string V4HoldingRecord(std::u16string_view t) {
-  std::string r(1024, '\0');
-  for (size_t i = 0; i < t.size() && i < 512; ++i) {
+// A V4 record: UTF-16LE text, NUL-padded to `size` bytes (holdings 1024,
+// bibliographic 4096).
+std::string V4HoldingRecord(std::u16string_view t, size_t size = 1024) {
+  std::string r(size, '\0');
+  for (size_t i = 0; i < t.size() && i < size / 2; ++i) {
     r[i * 2] = static_cast<char>(t[i] & 0xff);
     r[i * 2 + 1] = static_cast<char>(t[i] >> 8);
   }
@@ -322,8 +323,27 @@ void WriteConverterSources(DemoReport& report) {
   for (std::u16string_view t : {u"00,000101,$v101,$M1:みどり書店,$Y図書費,$Z図書館・閉架,$F1:文庫棚,$$",
                                 u"00,000102,$v102,$M2:さくら書店,$Y寄付,$Z国語,$B大型本,$$"})
     holdings += V4HoldingRecord(t);
-  Check(report, WriteNewBytes(u"\\BXDAT\\ZBDATA\\BSYOSI0", "") &&
-                    WriteNewBytes(u"\\BXDAT\\ZLDATA\\LSYOSI0", holdings),
+  // Their titles, the entries of 101 and 102 that point at them (slots 0
+  // and 1), the base record and the two as new arrivals.
+  std::string bibs;
+  for (std::u16string_view t : {u"00,000101,$v101,$T星の王子さま,$Aサン＝テグジュペリ,$b953,$$",
+                                u"00,000102,$v102,$T日本の川,$A山田 太郎,$b452,$$"})
+    bibs += V4HoldingRecord(t, 4096);
+  std::string entries(100 * 8, '\0');
+  std::string arrivals;
+  for (char slot : {'\0', '\1'}) {
+    entries += std::string{0, 0, slot, 0, 1, 0, 0, 0};
+    arrivals += std::string{static_cast<char>(101 + slot), 0, 0, 0, 0, 0, slot, 0, 9, 0, 0, 0, 1, 0} +
+                std::string(18, '\0');
+  }
+  std::string base(128, '\0');
+  base[0] = 102;
+  base[8] = 2;
+  Check(report, fs::CreateDirectories(u"\\BXDAT\\ZENTORY") == fs::kOk &&
+                    WriteNewBytes(u"\\BXDAT\\ZBDATA\\BSYOSI0", bibs) &&
+                    WriteNewBytes(u"\\BXDAT\\ZLDATA\\LSYOSI0", holdings) &&
+                    WriteNewBytes(u"\\BXDAT\\ZENTORY\\Zentory0", entries) &&
+                    WriteNewBytes(u"\\BXDAT\\Ebase", base) && WriteNewBytes(u"\\BXDAT\\新着.bxi", arrivals),
         "V4 converter sources");
   // V3.2: the school values, two binary code tables and one record file.
   std::string shops = Cp932Record(22, u"");
@@ -331,14 +351,22 @@ void WriteConverterSources(DemoReport& report) {
   shops[22] = 10;
   shops[22 + 3] = 1;
   const std::string himoku = Cp932Record(12, u"") + Cp932Record(12, u"図書費") + Cp932Record(12, u"消耗品");
+  // Two items (state "A") with their titles, the base record and the
+  // second as a new arrival.
   std::string syosi;
-  for (std::u16string_view t : {u",$v1,$MG 書店,$Y図書費,$Z社会,$$", u",$v2,$Mひかり書店,$B未設定,$F絵本棚,$$"})
+  for (std::u16string_view t : {u",$Tはらぺこあおむし,$A エリック,$b726,$MG 書店,$Y図書費,$Z社会,$$",
+                                u",$T宇宙のふしぎ,$b440,$Mひかり書店,$B未設定,$F絵本棚,$$"}) {
     syosi += Cp932Record(2048, t, 80);
+    syosi[syosi.size() - 2048 + 32] = 'A';
+  }
+  const std::string syosiBase = std::string{2, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+  const std::string syosiArrivals = std::string{2, 0, 0, 0, 4, 0, 0, 0};
   Check(report,
         SaveNew(u"\\BIBGYO\\BXI\\school.bxi", ListOf({u"12", u"南中学校", u"", u"3", u"5", u"40"})) &&
             WriteNewBytes(u"\\BIBGYO\\BXI\\SYOTEN.bxi", shops) &&
             WriteNewBytes(u"\\BIBGYO\\BXI\\HIMOKU.BXI", himoku) &&
-            WriteNewBytes(u"\\BIBDAT\\ZSYOSI\\SYOSI.00", syosi),
+            WriteNewBytes(u"\\BIBDAT\\ZSYOSI\\SYOSI.00", syosi) &&
+            WriteNewBytes(u"\\BIBDAT\\BXZBASE", syosiBase) && WriteNewBytes(u"\\BIBGYO\\新着", syosiArrivals),
         "V3.2 converter sources");
 }
 
