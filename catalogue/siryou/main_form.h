@@ -199,6 +199,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Label LindexPubCaption{&Pindex, u"LindexPubCaption"};
   ui::Label Lindexexp{&Pindex, u"Lindexexp"};
   ui::ProgressBar PBindex{&Pindex, u"PBindex"};
+  ui::Label Ldtcount{&Pindex, u"Ldtcount"};
   ui::MenuItem *WEBV42 = nullptr;
 
   ui::MenuItem *N5 = nullptr, *N21 = nullptr, *N27 = nullptr, *N2 = nullptr, *N24 = nullptr, *N28 = nullptr,

@@ -46,6 +46,8 @@ class TNbookDialog : public ui::Form {
   void BdownClick() { SGnbook.SetTopRow(SGnbook.TopRow() + 10); }
   int Mode() const { return CBsort.ItemIndex() < 0 ? 3 : CBsort.ItemIndex(); }
   const NewArrivalGrid& Grid() const { return grid_; }
+  // The list as loaded (LBnbook), which the web publication reads too.
+  const LoadedNewArrivals& Loaded() const { return loaded_; }
 
   // The add panel.
   void EznumEnter();

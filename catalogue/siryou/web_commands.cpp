@@ -2,6 +2,7 @@
 // data files of the public pages and the opening of the two dialogs.
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/new_arrivals.h"
+#include "catalogue/siryou/new_arrivals_dialog.h"
 #include "catalogue/siryou/web_data.h"
 #include "platform/fs/files.h"
 #include "runtime/print_output.h"
@@ -39,6 +40,8 @@ void TMainForm::BuildWebMenu() {
   Lindexexp.SetCaption(u"");
   Lindexexp.SetBounds(16, 76, 368, 18);
   PBindex.SetBounds(16, 106, 368, 22);
+  Ldtcount.SetCaption(u"");
+  Ldtcount.SetBounds(270, 44, 114, 18);
   EindexPub.OnKeyPress = [this](char16_t& key) { EindexPubKeyPress(key); };
 }
 
@@ -57,8 +60,12 @@ int TMainForm::SaveWebPageData(std::u16string_view fileName) {
 }
 
 void TMainForm::N31Click(int limit) {
+  // The list as the new-arrivals dialog loaded it; the file only when the
+  // dialog holds none.
   std::vector<std::u16string> lines;
-  {
+  if (const auto* dialog = static_cast<const TNbookDialog*>(App().FindForm(u"TNbookDialog")))
+    lines = dialog->Loaded().lines;
+  if (lines.empty()) {
     ui::BusyCursor busy(App());
     lines = LoadNewArrivals().lines;
   }
@@ -86,13 +93,15 @@ void TMainForm::EindexPubKeyPress(char16_t& key) {
   PBindex.SetMin(0);
   PBindex.SetMax(std::max(1, blocks * 1000));
   PBindex.SetPosition(0);
+  Ldtcount.SetCaption(u"1");
   int rc = 0;
   {
     ui::BusyCursor busy(App());
     WebWalk walk;
     walk.stateBlocks = State().LBsyosiDnum.Lines();
-    walk.yield = [this](int seen, int) {
+    walk.yield = [this](int seen, int lines) {
       PBindex.SetPosition(seen);
+      Ldtcount.SetCaption(text::IntToText(lines + 1));
       App().ProcessMessages();
     };
     rc = BuildWebSearchData(walk, year, EindexPub.Tag() > 0 ? EindexPub.Tag() : 5000, LBnbook);

@@ -502,7 +502,16 @@ TWeb4Dialog::TWeb4Dialog(ui::Application& app) : ui::Form(app, u"TWeb4Dialog") {
   Pindex.SetVisible(false);
   Place(Lindexcaption, u"Ｖ３形式のWEB公開用データを作成中です・・・", 12, 12, 420, 18);
   PBindex.SetBounds(12, 44, 420, 22);
-  Place(Lindexexp, u"", 12, 80, 420, 18);
+  Place(Lindexexp, u"", 12, 80, 300, 18);
+  Place(Ldtcount, u"", 320, 80, 112, 18);
+
+  // The form itself and the panels Panel2, Panel3 and Panel7 empty the hint.
+  // The view tells a parent nothing when the mouse comes back to it from a
+  // child, so leaving a control of theirs empties it; a control entered next
+  // shows its own.
+  for (ui::Container* surface : std::initializer_list<ui::Container*>{this, &Panel2, &Panel3, &Panel7})
+    for (ui::Control* c : surface->Children())
+      if (!c->OnMouseLeave) c->OnMouseLeave = [this] { Lhint.SetCaption(u""); };
 }
 
 TMainForm& TWeb4Dialog::Main() const { return static_cast<TMainForm&>(*App().MainForm()); }
@@ -650,14 +659,16 @@ void TWeb4Dialog::BindexClick() {
   PBindex.SetMin(0);
   PBindex.SetMax(limit);
   PBindex.SetPosition(0);
+  Ldtcount.SetCaption(u"1");
   text::StringList& out = Main().LBnbook;
   int rc = 0;
   {
     ui::BusyCursor busy(App());
     WebWalk walk;
     walk.stateBlocks = Main().State().LBsyosiDnum.Lines();
-    walk.yield = [this](int seen, int) {
+    walk.yield = [this](int seen, int lines) {
       PBindex.SetPosition(seen);
+      Ldtcount.SetCaption(text::IntToText(lines + 1));
       App().ProcessMessages();
     };
     rc = BuildWebIndex(walk, limit, out);

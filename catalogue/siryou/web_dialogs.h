@@ -170,6 +170,7 @@ class TWeb4Dialog : public ui::Form {
   ui::Label Lindexcaption{&Pindex, u"Lindexcaption"};
   ui::ProgressBar PBindex{&Pindex, u"PBindex"};
   ui::Label Lindexexp{&Pindex, u"Lindexexp"};
+  ui::Label Ldtcount{&Pindex, u"Ldtcount"};
 
  private:
   TMainForm& Main() const;

@@ -103,13 +103,20 @@ void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList&
   list = std::move(fresh);
 }
 
+// Text order. Lines mostly differ in their leading digits, which the units'
+// ranks decide without a collation; the collation decides the rest.
+bool TextLess(const std::u16string& a, const std::u16string& b) {
+  const int r = text::CompareByRanks(a, b);
+  return r != 0 ? r < 0 : text::CompareText(a, b) < 0;
+}
+
 // Puts the changed line at `at` where text order wants it: one insertion
 // when the others are in order already (the file as this system writes
 // it), else a sort of the whole.
 void Reorder(std::vector<std::u16string>& lines, size_t at) {
   std::u16string changed = std::move(lines[at]);
   lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(at));
-  auto less = [](const std::u16string& a, const std::u16string& b) { return text::CompareText(a, b) < 0; };
+  auto less = TextLess;
   if (std::is_sorted(lines.begin(), lines.end(), less)) {
     lines.insert(std::upper_bound(lines.begin(), lines.end(), changed, less), std::move(changed));
   } else {
@@ -193,12 +200,33 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
   return rc;
 }
 
+namespace {
+
+// A line of no quote and no blank splits at its commas alone: the number
+// of its fields and its first; -1 when the comma-text rule must tell.
+int PlainFieldCount(std::u16string_view line, std::u16string& field0) {
+  int commas = 0;
+  for (char16_t c : line) {
+    if (c <= u' ' || c == u'"') return -1;
+    commas += c == u',';
+  }
+  field0 = line.substr(0, line.find(u','));
+  return commas + 1;
+}
+
+}  // namespace
+
 int32_t NextAcceptNumber(const BorrowedList& list) {
   int64_t largest = 0;
   for (const std::u16string& line : list.lines) {
-    const std::vector<std::u16string> fields = text::SplitCommaText(line);
-    if (fields.size() < kLineFields || fields[0].empty()) continue;
-    std::u16string f0 = fields[0];
+    std::u16string f0;
+    int count = PlainFieldCount(line, f0);
+    if (count < 0) {
+      const std::vector<std::u16string> fields = text::SplitCommaText(line);
+      count = static_cast<int>(fields.size());
+      if (count > 0) f0 = fields[0];
+    }
+    if (count < kLineFields || f0.empty()) continue;
     if (f0.front() == u'*') f0.front() = u'0';
     largest = std::max<int64_t>(largest, DecimalValue(f0));
   }

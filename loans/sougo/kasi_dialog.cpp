@@ -99,6 +99,7 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
   SGdata.SetRowCount(kLentRows + 6);
   SGdata.SetFixedRows(1);
   SGdata.SetFixedCols(0);
+  SGdata.SetLeftCol(0);  // no fixed column: the grid starts at its first
   SGdata.SetDefaultRowHeight(18);
   SGdata.SetRowSelect(true);
   for (int c = 0; c < kLentColumns; ++c) SGdata.SetColWidth(c, kLentColumnWidths[size_t(c)]);
@@ -113,7 +114,8 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
   Place(Image1, u"", 600, 516, 240, 40);
   Image1.SetVisible(false);
 
-  Place(Pcal, u"", 500, 100, 336, 236);
+  // Left of the date fields, so the field it fills stays in sight.
+  Place(Pcal, u"", 100, 96, 336, 236);
   Place(CALdate, u"", 8, 8, 320, 186);
   Place(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
   Pcal.SetVisible(false);
@@ -177,7 +179,9 @@ std::u16string TKasiDialog::TodayText() const { return Decimal(Today()); }
 void TKasiDialog::FormCreate() {
   createdWidth_ = Width();
   createdHeight_ = Height();
-  Btouroku.SetTag(0);
+  // Idle until an item is looked up or a row chosen: nothing to register,
+  // print or delete yet.
+  ClearLendEntry();
   runtime::ReadWindowState(kLentWindowFile, {Left(), Top(), Width(), Height()}, Main().Skeleton().Screen(), window_);
 }
 

@@ -12,10 +12,16 @@
 // through the runtime readers alone, the holdings list's range run over
 // every record (filter, sorts 0 and 3, the first page) against the raw
 // read of the same blocks and its output of 1,000 rows with 50 items
-// against fs::WriteFile of the same bytes, and peak memory.
+// against fs::WriteFile of the same bytes, the web publication's walks
+// (BuildWebIndex over the newest half of the records, at most 50,000, and
+// BuildWebSearchData from 2001 with the limit 20,000) against the plain
+// system-call read of the state and record files of the blocks they
+// touched, with the longest interval between their yields, and peak memory.
 //
 //   bench_catalogue [records, default 100000]
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -25,12 +31,15 @@
 #include <vector>
 
 #include "catalogue/siryou/catalogue_extraction.h"
+#include "catalogue/siryou/catalogue_fields.h"
 #include "catalogue/siryou/catalogue_list.h"
 #include "catalogue/siryou/catalogue_output.h"
 #include "catalogue/siryou/holdings_list.h"
 #include "catalogue/siryou/holdings_modes.h"
 #include "catalogue/siryou/holdings_output.h"
 #include "catalogue/siryou/new_arrivals.h"
+#include "catalogue/siryou/web_data.h"
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/text/unicode.h"
 #include "platform/text/search.h"
@@ -112,6 +121,39 @@ void WriteLines(std::u16string_view path, std::initializer_list<std::u16string_v
   text::StringList list;
   for (std::u16string_view l : lines) list.Add(std::u16string(l));
   fs::SaveStringList(path, list);
+}
+
+// The floor of a walk: the state, holdings and bibliographic files of the
+// newest blocks that hold `entries` state entries, read by open and read.
+struct RawRead {
+  double ms = 0;
+  size_t bytes = 0;
+  int blocks = 0;
+};
+RawRead RawReadNewest(const text::StringList& blocks, int entries) {
+  std::vector<std::string> files;
+  int covered = 0;
+  RawRead r;
+  for (auto b = blocks.Lines().rbegin(); b != blocks.Lines().rend() && covered < entries; ++b) {
+    const int k = int(cs::LeadingNumber(*b));
+    std::string state;
+    fs::ReadFile(runtime::RecordStateFilePath(k), state);
+    covered += int(std::min<size_t>(state.size() / runtime::RecordStateEntry::kSize, 1000));
+    ++r.blocks;
+    for (const std::u16string& path : {runtime::RecordStateFilePath(k), runtime::BlockFilePath(runtime::RecordKind::kHolding, k),
+                                       runtime::BlockFilePath(runtime::RecordKind::kBib, k)})
+      if (auto host = fs::ToHost(path)) files.push_back(host->string());
+  }
+  std::vector<char> buffer(1 << 16);
+  r.ms = Time([&] {
+    for (const std::string& file : files) {
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) r.bytes += size_t(got);
+      ::close(fd);
+    }
+  });
+  return r;
 }
 
 }  // namespace
@@ -322,6 +364,67 @@ int main(int argc, char** argv) {
     const double plain = Time([&] { fs::WriteFile(u"D:\\plain2.bin", bytes); });
     std::printf("               output %.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu lines, %zu KB\n", out, plain,
                 out / plain, output.size(), bytes.size() >> 10);
+  }
+
+  // 8. The web publication's walks, newest first, against the plain read of
+  // the blocks they touched.
+  {
+    struct Walk {
+      const char* name;
+      int limit;
+      bool index;  // webindex.txt, else index.txt from 2001
+    };
+    for (const Walk& w : {Walk{"web index", std::min(50000, std::max(1, records / 2)), true},
+                          Walk{"web search", 20000, false}}) {
+      double gap = 0;
+      int seen = 0;
+      Clock::time_point at = Clock::now();
+      cs::WebWalk walk;
+      walk.stateBlocks = blocks.Lines();
+      walk.yield = [&](int entries, int) {
+        const Clock::time_point now = Clock::now();
+        gap = std::max(gap, std::chrono::duration<double, std::milli>(now - at).count());
+        at = now;
+        seen = entries;
+      };
+      text::StringList out;
+      int rc = 0;
+      const double ms = Time([&] {
+        rc = w.index ? cs::BuildWebIndex(walk, w.limit, out) : cs::BuildWebSearchData(walk, 2001, w.limit, out);
+      });
+      const RawRead raw = RawReadNewest(blocks, seen);
+      // Where the time goes: the same entries' two reads through the
+      // runtime readers alone, then with the field parses.
+      const auto newest = [&](auto&& each) {
+        int left = seen;
+        for (auto b = blocks.Lines().rbegin(); b != blocks.Lines().rend() && left > 0; ++b) {
+          const int k = int(cs::LeadingNumber(*b));
+          for (int s = 999; s >= 0 && left > 0; --s, --left) each(k * 1000 + s + 1);
+        }
+      };
+      runtime::RecordMemo holding, bib;
+      cs::CatalogueFields fields;
+      const double reads = Time([&] {
+        newest([&](int32_t n) {
+          runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead);
+          runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead);
+        });
+      });
+      const double parsed = Time([&] {
+        newest([&](int32_t n) {
+          cs::ClearCatalogueFields(fields);
+          if (runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead) == 0)
+            cs::ParseHoldingFields(holding.memo, fields);
+          if (runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead) == 0)
+            cs::ParseBibFields(bib.memo, fields, cs::kListPrice);
+        });
+      });
+      std::printf("%-14s %9.1f ms, raw read %.1f ms (%d blocks, %zu MB): %.2f x (aim 4)  limit %d, %d entries, %d lines%s\n",
+                  w.name, ms, raw.ms, raw.blocks, raw.bytes >> 20, ms / raw.ms, w.limit, seen,
+                  out.Count() - (w.index ? 2 : 0), rc == 0 ? "" : " (none)");
+      std::printf("               the reads alone %.1f ms, with the field parses %.1f ms\n", reads, parsed);
+      std::printf("               yields longest interval %.1f ms (aim 100)\n", gap);
+    }
   }
 
   rusage usage{};

@@ -8,8 +8,11 @@
 // line compares the per-line cost at the largest N with the smallest.
 //
 // Then the same load and save over kasidasi.txt of N lines (eleven fields,
-// no loan state, no lock), and one lend and its return (an exclusive
-// creation, two appends and two positioned updates each way).
+// no loan state, no lock) and the next lend number, against the same floor
+// and the floor of any save of that text (decoded and encoded again); and
+// one lend and its return (an exclusive creation, two appends and two
+// positioned updates each way). Both files are in text order, as the desk
+// writes them.
 //
 //   bench_loan_lists [N ...]   (default 10000 100000; the smoke run: 1000)
 #include <time.h>
@@ -27,6 +30,7 @@
 #include "loans/sougo/lending.h"
 #include "platform/fs/files.h"
 #include "platform/text/string_list.h"
+#include "platform/text/compare.h"
 #include "runtime/program_services.h"
 #include "runtime/service_profiles.h"
 #include "testkit/temp_drive.h"
@@ -70,14 +74,18 @@ bool Run(int lines, Figures& f) {
   fs::CreateDirectories(u"D:\\BXGYO\\相互41");
   fs::CreateDirectories(u"D:\\BXGYO\\KASIDASI\\相互41");
   fs::CreateDirectories(u"D:\\BXGYO\\HAITA41");
-  text::StringList file;
+  std::vector<std::u16string> texts;
   for (int i = 1; i <= lines; ++i) {
     const std::string n = std::to_string(i);
     const bool deleted = i <= lines - active;
-    file.Add(U((deleted ? "*" : "") + n + ",20240110,10140" + std::to_string(100000 + i) +
+    texts.push_back(U((deleted ? "*" : "") + n + ",20240110,10140" + std::to_string(100000 + i) +
                ",9784052012345,") +
              u"動物のくらし第" + U(n) + u"巻,489.5,014:川辺小学校,20240131,20240124");
   }
+  // In text order, as the desk writes it.
+  text::SortTexts(texts);
+  text::StringList file;
+  for (std::u16string& t : texts) file.Add(std::move(t));
   const std::string bytes = file.SaveToBytes();
   fs::WriteFile(loans::sougo::kBorrowedListFile, bytes);
   // The on-loan files are laid out with plain host writes: the set-up is not timed.
@@ -131,18 +139,21 @@ bool Run(int lines, Figures& f) {
 
 struct LentFigures {
   int lines = 0;
-  double floorMs = 0, loadMs = 0, loadCpuMs = 0, saveMs = 0, saveCpuMs = 0;
+  double floorMs = 0, textMs = 0, nextMs = 0, loadMs = 0, loadCpuMs = 0, saveMs = 0, saveCpuMs = 0;
 };
 
 bool RunLent(int lines, LentFigures& f) {
   testkit::TempDrive drive;
   fs::CreateDirectories(u"D:\\BXGYO\\相互41");
-  text::StringList file;
+  std::vector<std::u16string> texts;
   for (int i = 1; i <= lines; ++i) {
     const std::string n = std::to_string(i);
-    file.Add(U((i <= lines - 1000 ? "*" : "") + n + ",1000010" + std::to_string(100000 + i % 900000) + ",") +
+    texts.push_back(U((i <= lines - 1000 ? "*" : "") + n + ",1000010" + std::to_string(100000 + i % 900000) + ",") +
              u"雪の結晶第" + U(n) + u"巻,451.6,052:緑町中学校,20240201,20240301,貸出中,,,");
   }
+  text::SortTexts(texts);
+  text::StringList file;
+  for (std::u16string& t : texts) file.Add(std::move(t));
   fs::WriteFile(loans::sougo::kLentListFile, file.SaveToBytes());
   f.lines = lines;
   std::string read;
@@ -150,9 +161,16 @@ bool RunLent(int lines, LentFigures& f) {
     fs::ReadFile(loans::sougo::kLentListFile, read);
     fs::WriteFile(u"D:\\BXGYO\\相互41\\floor.txt", read);
   });
+  // The floor of any save of this text: read, decode, encode and write it.
+  f.textMs = Ms([&] {
+    text::StringList text;
+    text.LoadFromBytes(read);
+    fs::WriteFile(u"D:\\BXGYO\\相互41\\floor.txt", text.SaveToBytes());
+  });
   BorrowedList list;
   f.loadMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kLentListFile, false, list, false); }, &f.loadCpuMs);
-  const int32_t next = loans::sougo::NextAcceptNumber(list);
+  int32_t next = 0;
+  f.nextMs = Ms([&] { next = loans::sougo::NextAcceptNumber(list); });
   bool ok = next == lines + 1 && static_cast<int>(list.rows.size()) == std::min(lines, 1000);
   runtime::ProgramServices services(runtime::ServiceProfileOf(u"bx41sougo"));
   const std::u16string number = U(std::to_string(next));
@@ -208,8 +226,8 @@ int main(int argc, char** argv) {
     std::printf("per line at %d against %d: load x%.2f, save x%.2f\n", b.lines, a.lines,
                 (b.hiddenMs / b.lines) / (a.hiddenMs / a.lines), (b.saveMs / b.lines) / (a.saveMs / a.lines));
   }
-  std::printf("\nkasidasi.txt\n%-8s %9s %9s %9s %9s %9s %13s %13s\n", "lines", "floor ms", "load ms", "(cpu)",
-              "save ms", "(cpu)", "load us/line", "save us/line");
+  std::printf("\nkasidasi.txt\n%-8s %9s %9s %9s %9s %9s %9s %9s %13s %13s\n", "lines", "floor ms", "text ms",
+              "load ms", "(cpu)", "save ms", "(cpu)", "next ms", "load us/line", "save us/line");
   std::vector<LentFigures> lent;
   for (int n : sizes) {
     LentFigures f;
@@ -217,8 +235,8 @@ int main(int argc, char** argv) {
       std::printf("%d lines: the lent list read back is not the one written\n", n);
       return 1;
     }
-    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %13.3f %13.3f\n", f.lines, f.floorMs, f.loadMs, f.loadCpuMs,
-                f.saveMs, f.saveCpuMs, 1000 * f.loadMs / n, 1000 * f.saveMs / n);
+    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.3f %13.3f %13.3f\n", f.lines, f.floorMs, f.textMs,
+                f.loadMs, f.loadCpuMs, f.saveMs, f.saveCpuMs, f.nextMs, 1000 * f.loadMs / n, 1000 * f.saveMs / n);
     lent.push_back(f);
   }
   if (lent.size() > 1) {

@@ -7,6 +7,7 @@
 #include "launcher/menuindex/menu_files.h"
 #include "launcher/start/start_steps.h"
 #include "loans/messages/message_files.h"
+#include "loans/sougo/lent_list.h"
 #include "maintenance/index/index_build_run.h"
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
@@ -417,6 +418,95 @@ void WriteMessages(DemoReport& report) {
   }
 }
 
+// ---- the public pages' templates ------------------------------------------------------
+
+// The page editor's templates in \BX41\WEBinfo: plain HTML of our own,
+// UTF-16LE with the mark as the editor writes its pages, no script. The
+// editor replaces the line after the one holding a marker; where the value
+// sits in an attribute (the title, the keywords, a colour, an image, a
+// link) the marker comment stands just before the tag that opens it, so the
+// value line may be replaced whole and the page stays valid.
+std::vector<std::u16string> PageHead(std::u16string_view title, std::u16string_view keywords) {
+  return {u"<!DOCTYPE html>",
+          u"<html lang=\"ja\">",
+          u"<head>",
+          u"<!-- 公開用ページのひな形：目印の次の行を書き換えます -->",
+          u"<!-- pagetitle --><title>",
+          std::u16string(title),
+          u"</title>",
+          u"<!-- keyword --><meta name=\"keywords\" content=\"",
+          std::u16string(keywords),
+          u"\">",
+          u"<style>",
+          u"body { margin: 0; font-family: sans-serif; color: #222; }",
+          u".page { max-width: 48em; margin: 0 auto; padding: 1em 2em; min-height: 20em; }",
+          u"h1 { font-size: 1.6em; margin-bottom: 0.2em; }",
+          u"h2 { font-size: 1.2em; font-weight: normal; }",
+          u"</style>",
+          u"</head>",
+          u"<!-- bkcolor --><body style=\"background-color:",
+          u"#f4f5cb",
+          u"\">",
+          u"<!-- bkimage --><div class=\"page\" style=\"background-image: url(",
+          u"haikei.jpg",
+          u")\">",
+          u"<h1>",
+          u"<!-- schlname -->",
+          u"図書館",
+          u"</h1>"};
+}
+
+void WritePageTemplates(DemoReport& report) {
+  Check(report, fs::CreateDirectories(u"\\BX41\\WEBinfo") == fs::kOk, "web page folder");
+  const auto point = [](std::u16string_view image) {
+    return std::vector<std::u16string>{u"<!-- pointimage --><img src=\"", std::u16string(image),
+                                       u"\" alt=\"\" width=\"16\" height=\"16\">"};
+  };
+  struct Page {
+    std::u16string_view path;
+    std::vector<std::u16string> lines;
+  };
+  std::vector<Page> pages;
+  {
+    std::vector<std::u16string> l = PageHead(u"新着図書", u"図書館,新着図書");
+    for (std::u16string_view line : {u"<h2>", u"<!-- expl -->", u"新着図書のご案内", u"</h2>", u"<p>データ更新日：",
+                                     u"<!-- kousindate -->", u"2026/4/1", u"</p>", u"<p>"})
+      l.emplace_back(line);
+    for (std::u16string& line : point(u"book1.gif")) l.push_back(line);
+    for (std::u16string_view line : {u"<a href=\"tosyo.txt\">新着図書の一覧（tosyo.txt）</a>", u"</p>", u"</div>",
+                                     u"</body>", u"</html>"})
+      l.emplace_back(line);
+    pages.push_back({u"\\BX41\\WEBinfo\\sintyaku_.html", std::move(l)});
+  }
+  {
+    std::vector<std::u16string> l = PageHead(u"図書検索", u"図書館,蔵書検索");
+    for (std::u16string_view line : {u"<h2>", u"<!-- expl -->", u"蔵書の検索", u"</h2>", u"<p>データ更新日：",
+                                     u"<!-- kousindate -->", u"2026/4/1", u"</p>", u"<p>"})
+      l.emplace_back(line);
+    for (std::u16string& line : point(u"book2.gif")) l.push_back(line);
+    for (std::u16string_view line : {u"<a href=\"index.txt\">検索用データ（index.txt）</a>", u"</p>", u"</div>",
+                                     u"</body>", u"</html>"})
+      l.emplace_back(line);
+    pages.push_back({u"\\BX41\\WEBinfo\\kensaku_.html", std::move(l)});
+  }
+  {
+    std::vector<std::u16string> l = PageHead(u"図書館の蔵書公開", u"図書館,蔵書公開");
+    for (std::u16string_view line : {u"<h2>", u"<!-- expl -->", u"蔵書の公開", u"</h2>", u"<p>"}) l.emplace_back(line);
+    for (std::u16string& line : point(u"book1.gif")) l.push_back(line);
+    for (std::u16string_view line :
+         {u"閲覧用プログラムが読むファイル：", u"</p>", u"<ul>", u"<li>", u"<!-- infolink --><a href=\"",
+          u"koukaiinfo.txt", u"\">公開設定</a>", u"</li>", u"<li>", u"<!-- datalink --><a href=\"", u"webindex.txt",
+          u"\">検索データ</a>", u"</li>", u"</ul>", u"</div>", u"</body>", u"</html>"})
+      l.emplace_back(line);
+    pages.push_back({u"\\BX41\\WEBinfo\\tosyokoukai_.html", std::move(l)});
+  }
+  for (const Page& page : pages) {
+    text::StringList list;
+    list.AddLines(page.lines);
+    Check(report, WriteNewBytes(page.path, list.SaveToBytes(text::Encoding::kUtf16Le)), "web page template");
+  }
+}
+
 // ---- loan desk --------------------------------------------------------------------
 
 // The group's partner schools and a few items borrowed from them, one lent
@@ -446,6 +536,42 @@ void WriteLoanDesk(DemoReport& report) {
         "on-loan file");
 }
 
+// A few of the school's own items lent to partner schools, two on loan,
+// one returned and one deleted, each titled from the drive's own catalogue
+// so that its barcode looks up the same item; a drive's list is kept.
+void WriteLentItems(DemoReport& report) {
+  const std::u16string list = u"\\BXGYO\\相互41\\kasidasi.txt";
+  if (fs::FileExists(list)) return;
+  struct Lent {
+    std::u16string_view number;
+    int32_t item;
+    std::u16string_view partner, lent, due, state, note;
+  };
+  // In text order, as the desk writes it.
+  const Lent kLent[] = {
+      {u"*3", 15, u"108:港南小学校", u"20260320", u"20260410", u"返却/20260408", u""},
+      {u"1", 12, u"014:川辺小学校", u"20260401", u"20260501", u"貸出中", u""},
+      {u"2", 27, u"052:緑町中学校", u"20260402", u"20260502", u"返却/20260409", u"表紙に傷あり"},
+      {u"4", 31, u"108:港南小学校", u"20260410", u"20260510", u"貸出中", u""},
+  };
+  Words lines;
+  for (const Lent& l : kLent) {
+    std::u16string barcode = text::IntToText(l.item);
+    barcode.insert(0, 12 - barcode.size(), u'0');
+    barcode[0] = u'1';
+    barcode[5] = u'1';
+    // The dialog's own look-up, so that scanning the barcode shows the same.
+    loans::sougo::OwnItem found = loans::sougo::LookUpOwnItem(barcode);
+    if (found.state <= 0 || found.title.empty()) found.title = u"図書" + text::IntToText(l.item);
+    std::u16string line = std::u16string(l.number) + u"," + barcode;
+    for (std::u16string_view field : {std::u16string_view(found.title), std::u16string_view(found.classNumber), l.partner,
+                                      l.lent, l.due, l.state, l.note})
+      line += u"," + settings::StoreFreeText(field);
+    lines.push_back(line + u",,");
+  }
+  Check(report, fs::SaveStringList(list, ListOf(lines)) == fs::kOk, "lent items");
+}
+
 }  // namespace
 
 DemoReport SetUpDemoDrive(const DemoOptions& options) {
@@ -462,6 +588,8 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteConverterSources(report);
   WriteMessages(report);
   WriteLoanDesk(report);
+  WriteLentItems(report);
+  WritePageTemplates(report);
   return report;
 }
 

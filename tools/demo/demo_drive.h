@@ -2,8 +2,8 @@
 // synthetic catalogue with its holdings, a few new arrivals and its index
 // built by the index builder's own run, the word dictionaries and the
 // synonym tree of the search, the menu list, the menu index and the menus'
-// default access levels, the release file and a few notices. No user
-// account is made.
+// default access levels, the release file, a few notices and the public
+// pages' templates. No user account is made.
 // Writes on the current drive map; the folders the programs need (those of
 // scripts/install-drive) are made where missing. What the drive holds
 // already is kept: a file there is not written, the dictionaries take only

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "catalogue/siryou/main_form.h"
+#include "catalogue/siryou/new_arrivals_dialog.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "catalogue/siryou/tests/web_fixture.h"
 #include "platform/text/codec.h"
@@ -246,6 +247,16 @@ TEST_F(WebForms, ViewerSettingsAndNotices) {
   EXPECT_EQ(w.Lhint.Caption(), u"表示されている全ての設定情報を一括して保存します。（サーバ0への送信は行われません。）");
   ASSERT_TRUE(w.Panel3.UserMouseEnter());
   EXPECT_EQ(w.Lhint.Caption(), u"");
+  // Back on the panel or the form from one of their controls: empty again;
+  // the address's panel keeps the address's text.
+  ASSERT_TRUE(w.Bkoukai.UserMouseEnter());
+  ASSERT_TRUE(w.Bkoukai.UserMouseLeave());
+  EXPECT_EQ(w.Lhint.Caption(), u"");
+  ASSERT_TRUE(w.Ekoukaiurl.UserMouseEnter());
+  ASSERT_TRUE(w.Ekoukaiurl.UserMouseLeave());
+  EXPECT_NE(w.Lhint.Caption(), u"");
+  ASSERT_TRUE(w.Panel4.UserMouseLeave());
+  EXPECT_EQ(w.Lhint.Caption(), u"");
   bool closed = false;
   p.view->OnModal(u"TWeb4Dialog", [&](ui::Form&) {
     EXPECT_TRUE(w.Pweb4.Visible());
@@ -278,6 +289,7 @@ TEST_F(WebForms, ViewerSearchDataAndPublicSearchData) {
   EXPECT_TRUE(testkit::BytesEqual(expected, Bytes(u"D:\\BX41\\WEBinfo\\webindex.txt")));
   EXPECT_TRUE(p.Shown(u"ファイル名は webindex.txt で固定です。\n変更してはいけません！"));
   EXPECT_FALSE(w.Pindex.Visible());
+  EXPECT_EQ(w.Ldtcount.Caption(), u"3") << "the next line's number";
 
   // index.txt from the main form's panel.
   ASSERT_TRUE(Item(f, u"N50001").UserClick());
@@ -292,6 +304,7 @@ TEST_F(WebForms, ViewerSearchDataAndPublicSearchData) {
       Bytes(u"D:\\up\\index.txt")));
   EXPECT_TRUE(p.Shown(u"ファイル名は index.txt で固定です。\n変更してはいけません！"));
   EXPECT_FALSE(f.Pindex.Visible());
+  EXPECT_EQ(f.Ldtcount.Caption(), u"3");
 
   p.view->QueueFileName(u"D:\\up\\none.txt");
   ASSERT_TRUE(Item(f, u"N200001").UserClick());
@@ -329,8 +342,24 @@ TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
   EXPECT_EQ(back[1], u"1,002001,星の地図／上,北村みどり,みなと社,2020.6,489.5,2020/07/04");
   EXPECT_EQ(Bytes(u"D:\\up\\tosyo.txt").substr(0, 2), "\xFF\xFE");
 
+  // The list the new-arrivals dialog loaded is the one published, not the
+  // file as it is now.
+  auto& arrivals = static_cast<TNbookDialog&>(*p.app->FindForm(u"TNbookDialog"));
+  arrivals.LoadAndShow(3);
+  p.drive.WriteBytes(runtime::kNewArrivalFile, runtime::EncodeNewArrivals({entries.begin(), entries.begin() + 2}));
+  p.view->QueueFileName(u"D:\\up\\tosyo.txt");
+  ASSERT_TRUE(Item(f, u"N33").UserClick());
+  back.LoadFromBytes(Bytes(u"D:\\up\\tosyo.txt"));
+  EXPECT_EQ(back.Count(), 61);
+  arrivals.LoadAndShow(3);
+  p.view->QueueFileName(u"D:\\up\\tosyo.txt");
+  ASSERT_TRUE(Item(f, u"N33").UserClick());
+  back.LoadFromBytes(Bytes(u"D:\\up\\tosyo.txt"));
+  EXPECT_EQ(back.Count(), 3);
+
   // Without a list file: the not-found message and no save dialog.
   std::filesystem::remove(p.drive.Host(runtime::kNewArrivalFile));
+  arrivals.LoadAndShow(3);
   p.view->QueueFileName(u"D:\\up\\none.txt");
   ASSERT_TRUE(Item(f, u"N34").UserClick());
   EXPECT_TRUE(p.Shown(u"新着データが見つかりません！"));

@@ -167,5 +167,31 @@ TEST_F(BorrowedListTest, AFullListShowsItsFirstThousandAndASaveKeepsTheRest) {
   EXPECT_EQ(list.deletedCount, 1);
 }
 
+// A line counts for the next number when the comma-text rule gives it nine
+// fields: blanks split a field, a quoted comma does not.
+TEST(NextAcceptNumberTest, TheCommaTextRuleCountsTheFields) {
+  struct Case {
+    std::u16string line;
+    int32_t next;
+  };
+  const Case cases[] = {
+      {u"5,a,b,c,d,e,f,g,h", 6},
+      {u"7,a,b,c,d,e,f,g", 1},
+      {u"9,a b,c,d,e,f,g,h", 10},
+      {u"\"12\",\"a,b\",c,d,e,f,g,h", 1},
+      {u"\"12\",\"a,b\",c,d,e,f,g,h,i", 13},
+      {u" 13,a,b,c,d,e,f,g,h", 14},
+      {u"*20,a,b,c,d,e,f,g,h", 21},
+      {u",a,b,c,d,e,f,g,h", 1},
+      {u"30,,,,,,,,", 31},
+      {u"40,a,b,c,d,e,f,g,h,,,", 41},
+  };
+  for (const Case& c : cases) {
+    BorrowedList list;
+    list.lines = {u"1,a,b,c,d,e,f,g", c.line};
+    EXPECT_EQ(NextAcceptNumber(list), c.next) << std::string(c.line.begin(), c.line.end());
+  }
+}
+
 }  // namespace
 }  // namespace loans::sougo

@@ -112,6 +112,10 @@ TEST_F(LentDialogTest, TheActivationShowsTheListAndANumberNeverGiven) {
     EXPECT_EQ(d.SGdata.Cell(0, 0), u"貸出番号");
     EXPECT_TRUE(d.Lhaitaexp.Visible());
     EXPECT_EQ(d.ActiveControl(), &d.Ebookbar);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&d.Btouroku, &d.Bcan, &d.BBprint, &d.BBdel,
+                                                              &d.Bdeltorikesi, &d.Bdelcan})
+      EXPECT_FALSE(c->Enabled()) << text::ToUtf8(c->Name());
+    EXPECT_EQ(d.Btouroku.Caption(), u"登録");
     EXPECT_EQ(d.SGdata.StyleOf(2, 1).text, ui::kRed);    // "1", on loan
     EXPECT_EQ(d.SGdata.StyleOf(2, 2).text, ui::kBlack);  // "10", returned
   });
@@ -274,6 +278,65 @@ TEST_F(LentDialogTest, AResizedWindowRescalesTheGrid) {
     EXPECT_GT(d.SGdata.Width(), width);
     EXPECT_GT(d.SGdata.Height(), height);
     EXPECT_GT(d.SGdata.ColWidth(2), title);
+  });
+}
+
+// Undelete gives the number back as a plain decimal, as the next number reads it.
+TEST_F(LentDialogTest, UndeletingAZeroPaddedNumberWritesItsDecimal) {
+  std::vector<std::u16string> lines = Lines();
+  lines.insert(lines.begin(), u"*" + LentLine(u"012", u"返却/20240118"));
+  WriteLines(kLent, lines);
+  InDialog([&](TKasiDialog& d) {
+    EXPECT_EQ(d.Lkasinum.Caption(), u"13") << "a deleted 012 keeps its number";
+    d.CBdelhyouzi.UserClick();
+    ASSERT_TRUE(d.SGdata.UserSelectRow(RowOf(d, u"*012")));
+    EXPECT_TRUE(d.Bdeltorikesi.Enabled());
+    EXPECT_FALSE(d.BBdel.Enabled());
+    d.Bdeltorikesi.UserClick();
+    EXPECT_EQ(RowOf(d, u"*012"), -1);
+    EXPECT_NE(RowOf(d, u"12"), -1);
+    EXPECT_EQ(d.Ldelcount.Caption(), u"1");
+    EXPECT_EQ(d.Lkasinum.Caption(), u"13");
+    EXPECT_FALSE(d.Bdeltorikesi.Enabled());
+  });
+  const std::vector<std::u16string> after = Lines();
+  const std::u16string restored = LentLine(u"012", u"返却/20240118").replace(0, 3, u"12");
+  EXPECT_NE(std::find(after.begin(), after.end(), restored), after.end());
+  EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::u16string& l) { return l.starts_with(u"*012"); }),
+            0);
+  EXPECT_EQ(after.size(), 12u);
+}
+
+// The gesture table: the grid's columns by ten, and the window grown by a
+// fifth and shrunk by a fifth in whole pixels around its centre, never
+// below its design size.
+TEST_F(LentDialogTest, GesturesMoveTheGridAndResizeTheWindowAroundItsCentre) {
+  InDialog([&](TKasiDialog& d) {
+    d.SetBounds(200, 120, 880, 620);
+    struct Step {
+      int gesture;
+      ui::Rect bounds;
+      int leftCol;
+    };
+    const Step steps[] = {
+        {ui::kGestureSemiCircleRight, {112, 58, 1056, 744}, 0},
+        {ui::kGestureSemiCircleRight, {7, -16, 1267, 892}, 0},
+        {ui::kGestureSemiCircleLeft, {134, 73, 1013, 713}, 0},
+        {ui::kGestureSemiCircleLeft, {200, 119, 880, 620}, 0},
+        {ui::kGestureSemiCircleLeft, {200, 119, 880, 620}, 0},
+        {ui::kGestureRight, {200, 119, 880, 620}, 9},
+        {ui::kGestureRight, {200, 119, 880, 620}, 9},
+        {ui::kGestureLeft, {200, 119, 880, 620}, 0},
+    };
+    for (const Step& s : steps) {
+      SCOPED_TRACE(s.gesture);
+      d.UserGesture(s.gesture);
+      EXPECT_EQ(d.Bounds(), s.bounds);
+      EXPECT_EQ(d.SGdata.LeftCol(), s.leftCol);
+    }
+    EXPECT_EQ(d.GetModalResult(), 0);
+    d.UserGesture(ui::kGestureChevronDown);
+    EXPECT_NE(d.GetModalResult(), 0) << "the dialog closes";
   });
 }
 

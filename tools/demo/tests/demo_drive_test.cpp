@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
+#include "catalogue/siryou/web_publication.h"
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "platform/fs/drive_map.h"
@@ -162,11 +164,56 @@ TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
   EXPECT_TRUE(access.State("SGninsyou", {U8(u"書誌検索"), U8(u"蔵書目録資料")}));
 }
 
+TEST_F(DemoDrive, ThePageTemplatesCarryEveryMarkerAndTheEditorOpensOne) {
+  {
+    MappedDrive mapped(drive_->Root());
+    namespace cs = catalogue::siryou;
+    for (int tag : {0, 1, 2}) {
+      const std::u16string_view path = cs::PagePathsOf(tag).templatePath;
+      std::string bytes;
+      ASSERT_EQ(fs::ReadFile(path, bytes), fs::kOk) << U8(path);
+      EXPECT_EQ(bytes.substr(0, 2), "\xFF\xFE") << U8(path);
+      text::StringList page;
+      page.LoadFromBytes(bytes);
+      EXPECT_EQ(U8(page[0]), "<!DOCTYPE html>");
+      EXPECT_EQ(U8(page[page.Count() - 1]), "</html>");
+      // Every item of the page's panel has its marker and a line after it.
+      const auto check = [&](const auto& items) {
+        for (const cs::PageItem& item : items) {
+          text::StringList copy = page;
+          EXPECT_TRUE(cs::ApplyPageMarker(copy, item.marker, u"x")) << U8(path) << " " << U8(item.marker);
+        }
+      };
+      if (tag == 0) check(cs::kViewerPageItems);
+      else check(cs::kPageItems);
+      for (const std::u16string& line : page.Lines()) EXPECT_EQ(line.find(u"<script"), std::u16string::npos);
+    }
+  }
+  const testkit::ProgramRun run = drive_->Run(
+      "bx41siryou", {"24"},
+      {"menu TMainForm.WEB5", "click TMKwebDialog.CBschname", "set TMKwebDialog.Elibname " + U8(u"デモ<小>図書館"),
+       "click TMKwebDialog.Bhanei", "state TMKwebDialog.LBpage", "click TMKwebDialog.Bsavetext",
+       "close TMKwebDialog", "close TMainForm"});
+  EXPECT_FALSE(run.Errors());
+  EXPECT_FALSE(run.Shown(U8(u"WEBページのひな形ファイルが見つかりません！")));
+  EXPECT_TRUE(run.State("LBpage", {U8(u"デモ&lt;小&gt;図書館"), U8(u"新着図書のご案内")}));
+  const std::string shown = testkit::HostBytes(drive_->D("BX41/WEBinfo/sintyaku.html"));
+  text::StringList page;
+  page.LoadFromBytes(shown);
+  EXPECT_NE(page.IndexOf(u"デモ&lt;小&gt;図書館"), -1);
+  sfs::remove(drive_->D("BX41/WEBinfo/sintyaku.html"));
+}
+
 // Set up again (its stamp gone): what the drive holds stays as it is.
 TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   const sfs::path list = drive_->D("BX41/Menu/bx41menulist.csv");
   const std::string mine = testkit::Cp932Lines({"R4.1000,2020/04/01", "+,23," + U8(u"書誌検索") + ",bx41skensaku.exe,052,,,"});
   std::ofstream(list, std::ios::binary) << mine;
+  const sfs::path page = drive_->D("BX41/WEBinfo/kensaku_.html");
+  std::ofstream(page, std::ios::binary) << "<p>mine</p>\r\n";
+  const sfs::path lent = drive_->D(U8(u"BXGYO/相互41/kasidasi.txt"));
+  const std::string myLent = testkit::Cp932Lines({"7,100001000099," + U8(u"わたしの本") + ",,1:A,20260101,20260201,,,,"});
+  std::ofstream(lent, std::ios::binary) << myLent;
   {
     MappedDrive mapped(drive_->Root());
     ASSERT_EQ(runtime::WriteBibRecord(7, u",$v7,$T1わたしの本,$$"), 0);
@@ -175,6 +222,8 @@ TEST_F(DemoDrive, ASecondSetUpKeepsWhatTheDriveHolds) {
   const std::string cmd = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive_->Root().string() + "' >/dev/null";
   ASSERT_EQ(std::system(cmd.c_str()), 0);
   EXPECT_EQ(testkit::HostBytes(list), mine);
+  EXPECT_EQ(testkit::HostBytes(page), "<p>mine</p>\r\n");
+  EXPECT_EQ(testkit::HostBytes(lent), myLent);
   MappedDrive mapped(drive_->Root());
   runtime::RecordMemo memo;
   ASSERT_EQ(runtime::ReadBibRecord(7, memo), 1);
@@ -202,6 +251,39 @@ TEST_F(DemoDrive, TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools) {
   EXPECT_TRUE(desk.State("Lukenum", {"\"text\":\"3\""}));
   EXPECT_TRUE(desk.State("CBuser", {U8(u"014,川辺小学校,2,南地区")}));
   EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"1年1組21席 デモ花子")}));
+}
+
+TEST_F(DemoDrive, TheLendingDialogShowsTheItemsLentToPartnerSchools) {
+  text::StringList lent;
+  {
+    MappedDrive mapped(drive_->Root());
+    ASSERT_EQ(fs::LoadStringList(u"\\BXGYO\\相互41\\kasidasi.txt", lent), fs::kOk);
+  }
+  ASSERT_EQ(lent.Count(), 4);
+  // Line "1,": its own item, looked up by its barcode, gives the same title.
+  std::vector<std::string> fields;
+  std::stringstream line(U8(lent[1]));
+  for (std::string f; std::getline(line, f, ',');) fields.push_back(f);
+  ASSERT_GE(fields.size(), 4u);
+  ASSERT_EQ(fields[1], "100001000012");
+  ASSERT_FALSE(fields[2].empty());
+  const testkit::ProgramRun desk = drive_->Run(
+      "bx41sougo", {"35"},
+      {"menu TMainForm.N4", "state TKasiDialog.Lkasinum", "state TKasiDialog.Lkasicount",
+       "state TKasiDialog.Ldelcount", "state TKasiDialog.SGdata", "state TKasiDialog.BBdel", "set TKasiDialog.Ebookbar 100001000012",
+       "key TKasiDialog.Ebookbar Enter", "state TKasiDialog.Etitle", "state TKasiDialog.Ebunrui",
+       "state TKasiDialog.Btouroku", "close TKasiDialog", "close TMainForm"});
+  EXPECT_EQ(desk.exitCode, 0);
+  EXPECT_FALSE(desk.Errors());
+  EXPECT_FALSE(desk.Has({"\"event\":\"message\""})) << "a message in the dialog";
+  EXPECT_TRUE(desk.State("Lkasinum", {"\"text\":\"5\""}));
+  EXPECT_TRUE(desk.State("Lkasicount", {"\"text\":\"3\""}));
+  EXPECT_TRUE(desk.State("Ldelcount", {"\"text\":\"1\""}));
+  EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"返却/20260409"), U8(u"052:緑町中学校")}));
+  EXPECT_TRUE(desk.State("Etitle", {"\"text\":\"" + fields[2] + "\""}));
+  EXPECT_TRUE(desk.State("Ebunrui", {"\"text\":\"" + fields[3] + "\""}));
+  EXPECT_TRUE(desk.State("BBdel", {"\"enabled\":false"}));
+  EXPECT_TRUE(desk.State("Btouroku", {"\"enabled\":true"}));
 }
 
 }  // namespace demo
