@@ -2,10 +2,12 @@
 // two statistics years of book loan files for 100,000 books with their
 // stock lists, ten years of daily statistics, and the per-user files of
 // 3,000 users with their borrower records. Its peer reads the same sources
-// once and writes the same target bytes once (fs::ReadFile, fs::WriteFile
-// in one write batch), the floor the step cannot beat.
+// once and writes the same target bytes once with the plain system calls
+// (read; a temporary written and renamed over each target; one syncfs at
+// the end), the floor the step cannot beat.
 //
 //   bench_convert --statistics [scale, default 1; 0.1 for a tenth]
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -162,21 +164,44 @@ int RunStatisticsBench(double scale) {
   Targets(root / "D", root / "D" / "BXGYO" / "KASIKOZIN41", targets);
   for (const auto& e : stdfs::directory_iterator(root / "D" / "BX41" / "Bin"))
     targets.push_back(u"\\BX41\\Bin\\" + text::FromUtf8(e.path().filename().string()));
+  std::sort(targets.begin(), targets.end());
   std::vector<std::string> targetBytes(targets.size());
   size_t written = 0;
   for (size_t i = 0; i < targets.size(); ++i) {
     (void)fs::ReadFile(targets[i], targetBytes[i]);
     written += targetBytes[i].size();
   }
+  std::vector<std::string> sourceHosts, targetHosts;
+  for (const std::u16string& s : sources) sourceHosts.push_back(fs::ToHost(s)->string());
+  for (const std::u16string& t : targets) targetHosts.push_back(fs::ToHost(t)->string());
   size_t read = 0;
   auto plain = [&] {
-    std::string bytes;
+    std::string buffer(1 << 20, '\0');
     read = 0;
-    for (const std::u16string& s : sources)
-      if (fs::ReadFile(s, bytes) == 0) read += bytes.size();
-    fs::WriteBatch batch;
-    for (size_t i = 0; i < targets.size(); ++i) (void)fs::WriteFile(targets[i], targetBytes[i]);
-    (void)batch.Close();
+    for (const std::string& s : sourceHosts) {
+      const int fd = ::open(s.c_str(), O_RDONLY);
+      if (fd < 0) continue;
+      for (ssize_t n; (n = ::read(fd, buffer.data(), buffer.size())) > 0;) read += static_cast<size_t>(n);
+      ::close(fd);
+    }
+    int last = -1;
+    for (size_t i = 0; i < targetHosts.size(); ++i) {
+      const std::string tmp = targetHosts[i] + ".tmp";
+      const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (fd < 0) continue;
+      const ssize_t wrote = ::write(fd, targetBytes[i].data(), targetBytes[i].size());
+      ::close(fd);
+      if (wrote != static_cast<ssize_t>(targetBytes[i].size())) continue;
+      (void)::rename(tmp.c_str(), targetHosts[i].c_str());
+      last = static_cast<int>(i);
+    }
+    if (last >= 0) {
+      const int fd = ::open(targetHosts[static_cast<size_t>(last)].c_str(), O_RDONLY);
+      if (fd >= 0) {
+        (void)::syncfs(fd);
+        ::close(fd);
+      }
+    }
   };
   // Each timed twice in turn over the same files, the better kept.
   double peer = Seconds(plain);
