@@ -3,6 +3,7 @@
 #include "convert/core/backup.h"
 #include "convert/core/new_arrivals.h"
 #include "convert/v32/steps.h"
+#include "convert/v4/statistics.h"
 #include "convert/v4/steps.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
@@ -191,6 +192,8 @@ void TMainForm::LayOut() {
   Lkasikekka.SetCaption(u"オーバーフロウ確認");
   Lkasikekka.SetLinkLook(true);
   Lkasikekka.SetBounds(360, 330, 128, 18);
+  Hinted(Lkasikekka, u"統計データにオーバーフローがある場合、統計集計時に制限を設けて再集計して下さい。");
+  Lkasikekka.OnClick = [this] { Handle([this] { LkasikekkaClick(); }); };
   Lv32note.SetCaption(u"V3.2貸出統計データは、変換できません。貸出記録データから再集計して下さい。");
   Lv32note.SetWordWrap(true);
   Lv32note.SetAutoSize(false);
@@ -227,6 +230,18 @@ void TMainForm::LayOut() {
   Lkanryou.SetBounds(16, below, 952, 40);
   Lkanryou.SetVisible(false);
   LayOutLibraryPanel(top);
+  kasikekka.LayOut(top);
+  kasikekka.LclosePktoukei.OnClick = [this] { Handle([this] { LclosePktoukeiClick(); }); };
+  {
+    v4::StatisticsPanel& k = kasikekka;
+    const std::pair<ui::Label*, ui::Button*> parts[] = {
+        {&k.Lkasibook, &k.BresetKT1}, {&k.Lkasidaynum, &k.BresetKT2}, {&k.LkasikozinN, &k.BresetKT3},
+        {&k.LkasikozinZ, &k.BresetKT4}};
+    for (int32_t part = 1; part <= 4; ++part) {
+      parts[part - 1].first->OnClick = [this, part] { Handle([this, part] { RecountClick(part); }); };
+      parts[part - 1].second->OnClick = [this, part] { Handle([this, part] { ResetClick(part); }); };
+    }
+  }
   Llogs.SetCaption(u"作業ログ：");
   Llogs.SetBounds(16, below + 54, 80, 18);
   CBlogs.SetStyle(ui::ComboStyle::kDropDownList);
@@ -470,7 +485,79 @@ void TMainForm::BconvertClick() {
 void TMainForm::BkeizokuOKClick() {
   BusyScope busy(busy_);
   ui::BusyCursor cursor(App());
+  // The statistics' day lists go to the working folder.
+  (void)fs::SetCurrentDirectory(Lsyspath.Caption());
   frame_.SecondHalf(!V4() || CBkasitoukeiNo.Checked());
+  if (V4()) ShowStatisticsMaxima();
+}
+
+v4::LendingStatistics& TMainForm::Statistics() {
+  auto* steps = dynamic_cast<v4::Steps*>(v4_.get());
+  return steps ? steps->Statistics() : ownStatistics_;
+}
+
+void TMainForm::ShowStatisticsMaxima() {
+  const v4::LendingStatistics& s = Statistics();
+  for (int k = 0; k < v4::kStatisticsKinds; ++k) {
+    ui::Label& l = kasikekka.Value(static_cast<v4::StatisticsKind>(k));
+    l.SetCaption(text::IntToText(s.maxima[static_cast<size_t>(k)]));
+    l.Repaint();
+  }
+}
+
+void TMainForm::LkasikekkaClick() { kasikekka.Pkasikekka.SetVisible(true); }
+
+void TMainForm::LclosePktoukeiClick() { kasikekka.Pkasikekka.SetVisible(false); }
+
+void TMainForm::RecountClick(int32_t part) {
+  constexpr std::u16string_view kNames[] = {u"kasibook", u"kasidaynum", u"kasikozinN", u"kasikozinZ"};
+  const std::vector<v4::StatisticsKind> kinds = v4::StatisticsPanel::KindsOf(part);
+  if (kinds.empty()) return;
+  v4::LendingStatistics& stats = Statistics();
+  std::u16string line = u"◆閾値を設定して再集計/" + std::u16string(kNames[part - 1]);
+  for (v4::StatisticsKind k : kinds) {
+    kasikekka.Value(k).SetCaption(u"");
+    int32_t limit = v4::LimitOf(kasikekka.Limit(k).Text());
+    if (limit == 0) limit = v4::LimitFor(v4::kRecountDefaults, k);
+    v4::LimitFor(stats.thresholds, k) = limit;
+    line += u"/" + text::IntToText(limit);
+  }
+  StepResult r;
+  {
+    BusyScope busy(busy_);
+    ui::BusyCursor cursor(App());
+    Log(line);
+    // A part recounted starts from no files of its own.
+    const int reset = ResetPart(part);
+    (void)fs::SetCurrentDirectory(Lsyspath.Caption());
+    StepContext c = frame_.Context();
+    r = v4_->ConvertLendingStatistics(c, part);
+    if (reset != 0 && !r.failed) r = {reset, true};
+    if (r.failed) Log(std::u16string(kLogStepFailed) + text::IntToText(r.value));
+    ShowStatisticsMaxima();
+  }
+  App().ShowMessage(r.failed ? u"再集計できませんでした！" : u"再集計しました。");
+}
+
+int TMainForm::ResetPart(int32_t part) {
+  switch (part) {
+    case v4::kBookPart: return v4::ResetBookLoanStats(state_);
+    case v4::kDailyPart: return v4::ResetDailyLoanStats(state_);
+    case v4::kYearlyPart: return v4::ResetUserYearLoanStats(state_);
+    case v4::kOutstandingPart: return v4::ResetUserOutstandingLoans(state_);
+    default: return 0;
+  }
+}
+
+void TMainForm::ResetClick(int32_t part) {
+  int rc;
+  {
+    BusyScope busy(busy_);
+    ui::BusyCursor cursor(App());
+    rc = ResetPart(part);
+  }
+  // A removal that failed is not reported as done.
+  App().ShowMessage(rc == 0 ? u"削除しました。" : u"削除できませんでした！");
 }
 
 void TMainForm::BmkindexClick() {

@@ -15,6 +15,7 @@
 #include "convert/core/run_state.h"
 #include "convert/core/steps.h"
 #include "convert/core/work_files.h"
+#include "convert/v4/statistics_panel.h"
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -65,6 +66,14 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   void BlistupKobetuClick();
   // The panel's lists from the run state's tables.
   void ShowLibraryLists();
+
+  // The statistics check panel: shown, hidden, a part (1..4) recounted with
+  // the limits in its boxes, a part's files removed; the ten maxima shown.
+  void LkasikekkaClick();
+  void LclosePktoukeiClick();
+  void RecountClick(int32_t part);
+  void ResetClick(int32_t part);
+  void ShowStatisticsMaxima();
 
   void ListBackupDrives();
   // A line of the work log.
@@ -183,6 +192,8 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Button BBclose{this, u"BBclose"};
   ui::Label Lsyspath{this, u"Lsyspath"};
   ui::StatusBar SBhelp{this, u"SBhelp"};
+  // Over the step panels while it shows (V4 only).
+  v4::StatisticsPanel kasikekka{this};
 
   // Over every other control while it shows: created last.
   ui::Panel Pbkup{this, u"Pbkup"};
@@ -218,6 +229,10 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Label& StatusLabel(Row row);
   void SaveListTo(const text::StringList& list, std::u16string_view logLine);
   int Launch(std::u16string_view when, bool wait);
+  // The V4 steps' limits and maxima, or the form's own with other steps.
+  v4::LendingStatistics& Statistics();
+  // A part's reset without a word: 0 or the first removal that failed.
+  int ResetPart(int32_t part);
 
   // FrameView
   std::u16string Status(Row row) const override;
@@ -244,6 +259,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   bool busy_ = false;
   bool ending_ = false;  // told to end without the close steps
   std::vector<std::u16string> offeredDrives_;
+  v4::LendingStatistics ownStatistics_;
 };
 
 // The forms of bx41syosiconvert and of bx41syosiconvert32.

@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
@@ -167,6 +168,46 @@ TEST_F(QtConverterForm, APersonAddsAndDeletesPerLibraryEntries) {
   ASSERT_TRUE(Settle([&] { return form->LBsyozoku.ItemIndex() == 0; }));
   EXPECT_FALSE(form->Bdelsyozoku.Enabled());
   EXPECT_FALSE(Widget<QPushButton>("Bdelsyozoku")->isEnabled());
+}
+
+
+// On the statistics check panel a person types a limit into its box,
+// recounts the daily part with it, and closes the panel.
+TEST_F(QtConverterForm, APersonRecountsTheDailyStatisticsWithATypedLimit) {
+  ASSERT_NE(top, nullptr);
+  Click(Widget<QLabel>("LbkupNO"));
+  ASSERT_TRUE(Settle([&] { return !form->Pbkup.Visible(); }));
+  AnswerNextBox();
+  Click(Widget<QPushButton>("Bstartkensa"));
+  ASSERT_TRUE(Settle([&] { return form->Bconvert.EffectivelyEnabled() && !shown.empty(); }));
+  auto* panel = Widget<QWidget>("Pkasikekka");
+  ASSERT_NE(panel, nullptr);
+  EXPECT_FALSE(panel->isVisible());
+  Click(Widget<QLabel>("Lkasikekka"));
+  ASSERT_TRUE(Settle([&] { return panel->isVisible(); }));
+
+  auto* limit = Widget<QComboBox>("CBoverktkE");
+  ASSERT_TRUE(limit && limit->lineEdit());
+  EXPECT_EQ(limit->count(), 5);
+  ClickInto(limit->lineEdit());
+  ASSERT_TRUE(Settle([&] {
+    QWidget* f = QApplication::focusWidget();
+    return f == limit || f == limit->lineEdit();
+  }));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(QApplication::focusWidget(), "25");
+  ASSERT_TRUE(Settle([&] { return form->kasikekka.CBoverktkE.Text() == u"25"; }));
+  AnswerNextBox();
+  Click(Widget<QLabel>("Lkasidaynum"));
+  ASSERT_TRUE(Settle([&] { return shown.size() == 2; }));
+  EXPECT_EQ(shown[1], "再集計しました。");
+  const std::vector<std::u16string> log = form->CBlogs.Items().Lines();
+  EXPECT_NE(std::find(log.begin(), log.end(), u"◆閾値を設定して再集計/kasidaynum/25/50/100"), log.end());
+  EXPECT_EQ(Widget<QLabel>("Lktk_max")->text(), QString("0"));
+
+  Click(Widget<QLabel>("LclosePktoukei"));
+  ASSERT_TRUE(Settle([&] { return !panel->isVisible(); }));
+  EXPECT_FALSE(form->kasikekka.Pkasikekka.Visible());
 }
 
 }  // namespace

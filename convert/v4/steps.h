@@ -1,12 +1,13 @@
 // The V4 steps built so far: the school settings, the base record and the
 // code tables at start, the catalogue and lending inspection, the
-// catalogue, new arrival and re-registration conversions and the lending
-// conversions; the rest still find nothing.
+// catalogue, new arrival and re-registration conversions, the lending
+// conversions and the lending statistics; the rest still find nothing.
 #pragma once
 #include "convert/core/steps.h"
 #include "convert/v4/catalogue_steps.h"
 #include "convert/v4/lending.h"
 #include "convert/v4/nothing_found_steps.h"
+#include "convert/v4/statistics.h"
 
 namespace convert::v4 {
 
@@ -54,9 +55,15 @@ class Steps : public NothingFoundSteps {
   StepResult ConvertUsers(StepContext& c) override { return v4::ConvertUsers(c); }
   StepResult ConvertLendingData(StepContext& c) override { return v4::ConvertLendingData(c); }
   StepResult ConvertLendingRecords(StepContext& c) override { return v4::ConvertLendingRecords(c); }
+  StepResult CountStatisticsWork(StepContext& c) override { return {v4::CountStatisticsWork(c.state)}; }
+  StepResult ConvertLendingStatistics(StepContext& c, int32_t part) override { return statistics_.Convert(c, part); }
+
+  // The limits and maxima of the lending statistics, for the check panel.
+  LendingStatistics& Statistics() { return statistics_; }
 
  private:
   V4LendingStateReader lendingStates_;
+  LendingStatistics statistics_;
 };
 
 }  // namespace convert::v4

@@ -120,6 +120,12 @@ const Known kKnown[] = {
     {"bx41school TWebkanriDialog", "PeditTiiki", "*", "the region panel is closed (38) until a region is added or edited"},
 };
 
+// Panels that lie hidden over a form until a link shows them: each is
+// shown in turn and the form checked again.
+const Known kHiddenPanels[] = {
+    {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
+};
+
 // Faults of a program's own layout, left to its folder and printed as
 // notes: the check passes over them.
 const std::vector<Known> kKnownFaults = {
@@ -421,6 +427,15 @@ class FormsLayout : public ::testing::Test {
       CheckForm(form, window);
       Shoot(*app, form, p.name, "", "");
       CheckPages(*app, form, window, p.name);
+      for (const Known& h : kHiddenPanels) {
+        ui::Control* panel = form.FindControl(text::FromUtf8(h.a));
+        if (program_ + " " + S(form.ClassName()) != h.where || !panel || panel->Visible()) continue;
+        panel->SetVisible(true);
+        testkit::PumpQtEvents([] { return false; }, 5);
+        CheckForm(form, window);
+        Shoot(*app, form, p.name, h.a, "");
+        panel->SetVisible(false);
+      }
       if (!wasShown && &form != app->MainForm()) form.Hide();
     }
     closer.stop();
