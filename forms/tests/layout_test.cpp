@@ -430,11 +430,23 @@ class FormsLayout : public ::testing::Test {
       for (const Known& h : kHiddenPanels) {
         ui::Control* panel = form.FindControl(text::FromUtf8(h.a));
         if (program_ + " " + S(form.ClassName()) != h.where || !panel || panel->Visible()) continue;
+        // Its link is reached only with the start panels it lies over put
+        // away, so they are hidden while it is looked at.
+        std::vector<ui::Control*> under;
+        const ui::Rect& r = panel->Bounds();
+        for (ui::Control* c : panel->Parent()->Children()) {
+          const ui::Rect& b = c->Bounds();
+          const bool overlaps = b.left < r.left + r.width && r.left < b.left + b.width && b.top < r.top + r.height &&
+                                r.top < b.top + b.height;
+          if (c != panel && c->Visible() && overlaps && dynamic_cast<ui::Container*>(c)) under.push_back(c);
+        }
+        for (ui::Control* c : under) c->SetVisible(false);
         panel->SetVisible(true);
         testkit::PumpQtEvents([] { return false; }, 5);
         CheckForm(form, window);
         Shoot(*app, form, p.name, h.a, "");
         panel->SetVisible(false);
+        for (ui::Control* c : under) c->SetVisible(true);
       }
       if (!wasShown && &form != app->MainForm()) form.Hide();
     }
