@@ -49,15 +49,7 @@ constexpr std::u16string_view kExtractPage = u"目録や資料で期待通り抽
 
 std::u16string Decimal(int64_t v) { return text::IntToText(v); }
 
-void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h) {
-  c.SetCaption(caption);
-  c.SetBounds(x, y, w, h);
-}
-
-void Link(ui::Label& l, std::u16string_view caption, int x, int y, int w, int h) {
-  Place(l, caption, x, y, w, h);
-  l.SetLinkLook(true);
-}
+using ui::Place;
 
 // The values of a line of comma-ended values.
 std::vector<std::u16string> ValuesOf(std::u16string_view line) {
@@ -173,9 +165,9 @@ void TSiryouDialog::BuildList() {
   PTupdown.SetBounds(432, 212, 36, 281);
   PTupdown.OnGesture = [](int, bool& handled) { handled = true; };
 
-  Link(LselallT, u"全て選択", 8, 498, 56, 18);
+  ui::PlaceLink(LselallT, u"全て選択", 8, 498, 56, 18);
   LselallT.OnClick = [this] { SetSelectionMarks(1), SGdata.Repaint(), CountMarks(); };
-  Link(LselcanT, u"全て解除", 70, 498, 56, 18);
+  ui::PlaceLink(LselcanT, u"全て解除", 70, 498, 56, 18);
   LselcanT.OnClick = [this] { SetSelectionMarks(0), SGdata.Repaint(), CountMarks(); };
   Place(LsentakusuuCaption, u"選択数：", 136, 498, 52, 18);
   Place(Lsentakusuu, u"0", 190, 498, 40, 18);
@@ -222,24 +214,24 @@ void TSiryouDialog::BuildOutputList_() {
   Place(LsortO2, kNoSortText, 704, 8, 192, 18);
   LBsiryou.SetBounds(476, 30, 420, 440);
   LBsiryou.SetMultiSelect(true);
-  Link(LselallO, u"全て選択", 476, 478, 56, 18);
+  ui::PlaceLink(LselallO, u"全て選択", 476, 478, 56, 18);
   LselallO.OnClick = [this] {
     for (int i = 1; i < LBsiryou.Count(); ++i) LBsiryou.SetSelected(i, true);
   };
-  Link(LselcanO, u"全て解除", 540, 478, 56, 18);
+  ui::PlaceLink(LselcanO, u"全て解除", 540, 478, 56, 18);
   LselcanO.OnClick = [this] {
     for (int i = 0; i < LBsiryou.Count(); ++i) LBsiryou.SetSelected(i, false);
   };
-  Link(LdelselO, u"選択を削除", 604, 478, 70, 18);
+  ui::PlaceLink(LdelselO, u"選択を削除", 604, 478, 70, 18);
   LdelselO.OnClick = [this] { LdelselOClick(); };
-  Link(LdelallO, u"全て削除", 682, 478, 56, 18);
+  ui::PlaceLink(LdelallO, u"全て削除", 682, 478, 56, 18);
   LdelallO.OnClick = [this] { LdelallOClick(); };
   Place(Bfile, u"ファイル出力", 476, 502, 110, 30);
   Bfile.OnClick = [this] { BfileClick(); };
   Place(Bprint, u"書式印刷", 592, 502, 100, 30);
   Bprint.OnClick = [this] { BprintClick(); };
   Place(CBpreview, u"プレビューを表示", 700, 506, 150, 22);
-  Link(Lfpdownload, u"印刷マクロのダウンロード", 476, 542, 170, 18);
+  ui::PlaceLink(Lfpdownload, u"印刷マクロのダウンロード", 476, 542, 170, 18);
   Lfpdownload.OnClick = [this] { LfpdownloadClick(); };
   Place(Pgesture1, u"ジェスチャー（出力資料一覧）", 476, 566, 420, 32);
   Pgesture1.SetVisible(false);
@@ -252,7 +244,7 @@ void TSiryouDialog::BuildModePanel() {
   Ptmode.SetBounds(100, 40, 700, 420);
   Place(LtmodeCaption, u"抽出モードの設定", 10, 8, 200, 18);
   LtmodeCaption.SetFontBold(true);
-  Link(Label33, u"このパネルを閉じる", 560, 8, 130, 18);
+  ui::PlaceLink(Label33, u"このパネルを閉じる", 560, 8, 130, 18);
   Label33.OnClick = [this] { Label33Click(); };
 
   Place(GBsiryou, u"資料種別", 10, 32, 360, 56);
@@ -351,7 +343,7 @@ void TSiryouDialog::BuildOutputPanel() {
   Pomode.SetBounds(80, 40, 740, 424);
   Place(LomodeCaption, u"出力モードの設定", 10, 8, 200, 18);
   LomodeCaption.SetFontBold(true);
-  Link(LcloseoutP, u"このパネルを閉じる", 600, 8, 130, 18);
+  ui::PlaceLink(LcloseoutP, u"このパネルを閉じる", 600, 8, 130, 18);
   LcloseoutP.OnClick = [this] { Pomode.SetVisible(false); };
   Place(LkoumokuCaption, u"出力項目：", 10, 32, 200, 18);
   LBkoumoku.SetBounds(10, 52, 220, 360);
@@ -404,7 +396,7 @@ void TSiryouDialog::BuildSearchPanel() {
   Pzkensaku.OnMouseUp = [this](ui::MouseButton b, int, int) { searchDrag_.MouseUp(b == ui::MouseButton::kLeft); };
   Place(LzkensakuCaption, u"蔵書データから仮抽出", 10, 8, 200, 18);
   LzkensakuCaption.SetFontBold(true);
-  Link(Lzkenclose, u"このパネルを閉じる", 360, 8, 130, 18);
+  ui::PlaceLink(Lzkenclose, u"このパネルを閉じる", 360, 8, 130, 18);
   Lzkenclose.OnClick = [this] { Pzkensaku.SetVisible(false); };
   Place(LznumCaption, u"資料番号：", 10, 40, 80, 18);
   Eznum.SetBounds(92, 36, 120, 24);
@@ -441,9 +433,9 @@ void TSiryouDialog::BuildSearchPanel() {
     Ekensakukey.SetFocus();
   };
   CLBkensakudata.SetBounds(10, 104, 480, 260);
-  Link(Lkensakudatareset, u"選択を取り消し", 10, 372, 100, 18);
+  ui::PlaceLink(Lkensakudatareset, u"選択を取り消し", 10, 372, 100, 18);
   Lkensakudatareset.OnClick = [this] { LkensakudataresetClick(); };
-  Link(Lresetall, u"全て取り消し", 120, 372, 90, 18);
+  ui::PlaceLink(Lresetall, u"全て取り消し", 120, 372, 90, 18);
   Lresetall.OnClick = [this] { CLBkensakudata.ClearItems(); };
   Place(Bznumtuika, u"全て仮抽出に追加", 10, 400, 160, 30);
   Bznumtuika.SetHint(u"リストのデータを、全て仮抽出に追加します。（重複の検査はしません。）");

@@ -28,10 +28,7 @@ constexpr std::u16string_view kWebPage = u"WEBへの公開";
 
 std::u16string Decimal(int64_t v) { return text::IntToText(v); }
 
-void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h) {
-  c.SetCaption(caption);
-  c.SetBounds(x, y, w, h);
-}
+using ui::Place;
 
 }  // namespace
 

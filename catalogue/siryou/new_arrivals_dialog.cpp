@@ -20,15 +20,7 @@ constexpr std::u16string_view kSortItems[] = {u"登録番号・昇順",   u"登�
                                               u"受入年月日・新しい順", u"出版年・古い順", u"出版年・新しい順",
                                               u"分類番号・昇順",   u"分類番号・降順"};
 
-void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h) {
-  c.SetCaption(caption);
-  c.SetBounds(x, y, w, h);
-}
-
-void Link(ui::Label& l, std::u16string_view caption, int x, int y, int w, int h) {
-  Place(l, caption, x, y, w, h);
-  l.SetLinkLook(true);
-}
+using ui::Place;
 
 TMainForm& Main(ui::Application& app) { return static_cast<TMainForm&>(*app.MainForm()); }
 
@@ -47,12 +39,12 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   CBsort.SetItems(std::vector<std::u16string>(std::begin(kSortItems), std::end(kSortItems)));
   CBsort.SetItemIndex(3);
   CBsort.OnChange = [this] { CBsortChange(); };
-  Link(Ltuika, u"新着データ追加パネルを表示", 410, 12, 190, 18);
+  ui::PlaceLink(Ltuika, u"新着データ追加パネルを表示", 410, 12, 190, 18);
   Ltuika.OnClick = [this] {
     Pzkensaku.SetVisible(true);
     Eznum.SetFocus();
   };
-  Link(Lconvert, u"V3形式の新着データをインポート", 620, 12, 220, 18);
+  ui::PlaceLink(Lconvert, u"V3形式の新着データをインポート", 620, 12, 220, 18);
   Lconvert.SetVisible(false);
   Lconvert.OnClick = [this] { Pconvert.SetVisible(true); };
 
@@ -107,7 +99,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   Lnote1.SetFontColor(kRed);
   Place(Lnote2, u"5000件を超える新着データは表示できません。", 8, 490, 800, 18);
   Lnote2.SetFontColor(kRed);
-  Link(Ldelcan, u"変更を保存する前なら、このリンクをクリックすると削除を取り消すことができます。", 8, 520, 800, 18);
+  ui::PlaceLink(Ldelcan, u"変更を保存する前なら、このリンクをクリックすると削除を取り消すことができます。", 8, 520, 800, 18);
   Ldelcan.OnClick = [this] { LdelcanClick(); };
 
   Place(Pnbookload, u"新着データを読込中です・・・", 260, 220, 360, 60);
@@ -152,13 +144,13 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   Place(BselkensakuADD, u"選択データを追加", 168, 390, 150, 30);
   BselkensakuADD.SetHint(u"選択したリストのデータを、新着データに追加します。（重複の検査はしません。）");
   BselkensakuADD.OnClick = [this] { TakeCandidates(false); };
-  Link(Lresetall, u"全て取り消し", 330, 396, 80, 18);
+  ui::PlaceLink(Lresetall, u"全て取り消し", 330, 396, 80, 18);
   Lresetall.OnClick = [this] { LBkensakudata.ClearItems(); };
-  Link(Lkensakudatareset, u"選択を取り消し", 420, 396, 90, 18);
+  ui::PlaceLink(Lkensakudatareset, u"選択を取り消し", 420, 396, 90, 18);
   Lkensakudatareset.OnClick = [this] { LkensakudataresetClick(); };
   Place(LzkensakuNote, u"追加を反映するには、このペネルを閉じて＜変更を保存＞をクリックして下さい。", 10, 432, 500, 18);
   LzkensakuNote.SetFontColor(kRed);
-  Link(Lzkenclose, u"このパネルを閉じる", 380, 468, 130, 18);
+  ui::PlaceLink(Lzkenclose, u"このパネルを閉じる", 380, 468, 130, 18);
   Lzkenclose.OnClick = [this] { Pzkensaku.SetVisible(false); };
 
   Pconvert.SetBounds(200, 150, 560, 210);
@@ -180,7 +172,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
         u"V3形式のデータが別のコンピュータにある場合は、USBメモリー等でコピーして作業を行って下さい。",
         10, 118, 540, 50);
   LconvertText.SetWordWrap(true);
-  Link(Label13, u"このパネルを閉じる", 420, 180, 130, 18);
+  ui::PlaceLink(Label13, u"このパネルを閉じる", 420, 180, 130, 18);
   Label13.OnClick = [this] { Pconvert.SetVisible(false); };
 }
 

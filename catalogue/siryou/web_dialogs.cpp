@@ -18,10 +18,7 @@ constexpr std::u16string_view kNoTemplate = u"WEBページのひな形ファイ�
 constexpr std::u16string_view kNotSaved = u"保存できませんでした！";
 constexpr std::u16string_view kHtmlFilterIndexValue = u"html";
 
-void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h) {
-  c.SetCaption(caption);
-  c.SetBounds(x, y, w, h);
-}
+using ui::Place;
 
 std::u16string FixedNameWarning(std::u16string_view name) {
   return u"ファイル名は " + std::u16string(name) + u" で固定です。\n変更してはいけません！";

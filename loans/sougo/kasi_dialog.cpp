@@ -39,7 +39,7 @@ int32_t Today() {
   return t.year * 10000 + t.month * 100 + t.day;
 }
 
-void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
+void PlaceAt(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
   if (!caption.empty()) c.SetCaption(caption);
   c.SetBounds(x, y, w, h);
 }
@@ -49,51 +49,51 @@ void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int
 TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
   SetCaption(u"相互貸借　他館への貸出");
   SetBounds(200, 120, 880, 620);
-  Place(Lkasinumcap, u"貸出番号：", 8, 12, 80, 18);
-  Place(Lkasinum, u"", 90, 12, 60, 18);
-  Place(Bnextnum, u"再採番", 160, 8, 70, 24);
-  Place(Lbookbar, u"資料番号：", 8, 40, 120, 18);
-  Place(Ebookbar, u"", 130, 36, 140);
-  Place(Ltitle, u"タイトル：", 8, 68, 120, 18);
-  Place(Etitle, u"", 130, 64, 300);
-  Place(Lbunrui, u"分類番号：", 8, 96, 120, 18);
-  Place(Ebunrui, u"", 130, 92, 100);
-  Place(Lbikou, u"備考：", 8, 124, 120, 18);
-  Place(Ebikou, u"", 130, 120, 300);
-  Place(Luser, u"相互貸借グループ校：", 450, 12, 130, 18);
-  Place(CBuser, u"", 582, 8, 180, 24);
+  PlaceAt(Lkasinumcap, u"貸出番号：", 8, 12, 80, 18);
+  PlaceAt(Lkasinum, u"", 90, 12, 60, 18);
+  PlaceAt(Bnextnum, u"再採番", 160, 8, 70, 24);
+  PlaceAt(Lbookbar, u"資料番号：", 8, 40, 120, 18);
+  PlaceAt(Ebookbar, u"", 130, 36, 140);
+  PlaceAt(Ltitle, u"タイトル：", 8, 68, 120, 18);
+  PlaceAt(Etitle, u"", 130, 64, 300);
+  PlaceAt(Lbunrui, u"分類番号：", 8, 96, 120, 18);
+  PlaceAt(Ebunrui, u"", 130, 92, 100);
+  PlaceAt(Lbikou, u"備考：", 8, 124, 120, 18);
+  PlaceAt(Ebikou, u"", 130, 120, 300);
+  PlaceAt(Luser, u"相互貸借グループ校：", 450, 12, 130, 18);
+  PlaceAt(CBuser, u"", 582, 8, 180, 24);
   CBuser.SetStyle(ui::ComboStyle::kDropDownList);
-  Place(Lkasidasikou, u"貸出校：", 450, 40, 130, 18);
-  Place(Ekasidasikou, u"", 582, 36, 180);
-  Place(Lkasidate, u"貸出年月日：", 450, 68, 130, 18);
-  Place(Ekasidate, u"", 582, 64, 100);
-  Place(Bkasi, u"貸出", 690, 62, 60, 26);
-  Place(Lkasikigen, u"返却期限：", 450, 96, 130, 18);
-  Place(Ekasikigen, u"", 582, 92, 100);
-  Place(Lzyoutai, u"状態：", 450, 124, 130, 18);
-  Place(Ezyoutai, u"", 582, 120, 140);
-  Place(Bhen, u"返却", 730, 118, 60, 26);
-  Place(CBprint, u"登録後貸出伝票を印刷する", 8, 154, 200, 22);
-  Place(CBpre, u"プレビューを表示", 214, 154, 140, 22);
-  Place(Btouroku, u"登録", 582, 150, 90, 28);
-  Place(Bcan, u"中止", 680, 150, 80, 28);
-  Place(Lmacro, u"印刷マクロダウンロード", 360, 157, 170, 18);
+  PlaceAt(Lkasidasikou, u"貸出校：", 450, 40, 130, 18);
+  PlaceAt(Ekasidasikou, u"", 582, 36, 180);
+  PlaceAt(Lkasidate, u"貸出年月日：", 450, 68, 130, 18);
+  PlaceAt(Ekasidate, u"", 582, 64, 100);
+  PlaceAt(Bkasi, u"貸出", 690, 62, 60, 26);
+  PlaceAt(Lkasikigen, u"返却期限：", 450, 96, 130, 18);
+  PlaceAt(Ekasikigen, u"", 582, 92, 100);
+  PlaceAt(Lzyoutai, u"状態：", 450, 124, 130, 18);
+  PlaceAt(Ezyoutai, u"", 582, 120, 140);
+  PlaceAt(Bhen, u"返却", 730, 118, 60, 26);
+  PlaceAt(CBprint, u"登録後貸出伝票を印刷する", 8, 154, 200, 22);
+  PlaceAt(CBpre, u"プレビューを表示", 214, 154, 140, 22);
+  PlaceAt(Btouroku, u"登録", 582, 150, 90, 28);
+  PlaceAt(Bcan, u"中止", 680, 150, 80, 28);
+  PlaceAt(Lmacro, u"印刷マクロダウンロード", 360, 157, 170, 18);
   Lmacro.SetLinkLook(true);
-  Place(Lhaitaexp, std::u16string(kNoLockMessage), 8, 184, 560, 18);
+  PlaceAt(Lhaitaexp, std::u16string(kNoLockMessage), 8, 184, 560, 18);
   Lhaitaexp.SetFontColor(ui::kRed);
   Lhaitaexp.SetVisible(false);
-  Place(Ltoday, u"", 780, 12, 80, 18);
+  PlaceAt(Ltoday, u"", 780, 12, 80, 18);
   Ltoday.SetVisible(false);
   CBprint.SetChecked(true);
 
-  Place(Lkasicountcap, u"貸出数", 8, 212, 48, 18);
-  Place(Lkasicount, u"0", 58, 212, 50, 18);
-  Place(Ldelcountcap, u"削除数", 116, 212, 48, 18);
-  Place(Ldelcount, u"0", 166, 212, 50, 18);
-  Place(CBdelhyouzi, u"削除データを表示", 230, 210, 150, 22);
-  Place(BBprint, u"貸出伝票を印刷", 430, 206, 130, 26);
-  Place(BBprint2, u"一覧印刷", 570, 206, 100, 26);
-  Place(CBpre2, u"プレビューを表示", 680, 208, 140, 22);
+  PlaceAt(Lkasicountcap, u"貸出数", 8, 212, 48, 18);
+  PlaceAt(Lkasicount, u"0", 58, 212, 50, 18);
+  PlaceAt(Ldelcountcap, u"削除数", 116, 212, 48, 18);
+  PlaceAt(Ldelcount, u"0", 166, 212, 50, 18);
+  PlaceAt(CBdelhyouzi, u"削除データを表示", 230, 210, 150, 22);
+  PlaceAt(BBprint, u"貸出伝票を印刷", 430, 206, 130, 26);
+  PlaceAt(BBprint2, u"一覧印刷", 570, 206, 100, 26);
+  PlaceAt(CBpre2, u"プレビューを表示", 680, 208, 140, 22);
   SGdata.SetBounds(4, 238, 845, 269);
   SGdata.SetColCount(kLentColumns);
   SGdata.SetRowCount(kLentRows + 6);
@@ -107,17 +107,17 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
   ResizeKit1.OnExitResize = [this](double fx, double fy) {
     runtime::RescaleGrid(SGdata, u"bx41sougo", u"TKasiDialog", fx, fy, kLentColumnWidths);
   };
-  Place(BBclose, u"閉じる", 4, 516, 100, 28);
-  Place(BBdel, u"選択したデータを削除", 116, 516, 170, 28);
-  Place(Bdeltorikesi, u"選択したデータの削除取消", 292, 516, 190, 28);
-  Place(Bdelcan, u"中止", 488, 516, 80, 28);
-  Place(Image1, u"", 600, 516, 240, 40);
+  PlaceAt(BBclose, u"閉じる", 4, 516, 100, 28);
+  PlaceAt(BBdel, u"選択したデータを削除", 116, 516, 170, 28);
+  PlaceAt(Bdeltorikesi, u"選択したデータの削除取消", 292, 516, 190, 28);
+  PlaceAt(Bdelcan, u"中止", 488, 516, 80, 28);
+  PlaceAt(Image1, u"", 600, 516, 240, 40);
   Image1.SetVisible(false);
 
   // Left of the date fields, so the field it fills stays in sight.
-  Place(Pcal, u"", 100, 96, 336, 236);
-  Place(CALdate, u"", 8, 8, 320, 186);
-  Place(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
+  PlaceAt(Pcal, u"", 100, 96, 336, 236);
+  PlaceAt(CALdate, u"", 8, 8, 320, 186);
+  PlaceAt(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
   Pcal.SetVisible(false);
 
   Ebookbar.OnKeyPress = [this](char16_t& key) {

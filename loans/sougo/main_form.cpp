@@ -53,7 +53,7 @@ const char16_t* const kHistory[] = {
     u"Bld.014 2017/08/05  ウィンドウの状態を保存できるようにしました。",
 };
 
-void Place(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
+void PlaceAt(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
   if (!caption.empty()) c.SetCaption(caption);
   c.SetBounds(x, y, w, h);
 }
@@ -69,58 +69,58 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41so
 }
 
 void TMainForm::LayOut() {
-  Place(Panel1, u"", 4, 4, 876, 206);
-  Place(Lpanel1, u"◆他館資料の受入◆", 8, 6, 200, 18);
+  PlaceAt(Panel1, u"", 4, 4, 876, 206);
+  PlaceAt(Lpanel1, u"◆他館資料の受入◆", 8, 6, 200, 18);
   Lpanel1.SetFontBold(true);
-  Place(Lschool, u"学校名", 570, 6, 298, 18);
+  PlaceAt(Lschool, u"学校名", 570, 6, 298, 18);
   // Left column: labels, then the fields at 342.
-  Place(Lukenumcap, u"受入番号：", 8, 34, 80, 18);
-  Place(Lkariukenum, u"", 90, 34, 60, 18);
-  Place(Lukedate, u"受入年月日：", 160, 34, 90, 18);
-  Place(Eukedate, u"", 252, 30, 90);
-  Place(Btoday, u"今日", 346, 30, 50, 24);
-  Place(Bnextnum, u"再採番", 400, 30, 70, 24);
-  Place(Lbookbar, u"相手館の資料バーコードがある場合はスキャンして下さい。", 8, 62, 330, 18);
-  Place(Ebookbar, u"", 342, 58, 140);
-  Place(Bautonum, u"自動発番", 486, 58, 72, 24);
-  Place(Ljanbar, u"資料のJANコードをスキャンして下さい。", 8, 90, 330, 18);
-  Place(Ejanbar, u"", 342, 86, 140);
-  Place(Ltitle, u"資料のタイトル：", 8, 118, 120, 18);
-  Place(Etitle, u"", 130, 114, 428);
-  Place(Lbunrui, u"資料の分類番号：", 8, 146, 120, 18);
-  Place(Ebunrui, u"", 130, 142, 100);
+  PlaceAt(Lukenumcap, u"受入番号：", 8, 34, 80, 18);
+  PlaceAt(Lkariukenum, u"", 90, 34, 60, 18);
+  PlaceAt(Lukedate, u"受入年月日：", 160, 34, 90, 18);
+  PlaceAt(Eukedate, u"", 252, 30, 90);
+  PlaceAt(Btoday, u"今日", 346, 30, 50, 24);
+  PlaceAt(Bnextnum, u"再採番", 400, 30, 70, 24);
+  PlaceAt(Lbookbar, u"相手館の資料バーコードがある場合はスキャンして下さい。", 8, 62, 330, 18);
+  PlaceAt(Ebookbar, u"", 342, 58, 140);
+  PlaceAt(Bautonum, u"自動発番", 486, 58, 72, 24);
+  PlaceAt(Ljanbar, u"資料のJANコードをスキャンして下さい。", 8, 90, 330, 18);
+  PlaceAt(Ejanbar, u"", 342, 86, 140);
+  PlaceAt(Ltitle, u"資料のタイトル：", 8, 118, 120, 18);
+  PlaceAt(Etitle, u"", 130, 114, 428);
+  PlaceAt(Lbunrui, u"資料の分類番号：", 8, 146, 120, 18);
+  PlaceAt(Ebunrui, u"", 130, 142, 100);
   // Right column: labels at 570, the fields at 692.
-  Place(Luser, u"相互貸借グループ校：", 570, 34, 120, 18);
-  Place(CBuser, u"", 692, 30, 130, 24);
+  PlaceAt(Luser, u"相互貸借グループ校：", 570, 34, 120, 18);
+  PlaceAt(CBuser, u"", 692, 30, 130, 24);
   CBuser.SetStyle(ui::ComboStyle::kDropDownList);
-  Place(Bgroup, u"編集", 826, 30, 44, 24);
-  Place(Lkariukekou, u"貸出校名：", 570, 62, 120, 18);
-  Place(Ekariukekou, u"", 692, 58, 176);
-  Place(Lkarikigen, u"借受期限：", 570, 90, 120, 18);
-  Place(Ekarikigen, u"", 692, 86, 100);
-  Place(Lhenkigen, u"返却期限：", 570, 118, 120, 18);
-  Place(Ehenkigen, u"", 692, 114, 100);
-  Place(Lmacro, u"印刷マクロダウンロード", 692, 146, 170, 18);
+  PlaceAt(Bgroup, u"編集", 826, 30, 44, 24);
+  PlaceAt(Lkariukekou, u"貸出校名：", 570, 62, 120, 18);
+  PlaceAt(Ekariukekou, u"", 692, 58, 176);
+  PlaceAt(Lkarikigen, u"借受期限：", 570, 90, 120, 18);
+  PlaceAt(Ekarikigen, u"", 692, 86, 100);
+  PlaceAt(Lhenkigen, u"返却期限：", 570, 118, 120, 18);
+  PlaceAt(Ehenkigen, u"", 692, 114, 100);
+  PlaceAt(Lmacro, u"印刷マクロダウンロード", 692, 146, 170, 18);
   Lmacro.SetLinkLook(true);
-  Place(CBprint, u"登録後借受伝票を印刷する", 8, 176, 190, 22);
-  Place(CBkasipanel, u"登録後貸出処理を行う", 204, 176, 170, 22);
-  Place(CBpre, u"プレビューを表示", 380, 176, 140, 22);
-  Place(Btouroku, u"登録", 570, 172, 90, 28);
-  Place(Bcan, u"中止", 666, 172, 80, 28);
+  PlaceAt(CBprint, u"登録後借受伝票を印刷する", 8, 176, 190, 22);
+  PlaceAt(CBkasipanel, u"登録後貸出処理を行う", 204, 176, 170, 22);
+  PlaceAt(CBpre, u"プレビューを表示", 380, 176, 140, 22);
+  PlaceAt(Btouroku, u"登録", 570, 172, 90, 28);
+  PlaceAt(Bcan, u"中止", 666, 172, 80, 28);
   CBprint.SetChecked(true);
   Bdeltorikesi.SetEnabled(false);
 
   // Counts and legends above the grid.
-  Place(Lukenumlabel, u"受入数", 8, 218, 48, 18);
-  Place(Lukenum, u"0", 58, 218, 50, 18);
-  Place(Ldelnumlabel, u"削除数", 116, 218, 48, 18);
-  Place(Ldelnum, u"0", 166, 218, 50, 18);
-  Place(Lred, u"赤表示＝貸出中", 230, 218, 110, 18);
+  PlaceAt(Lukenumlabel, u"受入数", 8, 218, 48, 18);
+  PlaceAt(Lukenum, u"0", 58, 218, 50, 18);
+  PlaceAt(Ldelnumlabel, u"削除数", 116, 218, 48, 18);
+  PlaceAt(Ldelnum, u"0", 166, 218, 50, 18);
+  PlaceAt(Lred, u"赤表示＝貸出中", 230, 218, 110, 18);
   Lred.SetFontColor(ui::kRed);
-  Place(Lgray, u"グレー表示＝削除データ", 346, 218, 170, 18);
+  PlaceAt(Lgray, u"グレー表示＝削除データ", 346, 218, 170, 18);
   Lgray.SetFontColor(kOlive);
-  Place(CBdelhyouzi, u"削除データを表示", 530, 216, 150, 22);
-  Place(BBprint, u"借受伝票を印刷", 700, 213, 140, 26);
+  PlaceAt(CBdelhyouzi, u"削除データを表示", 530, 216, 150, 22);
+  PlaceAt(BBprint, u"借受伝票を印刷", 700, 213, 140, 26);
 
   SGdata.SetBounds(4, 244, 840, 230);
   SGdata.SetColCount(kGridColumns);
@@ -130,14 +130,14 @@ void TMainForm::LayOut() {
   SGdata.SetDefaultRowHeight(18);
   SGdata.SetRowSelect(true);
   for (int c = 0; c < kGridColumns; ++c) SGdata.SetColWidth(c, kDesignColumnWidths[c]);
-  Place(Bup, u"∧", 848, 244, 32, 40);
-  Place(Bdown, u"∨", 848, 434, 32, 40);
+  PlaceAt(Bup, u"∧", 848, 244, 32, 40);
+  PlaceAt(Bdown, u"∨", 848, 434, 32, 40);
 
-  Place(BBclose, u"閉じる", 4, 482, 100, 28);
-  Place(BBdel, u"選択したデータを削除", 116, 482, 170, 28);
-  Place(Bdeltorikesi, u"選択したデータの削除取消", 292, 482, 190, 28);
-  Place(Bdelcan, u"中止", 488, 482, 80, 28);
-  Place(Image1, u"", 600, 482, 240, 40);
+  PlaceAt(BBclose, u"閉じる", 4, 482, 100, 28);
+  PlaceAt(BBdel, u"選択したデータを削除", 116, 482, 170, 28);
+  PlaceAt(Bdeltorikesi, u"選択したデータの削除取消", 292, 482, 190, 28);
+  PlaceAt(Bdelcan, u"中止", 488, 482, 80, 28);
+  PlaceAt(Image1, u"", 600, 482, 240, 40);
   Image1.SetVisible(false);
   Lidhttp.SetBounds(8, 522, 16, 16);
   for (ui::Control* c : {static_cast<ui::Control*>(&Lsyspath), static_cast<ui::Control*>(&Lschlnum),
@@ -146,35 +146,35 @@ void TMainForm::LayOut() {
 }
 
 void TMainForm::LayOutPanels() {
-  Place(Pkasi, u"", 120, 250, 600, 170);
+  PlaceAt(Pkasi, u"", 120, 250, 600, 170);
   Pkasi.SetBevelOuter(ui::Bevel::kRaised);
-  Place(Lpkasi, u"◆貸出･返却◆", 8, 6, 200, 18);
+  PlaceAt(Lpkasi, u"◆貸出･返却◆", 8, 6, 200, 18);
   Lpkasi.SetFontBold(true);
-  Place(Lukeirecap, u"受入番号：", 8, 34, 80, 18);
-  Place(Lukeirenum, u"", 90, 34, 80, 18);
-  Place(Luseridcap, u"利用者ID：", 180, 34, 80, 18);
-  Place(Euserid, u"", 262, 30, 140);
-  Place(Luserinfocap, u"ユーザー：", 8, 66, 80, 18);
-  Place(Luserinfo, u"", 90, 66, 500, 18);
-  Place(BkasiOK, u"貸出", 8, 96, 90, 28);
-  Place(CBprint2, u"借受伝票を印刷する", 104, 99, 170, 22);
-  Place(BhenOK, u"返却", 290, 96, 90, 28);
-  Place(CBdelsumi, u"返却データを削除", 386, 99, 150, 22);
-  Place(BkasiCAN, u"貸出返却中止", 8, 134, 120, 28);
+  PlaceAt(Lukeirecap, u"受入番号：", 8, 34, 80, 18);
+  PlaceAt(Lukeirenum, u"", 90, 34, 80, 18);
+  PlaceAt(Luseridcap, u"利用者ID：", 180, 34, 80, 18);
+  PlaceAt(Euserid, u"", 262, 30, 140);
+  PlaceAt(Luserinfocap, u"ユーザー：", 8, 66, 80, 18);
+  PlaceAt(Luserinfo, u"", 90, 66, 500, 18);
+  PlaceAt(BkasiOK, u"貸出", 8, 96, 90, 28);
+  PlaceAt(CBprint2, u"借受伝票を印刷する", 104, 99, 170, 22);
+  PlaceAt(BhenOK, u"返却", 290, 96, 90, 28);
+  PlaceAt(CBdelsumi, u"返却データを削除", 386, 99, 150, 22);
+  PlaceAt(BkasiCAN, u"貸出返却中止", 8, 134, 120, 28);
   CBprint2.SetChecked(true);
   CBdelsumi.SetChecked(true);
   Pkasi.SetVisible(false);
 
-  Place(Pcal, u"", 540, 150, 336, 236);
-  Place(CALdate, u"", 8, 8, 320, 186);
-  Place(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
+  PlaceAt(Pcal, u"", 540, 150, 336, 236);
+  PlaceAt(CALdate, u"", 8, 8, 320, 186);
+  PlaceAt(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
   Pcal.SetVisible(false);
 
-  Place(Pkousinrireki, u"", 100, 80, 680, 300);
-  Place(Mkousin, u"", 8, 8, 664, 254);
+  PlaceAt(Pkousinrireki, u"", 100, 80, 680, 300);
+  PlaceAt(Mkousin, u"", 8, 8, 664, 254);
   Mkousin.SetReadOnly(true);
   for (const char16_t* line : kHistory) Mkousin.Add(line);
-  Place(Lkousinclose, u"このパネルを閉じる", 8, 272, 160, 18);
+  PlaceAt(Lkousinclose, u"このパネルを閉じる", 8, 272, 160, 18);
   Lkousinclose.SetLinkLook(true);
   Pkousinrireki.SetVisible(false);
 }

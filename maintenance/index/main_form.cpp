@@ -45,10 +45,7 @@ constexpr CallerClose kCallerCloses[] = {
     {43, u"108", u"簡単蔵書登録", u"close-43"},
 };
 
-void Place(ui::Control& c, std::u16string_view caption, int left, int top, int width, int height) {
-  c.SetCaption(caption);
-  c.SetBounds(left, top, width, height);
-}
+using ui::Place;
 
 }  // namespace
 

@@ -499,4 +499,16 @@ class WebView : public Control {
   std::u16string address_;
 };
 
+// A control's caption and bounds in one call, as the forms lay them out.
+inline void Place(Control& c, std::u16string_view caption, int left, int top, int width, int height) {
+  c.SetCaption(caption);
+  c.SetBounds(left, top, width, height);
+}
+
+// The same for an underlined link label.
+inline void PlaceLink(Label& l, std::u16string_view caption, int left, int top, int width, int height) {
+  Place(l, caption, left, top, width, height);
+  l.SetLinkLook(true);
+}
+
 }  // namespace ui

@@ -28,12 +28,12 @@ std::u16string LetterRoot(std::u16string_view name) {
 
 // An existing folder as its drive ("D:") and its components below the
 // root, spelled as on the disk.
-struct Place {
+struct FolderPlace {
   std::u16string root;
   std::vector<std::u16string> parts;
 };
 
-bool Locate(std::u16string_view path, Place& out) {
+bool Locate(std::u16string_view path, FolderPlace& out) {
   if (path.empty()) return false;
   std::u16string root;
   if (path.size() >= 2 && path[1] == u':') root = LetterRoot(path.substr(0, 2));
@@ -172,7 +172,7 @@ int FolderList::SetDrive(char16_t letter) {
 }
 
 int FolderList::Open(std::u16string_view path, bool moveDrive) {
-  Place place;
+  FolderPlace place;
   if (!Locate(path, place)) return fs::kNotFound;
   std::u16string dir = DirText(place.root, place.parts, place.parts.size());
   bool changed = dir != directory_;
@@ -193,7 +193,7 @@ int FolderList::Open(std::u16string_view path, bool moveDrive) {
 void FolderList::Refresh() {
   if (directory_.empty()) return;
   // A folder removed meanwhile: the nearest one above it that is still there.
-  Place place;
+  FolderPlace place;
   if (!Locate(directory_, place)) {
     std::vector<std::u16string> parts = parts_;
     while (!parts.empty()) {
@@ -259,7 +259,7 @@ FileList::~FileList() {
 }
 
 int FileList::SetDirectory(std::u16string_view path) {
-  Place place;
+  FolderPlace place;
   if (!Locate(path, place)) return fs::kNotFound;
   std::u16string dir = DirText(place.root, place.parts, place.parts.size());
   std::u16string keep = dir == directory_ && ItemIndex() >= 0 ? items_[ItemIndex()] : std::u16string();

@@ -17,10 +17,7 @@ constexpr std::u16string_view kDriveDesignText = u"共有データドライブ�
 constexpr std::u16string_view kNoSchoolFile = u"学校リストファイルがありません。";
 constexpr std::u16string_view kNoRegionFile = u"地域ファイルがありません。";
 
-void Place(ui::Control& c, std::u16string_view caption, int left, int top, int width, int height) {
-  c.SetCaption(caption);
-  c.SetBounds(left, top, width, height);
-}
+using ui::Place;
 
 void Link(ui::Label& l, std::u16string_view caption, int left, int top, int width) {
   Place(l, caption, left, top, width, 18);

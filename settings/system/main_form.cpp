@@ -12,10 +12,7 @@ namespace {
 
 constexpr ui::Color kItemGreen = ui::kGreen;
 
-void Place(ui::Control& c, std::u16string_view caption, int left, int top, int width, int height) {
-  c.SetCaption(caption);
-  c.SetBounds(left, top, width, height);
-}
+using ui::Place;
 
 void ItemLabel(ui::Label& l, std::u16string_view caption, int left, int top) {
   Place(l, caption, left, top, 300, 18);
