@@ -50,6 +50,8 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
   auto last = Clock::now();
   CatalogueRecordPair pair;
   CatalogueFields fields;
+  // Each block's two files are opened once, as the walk reaches the block.
+  runtime::RecordWalkReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
   for (auto b = walk.stateBlocks.rbegin(); b != walk.stateBlocks.rend() && lines < limit; ++b) {
     const int k = int(LeadingNumber(*b));
     std::string bytes;
@@ -69,9 +71,9 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
       if (entry.status == 4) continue;
       const int32_t n = k * 1000 + s + 1;
       ClearCatalogueFields(fields);
-      if (runtime::ReadHoldingRecord(n, pair.holding, runtime::kCatalogueHoldingRead) == 0)
+      if (holdings.Read(n, pair.holding, runtime::kCatalogueHoldingRead) == 0)
         ParseHoldingFields(pair.holding.memo, fields);
-      if (runtime::ReadBibRecord(n, pair.bib, runtime::kCatalogueBibRead) != 0) continue;
+      if (bibs.Read(n, pair.bib, runtime::kCatalogueBibRead) != 0) continue;
       ParseBibFields(pair.bib.memo, fields, kListPrice);
       if (fields.Title.empty()) continue;
       if (take(n, fields)) ++lines;
