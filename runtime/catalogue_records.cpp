@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/fs/files.h"
-#include "runtime/settings_readers.h"
 #include "runtime/tagged_fields.h"
 
 namespace runtime {
