@@ -57,19 +57,19 @@ std::u16string_view AfterDigit(std::u16string_view item, std::u16string_view dig
 }
 
 // Calls each(item) for every item of the comma text that is not empty, in
-// order; empty items hold no tag. A text without a double quote is cut at
-// blanks and commas where it stands, as the comma-text rule cuts it; a
-// quoted one goes through the rule itself.
+// order; empty items hold no tag. Items are cut at blanks and commas where
+// they stand, as the comma-text rule cuts them; from an item that opens with
+// a double quote on, the rest goes through the rule itself.
 template <typename Each>
 void ForEachItem(std::u16string_view text, Each each) {
-  if (text.find(u'"') != std::u16string_view::npos) {
-    for (const std::u16string& item : text::SplitCommaText(text))
-      if (!item.empty()) each(std::u16string_view(item));
-    return;
-  }
   const auto cuts = [](char16_t c) { return c <= u' ' || c == u','; };
   for (size_t i = 0; i < text.size();) {
     while (i < text.size() && cuts(text[i])) ++i;
+    if (i < text.size() && text[i] == u'"') {
+      for (const std::u16string& item : text::SplitCommaText(text.substr(i)))
+        if (!item.empty()) each(std::u16string_view(item));
+      return;
+    }
     const size_t start = i;
     while (i < text.size() && !cuts(text[i])) ++i;
     if (i > start) each(text.substr(start, i - start));

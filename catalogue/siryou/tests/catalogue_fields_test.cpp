@@ -136,6 +136,7 @@ TEST(CatalogueFieldsParse, ItemsAreCutByTheCommaTextRule) {
       {u"$G1,\"$M\"\"本\"\"屋\",$b9", u"1", u"9", u"\"本\"屋"},
       {u"$G1,$M5\"6\",$b2", u"1", u"2", u"5\"6\""},
       {u"$G1,$b2,\"$M駅", u"1", u"2", u"駅"},
+      {u"$G1 , \"$b2\"x,$M3,\"$G4\"", u"4", u"2", u"3"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(text::ToUtf8(c.text));
