@@ -1,10 +1,11 @@
 #include "runtime/catalogue_records.h"
 
 #include <algorithm>
+#include <bit>
+#include <span>
 #include <string>
 
 #include "platform/fs/files.h"
-#include "runtime/settings_readers.h"
 #include "runtime/tagged_fields.h"
 
 namespace runtime {
@@ -52,29 +53,60 @@ fs::RecordFile& ReadHandle() {
   return file;
 }
 
+// The read of record n from its block's file as `opened` left it: straight
+// into the memo's units, then its text into the memo's own strings, so a
+// reader that keeps its memo allocates nothing after the first record.
+template <typename Record>
+int ReadOpened(const fs::RecordFile& file, int opened, int32_t n, RecordMemo& memo, const RecordReadForm& form,
+               const VariantPairs* variants) {
+  if (opened == fs::kNotFound) return form.blockMissing;
+  memo.buffer.resize(Record::kUnits);
+  if (opened < 0) {
+    std::fill(memo.buffer.begin(), memo.buffer.end(), u'\0');
+    return form.cannotOpen;
+  }
+  const int got = file.ReadInto(OffsetOf(n, Record::kBytes),
+                                std::span<char>(reinterpret_cast<char*>(memo.buffer.data()), Record::kBytes));
+  if (got < Record::kBytes) {
+    std::fill(memo.buffer.begin(), memo.buffer.end(), u'\0');
+    // A read that fails part-way is a short read; only a failed open is not.
+    return got < 0 && got != fs::kIoError ? form.cannotOpen : form.shortRead;
+  }
+  // The file holds UTF-16LE: on a little-endian host the bytes read are the units.
+  if constexpr (std::endian::native != std::endian::little) {
+    for (char16_t& u : memo.buffer) u = static_cast<char16_t>((u >> 8) | (u << 8));
+  }
+  memo.memo.assign(memo.buffer, 0, memo.buffer.find(u'\0'));
+  if (form.spacesToUnderscores) std::replace(memo.memo.begin(), memo.memo.end(), u' ', u'_');
+  if (form.normalises && memo.normalise && variants != nullptr) {
+    memo.current = NormaliseVariants(*variants, memo.memo);
+  } else {
+    memo.current = memo.memo;
+  }
+  return form.read;
+}
+
 template <typename Record>
 int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
   if (form.clearsBufferFirst) memo.buffer.assign(Record::kUnits, u'\0');
   if (!IsRegistrationNumber(n)) return form.outOfRange;
   fs::RecordFile& file = ReadHandle<Record>();
   const int opened = file.Open(PathOf<Record>(PlaceOf(n).block));
-  if (opened == fs::kNotFound) return form.blockMissing;
-  memo.buffer.assign(Record::kUnits, u'\0');
-  if (opened < 0) return form.cannotOpen;
-  std::string bytes;
-  const int got = file.ReadAt(OffsetOf(n, Record::kBytes), Record::kBytes, bytes);
-  // A read that fails part-way is a short read; only a failed open is not.
-  if (got < 0 && got != fs::kIoError) return form.cannotOpen;
-  if (got < Record::kBytes || bytes.size() < static_cast<size_t>(Record::kBytes)) return form.shortRead;
-  const auto units = Record::Decode(std::span<const char, Record::kBytes>(bytes.data(), Record::kBytes));
-  memo.buffer.assign(units.begin(), units.end());
-  std::u16string text = Record::TextOf(units);
-  if (form.spacesToUnderscores) text = SpacesToUnderscores(text);
-  memo.memo = text;
-  memo.current = form.normalises && memo.normalise && variants != nullptr
-                     ? NormaliseVariants(*variants, text)
-                     : std::move(text);
-  return form.read;
+  return ReadOpened<Record>(file, opened, n, memo, form, variants);
+}
+
+// A walk reader's read: the block's file is looked up only when the walk
+// enters another block.
+template <typename Record>
+int WalkRead(fs::RecordFile& file, int& block, int& opened, int32_t n, RecordMemo& memo, const RecordReadForm& form,
+             const VariantPairs* variants) {
+  if (form.clearsBufferFirst) memo.buffer.assign(Record::kUnits, u'\0');
+  if (!IsRegistrationNumber(n)) return form.outOfRange;
+  if (const int b = PlaceOf(n).block; b != block) {
+    opened = file.Open(PathOf<Record>(b));
+    block = b;
+  }
+  return ReadOpened<Record>(file, opened, n, memo, form, variants);
 }
 
 // Opens the block file for writing, first creating it whole unless it is
@@ -152,6 +184,17 @@ int ReadHoldingRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form,
                       const VariantPairs* variants) {
   return Read<HoldingRecord>(n, memo, form, variants);
 }
+
+RecordWalkReader::RecordWalkReader(RecordKind kind) : kind_(kind), file_(std::make_unique<fs::RecordFile>()) {}
+
+RecordWalkReader::~RecordWalkReader() = default;
+
+int RecordWalkReader::Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
+  return kind_ == RecordKind::kBib ? WalkRead<BibRecord>(*file_, block_, opened_, n, memo, form, variants)
+                                   : WalkRead<HoldingRecord>(*file_, block_, opened_, n, memo, form, variants);
+}
+
+void RecordWalkReader::Restart() { block_ = -1; }
 
 int WriteBibRecord(int32_t n, std::u16string_view text) { return WriteText<BibRecord>(n, text); }
 

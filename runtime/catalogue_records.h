@@ -1,9 +1,11 @@
 // Reading and writing one catalogue record in its block file at its offset,
 // no lock. A reader keeps the block it read last open (looked up again at
-// each call); a writer opens, writes and closes. The program forms of the
+// each call, or once per block by a walk reader); a writer opens, writes and
+// closes. The program forms of the
 // readers and writers are rows of one implementation. Shows nothing.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +13,10 @@
 #include "runtime/catalogue_record.h"
 #include "runtime/record_address.h"
 #include "runtime/search_key.h"
+
+namespace fs {
+class RecordFile;
+}
 
 namespace runtime {
 
@@ -53,6 +59,31 @@ int ReadBibRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form = kSta
                   const VariantPairs* variants = nullptr);
 int ReadHoldingRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form = kStandardRead,
                       const VariantPairs* variants = nullptr);
+
+// Reads the records of a walk over the slots of block files, one block
+// after another (the web publication's walk). The block's file is looked up
+// and opened once, when the walk enters the block, and every record of it is
+// read through that one handle; the results and the memo are those of
+// ReadRecord. A block file replaced while the walk is in its block is read
+// afresh by the next walk (a new reader, or after Restart).
+class RecordWalkReader {
+ public:
+  explicit RecordWalkReader(RecordKind kind);
+  ~RecordWalkReader();
+  RecordWalkReader(const RecordWalkReader&) = delete;
+  RecordWalkReader& operator=(const RecordWalkReader&) = delete;
+
+  int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form = kStandardRead,
+           const VariantPairs* variants = nullptr);
+  // The next read looks its block's file up again.
+  void Restart();
+
+ private:
+  RecordKind kind_;
+  std::unique_ptr<fs::RecordFile> file_;
+  int block_ = -1;   // the block the walk is in, -1 before the first read
+  int opened_ = 0;   // fs::RecordFile::Open's result for that block
+};
 
 // The texts of the whole records of one block file in slot order, read in
 // one pass (index builder, holdings lists). The count read; 0 when the block

@@ -51,49 +51,78 @@ std::u16string_view Chars(std::u16string_view s, size_t from, size_t to) {
 char16_t TagOf(std::u16string_view item) { return item.size() >= 3 && item[0] == u'$' ? item[1] : 0; }
 
 // The value from the fourth character when the third is one of `digits`.
-std::u16string AfterDigit(std::u16string_view item, std::u16string_view digits) {
+std::u16string_view AfterDigit(std::u16string_view item, std::u16string_view digits) {
   const bool skip = digits.find(item[2]) != std::u16string_view::npos;
-  return std::u16string(item.substr(skip ? 3 : 2));
+  return item.substr(skip ? 3 : 2);
+}
+
+// Calls each(item) for every item of the comma text that is not empty, in
+// order; empty items hold no tag. Items are cut at blanks and commas where
+// they stand, as the comma-text rule cuts them; from an item that opens with
+// a double quote on, the rest goes through the rule itself.
+template <typename Each>
+void ForEachItem(std::u16string_view text, Each each) {
+  const auto cuts = [](char16_t c) { return c <= u' ' || c == u','; };
+  for (size_t i = 0; i < text.size();) {
+    while (i < text.size() && cuts(text[i])) ++i;
+    if (i < text.size() && text[i] == u'"') {
+      for (const std::u16string& item : text::SplitCommaText(text.substr(i)))
+        if (!item.empty()) each(std::u16string_view(item));
+      return;
+    }
+    const size_t start = i;
+    while (i < text.size() && !cuts(text[i])) ++i;
+    if (i > start) each(text.substr(start, i - start));
+  }
 }
 
 }  // namespace
 
-void ClearCatalogueFields(CatalogueFields& fields) { fields = CatalogueFields{}; }
+void ClearCatalogueFields(CatalogueFields& f) {
+  // Emptied in place: a walk over thousands of records reuses the strings.
+  static_assert(sizeof(CatalogueFields) == 28 * sizeof(std::u16string), "every field is cleared below");
+  for (std::u16string* s :
+       {&f.SeparateShelvingName, &f.LedgerNumber, &f.Bookshop, &f.WithdrawalText, &f.ExpenseItem, &f.PurchasePrice,
+        &f.PriceWithTax, &f.BookSymbol, &f.MaterialType, &f.AcceptanceDate, &f.AcquisitionType, &f.ClassNumber,
+        &f.Author, &f.ListPrice, &f.Price, &f.ContentNote, &f.Publisher, &f.Series, &f.Title, &f.AuthorReading,
+        &f.Pages, &f.Volume, &f.Isbn, &f.Jan, &f.PublicationYear, &f.SeriesReading, &f.TitleReading, &f.Size})
+    s->clear();
+}
 
 void ParseHoldingFields(std::u16string_view text, CatalogueFields& f) {
-  for (const std::u16string& item : text::SplitCommaText(text)) {
+  ForEachItem(text, [&](std::u16string_view item) {
     const char16_t tag = TagOf(item);
-    if (!tag) continue;
-    std::u16string value = item.substr(2);
+    if (!tag) return;
+    const std::u16string_view value = item.substr(2);
     switch (tag) {
-      case u'B': f.SeparateShelvingName = std::move(value); break;
-      case u'G': f.LedgerNumber = std::move(value); break;
-      case u'M': f.Bookshop = std::move(value); break;
+      case u'B': f.SeparateShelvingName = value; break;
+      case u'G': f.LedgerNumber = value; break;
+      case u'M': f.Bookshop = value; break;
       case u'U': {
         const int64_t v = LeadingNumber(value);
         if (v == 1) f.WithdrawalText = u"除籍";
         else if (v == 2) f.WithdrawalText = u"不明";
         break;
       }
-      case u'Y': f.ExpenseItem = std::move(value); break;
-      case u'b': f.ClassNumber = std::move(value); break;
-      case u'c': f.PurchasePrice = std::move(value); break;
-      case u'd': f.PriceWithTax = std::move(value); break;
-      case u'f': f.BookSymbol = std::move(value); break;
-      case u'q': f.MaterialType = std::move(value); break;
-      case u'u': f.AcceptanceDate = std::move(value); break;
-      case u'y': f.AcquisitionType = std::move(value); break;
+      case u'Y': f.ExpenseItem = value; break;
+      case u'b': f.ClassNumber = value; break;
+      case u'c': f.PurchasePrice = value; break;
+      case u'd': f.PriceWithTax = value; break;
+      case u'f': f.BookSymbol = value; break;
+      case u'q': f.MaterialType = value; break;
+      case u'u': f.AcceptanceDate = value; break;
+      case u'y': f.AcquisitionType = value; break;
       default: break;
     }
-  }
+  });
 }
 
 void ParseBibFields(std::u16string_view text, CatalogueFields& f, int priceMode) {
   bool author = false, title = false, authorReading = false, titleReading = false;
-  for (const std::u16string& item : text::SplitCommaText(text)) {
+  ForEachItem(text, [&](std::u16string_view item) {
     const char16_t tag = TagOf(item);
-    if (!tag) continue;
-    std::u16string value = item.substr(2);
+    if (!tag) return;
+    const std::u16string_view value = item.substr(2);
     switch (tag) {
       case u'A':
         if (!author) f.Author = AfterDigit(item, u"123"), author = true;
@@ -108,23 +137,23 @@ void ParseBibFields(std::u16string_view text, CatalogueFields& f, int priceMode)
         if (!titleReading) f.TitleReading = AfterDigit(item, u"12"), titleReading = true;
         break;
       case u'C':
-        f.ListPrice = std::move(value);
+        f.ListPrice = value;
         f.Price = PriceForMode(f.ListPrice, f, priceMode);
         break;
-      case u'N': f.ContentNote = std::move(value); break;
+      case u'N': f.ContentNote = value; break;
       case u'P': f.Publisher = value.substr(0, value.find(u'?')); break;
-      case u'S': f.Series = std::move(value); break;
-      case u'b': f.ClassNumber = std::move(value); break;
-      case u'g': f.Pages = std::move(value); break;
-      case u'h': f.Volume = std::move(value); break;
-      case u'i': f.Isbn = std::move(value); break;
-      case u'j': f.Jan = std::move(value); break;
-      case u'p': f.PublicationYear = std::move(value); break;
-      case u's': f.SeriesReading = std::move(value); break;
-      case u'z': f.Size = std::move(value); break;
+      case u'S': f.Series = value; break;
+      case u'b': f.ClassNumber = value; break;
+      case u'g': f.Pages = value; break;
+      case u'h': f.Volume = value; break;
+      case u'i': f.Isbn = value; break;
+      case u'j': f.Jan = value; break;
+      case u'p': f.PublicationYear = value; break;
+      case u's': f.SeriesReading = value; break;
+      case u'z': f.Size = value; break;
       default: break;
     }
-  }
+  });
 }
 
 std::u16string PriceForMode(std::u16string_view listPrice, const CatalogueFields& f, int priceMode) {

@@ -50,6 +50,8 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
   auto last = Clock::now();
   CatalogueRecordPair pair;
   CatalogueFields fields;
+  // Each block's two files are opened once, as the walk reaches the block.
+  runtime::RecordWalkReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
   for (auto b = walk.stateBlocks.rbegin(); b != walk.stateBlocks.rend() && lines < limit; ++b) {
     const int k = int(LeadingNumber(*b));
     std::string bytes;
@@ -69,9 +71,9 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
       if (entry.status == 4) continue;
       const int32_t n = k * 1000 + s + 1;
       ClearCatalogueFields(fields);
-      if (runtime::ReadHoldingRecord(n, pair.holding, runtime::kCatalogueHoldingRead) == 0)
+      if (holdings.Read(n, pair.holding, runtime::kCatalogueHoldingRead) == 0)
         ParseHoldingFields(pair.holding.memo, fields);
-      if (runtime::ReadBibRecord(n, pair.bib, runtime::kCatalogueBibRead) != 0) continue;
+      if (bibs.Read(n, pair.bib, runtime::kCatalogueBibRead) != 0) continue;
       ParseBibFields(pair.bib.memo, fields, kListPrice);
       if (fields.Title.empty()) continue;
       if (take(n, fields)) ++lines;
@@ -82,16 +84,35 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
 
 std::u16string Six(int32_t n) { return text::ZeroPad(n % 1000000, 6); }
 
+// Appends "," and the value with its commas as ReplaceCommas gives them
+// (mode 0 or 1), or as it stands (mode -1). A line is built in one string
+// the walk reuses.
+void Put(std::u16string& line, std::u16string_view value, int mode) {
+  line += u',';
+  const size_t at = line.size();
+  line += value;
+  if (mode < 0) return;
+  for (size_t i = at; i < line.size(); ++i)
+    if (line[i] == u',') line[i] = mode == 1 ? u';' : u'，';
+}
+
 }  // namespace
 
 int BuildWebSearchData(const WebWalk& walk, int fromYear, int limit, text::StringList& out) {
   out.Clear();
   int lines = 0;
+  std::u16string line;
   WalkRecords(walk, limit, lines, [&](int32_t n, const CatalogueFields& f) {
     if (LeadingNumber(f.PublicationYear) < fromYear) return false;
-    out.Add(text::IntToText(lines + 1) + u"," + Six(n) + u"," + ReplaceCommas(f.Title, 0) + u"," +
-            ReplaceCommas(f.Author, 0) + u"," + f.Publisher + u"," + ReplaceCommas(f.PublicationYear, 1) + u"," +
-            FormatClassNumber(ReplaceCommas(f.ClassNumber, 1)));
+    line.clear();
+    line += text::IntToText(lines + 1);
+    Put(line, Six(n), -1);
+    Put(line, f.Title, 0);
+    Put(line, f.Author, 0);
+    Put(line, f.Publisher, -1);
+    Put(line, f.PublicationYear, 1);
+    Put(line, FormatClassNumber(ReplaceCommas(f.ClassNumber, 1)), -1);
+    out.Add(line);
     return true;
   });
   return lines > 0 ? 0 : -1;
@@ -103,13 +124,25 @@ int BuildWebIndex(const WebWalk& walk, int limit, text::StringList& out) {
   out.Add(u"");
   out.Add(std::u16string(kWebIndexHeader));
   int lines = 0;
+  std::u16string line;
   WalkRecords(walk, limit, lines, [&](int32_t n, const CatalogueFields& f) {
-    const auto m0 = [](const std::u16string& v) { return ReplaceCommas(v, 0); };
-    const auto m1 = [](const std::u16string& v) { return ReplaceCommas(v, 1); };
-    out.Add(Six(n) + u"," + m0(f.Title) + u"," + m0(f.TitleReading) + u"," + m0(f.Series) + u"," +
-            m0(f.SeriesReading) + u"," + m0(f.Author) + u"," + m0(f.AuthorReading) + u"," + f.Publisher + u"," +
-            m1(f.PublicationYear) + u"," + NormaliseDateText(m1(f.AcceptanceDate)) + u"," + m1(f.ClassNumber) + u"," +
-            m0(f.ContentNote) + u"," + m0(f.Pages) + u"," + m0(f.Size) + u"," + m0(f.Isbn));
+    line.clear();
+    line += Six(n);
+    Put(line, f.Title, 0);
+    Put(line, f.TitleReading, 0);
+    Put(line, f.Series, 0);
+    Put(line, f.SeriesReading, 0);
+    Put(line, f.Author, 0);
+    Put(line, f.AuthorReading, 0);
+    Put(line, f.Publisher, -1);
+    Put(line, f.PublicationYear, 1);
+    Put(line, NormaliseDateText(ReplaceCommas(f.AcceptanceDate, 1)), -1);
+    Put(line, f.ClassNumber, 1);
+    Put(line, f.ContentNote, 0);
+    Put(line, f.Pages, 0);
+    Put(line, f.Size, 0);
+    Put(line, f.Isbn, 0);
+    out.Add(line);
     return true;
   });
   return lines > 0 ? 0 : -1;

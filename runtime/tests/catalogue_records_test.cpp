@@ -374,5 +374,80 @@ TEST_F(CatalogueRecordFiles, OneRecordReadsWhatTheBlockReadGives) {
   }
 }
 
+// A walk reader gives what the one-record readers give, record by record
+// over three blocks newest first (written, blank, short and missing blocks),
+// for both kinds and the forms of its callers.
+TEST_F(CatalogueRecordFiles, WalkReaderReadsWhatTheOneRecordReadersRead) {
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1本 題,$$"), 0);
+  ASSERT_EQ(WriteHoldingRecord(1, u",$v1,$u2021/5/20,$$"), 0);
+  ASSERT_EQ(WriteBibRecord(2002, u",$v2002,$T1星,$$"), 0);
+  ASSERT_EQ(WriteHoldingRecord(1000, u",$v1000,$b913,$$"), 0);
+  drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn2", std::string(512 * 2 * 3 + 7, 'x'));  // 3 whole slots
+  // Block 3 (bibliographic and holdings) and holdings block 2's slot 4 on do not exist or are short.
+  const std::vector<int32_t> walk{3002, 3001, 2005, 2004, 2003, 2002, 2001, 1000, 999, 2, 1, 0};
+  struct Case {
+    const char* name;
+    RecordKind kind;
+    const RecordReadForm* form;
+  };
+  const Case kCases[] = {
+      {"holdings, catalogue", RecordKind::kHolding, &kCatalogueHoldingRead},
+      {"bibliographic, catalogue", RecordKind::kBib, &kCatalogueBibRead},
+      {"bibliographic, standard", RecordKind::kBib, &kStandardRead},
+      {"holdings, loan desk", RecordKind::kHolding, &kLoanDeskRead},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    RecordWalkReader reader(c.kind);
+    RecordMemo walked{u"old", u"old", u"old", false}, one = walked;
+    for (const int32_t n : walk) {
+      SCOPED_TRACE(n);
+      EXPECT_EQ(reader.Read(n, walked, *c.form), ReadRecord(c.kind, n, one, *c.form));
+      EXPECT_EQ(walked.memo, one.memo);
+      EXPECT_EQ(walked.current, one.current);
+      EXPECT_EQ(walked.buffer, one.buffer);
+    }
+  }
+  RecordWalkReader reader(RecordKind::kBib);
+  RecordMemo memo;
+  ASSERT_EQ(reader.Read(1, memo, kCatalogueBibRead), 0);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1本　題,$$\r\n");
+  EXPECT_EQ(reader.Read(3001, memo, kCatalogueBibRead), -1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1本　題,$$\r\n") << "a missing block leaves the memo";
+}
+
+// The walk opens a block's file once: a block put under the name while the
+// walk is in it is read from the next walk on, or after a restart.
+TEST_F(CatalogueRecordFiles, WalkReaderReadsABlockReplacedBetweenTwoWalksAfresh) {
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1古,$$"), 0);
+  const std::string old = drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1新,$$"), 0);
+  const std::string fresh = drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  ASSERT_EQ(fs::WriteFile(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", old), 0);
+
+  RecordWalkReader first(RecordKind::kBib);
+  RecordMemo memo;
+  ASSERT_EQ(first.Read(2, memo), 1);
+  ASSERT_EQ(fs::WriteFile(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", fresh), 0);
+  ASSERT_EQ(first.Read(1, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1古,$$\r\n") << "still the block the walk opened";
+
+  RecordWalkReader second(RecordKind::kBib);
+  ASSERT_EQ(second.Read(1, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1新,$$\r\n");
+  first.Restart();
+  ASSERT_EQ(first.Read(1, memo), 1);
+  EXPECT_EQ(memo.memo, u"00,000001,$v1,$T1新,$$\r\n");
+
+  // A block gone and then come back, and a folder in its place.
+  ASSERT_EQ(fs::DeleteFile(u"\\BXDAT\\ZBDATA41\\BSYOSIn0"), 0);
+  RecordWalkReader third(RecordKind::kBib);
+  EXPECT_EQ(third.Read(1, memo), 0);
+  ASSERT_EQ(fs::CreateDirectories(u"\\BXDAT\\ZBDATA41\\BSYOSIn0"), 0);
+  third.Restart();
+  EXPECT_EQ(third.Read(1, memo), -1);
+  EXPECT_EQ(memo.buffer, std::u16string(2048, u'\0'));
+}
+
 }  // namespace
 }  // namespace runtime

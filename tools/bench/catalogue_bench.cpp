@@ -16,7 +16,9 @@
 // (BuildWebIndex over the newest half of the records, at most 50,000, and
 // BuildWebSearchData from 2001 with the limit 20,000) against the plain
 // system-call read of the state and record files of the blocks they
-// touched, with the longest interval between their yields, and peak memory.
+// touched, with the longest interval between their yields and where their
+// time goes (the record reads alone through the walk readers and one record
+// at a time, then with the field parses), and peak memory.
 //
 //   bench_catalogue [records, default 100000]
 #include <fcntl.h>
@@ -393,8 +395,9 @@ int main(int argc, char** argv) {
         rc = w.index ? cs::BuildWebIndex(walk, w.limit, out) : cs::BuildWebSearchData(walk, 2001, w.limit, out);
       });
       const RawRead raw = RawReadNewest(blocks, seen);
-      // Where the time goes: the same entries' two reads through the
-      // runtime readers alone, then with the field parses.
+      // Where the time goes: the same entries' two reads through the walk
+      // readers alone (and through the one-record readers, which look each
+      // block up again for every record), then with the field parses.
       const auto newest = [&](auto&& each) {
         int left = seen;
         for (auto b = blocks.Lines().rbegin(); b != blocks.Lines().rend() && left > 0; ++b) {
@@ -405,24 +408,32 @@ int main(int argc, char** argv) {
       runtime::RecordMemo holding, bib;
       cs::CatalogueFields fields;
       const double reads = Time([&] {
+        runtime::RecordWalkReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
+        newest([&](int32_t n) {
+          holdings.Read(n, holding, runtime::kCatalogueHoldingRead);
+          bibs.Read(n, bib, runtime::kCatalogueBibRead);
+        });
+      });
+      const double oneByOne = Time([&] {
         newest([&](int32_t n) {
           runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead);
           runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead);
         });
       });
       const double parsed = Time([&] {
+        runtime::RecordWalkReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
         newest([&](int32_t n) {
           cs::ClearCatalogueFields(fields);
-          if (runtime::ReadHoldingRecord(n, holding, runtime::kCatalogueHoldingRead) == 0)
-            cs::ParseHoldingFields(holding.memo, fields);
-          if (runtime::ReadBibRecord(n, bib, runtime::kCatalogueBibRead) == 0)
-            cs::ParseBibFields(bib.memo, fields, cs::kListPrice);
+          if (holdings.Read(n, holding, runtime::kCatalogueHoldingRead) == 0) cs::ParseHoldingFields(holding.memo, fields);
+          if (bibs.Read(n, bib, runtime::kCatalogueBibRead) == 0) cs::ParseBibFields(bib.memo, fields, cs::kListPrice);
         });
       });
       std::printf("%-14s %9.1f ms, raw read %.1f ms (%d blocks, %zu MB): %.2f x (aim 4)  limit %d, %d entries, %d lines%s\n",
                   w.name, ms, raw.ms, raw.blocks, raw.bytes >> 20, ms / raw.ms, w.limit, seen,
                   out.Count() - (w.index ? 2 : 0), rc == 0 ? "" : " (none)");
-      std::printf("               the reads alone %.1f ms, with the field parses %.1f ms\n", reads, parsed);
+      std::printf("               the reads alone %.1f ms (%.2f x raw read; one record at a time %.1f ms), with the field "
+                  "parses %.1f ms\n",
+                  reads, reads / raw.ms, oneByOne, parsed);
       std::printf("               yields longest interval %.1f ms (aim 100)\n", gap);
     }
   }

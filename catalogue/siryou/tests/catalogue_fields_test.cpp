@@ -121,6 +121,47 @@ TEST(CatalogueFieldsParse, ItemRules) {
   EXPECT_EQ(g.Title, u"");
 }
 
+// Items as the comma-text rule cuts them: blanks, control characters and
+// runs of commas part them; a quoted item keeps its blanks and commas and
+// gives "" as one quote.
+TEST(CatalogueFieldsParse, ItemsAreCutByTheCommaTextRule) {
+  const struct {
+    std::u16string_view text, ledger, classNumber, bookshop;
+  } kCases[] = {
+      {u"00,000001,$G12,$b913,$M駅前,$$\r\n", u"12", u"913", u"駅前"},
+      {u",,$G12,,,$b913,", u"12", u"913", u""},
+      {u"$G12\t$b913\r\n$M駅前", u"12", u"913", u"駅前"},
+      {std::u16string_view(u"$G12\0$b913", 10), u"12", u"913", u""},
+      {u"00,000001,\"$M駅前 書店,北\",$G1", u"1", u"", u"駅前 書店,北"},
+      {u"$G1,\"$M\"\"本\"\"屋\",$b9", u"1", u"9", u"\"本\"屋"},
+      {u"$G1,$M5\"6\",$b2", u"1", u"2", u"5\"6\""},
+      {u"$G1,$b2,\"$M駅", u"1", u"2", u"駅"},
+      {u"$G1 , \"$b2\"x,$M3,\"$G4\"", u"4", u"2", u"3"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(text::ToUtf8(c.text));
+    CatalogueFields f;
+    ParseHoldingFields(c.text, f);
+    EXPECT_EQ(f.LedgerNumber, c.ledger);
+    EXPECT_EQ(f.ClassNumber, c.classNumber);
+    EXPECT_EQ(f.Bookshop, c.bookshop);
+  }
+  CatalogueFields f;
+  ParseBibFields(u"\"$T1潮 騒\",$A1海野,$p2021", f, 0);
+  EXPECT_EQ(f.Title, u"潮 騒");
+  EXPECT_EQ(f.Author, u"海野");
+  EXPECT_EQ(f.PublicationYear, u"2021");
+  // The fields of one record never reach the next.
+  ClearCatalogueFields(f);
+  ParseHoldingFields(kHolding2001, f);
+  ParseBibFields(kBib2001, f, 0);
+  ClearCatalogueFields(f);
+  EXPECT_EQ(f.Title, u"");
+  EXPECT_EQ(f.Bookshop, u"");
+  EXPECT_EQ(f.Price, u"");
+  EXPECT_EQ(f.WithdrawalText, u"");
+}
+
 TEST(CatalogueFieldsParse, AFailedReadLeavesNothingOfTheRecordBefore) {
   testkit::TempDrive drive;
   testing::CatalogueFixture data(drive.Host(u"D:\\"));
