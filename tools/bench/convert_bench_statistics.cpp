@@ -26,23 +26,15 @@
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
-long PeakKb() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+using bench::PeakKb;
 
 std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
 std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }

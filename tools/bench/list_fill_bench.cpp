@@ -16,6 +16,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/grid.h"
 #include "platform/ui_qt/run_program.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ std::u16string Row(int i) {
   return std::u16string(s.begin(), s.end());
 }
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 }  // namespace
 

@@ -31,17 +31,13 @@
 #include "runtime/settings_readers.h"
 #include "search/skensaku/search_dictionaries.h"
 #include "settings/files/web_sharing_settings.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 // The floor: the file's bytes through read(2), nothing more.
 size_t ReadLoop(const stdfs::path& file) {

@@ -18,6 +18,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
 #include "runtime/catalogue_records.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ namespace stdfs = std::filesystem;
 constexpr int kBlocks = 10;
 constexpr int kRecords = kBlocks * 1000;
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 }  // namespace
 

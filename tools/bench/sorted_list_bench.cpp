@@ -14,6 +14,7 @@
 
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
+#include "tools/bench/bench_clock.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ Lines MakeLines(int n) {
   return lines;
 }
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using bench::Seconds;
 
 bool Less(const std::u16string& a, const std::u16string& b) { return text::CompareText(a, b) < 0; }
 
