@@ -186,6 +186,12 @@ void WriteFixtures(const testkit::TempDrive& drive) {
   write(u"C:\\BX4FPTMP\\wide.$$$",
         List({u"0,0,2021/4/15", u"北町小学校", u"番号,登録番号,分類番号,", u"1,002002,913,余1,余2,余3,",
                           u"2,002001,489.5,"}));
+  // A line of 300 fields, beyond the columns the import first keeps as
+  // text: its last values keep their zeros too.
+  std::u16string far = u"1,002002,913";
+  for (int k = 4; k <= 300; ++k) far += u",007" + text::IntToText(k + 1000).substr(1);
+  write(u"C:\\BX4FPTMP\\far.$$$", List({u"0,0,2021/4/15", u"北町小学校", u"番号,登録番号,分類番号,", far + u",",
+                                         u"2,002001,489.5,"}));
   write(u"C:\\BX4FPTMP\\badkind.$$$", List({u"9,0,x,2021/4/15"}));
   write(u"C:\\BX4FPTMP\\empty.$$$", List({}));
   search::skensaku::HitRow hit;
@@ -396,6 +402,9 @@ std::vector<Case> Cases() {
        {}},
       {"wide", "BX4fpmoku", u"C:\\BX4FPTMP\\wide.$$$", 0,
        {{"1 002002 913", "余1", "余2", "余3"}, {"2 002001 489.5"}},
+       {}},
+      {"far", "BX4fpmoku", u"C:\\BX4FPTMP\\far.$$$", 0,
+       {{"1 002002 913", "007004", "007256", "007257"}, {"007300"}},
        {}},
       {"missing", "BX4fpmoku", u"C:\\BX4FPTMP\\nothing.$$$", -1, {}, {"蔵書目録", "作成日"}},
       {"badkind", "BX4fpmoku", u"C:\\BX4FPTMP\\badkind.$$$", -2, {}, {"蔵書目録", "作成日"}},
