@@ -62,6 +62,7 @@ class RecordBlocks {
   int Settle(Held& held);
   void SettleDone();
   void Retire();
+  char* HeldSlot(int32_t n);
   void Note(int rc);
   std::string BlankBlock(int block) const;
 
