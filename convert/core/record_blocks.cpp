@@ -1,13 +1,8 @@
 #include "convert/core/record_blocks.h"
 
 #include <algorithm>
-#include <atomic>
-#include <random>
 #include <span>
-#include <vector>
 
-#include "platform/fs/host_file.h"
-#include "platform/text/search.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/record_address.h"
 #include "runtime/tagged_fields.h"
@@ -25,21 +20,6 @@ std::string RecordBytes(const typename Record::Units& units) {
 
 std::u16string_view FolderOf(runtime::RecordKind kind) {
   return kind == runtime::RecordKind::kBib ? runtime::BibRecord::kFolder : runtime::HoldingRecord::kFolder;
-}
-
-// A temporary beside the block, named as the drive's own temporaries are,
-// so that listings leave it out and a later write of the block clears it
-// should this run be killed before it is renamed.
-std::u16string TemporaryOf(std::u16string_view path) {
-  static const uint32_t run = std::random_device{}() % 1000000000u;
-  static std::atomic<uint32_t> counter{0};
-  const size_t cut = path.rfind(u'\\') + 1;
-  std::u16string temp(path.substr(0, cut));
-  temp += u'.';
-  temp += path.substr(cut);
-  temp += u'.' + text::IntToText(run) + u'-' + text::IntToText(counter.fetch_add(1));
-  for (char ch : fs::host::kTempSuffix) temp += static_cast<char16_t>(ch);
-  return temp;
 }
 
 }  // namespace
@@ -93,50 +73,14 @@ int RecordBlocks::Settle(Held& h) {
   return file.Close() == fs::kOk ? 0 : runtime::kRecordNotWritten;
 }
 
-// Each new block in a temporary of its own, all settled on the disk by one
-// sync, and only then named. A block that cannot go so (its temporary not
-// made or not settled, its name taken meanwhile) goes the way of Settle.
-void RecordBlocks::SettleDone() {
-  if (done_.empty()) return;
-  std::vector<std::u16string> temps;
-  temps.reserve(done_.size());
-  bool settled = false;
-  {
-    fs::WriteBatch batch;
-    for (const Held& h : done_) {
-      temps.push_back(TemporaryOf(runtime::BlockFilePath(kind_, h.block)));
-      if (fs::CreateExclusive(temps.back(), h.bytes) != fs::kOk) temps.back().clear();
-    }
-    settled = batch.Close() == fs::kOk;
-  }
-  size_t i = 0;
-  for (Held& h : done_) {
-    const std::u16string& temp = temps[i++];
-    if (settled && !temp.empty() && fs::RenameNoReplace(temp, runtime::BlockFilePath(kind_, h.block)) == fs::kOk)
-      continue;
-    if (!temp.empty()) (void)fs::DeleteFile(temp);
-    Note(Settle(h));
-  }
-  done_.clear();
-}
-
-// The block written to longest ago waits for its creation with others.
-void RecordBlocks::Retire() {
-  done_.splice(done_.end(), held_, std::prev(held_.end()));
-  if (done_.size() >= most_) SettleDone();
-}
-
 // The slot of a block in memory, marked written; nullptr for any other.
 char* RecordBlocks::HeldSlot(int32_t n) {
   const runtime::RecordPlace place = runtime::PlaceOf(n);
-  for (std::list<Held>* list : {&held_, &done_}) {
-    for (auto it = list->begin(); it != list->end(); ++it) {
-      if (it->block != place.block) continue;
-      it->written[static_cast<size_t>(place.slot)] = true;
-      held_.splice(held_.begin(), *list, it);
-      if (held_.size() > most_) Retire();
-      return held_.front().bytes.data() + static_cast<size_t>(place.slot) * recordBytes_;
-    }
+  for (auto it = held_.begin(); it != held_.end(); ++it) {
+    if (it->block != place.block) continue;
+    it->written[static_cast<size_t>(place.slot)] = true;
+    held_.splice(held_.begin(), held_, it);
+    return held_.front().bytes.data() + static_cast<size_t>(place.slot) * recordBytes_;
   }
   return nullptr;
 }
@@ -157,7 +101,10 @@ int RecordBlocks::Write(int32_t n, std::string_view bytes) {
       open_.pop_front();
       // As the runtime writer: a block cannot be made without its folder.
       if (!fs::DirectoryExists(FolderOf(kind_))) return runtime::kBlockNotCreated;
-      if (held_.size() >= most_) Retire();
+      if (held_.size() >= most_) {
+        Note(Settle(held_.back()));
+        held_.pop_back();
+      }
       held_.push_front({place.block, BlankBlock(place.block), std::vector<bool>(runtime::kRecordsPerBlock, false)});
       std::copy(bytes.begin(), bytes.end(), held_.front().bytes.begin() + static_cast<std::ptrdiff_t>(at));
       held_.front().written[static_cast<size_t>(place.slot)] = true;
@@ -221,8 +168,8 @@ int RecordBlocks::WriteHoldingText(int32_t n, std::u16string_view text) {
 }
 
 int RecordBlocks::Flush() {
-  done_.splice(done_.end(), held_);
-  SettleDone();
+  for (Held& h : held_) Note(Settle(h));
+  held_.clear();
   for (Open& o : open_)
     if (o.file.Close() != fs::kOk) Note(runtime::kRecordNotWritten);
   open_.clear();

@@ -3,10 +3,6 @@
 // created whole, with blank records in the slots the run does not write;
 // a block that is there gets each record at its offset through a handle
 // kept open. The bytes of every record are those of the runtime writers.
-// Blocks the run has moved past are created a few at a time: each is
-// written to a temporary of its own, one sync settles them all on the
-// disk, and only then does each get its name, never over a block another
-// terminal made meanwhile.
 #pragma once
 #include <cstdint>
 #include <list>
@@ -21,8 +17,7 @@ namespace convert {
 
 class RecordBlocks {
  public:
-  // At most `held` blocks written to in memory, as many waiting to be
-  // created and as many files open.
+  // At most `held` blocks in memory and as many files open.
   explicit RecordBlocks(runtime::RecordKind kind, size_t held = 4);
   ~RecordBlocks();
   RecordBlocks(const RecordBlocks&) = delete;
@@ -60,8 +55,6 @@ class RecordBlocks {
   template <typename Record>
   int WriteUnits(int32_t n, const typename Record::Units& units);
   int Settle(Held& held);
-  void SettleDone();
-  void Retire();
   char* HeldSlot(int32_t n);
   void Note(int rc);
   std::string BlankBlock(int block) const;
@@ -70,7 +63,6 @@ class RecordBlocks {
   size_t recordBytes_;
   size_t most_;
   std::list<Held> held_;  // most recent first
-  std::list<Held> done_;  // moved past, oldest first
   std::list<Open> open_;
   int late_ = 0;
   std::string buffer_;  // one record's bytes

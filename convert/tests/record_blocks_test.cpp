@@ -4,14 +4,10 @@
 // missing folder and of a folder in a block file's place.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <string>
-#include <vector>
 
 #include "convert/core/record_blocks.h"
 #include "runtime/catalogue_records.h"
-#include "runtime/tagged_fields.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -76,39 +72,6 @@ TEST_F(RecordBlocksTest, TheBytesOfTheRuntimeWriters) {
     EXPECT_EQ(holding.Flush(), 0);
     EXPECT_TRUE(testkit::BytesEqual(expected, Files()));
   }
-}
-
-// Blocks the run moved past wait to be created together: none is there
-// before its group is settled, each is whole once it is, and no temporary
-// is left beside them.
-TEST_F(RecordBlocksTest, BlocksMovedPastAreCreatedTogether) {
-  RecordBlocks bib(runtime::RecordKind::kBib, 2);
-  for (int32_t block = 0; block < 3; ++block) ASSERT_EQ(bib.WriteBibText(block * 1000 + 1, TextOf(block, 0)), 0);
-  // Block 0 waits, 1 and 2 are written to; 0 is taken back before it is
-  // made, and 1 waits.
-  ASSERT_EQ(bib.WriteBibText(2, TextOf(2, 1)), 0);
-  EXPECT_FALSE(drive.Exists(u"D:" + std::u16string(kBib) + u"0"));
-  EXPECT_FALSE(drive.Exists(u"D:" + std::u16string(kBib) + u"1"));
-  // Then 2 waits too: both are made.
-  ASSERT_EQ(bib.WriteBibText(3001, TextOf(3, 0)), 0);
-  EXPECT_FALSE(drive.Exists(u"D:" + std::u16string(kBib) + u"0"));
-  EXPECT_EQ(drive.ReadBytes(u"D:" + std::u16string(kBib) + u"1").size(), runtime::BibRecord::kBytes * 1000);
-  EXPECT_EQ(drive.ReadBytes(u"D:" + std::u16string(kBib) + u"2").size(), runtime::BibRecord::kBytes * 1000);
-  ASSERT_EQ(bib.WriteBibText(4001, TextOf(4, 0)), 0);
-  EXPECT_EQ(bib.Flush(), 0);
-  runtime::RecordMemo memo;
-  for (int32_t n : {1, 2, 1001, 2001, 3001, 4001}) {
-    SCOPED_TRACE(n);
-    ASSERT_EQ(runtime::ReadBibRecord(n, memo), 1);
-    const std::string digits = std::to_string(n);
-    const std::u16string head = u"00," + std::u16string(6 - digits.size(), u'0') + std::u16string(digits.begin(), digits.end());
-    EXPECT_EQ(memo.memo, head + runtime::StoredRecordText(TextOf(n == 2 ? 2 : n / 1000, n == 2 ? 1 : 0)) + u"\r\n");
-  }
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(drive.Host(u"D:\\BXDAT\\ZBDATA41")))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"BSYOSIn0", "BSYOSIn1", "BSYOSIn2", "BSYOSIn3", "BSYOSIn4"}));
 }
 
 TEST_F(RecordBlocksTest, ABlockMadeMeanwhileKeepsItsOtherRecords) {
