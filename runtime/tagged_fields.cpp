@@ -64,6 +64,30 @@ std::u16string FieldItem(std::u16string_view tag, std::u16string_view value) {
   return item;
 }
 
+void AppendFieldItem(std::u16string& text, std::u16string_view tag, std::u16string_view value) {
+  text.reserve(text.size() + 2 + tag.size() + value.size());
+  text += u",$";
+  text += tag;
+  // RecordValue in one walk: runs of plain units go in whole.
+  size_t i = 0;
+  while (i < value.size()) {
+    size_t run = i;
+    while (run < value.size() && value[run] > u' ' && value[run] != u',') ++run;
+    text.append(value.data() + i, run - i);
+    if (run == value.size()) break;
+    const char16_t c = value[run];
+    i = run + 1;
+    if (c == u',') {
+      text += u'\uFF0C';
+    } else if (c == u' ' || c == u'\t' || c == u'\n') {
+      text += u'\u3000';
+    } else if (c == u'\r') {
+      text += u'\u3000';
+      if (i < value.size() && value[i] == u'\n') ++i;  // one break, one blank
+    }
+  }
+}
+
 RecordTextBuilder::RecordTextBuilder(int32_t registrationNumber) {
   for (char c : std::to_string(registrationNumber)) text_ += static_cast<char16_t>(c);
   text_ = u",$v" + text_;

@@ -37,6 +37,8 @@ std::u16string RecordValue(std::u16string_view value);
 // ",$" + tag (letter and optional digit, e.g. u"T1") + RecordValue(value).
 // Every writer of this system assembles its items through this.
 std::u16string FieldItem(std::u16string_view tag, std::u16string_view value);
+// The same item appended to `text`, for writers that assemble many.
+void AppendFieldItem(std::u16string& text, std::u16string_view tag, std::u16string_view value);
 
 // Assembles a record text: ",$v" n, the items in order, ",$$".
 class RecordTextBuilder {

@@ -73,17 +73,26 @@ int RecordBlocks::Settle(Held& h) {
   return file.Close() == fs::kOk ? 0 : runtime::kRecordNotWritten;
 }
 
-int RecordBlocks::Write(int32_t n, std::string_view bytes) {
-  if (!runtime::IsRegistrationNumber(n)) return runtime::kRecordNumberOutOfRange;
+// The slot of a block in memory, marked written; nullptr for any other.
+char* RecordBlocks::HeldSlot(int32_t n) {
   const runtime::RecordPlace place = runtime::PlaceOf(n);
-  const size_t at = static_cast<size_t>(place.slot) * recordBytes_;
   for (auto it = held_.begin(); it != held_.end(); ++it) {
     if (it->block != place.block) continue;
-    std::copy(bytes.begin(), bytes.end(), it->bytes.begin() + static_cast<std::ptrdiff_t>(at));
     it->written[static_cast<size_t>(place.slot)] = true;
     held_.splice(held_.begin(), held_, it);
+    return held_.front().bytes.data() + static_cast<size_t>(place.slot) * recordBytes_;
+  }
+  return nullptr;
+}
+
+int RecordBlocks::Write(int32_t n, std::string_view bytes) {
+  if (!runtime::IsRegistrationNumber(n)) return runtime::kRecordNumberOutOfRange;
+  if (char* slot = HeldSlot(n)) {
+    std::copy(bytes.begin(), bytes.end(), slot);
     return 0;
   }
+  const runtime::RecordPlace place = runtime::PlaceOf(n);
+  const size_t at = static_cast<size_t>(place.slot) * recordBytes_;
   auto it = std::find_if(open_.begin(), open_.end(), [&](const Open& o) { return o.block == place.block; });
   if (it == open_.end()) {
     open_.emplace_front(place.block);
@@ -119,6 +128,12 @@ int RecordBlocks::Write(int32_t n, std::string_view bytes) {
 
 template <typename Record>
 int RecordBlocks::WriteUnits(int32_t n, const typename Record::Units& units) {
+  // A slot in memory takes the bytes straight from the units.
+  if (!runtime::IsRegistrationNumber(n)) return runtime::kRecordNumberOutOfRange;
+  if (char* slot = HeldSlot(n)) {
+    Record::Encode(units, std::span<char, Record::kBytes>(slot, Record::kBytes));
+    return 0;
+  }
   buffer_.resize(Record::kBytes);
   Record::Encode(units, std::span<char, Record::kBytes>(buffer_.data(), Record::kBytes));
   return Write(n, buffer_);

@@ -55,6 +55,7 @@ class RecordBlocks {
   template <typename Record>
   int WriteUnits(int32_t n, const typename Record::Units& units);
   int Settle(Held& held);
+  char* HeldSlot(int32_t n);
   void Note(int rc);
   std::string BlankBlock(int block) const;
 

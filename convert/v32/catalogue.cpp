@@ -31,7 +31,7 @@ bool CodeOf(std::u16string_view entry, std::u16string& name, std::u16string& cod
 }
 
 void Add(std::u16string& text, std::u16string_view tag, std::u16string_view value) {
-  if (!value.empty()) text += runtime::FieldItem(tag, value);
+  if (!value.empty()) runtime::AppendFieldItem(text, tag, value);
 }
 
 }  // namespace

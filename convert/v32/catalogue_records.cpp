@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <vector>
 
 #include "platform/text/codec.h"
@@ -46,12 +47,19 @@ class TagWalk {
   // The value of the first item of the letter not taken yet: at most 300
   // units, cut before the next ",$"; empty when there is none.
   std::u16string Take(char16_t letter) {
-    for (Item& item : items_) {
+    // Items of a letter are taken in order: the walk for an ASCII letter
+    // starts behind the last one taken.
+    size_t anyOther = 0;
+    size_t& from = letter < std::size(next_) ? next_[letter] : anyOther;
+    for (size_t i = from; i < items_.size(); ++i) {
+      Item& item = items_[i];
       if (item.taken || item.letter != letter) continue;
       item.taken = true;
+      from = i + 1;
       std::u16string_view value = text_.substr(item.at + 3, 300);
       return std::u16string(value.substr(0, value.find(u",$")));
     }
+    from = items_.size();
     return {};
   }
 
@@ -63,6 +71,7 @@ class TagWalk {
   };
   std::u16string_view text_;
   std::vector<Item> items_;
+  size_t next_[128] = {};
 };
 
 }  // namespace

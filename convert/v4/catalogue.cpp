@@ -45,7 +45,16 @@ std::u16string Cleaned(std::u16string_view item) {
 
 // ",$" + the item's tag + its value made safe for the record.
 void Assemble(std::u16string& text, std::u16string_view item) {
-  text += runtime::FieldItem(item.substr(1, 1), item.substr(2));
+  runtime::AppendFieldItem(text, item.substr(1, 1), item.substr(2));
+}
+
+// Cleaned without its "$", in `scratch` only when a unit goes.
+std::u16string_view CleanedValue(std::u16string_view item, std::u16string& scratch) {
+  if (item.find_first_of(u"_\uFF3F") == std::u16string_view::npos) return item;
+  scratch.clear();
+  for (char16_t ch : item)
+    if (ch != u'_' && ch != u'\uFF3F') scratch.push_back(ch);
+  return scratch;
 }
 
 // The name a lookup compares: behind the first ":", else the first ";",
@@ -189,13 +198,15 @@ int LookupLocationCode(const LibraryLists& lists, std::u16string_view text, std:
 }
 
 std::u16string RebuildBibText(std::u16string_view old) {
-  std::u16string text;
+  std::u16string text, scratch;
+  text.reserve(old.size() + 3);
   for (std::u16string_view item : MarkerItems(old)) {
-    const std::u16string cleaned = Cleaned(item);
-    if (!cleaned.empty()) Assemble(text, cleaned);
+    const std::u16string_view cleaned = CleanedValue(item, scratch);
+    if (!cleaned.empty()) runtime::AppendFieldItem(text, cleaned.substr(0, 1), cleaned.substr(1));
   }
   if (text.empty()) return text;
-  return text + u",$$";
+  text += u",$$";
+  return text;
 }
 
 std::u16string RebuildHoldingText(const LibraryLists& lists, std::u16string_view old) {
@@ -214,10 +225,12 @@ std::u16string RebuildHoldingText(const LibraryLists& lists, std::u16string_view
     items.insert(items.begin() + 2, defaults.begin(), defaults.end());
   }
   std::u16string text;
+  text.reserve(old.size() + 64);
   for (const std::optional<std::u16string>& item : items)
     if (item) Assemble(text, *item);
   if (text.empty()) return text;
-  return text + u",$$";
+  text += u",$$";
+  return text;
 }
 
 bool ShortenToFit(std::u16string& text, size_t capacity) {

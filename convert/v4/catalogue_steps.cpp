@@ -45,16 +45,17 @@ std::vector<int> NumberedFiles(std::u16string_view folder, std::u16string_view p
   return numbers;
 }
 
-// A record's UTF-16LE text up to its first NUL unit.
-std::u16string TextOf(std::string_view bytes) {
-  std::u16string text;
-  text.reserve(bytes.size() / 2);
-  for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-    const char16_t ch = static_cast<char16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8);
+// A record's UTF-16LE text up to its first NUL unit, into `text`.
+void TextOf(std::string_view bytes, std::u16string& text) {
+  text.resize(bytes.size() / 2);
+  size_t n = 0;
+  for (; n < text.size(); ++n) {
+    const char16_t ch =
+        static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * n]) | static_cast<uint8_t>(bytes[2 * n + 1]) << 8);
     if (ch == 0) break;
-    text.push_back(ch);
+    text[n] = ch;
   }
-  return text;
+  text.resize(n);
 }
 
 int ReadV4Record(std::u16string_view path, int32_t s, int64_t size, std::u16string& text) {
@@ -64,7 +65,7 @@ int ReadV4Record(std::u16string_view path, int32_t s, int64_t size, std::u16stri
   if (got == fs::kNotFound) return -1;
   if (got < 0) return -3;
   if (got != size) return -4;
-  text = TextOf(bytes);
+  TextOf(bytes, text);
   return 0;
 }
 
@@ -90,7 +91,7 @@ class PairFiles {
     const int got = it->file.ReadInto(int64_t{s} * size_, bytes_);
     if (got < 0) return -3;
     if (got != size_) return -4;
-    text = TextOf(bytes_);
+    TextOf(bytes_, text);
     return 0;
   }
 

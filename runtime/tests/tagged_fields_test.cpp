@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace runtime {
 namespace {
@@ -59,6 +61,23 @@ TEST(TaggedFields, AssembledValuesCarryNoSeparator) {
   const std::u16string text = RecordTextBuilder(45).Add(u"T1", u"x, y").Add(u"p", u"2019").Text();
   EXPECT_EQ(text, u",$v45,$T1x，　y,$p2019,$$");
   EXPECT_EQ(SplitByCommaText(u"00,000045" + text), SplitByMarker(u"00,000045" + text));
+}
+
+// The appending form gives FieldItem's item, for every control, blank and
+// separator, alone, in pairs and inside text.
+TEST(TaggedFields, AppendedItemsAreFieldItems) {
+  std::vector<std::u16string> values = {u"", u"A B,C　D", u"x\r\ny", u"\r", u"\r\r\n\n", u"a\rb", u"\n\r",
+                                        std::u16string(1, u'\0') + u"z", u"，,", u"本 の\t題", u"end\r"};
+  for (char16_t a = 0; a <= 0x2C; ++a)
+    for (char16_t b : {u'\0', u'\n', u'\r', u' ', u',', u'k'}) values.push_back({u'q', a, b, a});
+  for (const std::u16string& value : values) {
+    SCOPED_TRACE(testing::PrintToString(value));
+    for (std::u16string_view tag : {u"T1", u"p"}) {
+      std::u16string text = u",$v1";
+      AppendFieldItem(text, tag, value);
+      EXPECT_EQ(text, u",$v1" + FieldItem(tag, value));
+    }
+  }
 }
 
 TEST(TaggedFields, RegisteredOnlyWithTheNumberItemNearTheStart) {
