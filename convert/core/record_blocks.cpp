@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/text/search.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/record_address.h"
 #include "runtime/tagged_fields.h"
@@ -176,6 +177,24 @@ int RecordBlocks::Flush() {
   const int rc = late_;
   late_ = 0;
   return rc;
+}
+
+StepResult FinishBibliographicStep(StepContext& c, RecordBlocks& bibBlocks, RecordBlocks& holdingBlocks,
+                                   const runtime::ControlRecord& control, bool failed) {
+  int late = 0;
+  for (RecordBlocks* blocks : {&bibBlocks, &holdingBlocks})
+    if (const int rc = blocks->Flush(); rc != 0 && late == 0) late = rc;
+  c.log(u"　　・変換書誌データ数=" + text::IntToText(control.recordCount));
+  c.log(u"　　・蔵書基礎データ記録");
+  if (runtime::WriteControlRecord(control) != 0) {
+    c.log(u"　　　成功失敗");
+    failed = true;
+  } else {
+    c.log(u"　　　成功記録");
+  }
+  c.log(u"◆書誌データコンバート終了");
+  if (late != 0) return {late, true};
+  return {failed ? -1 : 0, failed};
 }
 
 }  // namespace convert

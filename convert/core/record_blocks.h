@@ -10,8 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/core/steps.h"
 #include "platform/fs/files.h"
 #include "runtime/catalogue_record.h"
+#include "runtime/control_record.h"
 
 namespace convert {
 
@@ -67,5 +69,11 @@ class RecordBlocks {
   int late_ = 0;
   std::string buffer_;  // one record's bytes
 };
+
+// The end of either version's bibliographic step: the blocks still held
+// are created (one that cannot be fails the step with its code), then the
+// control record is written and the step's closing lines logged.
+StepResult FinishBibliographicStep(StepContext& c, RecordBlocks& bibBlocks, RecordBlocks& holdingBlocks,
+                                   const runtime::ControlRecord& control, bool failed);
 
 }  // namespace convert

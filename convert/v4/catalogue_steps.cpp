@@ -294,21 +294,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
       ++control.recordCount;
     }
   }
-  // A block that could not be made at the end fails the step with its code.
-  int late = 0;
-  for (RecordBlocks* blocks : {&bibBlocks, &holdingBlocks})
-    if (const int rc = blocks->Flush(); rc != 0 && late == 0) late = rc;
-  c.log(u"　　・変換書誌データ数=" + Decimal(control.recordCount));
-  c.log(u"　　・蔵書基礎データ記録");
-  if (runtime::WriteControlRecord(control) != 0) {
-    c.log(u"　　　成功失敗");
-    failed = true;
-  } else {
-    c.log(u"　　　成功記録");
-  }
-  c.log(u"◆書誌データコンバート終了");
-  if (late != 0) return {late, true};
-  return {failed ? -1 : 0, failed};
+  return FinishBibliographicStep(c, bibBlocks, holdingBlocks, control, failed);
 }
 
 StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
