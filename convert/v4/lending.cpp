@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -198,10 +199,36 @@ struct LendingRecordLookups::Cache {
   std::unordered_map<int, std::string> blocks;
   int lastBlock = -1;
   const std::string* lastGroups = nullptr;
-  // A user id of ten digits is keyed by its number; any other by its text.
+  // A user id of ten digits is keyed by its number in an open table (one
+  // probe for most lines of a long history); any other by its text.
   using GradeClassTexts = std::pair<std::u16string, std::u16string>;
-  std::unordered_map<int64_t, GradeClassTexts> users;
+  struct UserSlot {
+    int64_t number = -1;
+    const GradeClassTexts* texts = nullptr;
+  };
+  std::vector<UserSlot> slots = std::vector<UserSlot>(1024);
+  std::deque<GradeClassTexts> users;  // stays where it is as it grows
   std::unordered_map<std::u16string, GradeClassTexts> otherUsers;
+
+  UserSlot& SlotOf(int64_t number) {
+    const size_t mask = slots.size() - 1;
+    size_t at = static_cast<size_t>(static_cast<uint64_t>(number) * 0x9E3779B97F4A7C15u >> 40) & mask;
+    while (slots[at].texts != nullptr && slots[at].number != number) at = (at + 1) & mask;
+    return slots[at];
+  }
+  const GradeClassTexts* FindUser(int64_t number) { return SlotOf(number).texts; }
+  const GradeClassTexts* AddUser(int64_t number, GradeClassTexts texts) {
+    if ((users.size() + 1) * 2 > slots.size()) {
+      std::vector<UserSlot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const UserSlot& s : old)
+        if (s.texts != nullptr) SlotOf(s.number) = s;
+    }
+    users.push_back(std::move(texts));
+    UserSlot& slot = SlotOf(number);
+    slot = {number, &users.back()};
+    return slot.texts;
+  }
 };
 
 LendingRecordLookups::LendingRecordLookups(int32_t lastRegistration) : cache_(std::make_unique<Cache>()) {
@@ -259,9 +286,8 @@ std::pair<std::u16string_view, std::u16string_view> LendingRecordLookups::GradeC
                         return u >= u'0' && u <= u'9';
                       });
   if (digits) {
-    auto it = cache_->users.find(number);
-    if (it == cache_->users.end()) it = cache_->users.emplace(number, read()).first;
-    texts = &it->second;
+    texts = cache_->FindUser(number);
+    if (texts == nullptr) texts = cache_->AddUser(number, read());
   } else {
     const std::u16string key(userId);
     auto it = cache_->otherUsers.find(key);
