@@ -46,6 +46,33 @@ TEST(LoanHistoryAppend, TextAndRecordsOfAMonthInOneGo) {
   EXPECT_EQ(drive.ReadBytes(binary).size(), 64u);
 }
 
+TEST(LoanHistoryAppend, AMonthBuiltLineByLineWritesTheSameBytes) {
+  testkit::TempDrive drive;
+  std::filesystem::create_directories(drive.Host(u"D:\\BXGYO\\KASIKIROKU_A\\2019"));
+  const std::vector<loans::LoanHistoryLine> lines = {
+      Line(u"4", u"2001", u"20200203", u"312", u"1041190003", u"1", u"2", u"6"),
+      Line(u"3", u"20x1", u"20191315", u"", u"1041190003", u"0", u"0", u"10"),
+      Line(u"0", u"002005", u"20200121", u"299", u"3012000001", u"0", u"0", u"0")};
+  const std::u16string folder = u"D:\\BXGYO\\KASIKIROKU_A\\2019\\";
+  LoanHistoryMonth month;
+  month.Add(Line(u"9", u"9", u"9", u"9", u"9", u"9", u"9", u"9"));
+  month.Clear();  // a month starts empty again
+  EXPECT_EQ(month.AppendLines(folder + u"emptyA"), 0);
+  EXPECT_FALSE(std::filesystem::exists(drive.Host(folder + u"emptyA")));
+  for (const loans::LoanHistoryLine& line : lines) month.Add(line.Fields());
+  EXPECT_EQ(month.Lines(), lines.size());
+  ASSERT_EQ(month.AppendLines(folder + u"monthA"), 0);
+  ASSERT_EQ(month.AppendRecords(folder + u"monthB"), 0);
+  ASSERT_EQ(AppendLoanHistoryLines(folder + u"linesA", lines), 0);
+  ASSERT_EQ(AppendLoanHistoryRecords(folder + u"linesB", lines), 0);
+  EXPECT_TRUE(testkit::BytesEqual(drive.ReadBytes(folder + u"linesA"), drive.ReadBytes(folder + u"monthA")));
+  EXPECT_TRUE(testkit::BytesEqual(drive.ReadBytes(folder + u"linesB"), drive.ReadBytes(folder + u"monthB")));
+  EXPECT_EQ(drive.ReadBytes(folder + u"monthB").size(), 96u);
+  // A file that cannot be appended to.
+  std::filesystem::create_directories(drive.Host(folder + u"folderB"));
+  EXPECT_EQ(month.AppendRecords(folder + u"folderB"), -1);
+}
+
 TEST(LoanHistoryAppend, FileThatCannotBeAppendedTo) {
   testkit::TempDrive drive;
   const std::vector<loans::LoanHistoryLine> lines = {Line(u"3", u"1", u"20200401", u"0", u"1", u"0", u"0", u"10")};

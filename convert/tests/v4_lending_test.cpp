@@ -328,6 +328,28 @@ TEST_F(V4LendingRecords, LinesSplitByTheCommaTextRule) {
   EXPECT_TRUE(lines.empty());
 }
 
+TEST_F(V4LendingRecords, EachUserKeepsTheirOwnGradeAndClassAmongMany) {
+  BorrowerRecord(u"1041180007", u"0,1\r\n4,2\r\n5,3\r\n");
+  LendingRecordLookups lookups(state.catalogue.lastRegistration);
+  std::u16string grade, cls;
+  lookups.GradeClass(u"1041190003", grade, cls);
+  EXPECT_EQ(grade + u"/" + cls, u"1/2");
+  // Enough users without a record to outgrow the cache's first table.
+  for (int serial = 1; serial <= 1500; ++serial) {
+    const auto [g, k] = lookups.GradeClassOf(u"10412" + text::ZeroPad(serial, 5));
+    ASSERT_EQ(std::u16string(g) + u"/" + std::u16string(k), u"0/0") << serial;
+  }
+  // Ids that are not ten digits are looked up by their text.
+  for (std::u16string_view id : {u"104119000", u"1041190003 ", u"01041190003", u"１041190003"}) {
+    const auto [g, k] = lookups.GradeClassOf(id);
+    EXPECT_EQ(std::u16string(g) + u"/" + std::u16string(k), u"0/0") << text::ToUtf8(id);
+  }
+  lookups.GradeClass(u"1041190003", grade, cls);
+  EXPECT_EQ(grade + u"/" + cls, u"1/2");
+  lookups.GradeClass(u"1041180007", grade, cls);
+  EXPECT_EQ(grade + u"/" + cls, u"2/3");
+}
+
 TEST_F(V4LendingRecords, MonthThatCannotBeOpenedClearsNothing) {
   Month(2019, 2, u"4,2001,20200203,1041190003\r\n");
   ASSERT_FALSE(Run().failed);

@@ -1,7 +1,10 @@
 #include "convert/v32/lending.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
+#include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "convert/core/loan_history.h"
@@ -166,24 +169,39 @@ bool V32LoanStateOf(const V32LendingFlags& flags, int32_t schoolNumber, V32LoanS
   return true;
 }
 
-bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view schoolText, V32UserFiles& users,
-                      std::u16string_view classGroup, loans::LoanHistoryLine& line) {
-  const int32_t b = record.borrower, file = b / 1000;
+namespace {
+
+// The id, grade and class a history line gives the borrower; false when
+// the borrower is no user.
+bool HistoryUserOf(int32_t b, std::u16string_view schoolText, V32UserFiles& users, std::u16string& id,
+                   int16_t& grade, int16_t& classNumber) {
+  const int32_t file = b / 1000;
   const std::u16string position = text::ZeroPad(b % 1000, 4);
-  int16_t grade = 0, classNumber = 0;
-  std::u16string id;
+  grade = 0;
+  classNumber = 0;
   // 一般 has no user file of its own: its users are named as the user step
   // named them.
   const int16_t who = file == kGeneralFile && !users.Present(kGeneralFile) && b % 1000 > 0
                           ? int16_t{77}
                           : users.Read(b, grade, classNumber);
   switch (who) {
-    case 99: id = u"1" + std::u16string(schoolText) + text::ZeroPad(file, 2) + position; break;
-    case 88: id = u"2" + std::u16string(schoolText) + u"00" + position; break;
-    case 77: id = u"3" + std::u16string(schoolText) + u"00" + position; break;
+    case 99: id = u"1" + std::u16string(schoolText) + text::ZeroPad(file, 2) + position; return true;
+    case 88: id = u"2" + std::u16string(schoolText) + u"00" + position; return true;
+    case 77: id = u"3" + std::u16string(schoolText) + u"00" + position; return true;
     default: return false;
   }
-  line.kind = record.event == 0 ? u"0" : record.event == 2 ? u"2" : u"1";
+}
+
+std::u16string_view KindText(int8_t event) { return event == 0 ? u"0" : event == 2 ? u"2" : u"1"; }
+
+}  // namespace
+
+bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view schoolText, V32UserFiles& users,
+                      std::u16string_view classGroup, loans::LoanHistoryLine& line) {
+  std::u16string id;
+  int16_t grade = 0, classNumber = 0;
+  if (!HistoryUserOf(record.borrower, schoolText, users, id, grade, classNumber)) return false;
+  line.kind = KindText(record.event);
   line.item = text::ZeroPad(ItemOf(record.registration), 6);
   line.date = text::IntToText(record.date);
   line.day = loans::DayOfSchoolYearText(record.date);
@@ -275,10 +293,9 @@ StepResult ConvertLendingRecords(StepContext& c) {
   }
 
   V32UserFiles users;
-  V32SyosiFiles books;
-  // The class group of each registration number, -1 until read. A year's
-  // books are read in ascending order, so each block file opens once.
+  // The class group of each registration number, -1 until read.
   std::vector<int8_t> classGroups(1000000, -1);
+  std::vector<char> run;
   auto readClassGroups = [&](const std::vector<std::string>& monthBytes) {
     std::vector<int32_t> wanted;
     for (const std::string& bytes : monthBytes)
@@ -286,19 +303,72 @@ StepResult ConvertLendingRecords(StepContext& c) {
         const int32_t item = ItemOf(V32LendingRecord::Decode(std::string_view(bytes).substr(at)).registration);
         int8_t& group = classGroups[static_cast<size_t>(item)];
         if (group == -1) {
-          group = -2;
+          group = 10;  // the group of a record that cannot be read
           wanted.push_back(item);
         }
       }
     std::sort(wanted.begin(), wanted.end());
-    for (int32_t item : wanted) {
-      V32SyosiValues book;
-      classGroups[static_cast<size_t>(item)] =
-          ReadV32SyosiRecord(item, kV32ReadClass, book, &books) == 0
-              ? static_cast<int8_t>(text::ToIntC(ClassificationMainClass(book.ClassNumber)))
-              : int8_t{10};
+    // The wanted records of a block file close together are read in one
+    // go: a busy history reads its blocks nearly whole, a thin one record
+    // by record.
+    constexpr int32_t kRunRecords = 32;
+    constexpr auto kRecordBytes = static_cast<int64_t>(V32SyosiRecord::kBytes);
+    fs::RecordFile file;
+    int32_t openBlock = -1;
+    bool open = false;
+    V32SyosiValues values;
+    for (size_t i = 0; i < wanted.size();) {
+      const int32_t first = wanted[i];
+      if (first < 1 || first > kV32HighestNumber) {
+        ++i;
+        continue;
+      }
+      const int32_t block = (first - 1) / 1000;
+      size_t end = i + 1;
+      while (end < wanted.size() && wanted[end] - first < kRunRecords && (wanted[end] - 1) / 1000 == block) ++end;
+      if (block != openBlock) {
+        openBlock = block;
+        open = file.Open(V32SyosiPath(block)) == fs::kOk;
+      }
+      if (open) {
+        const int32_t last = wanted[end - 1];
+        run.resize(static_cast<size_t>(last - first + 1) * V32SyosiRecord::kBytes);
+        const int got = file.ReadInto(int64_t{(first - 1) % 1000} * kRecordBytes, run);
+        for (size_t k = i; k < end && got > 0; ++k) {
+          const auto at = static_cast<size_t>(wanted[k] - first) * V32SyosiRecord::kBytes;
+          if (at + V32SyosiRecord::kBytes > static_cast<size_t>(got)) break;  // not read whole
+          TakeV32Values(V32SyosiRecord::Decode(std::span<const char, V32SyosiRecord::kBytes>(run.data() + at,
+                                                                                              V32SyosiRecord::kBytes)),
+                        kV32ReadClass, values);
+          classGroups[static_cast<size_t>(wanted[k])] =
+              static_cast<int8_t>(text::ToIntC(ClassificationMainClass(values.ClassNumber)));
+        }
+      }
+      i = end;
     }
   };
+  // Each borrower's id, grade and class, found once for the step.
+  struct HistoryUser {
+    bool user = false;
+    std::u16string id, grade, classNumber;
+  };
+  std::unordered_map<int32_t, HistoryUser> historyUsers;
+  auto historyUser = [&](int32_t borrower) -> const HistoryUser& {
+    auto it = historyUsers.find(borrower);
+    if (it != historyUsers.end()) return it->second;
+    HistoryUser u;
+    int16_t grade = 0, classNumber = 0;
+    u.user = HistoryUserOf(borrower, school, users, u.id, grade, classNumber);
+    u.grade = text::IntToText(grade);
+    u.classNumber = text::IntToText(classNumber);
+    return historyUsers.emplace(borrower, std::move(u)).first->second;
+  };
+  const std::array<std::u16string, 11> groupTexts = [] {
+    std::array<std::u16string, 11> t;
+    for (size_t g = 0; g < t.size(); ++g) t[g] = text::IntToText(static_cast<int64_t>(g));
+    return t;
+  }();
+  LoanHistoryMonth history;
   int32_t position = 0;
   for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
     if (!fs::DirectoryExists(sourceFolder(year))) continue;
@@ -321,18 +391,25 @@ StepResult ConvertLendingRecords(StepContext& c) {
       if (!present[i]) continue;
       const int32_t month = kMonths[i];
       const std::string& bytes = monthBytes[i];
-      std::vector<loans::LoanHistoryLine> lines;
+      history.Clear();
       for (size_t at = 0; at + V32LendingRecord::kSize <= bytes.size(); at += V32LendingRecord::kSize) {
         c.pump();
         c.progress(++position, state.LendingRecordCount);
         const V32LendingRecord r = V32LendingRecord::Decode(std::string_view(bytes).substr(at, V32LendingRecord::kSize));
-        const std::u16string group = text::IntToText(classGroups[static_cast<size_t>(ItemOf(r.registration))]);
-        loans::LoanHistoryLine line;
-        if (V32HistoryLineOf(r, school, users, group, line)) lines.push_back(std::move(line));
+        const HistoryUser& u = historyUser(r.borrower);
+        if (!u.user) continue;
+        // Every item of the year has its group 0..10 by now.
+        const int32_t number = ItemOf(r.registration);
+        const int8_t group = std::clamp<int8_t>(classGroups[static_cast<size_t>(number)], 0, 10);
+        std::array<char16_t, 6> item;
+        for (int32_t k = 5, v = number; k >= 0; --k, v /= 10) item[static_cast<size_t>(k)] = static_cast<char16_t>(u'0' + v % 10);
+        const std::u16string date = text::IntToText(r.date), day = loans::DayOfSchoolYearText(r.date);
+        history.Add(loans::LoanHistoryFields{KindText(r.event), std::u16string_view(item.data(), item.size()), date, day,
+                                             u.id, u.grade, u.classNumber, groupTexts[static_cast<size_t>(group)]});
       }
-      if (lines.empty()) continue;
-      if (notCleared[slot(year, month)] || AppendLoanHistoryLines(HistoryFile(u'A', year, month), lines) != 0 ||
-          AppendLoanHistoryRecords(HistoryFile(u'B', year, month), lines) != 0) {
+      if (history.Lines() == 0) continue;
+      if (notCleared[slot(year, month)] || history.AppendLines(HistoryFile(u'A', year, month)) != 0 ||
+          history.AppendRecords(HistoryFile(u'B', year, month)) != 0) {
         failed = true;
         continue;
       }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -196,7 +197,38 @@ struct LendingRecordLookups::Cache {
   // The class groups of the state blocks read so far, one byte per whole
   // entry (none when the file is missing or cannot be opened).
   std::unordered_map<int, std::string> blocks;
-  std::unordered_map<std::u16string, std::pair<std::u16string, std::u16string>> users;
+  int lastBlock = -1;
+  const std::string* lastGroups = nullptr;
+  // A user id of ten digits is keyed by its number in an open table (one
+  // probe for most lines of a long history); any other by its text.
+  using GradeClassTexts = std::pair<std::u16string, std::u16string>;
+  struct UserSlot {
+    int64_t number = -1;
+    const GradeClassTexts* texts = nullptr;
+  };
+  std::vector<UserSlot> slots = std::vector<UserSlot>(1024);
+  std::deque<GradeClassTexts> users;  // stays where it is as it grows
+  std::unordered_map<std::u16string, GradeClassTexts> otherUsers;
+
+  UserSlot& SlotOf(int64_t number) {
+    const size_t mask = slots.size() - 1;
+    size_t at = static_cast<size_t>(static_cast<uint64_t>(number) * 0x9E3779B97F4A7C15u >> 40) & mask;
+    while (slots[at].texts != nullptr && slots[at].number != number) at = (at + 1) & mask;
+    return slots[at];
+  }
+  const GradeClassTexts* FindUser(int64_t number) { return SlotOf(number).texts; }
+  const GradeClassTexts* AddUser(int64_t number, GradeClassTexts texts) {
+    if ((users.size() + 1) * 2 > slots.size()) {
+      std::vector<UserSlot> old(slots.size() * 2);
+      old.swap(slots);
+      for (const UserSlot& s : old)
+        if (s.texts != nullptr) SlotOf(s.number) = s;
+    }
+    users.push_back(std::move(texts));
+    UserSlot& slot = SlotOf(number);
+    slot = {number, &users.back()};
+    return slot.texts;
+  }
 };
 
 LendingRecordLookups::LendingRecordLookups(int32_t lastRegistration) : cache_(std::make_unique<Cache>()) {
@@ -209,37 +241,60 @@ int LendingRecordLookups::ClassGroup(std::u16string_view numberText) {
   const int32_t n = text::ToIntC(numberText);
   if (n < 1 || n > cache_->last || !runtime::IsRegistrationNumber(n)) return kNoGroup;
   const runtime::RecordPlace place = runtime::PlaceOf(n);
-  auto it = cache_->blocks.find(place.block);
-  if (it == cache_->blocks.end()) {
-    // Only the class-group bytes are kept: a thousand per block, so the
-    // lookups of a whole catalogue stay in the cache.
-    std::string bytes;
-    const std::u16string path = runtime::RecordStateFilePath(place.block);
-    if (!fs::FileExists(path) ||
-        fs::ReadAt(path, 0, int64_t{runtime::kRecordsPerBlock} * runtime::RecordStateEntry::kSize, bytes) < 0) {
-      bytes.clear();
+  if (place.block != cache_->lastBlock) {
+    auto it = cache_->blocks.find(place.block);
+    if (it == cache_->blocks.end()) {
+      // Only the class-group bytes are kept: a thousand per block, so the
+      // lookups of a whole catalogue stay in the cache.
+      std::string bytes;
+      const std::u16string path = runtime::RecordStateFilePath(place.block);
+      if (!fs::FileExists(path) ||
+          fs::ReadAt(path, 0, int64_t{runtime::kRecordsPerBlock} * runtime::RecordStateEntry::kSize, bytes) < 0) {
+        bytes.clear();
+      }
+      std::string groups;
+      for (size_t at = 0; at + runtime::RecordStateEntry::kSize <= bytes.size(); at += runtime::RecordStateEntry::kSize)
+        groups.push_back(bytes[at + runtime::RecordStateEntry::kClassGroupAt]);
+      it = cache_->blocks.emplace(place.block, std::move(groups)).first;
     }
-    std::string groups;
-    for (size_t at = 0; at + runtime::RecordStateEntry::kSize <= bytes.size(); at += runtime::RecordStateEntry::kSize)
-      groups.push_back(bytes[at + runtime::RecordStateEntry::kClassGroupAt]);
-    it = cache_->blocks.emplace(place.block, std::move(groups)).first;
+    cache_->lastBlock = place.block;
+    cache_->lastGroups = &it->second;
   }
-  const std::string& groups = it->second;
+  const std::string& groups = *cache_->lastGroups;
   if (static_cast<size_t>(place.slot) >= groups.size()) return kNoGroup;  // a short entry, or no file
   return static_cast<int8_t>(groups[static_cast<size_t>(place.slot)]);
 }
 
 void LendingRecordLookups::GradeClass(const std::u16string& userId, std::u16string& grade, std::u16string& classText) {
-  auto it = cache_->users.find(userId);
-  if (it == cache_->users.end()) {
-    std::u16string g, k;
-    (void)loans::ReadBorrowerGradeClass(userId, g, k);
-    if (g.empty()) g = u"0";
-    if (k.empty()) k = u"0";
-    it = cache_->users.emplace(userId, std::make_pair(std::move(g), std::move(k))).first;
+  const auto [g, k] = GradeClassOf(userId);
+  grade = g;
+  classText = k;
+}
+
+std::pair<std::u16string_view, std::u16string_view> LendingRecordLookups::GradeClassOf(std::u16string_view userId) {
+  auto read = [userId] {
+    Cache::GradeClassTexts texts;
+    (void)loans::ReadBorrowerGradeClass(userId, texts.first, texts.second);
+    if (texts.first.empty()) texts.first = u"0";
+    if (texts.second.empty()) texts.second = u"0";
+    return texts;
+  };
+  const Cache::GradeClassTexts* texts = nullptr;
+  int64_t number = 0;
+  const bool digits = userId.size() == 10 && std::all_of(userId.begin(), userId.end(), [&number](char16_t u) {
+                        number = number * 10 + (u - u'0');
+                        return u >= u'0' && u <= u'9';
+                      });
+  if (digits) {
+    texts = cache_->FindUser(number);
+    if (texts == nullptr) texts = cache_->AddUser(number, read());
+  } else {
+    const std::u16string key(userId);
+    auto it = cache_->otherUsers.find(key);
+    if (it == cache_->otherUsers.end()) it = cache_->otherUsers.emplace(key, read()).first;
+    texts = &it->second;
   }
-  grade = it->second.first;
-  classText = it->second.second;
+  return {texts->first, texts->second};
 }
 
 namespace {
@@ -282,9 +337,27 @@ const std::u16string& GroupText(int group) {
 
 }  // namespace
 
-int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups,
-                         std::vector<loans::LoanHistoryLine>& lines, const std::function<void()>& progress) {
-  lines.clear();
+namespace {
+
+// loans::DayOfSchoolYearText of a date text, from a table: the day of a
+// date above 0 depends on its month and day alone.
+std::u16string_view DayText(std::u16string_view dateText) {
+  static const std::vector<std::u16string> days = [] {
+    std::vector<std::u16string> t(10000);
+    for (int32_t mmdd = 0; mmdd < 10000; ++mmdd) t[static_cast<size_t>(mmdd)] = loans::DayOfSchoolYearText(10000 + mmdd);
+    return t;
+  }();
+  const int64_t date = loans::DecimalValue(dateText);
+  if (date <= 0 || date > INT32_MAX) return {};
+  return days[static_cast<size_t>(date % 10000)];
+}
+
+// Each history line of one month file, as ReadV4LendingRecords reads it,
+// given to `each` as its eight fields (views valid for the call). The
+// count, -1 no file, -2 it cannot be read.
+template <typename F>
+int ForEachV4LendingRecord(std::u16string_view path, LendingRecordLookups& lookups,
+                           const std::function<void()>& progress, F&& each) {
   if (!There(path)) return -1;
   std::string bytes;
   if (fs::ReadFile(path, bytes) < 0) return -2;
@@ -293,9 +366,9 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
   std::u16string_view rest(units);
   // A month saved with a byte-order mark would read it into its first kind.
   if (!rest.empty() && rest.front() == u'\uFEFF') rest.remove_prefix(1);
-  lines.reserve(static_cast<size_t>(std::count(rest.begin(), rest.end(), u'\n')) + 1);
   std::array<std::u16string_view, 4> f;
   std::vector<std::u16string> owned;
+  int count = 0;
   bool more = true;
   while (more) {
     // One wide read: up to a line feed, at most kMaxLineUnits units.
@@ -307,16 +380,23 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
     if (progress) progress();
     while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
     if (!SplitFour(line, f, owned)) continue;
-    loans::LoanHistoryLine& h = lines.emplace_back();
-    h.kind = f[0];
-    h.item = f[1];
-    h.date = f[2];
-    h.userId = f[3];
-    h.day = loans::DayOfSchoolYearText(f[2]);
-    lookups.GradeClass(h.userId, h.grade, h.classNumber);
-    h.classGroup = GroupText(lookups.ClassGroup(f[1]));
+    const std::u16string_view day = DayText(f[2]);
+    const auto [grade, classNumber] = lookups.GradeClassOf(f[3]);
+    each(loans::LoanHistoryFields{f[0], f[1], f[2], day, f[3], grade, classNumber, GroupText(lookups.ClassGroup(f[1]))});
+    ++count;
   }
-  return static_cast<int>(lines.size());
+  return count;
+}
+
+}  // namespace
+
+int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups,
+                         std::vector<loans::LoanHistoryLine>& lines, const std::function<void()>& progress) {
+  lines.clear();
+  return ForEachV4LendingRecord(path, lookups, progress, [&lines](const loans::LoanHistoryFields& f) {
+    lines.push_back({std::u16string(f[0]), std::u16string(f[1]), std::u16string(f[2]), std::u16string(f[3]),
+                     std::u16string(f[4]), std::u16string(f[5]), std::u16string(f[6]), std::u16string(f[7])});
+  });
 }
 
 StepResult ConvertLendingData(StepContext& c) {
@@ -478,7 +558,7 @@ StepResult ConvertLendingRecords(StepContext& c) {
     }
   }
   LendingRecordLookups lookups(state.catalogue.lastRegistration);
-  std::vector<loans::LoanHistoryLine> lines;
+  LoanHistoryMonth month;
   int32_t read = 0;
   const std::function<void()> progress = [&] {
     c.pump();
@@ -490,12 +570,14 @@ StepResult ConvertLendingRecords(StepContext& c) {
     (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_B\\" + Decimal(y));
     int32_t months = 0;
     for (int m : kMonths) {
-      const int n = ReadV4LendingRecords(MonthFile(y, m), lookups, lines, progress);
+      month.Clear();
+      const int n = ForEachV4LendingRecord(MonthFile(y, m), lookups, progress,
+                                           [&month](const loans::LoanHistoryFields& f) { month.Add(f); });
       if (n == -2 && failure == 0) failure = -2;
       if (n <= 0) continue;
       if (std::find(stuck.begin(), stuck.end(), std::make_pair(y, m)) != stuck.end()) continue;
-      const int a = AppendLoanHistoryLines(HistoryFile(u'A', y, m), lines);
-      const int b = AppendLoanHistoryRecords(HistoryFile(u'B', y, m), lines);
+      const int a = month.AppendLines(HistoryFile(u'A', y, m));
+      const int b = month.AppendRecords(HistoryFile(u'B', y, m));
       if (a != 0 || b != 0) {
         if (failure == 0) failure = -1;
         continue;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "convert/core/steps.h"
@@ -75,6 +76,8 @@ class LendingRecordLookups {
   int ClassGroup(std::u16string_view numberText);
   // "0" for what the borrower record does not give.
   void GradeClass(const std::u16string& userId, std::u16string& grade, std::u16string& classText);
+  // The same as views into the cache, valid as long as the lookups.
+  std::pair<std::u16string_view, std::u16string_view> GradeClassOf(std::u16string_view userId);
 
  private:
   struct Cache;

@@ -26,6 +26,28 @@ std::u16string LoanHistoryLine::Text() const {
 
 std::string LoanHistoryLine::Bytes() const { return text::ToUtf16Le(Text()); }
 
+LoanHistoryFields LoanHistoryLine::Fields() const {
+  return {kind, item, date, day, userId, grade, classNumber, classGroup};
+}
+
+void AppendLoanHistoryLineBytes(const LoanHistoryFields& fields, std::string& out) {
+  size_t units = fields.size() + 1;  // seven commas and CR LF
+  for (std::u16string_view f : fields) units += f.size();
+  const size_t at = out.size();
+  out.resize(at + units * 2);
+  char* p = out.data() + at;
+  auto put = [&p](char16_t u) {
+    *p++ = static_cast<char>(u & 0xFF);
+    *p++ = static_cast<char>(u >> 8);
+  };
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (i > 0) put(u',');
+    for (char16_t u : fields[i]) put(u);
+  }
+  put(u'\r');
+  put(u'\n');
+}
+
 bool LoanHistoryLine::Parse(std::u16string_view line, LoanHistoryLine& out) {
   while (!line.empty() && (line.back() == u'\n' || line.back() == u'\r')) line.remove_suffix(1);
   std::vector<std::u16string> fields(1);
@@ -41,17 +63,19 @@ bool LoanHistoryLine::Parse(std::u16string_view line, LoanHistoryLine& out) {
   return true;
 }
 
-LoanHistoryRecord LoanHistoryRecord::FromLine(const LoanHistoryLine& line) {
+LoanHistoryRecord LoanHistoryRecord::FromLine(const LoanHistoryLine& line) { return FromFields(line.Fields()); }
+
+LoanHistoryRecord LoanHistoryRecord::FromFields(const LoanHistoryFields& f) {
   LoanHistoryRecord r;
   // A 10-digit barcode does not fit: its low 32 bits are kept.
-  r.item = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(DecimalValue(line.item))));
-  r.date = static_cast<int32_t>(DecimalValue(line.date));
-  r.userId = DecimalValue(line.userId);
-  r.kind = Short(line.kind);
-  r.day = Short(line.day);
-  r.grade = Short(line.grade);
-  r.classNumber = Short(line.classNumber);
-  r.classGroup = Short(line.classGroup);
+  r.item = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(DecimalValue(f[1]))));
+  r.date = static_cast<int32_t>(DecimalValue(f[2]));
+  r.userId = DecimalValue(f[4]);
+  r.kind = Short(f[0]);
+  r.day = Short(f[3]);
+  r.grade = Short(f[5]);
+  r.classNumber = Short(f[6]);
+  r.classGroup = Short(f[7]);
   return r;
 }
 
@@ -70,8 +94,15 @@ LoanHistoryRecord LoanHistoryRecord::Decode(std::span<const char, kSize> b) {
 }
 
 std::string LoanHistoryRecord::Encode() const {
-  std::string bytes(kSize, '\0');
-  const std::span<char> b = Span(bytes);
+  std::string bytes;
+  AppendTo(bytes);
+  return bytes;
+}
+
+void LoanHistoryRecord::AppendTo(std::string& out) const {
+  const size_t at = out.size();
+  out.resize(at + kSize, '\0');
+  const std::span<char> b = std::span<char>(out).subspan(at, kSize);
   runtime::le::PutI32(b, kItemAt, item);
   runtime::le::PutI32(b, kDateAt, date);
   const auto id = static_cast<uint64_t>(userId);
@@ -82,7 +113,6 @@ std::string LoanHistoryRecord::Encode() const {
   runtime::le::PutI16(b, kGradeAt, grade);
   runtime::le::PutI16(b, kClassAt, classNumber);
   runtime::le::PutI16(b, kClassGroupAt, classGroup);
-  return bytes;
 }
 
 LoanCounters LoanCounters::Decode(std::span<const char, kSize> b) {

@@ -11,6 +11,10 @@
 
 namespace loans {
 
+// The eight fields of a history line as views, in the order of the line:
+// what the writers of many lines encode without owning strings.
+using LoanHistoryFields = std::array<std::u16string_view, 8>;
+
 // One line of kasikirokuA.<month>: eight fields joined by "," without
 // quoting, ended by CR LF, stored as UTF-16LE without a byte-order mark.
 struct LoanHistoryLine {
@@ -27,6 +31,7 @@ struct LoanHistoryLine {
   std::u16string Text() const;
   // Text() as UTF-16LE bytes, the form appended to the file.
   std::string Bytes() const;
+  LoanHistoryFields Fields() const;
   // A line split at its commas (CR LF dropped); false unless it has
   // exactly eight fields.
   static bool Parse(std::u16string_view line, LoanHistoryLine& out);
@@ -55,10 +60,17 @@ struct LoanHistoryRecord {
 
   // The record of a line: every field by the decimal integer rule.
   static LoanHistoryRecord FromLine(const LoanHistoryLine& line);
+  static LoanHistoryRecord FromFields(const LoanHistoryFields& fields);
   static LoanHistoryRecord Decode(std::span<const char, kSize> bytes);
   // All 32 bytes, the unused ones zero.
   std::string Encode() const;
+  // Encode()'s bytes added to the end of `out`.
+  void AppendTo(std::string& out) const;
 };
+
+// The bytes of LoanHistoryLine::Bytes for these fields, added to the end of
+// `out` with no string of its own: a month's lines go into one buffer.
+void AppendLoanHistoryLineBytes(const LoanHistoryFields& fields, std::string& out);
 
 // kasi_info: the school's counters of one school year, 404 int16.
 struct LoanCounters {

@@ -10,6 +10,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "loans/circulation/school_year.h"
 #include "loans/circulation/tests/circulation_fixture.h"
@@ -337,6 +338,34 @@ TEST(CirculationLayouts, RecordsKeepTheirBytes) {
   EXPECT_EQ(LoanHistoryRecord::FromLine(line).item, 123);
   EXPECT_FALSE(LoanHistoryLine::Parse(u"3,123,20190115,293,1027190077,0,0", line));
   EXPECT_FALSE(LoanHistoryLine::Parse(u"3,123,20190115,293,1027190077,0,0,9,1", line));
+}
+
+TEST(CirculationLayouts, HistoryLinesEncodedStraightIntoOneBuffer) {
+  // The buffer writers' bytes against the line's own, line after line.
+  const std::vector<LoanHistoryLine> lines = {
+      {u"4", u"2001", u"20200203", u"312", u"1041190003", u"1", u"2", u"6"},
+      {u"3", u"20x1", u"20191315", u"", u"1041190003", u"0", u"0", u"10"},  // a bad date, no number
+      {u"", u"", u"", u"", u"", u"", u"", u""},
+      {u"0", u"3000000000", u"-20200101", u"0", u"-1", u"12", u"99", u"-128"},  // wider and negative
+      {u"2", u"本\U0001F4DA", u"20200401", u"0", u"3012000001", u"0", u"0", u"10"},  // beyond ASCII, a pair
+  };
+  std::string text = "kept", records = "kept", expectedText = "kept", expectedRecords = "kept";
+  for (const LoanHistoryLine& line : lines) {
+    AppendLoanHistoryLineBytes(line.Fields(), text);
+    expectedText += line.Bytes();
+    LoanHistoryRecord::FromFields(line.Fields()).AppendTo(records);
+    expectedRecords += LoanHistoryRecord::FromLine(line).Encode();
+  }
+  EXPECT_TRUE(testkit::BytesEqual(expectedText, text));
+  EXPECT_TRUE(testkit::BytesEqual(expectedRecords, records));
+  ASSERT_EQ(records.size(), 4 + lines.size() * LoanHistoryRecord::kSize);
+  EXPECT_EQ(testkit::Hex(records.substr(4, 32)),
+            "d1 07 00 00 0b 3b 34 01 73 4c 0f 3e 00 00 00 00 04 00 38 01 01 00 02 00 06 00 00 00 00 00 00 00");
+  // Only the low 32 bits of a wide barcode; a negative text is its value.
+  const LoanHistoryRecord wide = LoanHistoryRecord::FromFields(lines[3].Fields());
+  EXPECT_EQ(static_cast<uint32_t>(wide.item), 3000000000u);
+  EXPECT_EQ(wide.userId, -1);
+  EXPECT_EQ(wide.classGroup, -128);
 }
 
 }  // namespace
