@@ -30,6 +30,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
+#include "tools/bench/bench_drive.h"
 
 namespace {
 
@@ -149,14 +150,8 @@ int RunV32LendingBench(double scale, int rounds);
 int RunLendingBench(int argc, char** argv) {
   const double scale = argc > 1 ? std::max(0.01, std::atof(argv[1])) : 1.0;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  char pattern[] = "/tmp/bx41-bench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 2;
-  const stdfs::path root = pattern;
-  stdfs::create_directories(root / "D" / "BX41" / "Bin");
-  fs::DriveMap map;
-  map.Add(u"D:", root / "D");
-  fs::SetDrives(map);
-  if (fs::SetCurrentDirectory(u"D:\\BX41\\Bin") != 0) return 2;
+  stdfs::path root;
+  if (!bench::MakeBenchDrive(root)) return 2;
   School s;
   s.files = std::max(1, static_cast<int>(100 * scale));
   s.books = s.files * 1000;

@@ -27,6 +27,7 @@
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_drive.h"
 
 namespace {
 
@@ -125,14 +126,8 @@ int RunStatisticsBench(double scale) {
   const Volume v{std::max(1000, static_cast<int>(100000 * scale)), std::max(1, static_cast<int>(10 * scale + 0.5)),
                  std::max(10, static_cast<int>(500 * scale)), std::max(10, static_cast<int>(100 * scale)),
                  std::max(10, static_cast<int>(400 * scale))};
-  char pattern[] = "/tmp/bx41-bench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 2;
-  const stdfs::path root = pattern;
-  stdfs::create_directories(root / "D" / "BX41" / "Bin");
-  fs::DriveMap map;
-  map.Add(u"D:", root / "D");
-  fs::SetDrives(map);
-  if (fs::SetCurrentDirectory(u"D:\\BX41\\Bin") != 0) return 2;
+  stdfs::path root;
+  if (!bench::MakeBenchDrive(root)) return 2;
   std::vector<std::u16string> sources;
   if (Generate(v, sources) != 0) return 2;
   const long before = PeakKb();

@@ -19,6 +19,7 @@
 #include "platform/text/search.h"
 #include "runtime/catalogue_records.h"
 #include "tools/bench/bench_clock.h"
+#include "tools/bench/bench_drive.h"
 
 namespace {
 
@@ -33,14 +34,8 @@ using bench::Seconds;
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
-  char pattern[] = "/tmp/bx41-bench-XXXXXX";
-  if (::mkdtemp(pattern) == nullptr) return 2;
-  const stdfs::path root = pattern;
-  stdfs::create_directories(root / "D" / "BX41" / "Bin");
-  fs::DriveMap map;
-  map.Add(u"D:", root / "D");
-  fs::SetDrives(map);
-  if (fs::SetCurrentDirectory(u"D:\\BX41\\Bin") != 0 ||
+  stdfs::path root;
+  if (!bench::MakeBenchDrive(root) ||
       fs::CreateDirectories(u"\\BXDAT\\ZBDATA41") != 0) {
     return 2;
   }
