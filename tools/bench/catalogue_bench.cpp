@@ -355,17 +355,47 @@ int main(int argc, char** argv) {
     cs::SetupOutputColumns(items, columns);
     std::vector<std::u16string> output;
     const cs::HoldingsListHead listHead{false, u"2021/4/15", u"北町小学校"};
-    const double out = Time([&] {
+    const std::u16string path = u"D:\\holdings.csv";
+    const auto writeOut = [&] {
       std::vector<std::u16string> taken;
       for (const std::u16string& row : page.rows) taken.push_back(cs::OutputLineOf(row, columns, true));
       cs::BuildOutputList(taken, columns, output);
-      cs::WriteHoldingsList(cs::kHoldingsFile, u"D:\\holdings.csv", columns, output, listHead, log);
-    });
+      cs::WriteHoldingsList(cs::kHoldingsFile, path, columns, output, listHead, log);
+    };
+    const double first = Time(writeOut);
     std::string bytes;
-    fs::ReadFile(u"D:\\holdings.csv", bytes);
-    const double plain = Time([&] { fs::WriteFile(u"D:\\plain2.bin", bytes); });
-    std::printf("               output %.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu lines, %zu KB\n", out, plain,
-                out / plain, output.size(), bytes.size() >> 10);
+    fs::ReadFile(path, bytes);
+    // The peer writes the same bytes over the same file through the same
+    // call; both are timed five times in turn and their medians compared.
+    std::vector<double> outs, plains;
+    for (int k = 0; k < 5; ++k) {
+      outs.push_back(Time(writeOut));
+      plains.push_back(Time([&] { fs::WriteFile(path, bytes); }));
+    }
+    const auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    const double out = median(outs), plain = median(plains);
+    // Where the time goes: the taken lines, the output list, the file's lines
+    // and their bytes.
+    std::vector<std::u16string> taken;
+    const double takenMs = Time([&] {
+      for (const std::u16string& row : page.rows) taken.push_back(cs::OutputLineOf(row, columns, true));
+    });
+    const double listMs = Time([&] { cs::BuildOutputList(taken, columns, output); });
+    text::StringList fileLines;
+    const double linesMs = Time([&] { fileLines = cs::HoldingsListLines(cs::kHoldingsFile, columns, output, listHead); });
+    std::string encoded;
+    const double bytesMs = Time([&] {
+      for (const std::u16string& line : fileLines.Lines()) {
+        runtime::AppendCp932(line, encoded);
+        encoded += "\r\n";
+      }
+    });
+    std::printf("               output %.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu lines, %zu KB  (first %.1f ms; "
+                "taken %.1f, list %.1f, lines %.1f, bytes %.1f ms)\n",
+                out, plain, out / plain, output.size(), bytes.size() >> 10, first, takenMs, listMs, linesMs, bytesMs);
   }
 
   // 8. The web publication's walks, newest first, against the plain read of
