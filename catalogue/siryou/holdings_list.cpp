@@ -113,39 +113,33 @@ int SortSlotOf(int mode) {
   return kSlots[std::clamp(mode, 0, 9) / 2];
 }
 
-std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string>& lines, int mode) {
-  const int slot = SortSlotOf(mode);
-  // Each entry keeps the first units of its "key,line" text, so most
-  // comparisons touch neither the line nor the collation; the whole text is
-  // put together only for the comparisons its first units leave open.
+std::vector<uint32_t> KeyedTextOrder(const std::vector<std::u16string_view>& keys,
+                                     const std::vector<std::u16string_view>& lines) {
+  // Each entry keeps the first units of its text, so most comparisons
+  // touch neither the line nor the collation; the whole text is put
+  // together only for the comparisons its first units leave open.
   struct Keyed {
     std::array<char16_t, kSortPrefix> prefix;
     uint8_t prefixSize;
-    uint32_t line;
-    std::u16string_view key;
+    uint32_t index;
     std::u16string_view Prefix() const { return {prefix.data(), prefixSize}; }
   };
-  std::vector<Keyed> keyed;
-  keyed.reserve(lines.size());
-  for (size_t i = 0; i < lines.size(); ++i) {
-    const std::u16string& line = lines[i];
-    if (line.empty() || FieldCount(line) <= 50) continue;
-    Keyed k{};
-    k.line = static_cast<uint32_t>(i);
-    k.key = FieldOf(line, slot - 1);
-    size_t at = std::min(k.key.size(), kSortPrefix);
-    std::copy_n(k.key.begin(), at, k.prefix.begin());
+  std::vector<Keyed> keyed(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    Keyed& k = keyed[i];
+    k.index = static_cast<uint32_t>(i);
+    size_t at = std::min(keys[i].size(), kSortPrefix);
+    std::copy_n(keys[i].begin(), at, k.prefix.begin());
     if (at < kSortPrefix) k.prefix[at++] = u',';
-    const size_t rest = std::min(line.size(), kSortPrefix - at);
-    std::copy_n(line.begin(), rest, k.prefix.begin() + ptrdiff_t(at));
+    const size_t rest = std::min(lines[i].size(), kSortPrefix - at);
+    std::copy_n(lines[i].begin(), rest, k.prefix.begin() + ptrdiff_t(at));
     k.prefixSize = static_cast<uint8_t>(at + rest);
-    keyed.push_back(k);
   }
   std::u16string a, b;
-  const auto whole = [&lines](const Keyed& k, std::u16string& text) -> std::u16string_view {
-    text.assign(k.key);
+  const auto whole = [&](const Keyed& k, std::u16string& text) -> std::u16string_view {
+    text.assign(keys[k.index]);
     text += u',';
-    text += lines[k.line];
+    text += lines[k.index];
     return text;
   };
   // Ranks that decide on the first units decide the whole texts (what
@@ -160,12 +154,29 @@ std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string
     if (r == 0) r = text::CompareText(wx, wy);
     return r < 0;
   };
-  // A run lists its items in number order, the order of sort 0.
+  // A range run lists its items in number order, the order of sort 0.
   if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::sort(keyed.begin(), keyed.end(), before);
-  if (mode % 2 == 1) std::reverse(keyed.begin(), keyed.end());
+  std::vector<uint32_t> order;
+  order.reserve(keyed.size());
+  for (const Keyed& k : keyed) order.push_back(k.index);
+  return order;
+}
+
+std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string>& lines, int mode) {
+  const int slot = SortSlotOf(mode);
+  std::vector<std::u16string_view> keys, kept;
+  keys.reserve(lines.size());
+  kept.reserve(lines.size());
+  for (const std::u16string& line : lines) {
+    if (line.empty() || FieldCount(line) <= 50) continue;
+    keys.push_back(FieldOf(line, slot - 1));
+    kept.push_back(line);
+  }
+  std::vector<uint32_t> order = KeyedTextOrder(keys, kept);
+  if (mode % 2 == 1) std::reverse(order.begin(), order.end());
   std::vector<std::u16string> sorted;
-  sorted.reserve(keyed.size());
-  for (const Keyed& k : keyed) sorted.push_back(lines[k.line]);
+  sorted.reserve(order.size());
+  for (const uint32_t i : order) sorted.emplace_back(kept[i]);
   return sorted;
 }
 

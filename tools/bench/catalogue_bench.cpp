@@ -12,7 +12,8 @@
 // through the runtime readers alone, the holdings list's range run over
 // every record (filter, sorts 0 and 3, the first page) against the raw
 // read of the same blocks and its output of 1,000 rows with 50 items
-// against fs::WriteFile of the same bytes, the web publication's walks
+// against fs::WriteFile of the same bytes over the same file (medians of
+// five in turn, with where the output's time goes), the web publication's walks
 // (BuildWebIndex over the newest half of the records, at most 50,000, and
 // BuildWebSearchData from 2001 with the limit 20,000) against the plain
 // system-call read of the state and record files of the blocks they
@@ -340,10 +341,12 @@ int main(int argc, char** argv) {
     const double sort3 = Time([&] { (void)cs::SortProvisionalList(lines, 3); });
     cs::ProvisionalPage page;
     const double display = Time([&] { page = cs::ShowProvisionalRange(sorted, 1, 1, records); });
-    const double whole = run + sort0 + display;
+    // A run is the extraction, one sort and the first page: with sort 0 and
+    // with sort 3.
     std::printf("holdings list  range run %.1f ms, sort 0 %.1f ms, sort 3 %.1f ms, page %.1f ms; raw read %.1f ms "
-                "(%zu MB): %.2f x (aim 4)  %zu lines, %zu rows\n",
-                run, sort0, sort3, display, peer, bytesRead >> 20, whole / peer, lines.size(), page.rows.size());
+                "(%zu MB): sort 0 %.2f x, sort 3 %.2f x (aim 4)  %zu lines, %zu rows\n",
+                run, sort0, sort3, display, peer, bytesRead >> 20, (run + sort0 + display) / peer,
+                (run + sort3 + display) / peer, lines.size(), page.rows.size());
     std::printf("               progress longest gap %.1f ms (aim 100)\n", gap);
 
     std::vector<std::u16string> items;
