@@ -107,41 +107,42 @@ CodedValue SplitCoded(std::u16string_view value) {
 // The items of a record text as the comma reader gives them after spaces
 // became underscores, as views into `text` or into `owned`. A text without
 // quotes and with control units only at its end (nearly every record) is
-// split in place.
+// split in place, in one pass.
 void RecordItems(std::u16string_view text, std::u16string& replaced, std::vector<std::u16string>& owned,
                  std::vector<std::u16string_view>& items) {
-  items.clear();
   // The reader passes over blanks after the last item (a record's CR LF).
   size_t end = text.size();
   while (end > 0 && text[end - 1] < u' ') --end;
-  bool plain = true;
-  bool spaces = false;
-  for (const char16_t c : text.substr(0, end)) {
-    if (c == u' ') spaces = true;
-    else if (c < u' ' || c == u'"') plain = false;
-  }
-  if (spaces) {
+  const auto split = [&](std::u16string_view t) {
+    items.clear();
+    bool spaces = false;
+    size_t from = 0;
+    for (size_t i = 0; i < end; ++i) {
+      const char16_t c = t[i];
+      if (c == u',') {
+        items.push_back(t.substr(from, i - from));
+        from = i + 1;
+      } else if (c == u' ') {
+        spaces = true;
+      } else if (c < u' ' || c == u'"') {
+        return -1;
+      }
+    }
+    if (end > 0) items.push_back(t.substr(from, end - from));
+    return spaces ? 1 : 0;
+  };
+  int plain = split(text);
+  if (plain == 0) return;
+  if (text.find(u' ') != std::u16string_view::npos) {
     replaced.assign(text);
     std::replace(replaced.begin(), replaced.end(), u' ', u'_');
     text = replaced;
+    if (plain == 1) plain = split(text);
+    if (plain == 0) return;
   }
-  if (!plain) {
-    owned = text::SplitCommaText(text);
-    for (const std::u16string& item : owned) items.push_back(item);
-    return;
-  }
-  text = text.substr(0, end);
-  if (text.empty()) return;
-  size_t from = 0;
-  for (;;) {
-    const size_t c = text.find(u',', from);
-    if (c == std::u16string_view::npos) {
-      items.push_back(text.substr(from));
-      return;
-    }
-    items.push_back(text.substr(from, c - from));
-    from = c + 1;
-  }
+  items.clear();
+  owned = text::SplitCommaText(text);
+  for (const std::u16string& item : owned) items.push_back(item);
 }
 
 bool CodedFails(const CodeCondition& c, const CodedValue& v, int matchMode, int includeUnknown) {

@@ -65,13 +65,13 @@ int SetupOutputColumns(const std::vector<std::u16string>& chosen, OutputColumns&
 std::u16string OutputLineOf(std::u16string_view listLine, const OutputColumns& columns, bool fillEmpty) {
   // The line's first 50 values, found once.
   std::array<std::u16string_view, 50> values{};
-  size_t from = 0;
-  for (size_t e = 0; e < values.size(); ++e) {
-    const size_t c = listLine.find(u',', from);
-    values[e] = listLine.substr(from, c == std::u16string_view::npos ? std::u16string_view::npos : c - from);
-    if (c == std::u16string_view::npos) break;
-    from = c + 1;
+  size_t e = 0, from = 0;
+  for (size_t i = 0; i < listLine.size() && e < values.size(); ++i) {
+    if (listLine[i] != u',') continue;
+    values[e++] = listLine.substr(from, i - from);
+    from = i + 1;
   }
+  if (e < values.size()) values[e] = listLine.substr(from);
   std::u16string line;
   line.reserve(listLine.size() + 2 * size_t(columns.count));
   for (int j = 0; j < columns.count; ++j) {
