@@ -1,5 +1,8 @@
 #include "catalogue/siryou/holdings_filter.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "catalogue/siryou/catalogue_fields.h"
 #include "platform/text/comma_text.h"
 #include "runtime/catalogue_record.h"
@@ -85,7 +88,7 @@ int CodedIndex(char16_t tag) {
 
 struct CodedValue {
   bool present = false;
-  std::u16string code, name;
+  std::u16string_view code, name;
 };
 
 CodedValue SplitCoded(std::u16string_view value) {
@@ -93,12 +96,53 @@ CodedValue SplitCoded(std::u16string_view value) {
   v.present = !value.empty();
   const size_t colon = value.find(u':');
   if (colon == std::u16string_view::npos) {
-    v.name = std::u16string(value);
+    v.name = value;
   } else {
-    v.code = std::u16string(value.substr(0, colon));
-    v.name = std::u16string(value.substr(colon + 1));
+    v.code = value.substr(0, colon);
+    v.name = value.substr(colon + 1);
   }
   return v;
+}
+
+// The items of a record text as the comma reader gives them after spaces
+// became underscores, as views into `text` or into `owned`. A text without
+// quotes and with control units only at its end (nearly every record) is
+// split in place, in one pass.
+void RecordItems(std::u16string_view text, std::u16string& replaced, std::vector<std::u16string>& owned,
+                 std::vector<std::u16string_view>& items) {
+  // The reader passes over blanks after the last item (a record's CR LF).
+  size_t end = text.size();
+  while (end > 0 && text[end - 1] < u' ') --end;
+  const auto split = [&](std::u16string_view t) {
+    items.clear();
+    bool spaces = false;
+    size_t from = 0;
+    for (size_t i = 0; i < end; ++i) {
+      const char16_t c = t[i];
+      if (c == u',') {
+        items.push_back(t.substr(from, i - from));
+        from = i + 1;
+      } else if (c == u' ') {
+        spaces = true;
+      } else if (c < u' ' || c == u'"') {
+        return -1;
+      }
+    }
+    if (end > 0) items.push_back(t.substr(from, end - from));
+    return spaces ? 1 : 0;
+  };
+  int plain = split(text);
+  if (plain == 0) return;
+  if (text.find(u' ') != std::u16string_view::npos) {
+    replaced.assign(text);
+    std::replace(replaced.begin(), replaced.end(), u' ', u'_');
+    text = replaced;
+    if (plain == 1) plain = split(text);
+    if (plain == 0) return;
+  }
+  items.clear();
+  owned = text::SplitCommaText(text);
+  for (const std::u16string& item : owned) items.push_back(item);
 }
 
 bool CodedFails(const CodeCondition& c, const CodedValue& v, int matchMode, int includeUnknown) {
@@ -144,15 +188,23 @@ int SizeClassOf(std::u16string_view size) {
 int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16string_view bibText,
                         const HoldingConditions& cond, int selection, int excludeWithdrawn,
                         const MaterialBoxes& boxes, std::u16string* line) {
-  std::array<std::u16string, kProvisionalSlots + 1> slot{};
+  // Slots are views into the record texts, or into `made` for the values a
+  // rule rewrites, so a record costs no string of its own but its line.
+  std::array<std::u16string_view, kProvisionalSlots + 1> slot{};
+  std::array<std::u16string, 4> made;  // the date, the author, the year, the number
   std::array<CodedValue, kCodedTags> coded{};
   bool hasKind = false;
   int64_t kind = 0;
+  std::u16string holdingReplaced, bibReplaced;
+  std::vector<std::u16string> holdingOwned, bibOwned;
+  // Kept between calls: a range run filters a hundred thousand pairs.
+  thread_local std::vector<std::u16string_view> items;
 
-  for (const std::u16string& item : text::SplitCommaText(runtime::SpacesToUnderscores(holdingText))) {
+  RecordItems(holdingText, holdingReplaced, holdingOwned, items);
+  for (const std::u16string_view item : items) {
     if (item.size() < 3) continue;
     const char16_t tag = item[1];
-    const std::u16string_view value = std::u16string_view(item).substr(2);
+    const std::u16string_view value = item.substr(2);
     if (tag == u'U') {
       if (item[2] == u'1') slot[11] = u"除籍";
       else if (item[2] == u'2') slot[11] = u"不明";
@@ -168,7 +220,14 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
       if (!boxes.all && !boxed) return -1;
     }
     if (const int c = CodedIndex(tag); c >= 0) coded[size_t(c)] = SplitCoded(value);
-    if (const int s = HoldingSlot(tag); s > 0) slot[size_t(s)] = tag == u'u' ? PadDateText(value) : std::u16string(value);
+    if (const int s = HoldingSlot(tag); s > 0) {
+      if (tag == u'u') {
+        made[0] = PadDateText(value);
+        slot[size_t(s)] = made[0];
+      } else {
+        slot[size_t(s)] = value;
+      }
+    }
   }
 
   if (cond.AcceptanceYearRange.set() && !slot[9].empty() && Outside(cond.AcceptanceYearRange, LeadingNumber(slot[9])))
@@ -183,10 +242,11 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
   }
 
   std::array<bool, kProvisionalSlots + 1> taken{};
-  for (const std::u16string& item : text::SplitCommaText(runtime::SpacesToUnderscores(bibText))) {
+  RecordItems(bibText, bibReplaced, bibOwned, items);
+  for (const std::u16string_view item : items) {
     if (item.size() < 3) continue;
     const char16_t tag = item[1];
-    const std::u16string_view value = std::u16string_view(item).substr(2);
+    const std::u16string_view value = item.substr(2);
     if (tag == u'b' && cond.ClassRange.set()) {
       std::u16string v(value);
       if (v[0] == u'E' || v[0] == u'C' || v[0] == u'K') v[0] = u'0';
@@ -202,17 +262,29 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
     if (firstOnly) {
       if (taken[size_t(s)]) continue;
       taken[size_t(s)] = true;
-      std::u16string v(item[2] == u'1' ? value.substr(1) : value);
-      slot[size_t(s)] = tag == u'A' ? ReplaceFirstFullWidthSlash(v) : std::move(v);
+      const std::u16string_view v = item[2] == u'1' ? value.substr(1) : value;
+      if (tag == u'A') {
+        made[1] = ReplaceFirstFullWidthSlash(v);
+        slot[size_t(s)] = made[1];
+      } else {
+        slot[size_t(s)] = v;
+      }
+    } else if (tag == u'p') {
+      made[2] = FormatYearMonth(value);
+      slot[size_t(s)] = made[2];
     } else {
-      slot[size_t(s)] = tag == u'p' ? FormatYearMonth(value) : std::u16string(value);
+      slot[size_t(s)] = value;
     }
   }
   if (slot[2].empty() && slot[3].empty()) return -1;
 
-  slot[1] = SixDigits(n);
+  made[3] = SixDigits(n);
+  slot[1] = made[3];
   if (line) {
+    size_t size = kProvisionalSlots;
+    for (int s = 1; s <= kProvisionalSlots; ++s) size += slot[size_t(s)].size();
     line->clear();
+    line->reserve(size);
     for (int s = 1; s <= kProvisionalSlots; ++s) {
       *line += slot[size_t(s)];
       *line += u',';

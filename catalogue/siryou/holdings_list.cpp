@@ -1,6 +1,8 @@
 #include "catalogue/siryou/holdings_list.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 #include "catalogue/siryou/catalogue_fields.h"
 #include "platform/text/comma_text.h"
@@ -27,6 +29,9 @@ std::u16string_view FieldOf(std::u16string_view line, int index) {
   const size_t c = line.find(u',', from);
   return line.substr(from, c == std::u16string_view::npos ? std::u16string_view::npos : c - from);
 }
+
+// Enough for a date key, its comma and the item number that follows.
+inline constexpr size_t kSortPrefix = 24;
 
 size_t FieldCount(std::u16string_view line) { return size_t(std::count(line.begin(), line.end(), u',')) + 1; }
 
@@ -108,28 +113,70 @@ int SortSlotOf(int mode) {
   return kSlots[std::clamp(mode, 0, 9) / 2];
 }
 
+std::vector<uint32_t> KeyedTextOrder(const std::vector<std::u16string_view>& keys,
+                                     const std::vector<std::u16string_view>& lines) {
+  // Each entry keeps the first units of its text, so most comparisons
+  // touch neither the line nor the collation; the whole text is put
+  // together only for the comparisons its first units leave open.
+  struct Keyed {
+    std::array<char16_t, kSortPrefix> prefix;
+    uint8_t prefixSize;
+    uint32_t index;
+    std::u16string_view Prefix() const { return {prefix.data(), prefixSize}; }
+  };
+  std::vector<Keyed> keyed(keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    Keyed& k = keyed[i];
+    k.index = static_cast<uint32_t>(i);
+    size_t at = std::min(keys[i].size(), kSortPrefix);
+    std::copy_n(keys[i].begin(), at, k.prefix.begin());
+    if (at < kSortPrefix) k.prefix[at++] = u',';
+    const size_t rest = std::min(lines[i].size(), kSortPrefix - at);
+    std::copy_n(lines[i].begin(), rest, k.prefix.begin() + ptrdiff_t(at));
+    k.prefixSize = static_cast<uint8_t>(at + rest);
+  }
+  std::u16string a, b;
+  const auto whole = [&](const Keyed& k, std::u16string& text) -> std::u16string_view {
+    text.assign(keys[k.index]);
+    text += u',';
+    text += lines[k.index];
+    return text;
+  };
+  // Ranks that decide on the first units decide the whole texts (what
+  // follows cannot change them; two cut prefixes of equal size tell
+  // nothing). The rest go to the full comparison, so the order is the
+  // texts' own.
+  const auto before = [&](const Keyed& x, const Keyed& y) {
+    int r = text::CompareByRanks(x.Prefix(), y.Prefix());
+    if (r != 0) return r < 0;
+    const std::u16string_view wx = whole(x, a), wy = whole(y, b);
+    if (wx.size() > kSortPrefix || wy.size() > kSortPrefix) r = text::CompareByRanks(wx, wy);
+    if (r == 0) r = text::CompareText(wx, wy);
+    return r < 0;
+  };
+  // A range run lists its items in number order, the order of sort 0.
+  if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::sort(keyed.begin(), keyed.end(), before);
+  std::vector<uint32_t> order;
+  order.reserve(keyed.size());
+  for (const Keyed& k : keyed) order.push_back(k.index);
+  return order;
+}
+
 std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string>& lines, int mode) {
   const int slot = SortSlotOf(mode);
-  std::vector<std::u16string> keyed;
-  keyed.reserve(lines.size());
+  std::vector<std::u16string_view> keys, kept;
+  keys.reserve(lines.size());
+  kept.reserve(lines.size());
   for (const std::u16string& line : lines) {
     if (line.empty() || FieldCount(line) <= 50) continue;
-    std::u16string k(FieldOf(line, slot - 1));
-    k += u',';
-    k += line;
-    keyed.push_back(std::move(k));
+    keys.push_back(FieldOf(line, slot - 1));
+    kept.push_back(line);
   }
-  // The leading units (the key) decide most comparisons without collation;
-  // the rest go to the full comparison, so the order is the texts' own.
-  std::sort(keyed.begin(), keyed.end(), [](const std::u16string& x, const std::u16string& y) {
-    int r = text::CompareByRanks(x, y);
-    if (r == 0) r = text::CompareText(x, y);
-    return r < 0;
-  });
-  if (mode % 2 == 1) std::reverse(keyed.begin(), keyed.end());
+  std::vector<uint32_t> order = KeyedTextOrder(keys, kept);
+  if (mode % 2 == 1) std::reverse(order.begin(), order.end());
   std::vector<std::u16string> sorted;
-  sorted.reserve(keyed.size());
-  for (const std::u16string& k : keyed) sorted.push_back(k.substr(k.find(u',') + 1));
+  sorted.reserve(order.size());
+  for (const uint32_t i : order) sorted.emplace_back(kept[i]);
   return sorted;
 }
 

@@ -32,6 +32,11 @@ int CheckNumberRange(std::u16string& startText, std::u16string& endText, int32_t
 std::vector<std::u16string> ExtractHoldingRange(int32_t first, int32_t last, const HoldingRun& run,
                                                 const std::function<void(int, int)>& progress = {});
 
+// The order of entries whose texts are keys[i] + "," + lines[i], as
+// text::SortTexts would put those texts: indexes into keys and lines.
+std::vector<uint32_t> KeyedTextOrder(const std::vector<std::u16string_view>& keys,
+                                     const std::vector<std::u16string_view>& lines);
+
 // The slot the sort mode keys on: 0/1 1, 2/3 9, 4/5 6, 6/7 32, 8/9 37.
 int SortSlotOf(int mode);
 // The lines of at least 50 values in the order of the mode: "key,line"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "catalogue/siryou/catalogue_fields.h"
+#include "catalogue/siryou/holdings_list.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
@@ -24,6 +25,17 @@ std::u16string_view FieldOf(std::u16string_view line, int index) {
 
 std::u16string Chars(std::u16string_view s, size_t from, size_t count) {
   return from >= s.size() ? std::u16string() : std::u16string(s.substr(from, count));
+}
+
+// The number of values the comma reader finds in a line; counted in place
+// when it holds no blank, control unit or quote.
+size_t CommaTextFields(std::u16string_view line) {
+  size_t commas = 0;
+  for (const char16_t c : line) {
+    if (c <= u' ' || c == u'"') return text::SplitCommaText(line).size();
+    if (c == u',') ++commas;
+  }
+  return line.empty() ? 0 : commas + 1;
 }
 
 }  // namespace
@@ -51,11 +63,21 @@ int SetupOutputColumns(const std::vector<std::u16string>& chosen, OutputColumns&
 }
 
 std::u16string OutputLineOf(std::u16string_view listLine, const OutputColumns& columns, bool fillEmpty) {
+  // The line's first 50 values, found once.
+  std::array<std::u16string_view, 50> values{};
+  size_t e = 0, from = 0;
+  for (size_t i = 0; i < listLine.size() && e < values.size(); ++i) {
+    if (listLine[i] != u',') continue;
+    values[e++] = listLine.substr(from, i - from);
+    from = i + 1;
+  }
+  if (e < values.size()) values[e] = listLine.substr(from);
   std::u16string line;
+  line.reserve(listLine.size() + 2 * size_t(columns.count));
   for (int j = 0; j < columns.count; ++j) {
     const int e = columns.table[size_t(j)];
     if (e < 1 || e > 50) continue;
-    const std::u16string_view v = FieldOf(listLine, e - 1);
+    const std::u16string_view v = values[size_t(e - 1)];
     line += v.empty() && fillEmpty ? std::u16string_view(u"　") : v;
     line += u',';
   }
@@ -67,14 +89,16 @@ int BuildOutputList(const std::vector<std::u16string>& taken, const OutputColumn
   output.clear();
   if (columns.count == 0) return -1;
   const int sortColumn = columns.sortColumn < columns.count ? columns.sortColumn : 0;
-  std::vector<std::u16string> keyed;
+  std::vector<std::u16string_view> keys, kept;
   for (const std::u16string& line : taken) {
-    if (int(text::SplitCommaText(line).size()) < columns.count) continue;
-    keyed.push_back(std::u16string(FieldOf(line, sortColumn)) + u"," + line);
+    if (CommaTextFields(line) < size_t(columns.count)) continue;
+    keys.push_back(FieldOf(line, sortColumn));
+    kept.push_back(line);
   }
-  text::SortTexts(keyed);
-  if (columns.descending) std::reverse(keyed.begin(), keyed.end());
-  for (const std::u16string& k : keyed) output.push_back(k.substr(k.find(u',') + 1));
+  std::vector<uint32_t> order = KeyedTextOrder(keys, kept);
+  if (columns.descending) std::reverse(order.begin(), order.end());
+  output.reserve(order.size());
+  for (const uint32_t i : order) output.emplace_back(kept[i]);
   return 0;
 }
 

@@ -12,7 +12,8 @@
 // through the runtime readers alone, the holdings list's range run over
 // every record (filter, sorts 0 and 3, the first page) against the raw
 // read of the same blocks and its output of 1,000 rows with 50 items
-// against fs::WriteFile of the same bytes, the web publication's walks
+// against fs::WriteFile of the same bytes over the same file (medians of
+// five in turn, with where the output's time goes), the web publication's walks
 // (BuildWebIndex over the newest half of the records, at most 50,000, and
 // BuildWebSearchData from 2001 with the limit 20,000) against the plain
 // system-call read of the state and record files of the blocks they
@@ -340,10 +341,12 @@ int main(int argc, char** argv) {
     const double sort3 = Time([&] { (void)cs::SortProvisionalList(lines, 3); });
     cs::ProvisionalPage page;
     const double display = Time([&] { page = cs::ShowProvisionalRange(sorted, 1, 1, records); });
-    const double whole = run + sort0 + display;
+    // A run is the extraction, one sort and the first page: with sort 0 and
+    // with sort 3.
     std::printf("holdings list  range run %.1f ms, sort 0 %.1f ms, sort 3 %.1f ms, page %.1f ms; raw read %.1f ms "
-                "(%zu MB): %.2f x (aim 4)  %zu lines, %zu rows\n",
-                run, sort0, sort3, display, peer, bytesRead >> 20, whole / peer, lines.size(), page.rows.size());
+                "(%zu MB): sort 0 %.2f x, sort 3 %.2f x (aim 4)  %zu lines, %zu rows\n",
+                run, sort0, sort3, display, peer, bytesRead >> 20, (run + sort0 + display) / peer,
+                (run + sort3 + display) / peer, lines.size(), page.rows.size());
     std::printf("               progress longest gap %.1f ms (aim 100)\n", gap);
 
     std::vector<std::u16string> items;
@@ -355,17 +358,47 @@ int main(int argc, char** argv) {
     cs::SetupOutputColumns(items, columns);
     std::vector<std::u16string> output;
     const cs::HoldingsListHead listHead{false, u"2021/4/15", u"北町小学校"};
-    const double out = Time([&] {
+    const std::u16string path = u"D:\\holdings.csv";
+    const auto writeOut = [&] {
       std::vector<std::u16string> taken;
       for (const std::u16string& row : page.rows) taken.push_back(cs::OutputLineOf(row, columns, true));
       cs::BuildOutputList(taken, columns, output);
-      cs::WriteHoldingsList(cs::kHoldingsFile, u"D:\\holdings.csv", columns, output, listHead, log);
-    });
+      cs::WriteHoldingsList(cs::kHoldingsFile, path, columns, output, listHead, log);
+    };
+    const double first = Time(writeOut);
     std::string bytes;
-    fs::ReadFile(u"D:\\holdings.csv", bytes);
-    const double plain = Time([&] { fs::WriteFile(u"D:\\plain2.bin", bytes); });
-    std::printf("               output %.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu lines, %zu KB\n", out, plain,
-                out / plain, output.size(), bytes.size() >> 10);
+    fs::ReadFile(path, bytes);
+    // The peer writes the same bytes over the same file through the same
+    // call; both are timed five times in turn and their medians compared.
+    std::vector<double> outs, plains;
+    for (int k = 0; k < 5; ++k) {
+      outs.push_back(Time(writeOut));
+      plains.push_back(Time([&] { fs::WriteFile(path, bytes); }));
+    }
+    const auto median = [](std::vector<double> v) {
+      std::sort(v.begin(), v.end());
+      return v[v.size() / 2];
+    };
+    const double out = median(outs), plain = median(plains);
+    // Where the time goes: the taken lines, the output list, the file's lines
+    // and their bytes.
+    std::vector<std::u16string> taken;
+    const double takenMs = Time([&] {
+      for (const std::u16string& row : page.rows) taken.push_back(cs::OutputLineOf(row, columns, true));
+    });
+    const double listMs = Time([&] { cs::BuildOutputList(taken, columns, output); });
+    text::StringList fileLines;
+    const double linesMs = Time([&] { fileLines = cs::HoldingsListLines(cs::kHoldingsFile, columns, output, listHead); });
+    std::string encoded;
+    const double bytesMs = Time([&] {
+      for (const std::u16string& line : fileLines.Lines()) {
+        runtime::AppendCp932(line, encoded);
+        encoded += "\r\n";
+      }
+    });
+    std::printf("               output %.1f ms, fs::WriteFile %.1f ms: %.2f x (aim 2)  %zu lines, %zu KB  (first %.1f ms; "
+                "taken %.1f, list %.1f, lines %.1f, bytes %.1f ms)\n",
+                out, plain, out / plain, output.size(), bytes.size() >> 10, first, takenMs, listMs, linesMs, bytesMs);
   }
 
   // 8. The web publication's walks, newest first, against the plain read of

@@ -231,6 +231,36 @@ TEST(HoldingRuns, ClassModeSortsByTheLocalClass) {
   EXPECT_EQ(SortProvisionalList({u"1,2,3,"}, 0).size(), 0u);
 }
 
+// Each table puts the "key,line" texts in the order SortTexts gives them,
+// whether the first units decide, the keys are equal, or the texts agree
+// beyond the units an entry keeps.
+TEST(HoldingRuns, KeyedOrderIsTheOrderOfTheWholeTexts) {
+  using Pair = std::pair<std::u16string, std::u16string>;
+  const std::u16string longKey(30, u'ア');
+  const std::vector<std::vector<Pair>> tables = {
+      {{u"003", u"003,b,"}, {u"001", u"001,c,"}, {u"002", u"002,a,"}},
+      {{u"", u"002,x,"}, {u"", u"001,y,"}, {u"1", u"000,z,"}},
+      {{u"2020/07/04", u"002001,b,"}, {u"2020/07/04", u"002000,c,"}, {u"2019/12/31", u"009999,a,"}},
+      {{u"ア", u"1,"}, {u"ｱ", u"1,"}, {u"あ", u"1,"}, {u"A", u"1,"}, {u"a", u"1,"}, {u"b", u"1,"}},
+      {{longKey, u"2,"}, {longKey, u"1,"}, {longKey + u"イ", u"0,"}, {longKey.substr(1), u"9,"}},
+      {{u"同じ", u"同じ行,"}, {u"同じ", u"同じ行,"}, {u"北", u"森,"}, {u"", u""}},
+  };
+  for (const std::vector<Pair>& table : tables) {
+    std::vector<std::u16string_view> keys, lines;
+    std::vector<std::u16string> expected;
+    for (const auto& [key, line] : table) {
+      keys.push_back(key);
+      lines.push_back(line);
+      expected.push_back(std::u16string(key) + u"," + std::u16string(line));
+    }
+    text::SortTexts(expected);
+    std::vector<std::u16string> got;
+    for (const uint32_t i : KeyedTextOrder(keys, lines))
+      got.push_back(std::u16string(keys[i]) + u"," + std::u16string(lines[i]));
+    EXPECT_EQ(got, expected) << text::ToUtf8(expected.front());
+  }
+}
+
 TEST(HoldingRuns, PagesOfAThousandRowsBackAndForth) {
   std::vector<std::u16string> lines;
   for (int32_t n = 1; n <= 1250; ++n) lines.push_back(LineOf(n, u"", u""));
