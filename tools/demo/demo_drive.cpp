@@ -12,6 +12,7 @@
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_writer.h"
 #include "platform/fs/files.h"
+#include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
@@ -371,6 +372,127 @@ void WriteConverterSources(DemoReport& report) {
         "V3.2 converter sources");
 }
 
+std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+
+// The school year of the set-up day: April to March.
+int SchoolYearNow() {
+  const text::DateTime now = proc::TheClock().Now();
+  return now.month >= 4 ? now.year : now.year - 1;
+}
+
+// A V4 lending state: on loan or reserved, the borrower, lent and due.
+std::string V4LendingState(bool onLoan, bool reserved, int32_t borrower, int32_t lent, int32_t due) {
+  std::string b(32, '\0');
+  b[0] = onLoan ? 1 : 0;
+  b[1] = reserved ? 1 : 0;
+  b[2] = 5;
+  b[3] = 1;
+  b.replace(8, 20, Le32(borrower) + Le32(0) + Le32(lent) + Le32(due) + Le32(0));
+  b.replace(28, 2, Le16(1));
+  b[30] = 1;
+  return b;
+}
+
+// The V4 lending sources beside the catalogue: three students' borrower
+// records, books 101 (on loan) and 102 (on loan and reserved), last year's
+// counters and two months of lending records, below \BXDAT\KASIDASI where
+// the converter moves them from; and the lending statistics of this year.
+void WriteV4LendingSources(DemoReport& report) {
+  const int year = SchoolYearNow(), last = year - 1;
+  // The old version keeps year groups S00 to S19 only.
+  const std::u16string yy = text::ZeroPad(std::min(last % 100, 19), 2), ys = text::IntToText(year), ls = text::IntToText(last);
+  const std::u16string folder = u"\\BXDAT\\KASIDASI\\";
+  const std::u16string users = folder + u"S" + yy;
+  const auto id = [&](int serial) { return u"1041" + yy + text::ZeroPad(serial, 4); };
+  struct Student {
+    int serial, grade, cls, seat;
+    std::u16string_view name;
+  };
+  const Student students[] = {{3, 1, 2, 17, u"佐藤　花"}, {4, 1, 2, 18, u"鈴木　太郎"}, {5, 1, 3, 4, u"田中　陽子"}};
+  bool ok = fs::CreateDirectories(users) == fs::kOk && fs::CreateDirectories(folder + u"E00") == fs::kOk &&
+            SaveNew(u"\\BXGYO\\BXI\\school.txt", ListOf({u"0,41", u"2,6"}));
+  for (const Student& s : students) {
+    const std::u16string g = text::IntToText(s.grade), k = text::IntToText(s.cls), seat = text::IntToText(s.seat);
+    ok = SaveNew(users + u"\\" + id(s.serial),
+                 ListOf({u"0,1", u"1," + id(s.serial), u"3,1", u"4," + g, u"5," + k, u"6," + seat,
+                         u"7," + std::u16string(s.name), u"11," + g + u"," + k + u"," + seat})) &&
+         ok;
+  }
+  const int32_t lent = year * 10000 + 301, due = year * 10000 + 315;
+  const int32_t reader = text::ToIntC(id(3)), other = text::ToIntC(id(4));
+  ok = WriteNewBytes(folder + u"KASI_0", V4LendingState(true, false, reader, lent, due) +
+                                             V4LendingState(true, true, other, lent, due)) &&
+       ok;
+  std::string info(2416, '\0');
+  info.replace(4, 8, Le16(2) + Le16(0) + Le16(5) + Le16(0));
+  info.replace(14, 6, Le16(2) + Le16(2) + Le16(1));
+  ok = WriteNewBytes(folder + u"kasiinfo." + ls, info) && ok;
+  // A month file: UTF-16LE with the mark, event, number, date, borrower.
+  const auto month = [&](int m, const Words& lines) {
+    std::u16string t;
+    for (const std::u16string& l : lines) t += l + u"\r\n";
+    const std::u16string path = folder + u"KIROKU-B\\" + ls;
+    return fs::CreateDirectories(path) == fs::kOk &&
+           WriteNewBytes(path + u"\\" + text::IntToText(m) + u".txt", "\xff\xfe" + text::ToUtf16Le(t));
+  };
+  ok = month(5, {u"3,101," + ls + u"0510," + id(3), u"4,101," + ls + u"0517," + id(3)}) &&
+       month(6, {u"3,102," + ls + u"0602," + id(4), u"3,101," + ls + u"0605," + id(5),
+                 u"4,102," + ls + u"0609," + id(4)}) &&
+       ok;
+  Check(report, ok, "V4 lending sources");
+  // Statistics: books 101 and 102 (entries 0 and 1 of list 0) with their
+  // counts, a day of loans and a general user's year.
+  const std::u16string stats = u"\\BXGYO\\KASITOUKEI\\" + ys;
+  std::string k(13112 * 135, '\0');
+  k.replace(13112 * 134 + 22, 4, Le16(3) + Le16(12));
+  k.replace(13112 * 134 + 40, 2, Le16(1));
+  std::string userkasi(512 * 8, '\0');
+  userkasi.replace(512 * 7 + 2, 2, Le16(3));
+  userkasi.replace(512 * 7 + 26, 6, Le16(5) + Le16(30) + Le16(29));
+  Check(report,
+        fs::CreateDirectories(stats) == fs::kOk && fs::CreateDirectories(u"\\BXDAT\\SENTORY") == fs::kOk &&
+            WriteNewBytes(stats + u"\\ttk0", std::string("\x04\x0a\x09", 3) + std::string(9, '\0') +
+                                                 std::string("\x02\x03\x01", 3) + std::string(9, '\0')) &&
+            WriteNewBytes(u"\\BXDAT\\SENTORY\\Sentory0", Le32(101) + Le32(102) + std::string(4000 - 8, '\0')) &&
+            WriteNewBytes(stats + u"\\Ktoukei", k) && WriteNewBytes(folder + u"E00\\userkasi.bxi", userkasi) &&
+            SaveNew(folder + u"E00\\3041000007", ListOf({u"0,1"})),
+        "V4 statistics sources");
+}
+
+// A V3.2 user record: number (grade, class, seat), kind, name of 16 bytes.
+std::string V32UserRecord(int32_t number, char kind, std::u16string_view name) {
+  std::string n = text::ToCp932(name);
+  n.resize(16, ' ');
+  return Le32(number) + std::string{kind, '\0'} + n + std::string(2, '\0');
+}
+std::string V32LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
+  return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
+}
+
+// The V3.2 lending sources: last year's pupils and a teacher, books 1 (on
+// loan) and 2 (on loan and reserved), and January's lending records.
+void WriteV32LendingSources(DemoReport& report) {
+  const int year = SchoolYearNow(), last = year - 1;
+  const int32_t yy = last % 100;
+  const std::u16string folder = u"\\BIBGYO\\貸出";
+  std::string flags = Le32(yy * 1000 + 1) + Le32(year * 10000 + 110) + std::string(2, '\0') + "\x20" +
+                      std::string(13, '\0');
+  flags += Le32(yy * 1000 + 2) + Le32(year * 10000 + 112) + std::string(2, '\0') + "\x20\x02" + std::string(12, '\0');
+  const int32_t january = year * 10000 + 120;
+  Check(report,
+        fs::CreateDirectories(folder + u"\\" + text::IntToText(last)) == fs::kOk &&
+            WriteNewBytes(folder + u"\\名前." + text::ZeroPad(yy, 2),
+                          V32UserRecord(0, '\0', u"") + V32UserRecord(30412, 'a', u"高橋　一郎") +
+                              V32UserRecord(20105, 'b', u"木村　花子") + V32UserRecord(20304, '*', u"消去")) &&
+            WriteNewBytes(folder + u"\\名前.88", V32UserRecord(0, '\0', u"") + V32UserRecord(105, 't', u"山本　先生")) &&
+            WriteNewBytes(u"\\BIBGYO\\BXZflag", flags) &&
+            WriteNewBytes(folder + u"\\" + text::IntToText(last) + u"\\貸出記録.01",
+                          V32LendingRecord(1, yy * 1000 + 1, january, 2) + V32LendingRecord(2, 88001, january, 2) +
+                              V32LendingRecord(2, 88001, january + 2, 5)),
+        "V3.2 lending sources");
+}
+
 // The message board's group on the data drive itself, as a shared drive:
 // the school list, a message waiting in the own inbox, and received, read
 // and sent messages with a borrow request of the search among them.
@@ -586,6 +708,8 @@ DemoReport SetUpDemoDrive(const DemoOptions& options) {
   WriteMenus(report);
   WriteNotices(report);
   WriteConverterSources(report);
+  WriteV4LendingSources(report);
+  WriteV32LendingSources(report);
   WriteMessages(report);
   WriteLoanDesk(report);
   WriteLentItems(report);

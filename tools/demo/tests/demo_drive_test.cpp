@@ -6,13 +6,23 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 
 #include "catalogue/siryou/web_publication.h"
+#include "convert/core/run_state.h"
+#include "convert/core/work_files.h"
+#include "convert/v4/catalogue_steps.h"
+#include "convert/v4/lending.h"
+#include "convert/v4/statistics.h"
+#include "convert/v4/steps.h"
 #include "launcher/menu/menu_lists.h"
 #include "launcher/menuindex/menu_files.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/proc/clock.h"
+#include "platform/text/c_number.h"
+#include "platform/text/search.h"
 #include "platform/text/codec.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
@@ -21,6 +31,7 @@
 #include "runtime/key_dictionaries.h"
 #include "runtime/search_key.h"
 #include "search/skensaku/synonym_tree.h"
+#include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "tools/demo/demo_drive.h"
 
@@ -250,6 +261,76 @@ TEST_F(DemoDrive, TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow) {
   EXPECT_TRUE(r.State("CBbkdrive", {"\"items\":[\"C:\",\"D:\"]"}));
   EXPECT_TRUE(sfs::is_directory(drive_->D("BXGYO/KASIDASI/KIROKU-B")));
   EXPECT_TRUE(sfs::exists(drive_->D("BXGYO/kasi_dir_idou.txt")));
+}
+
+// The V4 converter's lending steps in this process over the demo's old
+// lending data: the inspection's reads, then the loan states, the borrower
+// records, the histories and the statistics.
+TEST_F(DemoDrive, TheV4ConvertersLendingStepsConvertTheDemosLendingData) {
+  MappedDrive mapped(drive_->Root());
+  namespace v4 = convert::v4;
+  convert::RunState state{convert::Source::kV4};
+  std::vector<std::u16string> log;
+  convert::StepContext c{state, [&](std::u16string_view l) { log.emplace_back(l); }, [](int32_t, int32_t) {}, [] {}};
+  const text::DateTime today = proc::TheClock().Now();
+  convert::InitConversionDates(state, today);
+  if (convert::CheckLendingFoldersMoved() != 0) {
+    ASSERT_EQ(convert::MoveLendingFolders(state.ConversionDate, c.log), 0);
+  }
+  convert::CreateTargetFolders(convert::Source::kV4, c.log);
+  ASSERT_EQ(v4::ReadV4SchoolSettings(state), 0);
+  ASSERT_EQ(state.SchoolNumber, 41);
+  ASSERT_EQ(v4::ReadV4BaseRecord(state), 0);
+  ASSERT_EQ(v4::ScanEntryFile(state, u"0"), 0);
+  v4::DropDuplicateKeys(state);
+  v4::V4LendingStateReader reader;
+  v4::V4LendingState record;
+  for (const std::u16string& key : state.LBzfzd.Lines()) {
+    const int32_t k = text::ToIntC(key);
+    (void)v4::ReadV4LendingState(state, reader, k / 1000, k % 1000, 0, record);
+  }
+  EXPECT_EQ(state.lending.onLoan, 2);
+  EXPECT_EQ(state.lending.reserved, 1);
+  state.UserCount = v4::CountStudentUsers(state);
+  EXPECT_EQ(state.UserCount, 3);
+  state.LendingRecordCount = v4::CountLendingRecordLines(state);
+
+  const auto logText = [&] {
+    return U8(std::accumulate(log.begin(), log.end(), std::u16string(),
+                              [](std::u16string a, const std::u16string& b) { return a + b + u"\n"; }));
+  };
+  ASSERT_FALSE(v4::ConvertLendingData(c).failed) << logText();
+  ASSERT_FALSE(v4::ConvertUsers(c).failed) << logText();
+  ASSERT_FALSE(v4::ConvertLendingRecords(c).failed) << logText();
+  v4::LendingStatistics statistics;
+  ASSERT_FALSE(statistics.Convert(c, v4::kAllParts).failed) << logText();
+
+  const int year = today.month >= 4 ? today.year : today.year - 1;
+  const std::string last = std::to_string(year - 1), yy = std::to_string(std::min((year - 1) % 100, 19));
+  const std::string reader3 = "1041" + yy + "0003";
+  // Book 101 lent to the first pupil, 102 lent and reserved.
+  const std::string states = testkit::HostBytes(drive_->D("BXGYO/KASIKIROKU41/Kbook_0"));
+  ASSERT_EQ(states.size(), 32000u);
+  const int32_t borrower = std::stoi(reader3);
+  EXPECT_EQ(states.substr(32 * 100, 4), std::string(reinterpret_cast<const char*>(&borrower), 4));
+  EXPECT_EQ(states[32 * 100 + 23], 1);
+  EXPECT_EQ(states[32 * 101 + 23], 1);
+  EXPECT_EQ(states[32 * 101 + 24], 1);
+  EXPECT_EQ(testkit::HostBytes(drive_->D("BXGYO/KASIDASI/S" + yy + "/" + reader3)),
+            testkit::Cp932Lines({u"0,1", u"1," + text::FromUtf8(reader3), u"3,1", u"4,1", u"5,2", u"6,17",
+                                 u"7,佐藤　花", u"11,2,17"}));
+  const std::u16string history =
+      text::FromUtf16Le(testkit::HostBytes(drive_->D("BXGYO/KASIKIROKU_A/" + last + "/kasikirokuA.5")));
+  EXPECT_TRUE(history.starts_with(text::FromUtf8("3,101," + last + "0510,")) &&
+              history.find(text::FromUtf8("," + reader3 + ",1,2,")) != std::u16string::npos)
+      << U8(history);
+  const std::string books = testkit::HostBytes(drive_->D("BXGYO/KASITOUKEI41/" + std::to_string(year) + "/Tbook_0"));
+  ASSERT_EQ(books.size(), 28000u);
+  EXPECT_EQ(testkit::Hex(books.substr(28 * 100, 6)), "04 00 00 00 09 00");
+  EXPECT_EQ(testkit::Hex(books.substr(28 * 101, 6)), "02 00 03 00 01 00");
+  for (const std::u16string& line : {u"　　　　" + text::FromUtf8(last) + u" 年度", std::u16string(u"　　　　貸出データ変換数=2"),
+                                     u"　　・ S" + text::FromUtf8(yy) + u"  変換数=3"})
+    EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << U8(line);
 }
 
 }  // namespace
