@@ -12,6 +12,9 @@
 #include "catalogue/siryou/web_publication.h"
 #include "convert/core/run_state.h"
 #include "convert/core/work_files.h"
+#include "convert/v32/lending.h"
+#include "convert/v32/steps.h"
+#include "convert/v32/users.h"
 #include "convert/v4/catalogue_steps.h"
 #include "convert/v4/lending.h"
 #include "convert/v4/statistics.h"
@@ -331,6 +334,52 @@ TEST_F(DemoDrive, TheV4ConvertersLendingStepsConvertTheDemosLendingData) {
   for (const std::u16string& line : {u"　　　　" + text::FromUtf8(last) + u" 年度", std::u16string(u"　　　　貸出データ変換数=2"),
                                      u"　　・ S" + text::FromUtf8(yy) + u"  変換数=3"})
     EXPECT_NE(std::find(log.begin(), log.end(), line), log.end()) << U8(line);
+}
+
+// The older converter's user and lending steps in this process over the
+// demo's V3.2 users, lending flags and January's lending records.
+TEST_F(DemoDrive, TheV32ConvertersLendingStepsConvertTheDemosLendingData) {
+  MappedDrive mapped(drive_->Root());
+  namespace v32 = convert::v32;
+  convert::RunState state{convert::Source::kV32};
+  std::vector<std::u16string> log;
+  convert::StepContext c{state, [&](std::u16string_view l) { log.emplace_back(l); }, [](int32_t, int32_t) {}, [] {}};
+  const text::DateTime today = proc::TheClock().Now();
+  convert::InitConversionDates(state, today);
+  convert::CreateTargetFolders(convert::Source::kV32, c.log);
+  ASSERT_EQ(v32::ReadV32SchoolSettings(state), 0);
+  state.UserCount = v32::CountV32Users(state);
+  EXPECT_EQ(state.UserCount, 3);
+  v32::V32FlagsScan scan;
+  v32::V32LendingFlags flags;
+  (void)v32::ReadV32LendingFlags(state, 0, scan, flags);
+  EXPECT_EQ(state.LBkasizfzd.Lines(), (std::vector<std::u16string>{u"1", u"2"}));
+  state.LendingRecordCount = v32::CountV32LendingRecords(state);
+  EXPECT_EQ(state.LendingRecordCount, 3);
+  const auto logText = [&] {
+    return U8(std::accumulate(log.begin(), log.end(), std::u16string(),
+                              [](std::u16string a, const std::u16string& b) { return a + b + u"\n"; }));
+  };
+  ASSERT_FALSE(v32::ConvertUsers(c).failed) << logText();
+  ASSERT_FALSE(v32::ConvertLendingData(c).failed) << logText();
+  ASSERT_FALSE(v32::ConvertLendingRecords(c).failed) << logText();
+
+  const int year = today.month >= 4 ? today.year : today.year - 1;
+  const std::string last = std::to_string(year - 1), yy = last.substr(2), pupil = "1012" + yy + "0001";
+  EXPECT_EQ(testkit::HostBytes(drive_->D("BXGYO/KASIDASI/S" + yy + "/" + pupil)),
+            testkit::Cp932Lines({u"0,1", u"1," + text::FromUtf8(pupil), u"2,0", u"3,1", u"4,3", u"5,4", u"6,12",
+                                 u"7,高橋　一郎", u"13,3,4"}));
+  // Book 1 lent to the pupil, book 2 lent and reserved.
+  const std::string states = testkit::HostBytes(drive_->D("BXGYO/KASIKIROKU41/Kbook_0"));
+  ASSERT_EQ(states.size(), 32000u);
+  const int32_t borrower = std::stoi(pupil);
+  EXPECT_EQ(states.substr(0, 4), std::string(reinterpret_cast<const char*>(&borrower), 4));
+  EXPECT_EQ(states[23], 1);
+  EXPECT_EQ(states[32 + 23], 2);
+  EXPECT_EQ(states[32 + 24], 1);
+  const std::u16string history =
+      text::FromUtf16Le(testkit::HostBytes(drive_->D("BXGYO/KASIKIROKU_A/" + last + "/kasikirokuA.1")));
+  EXPECT_NE(history.find(text::FromUtf8(pupil)), std::u16string::npos) << U8(history);
 }
 
 }  // namespace
