@@ -3,7 +3,8 @@
 // built by the index builder's own run, the word dictionaries and the
 // synonym tree of the search, the menu list, the menu index and the menus'
 // default access levels, the release file, a few notices and the public
-// pages' templates. No user account is made.
+// pages' templates, and the old versions' catalogue and lending data the
+// two converters start from. No user account is made.
 // Writes on the current drive map; the folders the programs need (those of
 // scripts/install-drive) are made where missing. What the drive holds
 // already is kept: a file there is not written, the dictionaries take only
