@@ -410,8 +410,9 @@ void WriteV4LendingSources(DemoReport& report) {
     std::u16string_view name;
   };
   const Student students[] = {{3, 1, 2, 17, u"佐藤　花"}, {4, 1, 2, 18, u"鈴木　太郎"}, {5, 1, 3, 4, u"田中　陽子"}};
+  // The old school values: number 41, the demo's name, six years kept.
   bool ok = fs::CreateDirectories(users) == fs::kOk && fs::CreateDirectories(folder + u"E00") == fs::kOk &&
-            SaveNew(u"\\BXGYO\\BXI\\school.txt", ListOf({u"0,41", u"2,6"}));
+            SaveNew(u"\\BXGYO\\BXI\\school.txt", ListOf({u"0,41", u"1,デモ小学校", u"2,6"}));
   for (const Student& s : students) {
     const std::u16string g = text::IntToText(s.grade), k = text::IntToText(s.cls), seat = text::IntToText(s.seat);
     ok = SaveNew(users + u"\\" + id(s.serial),
