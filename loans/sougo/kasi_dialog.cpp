@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "loans/sougo/form_layout.h"
 #include "loans/sougo/lent_list.h"
 #include "loans/sougo/main_form.h"
 #include "loans/sougo/print_data.h"
@@ -37,11 +38,6 @@ std::u16string Decimal(int64_t v) {
 int32_t Today() {
   const text::DateTime t = proc::TheClock().Now();
   return t.year * 10000 + t.month * 100 + t.day;
-}
-
-void PlaceAt(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
-  if (!caption.empty()) c.SetCaption(caption);
-  c.SetBounds(x, y, w, h);
 }
 
 }  // namespace

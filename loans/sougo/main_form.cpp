@@ -6,6 +6,7 @@
 #include "loans/circulation/on_loan_file.h"
 #include "loans/circulation/identifiers.h"
 #include "loans/sougo/command_line.h"
+#include "loans/sougo/form_layout.h"
 #include "loans/sougo/lending.h"
 #include "loans/sougo/print_data.h"
 #include "platform/fs/drive_map.h"
@@ -52,11 +53,6 @@ const char16_t* const kHistory[] = {
     u"Bld.016 2017/11/11  タッチ操作のジェスチャーに対応しました。",
     u"Bld.014 2017/08/05  ウィンドウの状態を保存できるようにしました。",
 };
-
-void PlaceAt(ui::Control& c, std::u16string_view caption, int x, int y, int w, int h = 22) {
-  if (!caption.empty()) c.SetCaption(caption);
-  c.SetBounds(x, y, w, h);
-}
 
 }  // namespace
 
