@@ -78,6 +78,10 @@ class QtHoldingsDialogTest : public ::testing::Test {
   static void PostClick(QWidget* w) {
     if (w) QTimer::singleShot(0, w, [w] { QTest::mouseClick(w, Qt::LeftButton); });
   }
+  // A click on a check box's own mark.
+  static void PostTick(QWidget* w) {
+    if (w) QTimer::singleShot(0, w, [w] { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2)); });
+  }
   static void Type(const char* text) {
     QTest::keyClicks(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -126,9 +130,23 @@ TEST_F(QtHoldingsDialogTest, APersonRunsARangeMarksARowTakesItAndAddsOneFromTheS
       // The panels, each opened from its menu, pictured and closed.
       [&] { return dialog->N9->UserClick(), true; },
       [&] { return In<QWidget>("Ptmode") && In<QWidget>("Ptmode")->isVisible() && Shoot("Ptmode"); },
+      // A box ticked and unticked again by the mouse reaches the model.
+      [&] { return PostTick(In<QCheckBox>("CBhumei")), true; },
+      [&] { return dialog->CBhumei.Checked(); },
+      [&] { return PostTick(In<QCheckBox>("CBhumei")), true; },
+      [&] { return !dialog->CBhumei.Checked(); },
       [&] { return dialog->N9->UserClick(), true; },
       [&] { return dialog->syuturyokumodo1->UserClick(), true; },
       [&] { return In<QWidget>("Pomode") && In<QWidget>("Pomode")->isVisible() && Shoot("Pomode"); },
+      // A click on an item of the list chooses it for the output.
+      [&] {
+        auto* items = In<QListView>("LBkoumoku");
+        if (!items) return false;
+        QTest::mouseClick(items->viewport(), Qt::LeftButton, {},
+                          items->visualRect(items->model()->index(2, 0)).center());
+        return true;
+      },
+      [&] { return dialog->LBoutkm.Count() == 3 && dialog->LBoutkm.Item(2) == u"03,シリーズ"; },
       [&] { return dialog->syuturyokumodo1->UserClick(), true; },
       [&] { return dialog->N8->UserClick(), true; },
       [&] { return FocusName() == "Eznum"; },
