@@ -1,5 +1,6 @@
 // The holdings catalogue on a synthetic catalogue (fixed seed): the raw read
-// of every state, holdings and bibliographic block file (the peer), the
+// of every state, holdings and bibliographic block file by plain system
+// calls (the floor), the
 // extraction of every record in the default mode, the fill of 9,999 grid
 // rows in one batched update (headless model and a shown Qt grid offscreen;
 // the first, split into the update and the events that show it, then the
@@ -8,10 +9,11 @@
 // of the same bytes (with the lines and their bytes timed alone, and each
 // once more), the longest gap between two
 // progress calls, the new-arrivals list of 5,000 entries (load, the eight
-// sorts and the show) against the same entries' state and record reads
-// through the runtime readers alone, the holdings list's range run over
+// sorts and the show) against the raw positioned reads of the same
+// entries' states and records (and the runtime's one-record readers alone),
+// the holdings list's range run over
 // every record (filter, sorts 0 and 3, the first page) against the raw
-// read of the same blocks and its output of 1,000 rows with 50 items
+// system-call read of the same blocks and its output of 1,000 rows with 50 items
 // against fs::WriteFile of the same bytes over the same file (medians of
 // five in turn, with where the output's time goes), the web publication's walks
 // (BuildWebIndex over the newest half of the records, at most 50,000, and
@@ -54,6 +56,7 @@
 #include "runtime/catalogue_records.h"
 #include "runtime/index_tree.h"
 #include "runtime/operation_log.h"
+#include "runtime/record_address.h"
 #include "runtime/record_state.h"
 #include "testkit/synthetic_catalogue.h"
 #include "testkit/temp_drive.h"
@@ -133,30 +136,81 @@ struct RawRead {
   size_t bytes = 0;
   int blocks = 0;
 };
-RawRead RawReadNewest(const text::StringList& blocks, int entries) {
-  std::vector<std::string> files;
-  int covered = 0;
+// The plain system-call loop over files: open, read in 64 KB pieces into
+// one buffer, close.
+RawRead RawReadFiles(const std::vector<std::string>& files) {
   RawRead r;
-  for (auto b = blocks.Lines().rbegin(); b != blocks.Lines().rend() && covered < entries; ++b) {
-    const int k = int(cs::LeadingNumber(*b));
-    std::string state;
-    fs::ReadFile(runtime::RecordStateFilePath(k), state);
-    covered += int(std::min<size_t>(state.size() / runtime::RecordStateEntry::kSize, 1000));
-    ++r.blocks;
-    for (const std::u16string& path : {runtime::RecordStateFilePath(k), runtime::BlockFilePath(runtime::RecordKind::kHolding, k),
-                                       runtime::BlockFilePath(runtime::RecordKind::kBib, k)})
-      if (auto host = fs::ToHost(path)) files.push_back(host->string());
-  }
   std::vector<char> buffer(1 << 16);
   r.ms = Time([&] {
     for (const std::string& file : files) {
-      const int fd = ::open(file.c_str(), O_RDONLY);
+      const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) continue;
       for (ssize_t got; (got = ::read(fd, buffer.data(), buffer.size())) > 0;) r.bytes += size_t(got);
       ::close(fd);
     }
   });
   return r;
+}
+
+void AddHost(std::u16string_view path, std::vector<std::string>& files) {
+  if (auto host = fs::ToHost(path)) files.push_back(host->string());
+}
+
+RawRead RawReadNewest(const text::StringList& blocks, int entries) {
+  std::vector<std::string> files;
+  int covered = 0, count = 0;
+  for (auto b = blocks.Lines().rbegin(); b != blocks.Lines().rend() && covered < entries; ++b) {
+    const int k = int(cs::LeadingNumber(*b));
+    std::string state;
+    fs::ReadFile(runtime::RecordStateFilePath(k), state);
+    covered += int(std::min<size_t>(state.size() / runtime::RecordStateEntry::kSize, 1000));
+    ++count;
+    for (const std::u16string& path : {runtime::RecordStateFilePath(k), runtime::BlockFilePath(runtime::RecordKind::kHolding, k),
+                                       runtime::BlockFilePath(runtime::RecordKind::kBib, k)})
+      AddHost(path, files);
+  }
+  RawRead r = RawReadFiles(files);
+  r.blocks = count;
+  return r;
+}
+
+// The floor of the new-arrivals lookups: each entry's state entry, holdings
+// record and bibliographic record by one positioned read each, the three
+// files of a block opened when the lookups reach it.
+double RawPositionedReads(const std::vector<runtime::NewArrivalEntry>& entries, size_t& bytes) {
+  struct Open {
+    int block = -1;
+    int fd[3] = {-1, -1, -1};
+  } open;
+  const auto closeAll = [&] {
+    for (int& fd : open.fd) {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+    }
+  };
+  std::vector<char> buffer(size_t(runtime::BibRecord::kBytes));
+  const int sizes[3] = {runtime::RecordStateEntry::kSize, runtime::HoldingRecord::kBytes, runtime::BibRecord::kBytes};
+  return Time([&] {
+    for (const runtime::NewArrivalEntry& e : entries) {
+      if (!runtime::IsRegistrationNumber(e.registrationNumber)) continue;
+      const runtime::RecordPlace at = runtime::PlaceOf(e.registrationNumber);
+      if (at.block != open.block) {
+        closeAll();
+        open.block = at.block;
+        const std::u16string paths[3] = {runtime::RecordStateFilePath(at.block),
+                                         runtime::BlockFilePath(runtime::RecordKind::kHolding, at.block),
+                                         runtime::BlockFilePath(runtime::RecordKind::kBib, at.block)};
+        for (int i = 0; i < 3; ++i)
+          if (auto host = fs::ToHost(paths[i])) open.fd[i] = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+      }
+      for (int i = 0; i < 3; ++i) {
+        if (open.fd[i] < 0) continue;
+        const ssize_t got = ::pread(open.fd[i], buffer.data(), size_t(sizes[i]), off_t(at.slot) * sizes[i]);
+        if (got > 0) bytes += size_t(got);
+      }
+    }
+    closeAll();
+  });
 }
 
 }  // namespace
@@ -182,18 +236,17 @@ int main(int argc, char** argv) {
   text::StringList blocks;
   runtime::ListRecordStateFiles((records - 1) / 1000, blocks);
 
-  // 1. The peer: every block file read once.
-  size_t rawBytes = 0;
-  const double raw = Time([&] {
-    std::string bytes;
-    for (const std::u16string& k : blocks.Lines()) {
-      const int block = int(cs::LeadingNumber(k));
-      for (const std::u16string& path : {runtime::RecordStateFilePath(block), runtime::BlockFilePath(runtime::RecordKind::kHolding, block),
-                                         runtime::BlockFilePath(runtime::RecordKind::kBib, block)}) {
-        if (fs::ReadFile(path, bytes) == 0) rawBytes += bytes.size();
-      }
-    }
-  });
+  // 1. The floor: every block file read once by plain system calls.
+  std::vector<std::string> allFiles;
+  for (const std::u16string& k : blocks.Lines()) {
+    const int block = int(cs::LeadingNumber(k));
+    for (const std::u16string& path : {runtime::RecordStateFilePath(block), runtime::BlockFilePath(runtime::RecordKind::kHolding, block),
+                                       runtime::BlockFilePath(runtime::RecordKind::kBib, block)})
+      AddHost(path, allFiles);
+  }
+  const RawRead rawAll = RawReadFiles(allFiles);
+  const double raw = rawAll.ms;
+  const size_t rawBytes = rawAll.bytes;
 
   // 2. The extraction in the default mode.
   cs::ExtractionInput in;
@@ -213,9 +266,9 @@ int main(int argc, char** argv) {
       ++calls;
     });
   });
-  std::printf("raw read       %9.1f ms  (%zu MB)\n", raw, rawBytes >> 20);
-  std::printf("extraction     %9.1f ms  %.2f x raw read (aim 4)  %d hits, %zu list lines, %zu rows\n", extraction,
-              extraction / raw, result.count, result.load.size(), result.rows.size());
+  std::printf("raw read       %9.1f ms  (%zu MB, open and read by system calls)\n", raw, rawBytes >> 20);
+  std::printf("extraction     %9.1f ms, raw read %.1f ms: %.2f x (aim 2)  %d hits, %zu list lines, %zu rows\n", extraction,
+              raw, extraction / raw, result.count, result.load.size(), result.rows.size());
   std::printf("progress       %d calls, longest gap %.1f ms (aim 100)\n", calls, longestGap);
 
   // 3. The grid fill, headless and shown under Qt.
@@ -276,12 +329,15 @@ int main(int argc, char** argv) {
     std::printf("               again %.1f ms, fs::WriteFile %.1f ms: %.2f x\n", again, plainAgain, again / plainAgain);
   }
 
-  // 6. The new-arrivals list: the peer reads the same entries' states and
-  // records through the runtime readers, without parsing or lines.
+  // 6. The new-arrivals list against the raw positioned reads of the same
+  // entries' states and records (and, for where the time goes, the same
+  // reads through the runtime's one-record readers, without parsing or lines).
   {
     std::string bytes;
     fs::ReadFile(runtime::kNewArrivalFile, bytes);
     const std::vector<runtime::NewArrivalEntry> entries = runtime::DecodeNewArrivals(bytes);
+    size_t rawBytes = 0;
+    const double floor = RawPositionedReads(entries, rawBytes);
     size_t read = 0;
     const double peer = Time([&] {
       runtime::RecordMemo holding, bib;
@@ -303,8 +359,11 @@ int main(int argc, char** argv) {
         ++progressCalls;
       });
     });
-    std::printf("new arrivals   load %.1f ms, peer %.1f ms: %.2f x (aim 2)  %zu lines of %zu entries, %zu reads\n", load,
-                peer, load / peer, loaded.lines.size(), entries.size(), read);
+    std::printf("new arrivals   load %.1f ms, raw positioned reads %.1f ms (%zu KB): %.2f x (aim 3)  %zu lines of %zu "
+                "entries\n",
+                load, floor, rawBytes >> 10, load / floor, loaded.lines.size(), entries.size());
+    std::printf("               the runtime's one-record readers alone %.1f ms (%.2f x raw), %zu reads\n", peer,
+                peer / floor, read);
     std::printf("               progress %d calls, longest gap %.1f ms (aim 100)\n", progressCalls, gap);
     double sorts = 0, shows = 0;
     int shownRows = 0;
@@ -319,13 +378,13 @@ int main(int argc, char** argv) {
   // 7. The holdings list: the range run over every block, then its output.
   {
     const std::vector<int> holdingBlocks = cs::HoldingBlocksOf(1, records);
-    size_t bytesRead = 0;
-    const double peer = Time([&] {
-      std::string bytes;
-      for (const int b : holdingBlocks)
-        for (const runtime::RecordKind kind : {runtime::RecordKind::kHolding, runtime::RecordKind::kBib})
-          if (fs::ReadFile(runtime::BlockFilePath(kind, b), bytes) == 0) bytesRead += bytes.size();
-    });
+    std::vector<std::string> files;
+    for (const int b : holdingBlocks)
+      for (const runtime::RecordKind kind : {runtime::RecordKind::kHolding, runtime::RecordKind::kBib})
+        AddHost(runtime::BlockFilePath(kind, b), files);
+    const RawRead rawRun = RawReadFiles(files);
+    const double peer = rawRun.ms;
+    const size_t bytesRead = rawRun.bytes;
     double gap = 0;
     Clock::time_point at = Clock::now();
     std::vector<std::u16string> lines;
@@ -344,7 +403,7 @@ int main(int argc, char** argv) {
     // A run is the extraction, one sort and the first page: with sort 0 and
     // with sort 3.
     std::printf("holdings list  range run %.1f ms, sort 0 %.1f ms, sort 3 %.1f ms, page %.1f ms; raw read %.1f ms "
-                "(%zu MB): sort 0 %.2f x, sort 3 %.2f x (aim 4)  %zu lines, %zu rows\n",
+                "(%zu MB): sort 0 %.2f x, sort 3 %.2f x (aim 3)  %zu lines, %zu rows\n",
                 run, sort0, sort3, display, peer, bytesRead >> 20, (run + sort0 + display) / peer,
                 (run + sort3 + display) / peer, lines.size(), page.rows.size());
     std::printf("               progress longest gap %.1f ms (aim 100)\n", gap);
@@ -461,7 +520,7 @@ int main(int argc, char** argv) {
           if (bibs.Read(n, bib, runtime::kCatalogueBibRead) == 0) cs::ParseBibFields(bib.memo, fields, cs::kListPrice);
         });
       });
-      std::printf("%-14s %9.1f ms, raw read %.1f ms (%d blocks, %zu MB): %.2f x (aim 4)  limit %d, %d entries, %d lines%s\n",
+      std::printf("%-14s %9.1f ms, raw read %.1f ms (%d blocks, %zu MB): %.2f x (aim 3)  limit %d, %d entries, %d lines%s\n",
                   w.name, ms, raw.ms, raw.blocks, raw.bytes >> 20, ms / raw.ms, w.limit, seen,
                   out.Count() - (w.index ? 2 : 0), rc == 0 ? "" : " (none)");
       std::printf("               the reads alone %.1f ms (%.2f x raw read; one record at a time %.1f ms), with the field "

@@ -1,9 +1,12 @@
 // One record at a time against whole blocks: ReadBibRecord over every
 // record of ten block files (10,000 records) against ReadRecordBlock over
-// the same blocks, the least a reader of those records can cost. The
+// the same blocks, the walk reader over the same records, and the floor
+// under them all: the plain system-call loop that opens each block file,
+// reads it whole in one read into a reused buffer and closes it. The
 // blocks lie on a temporary drive in the system's folder layout.
 //
 //   bench_record_read [rounds, default 5]
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,11 +48,27 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  std::vector<std::string> hosts;
+  for (int b = 0; b < kBlocks; ++b) {
+    if (auto host = fs::ToHost(runtime::BlockFilePath(runtime::RecordKind::kBib, b))) hosts.push_back(host->string());
+  }
 
-  double single = 1e9, block = 1e9;
-  size_t units = 0;
+  double single = 1e9, block = 1e9, walk = 1e9, raw = 1e9;
+  size_t units = 0, rawBytes = 0;
   bool same = true;
+  std::vector<char> buffer(size_t(runtime::BibRecord::kBytes) * 1000);
   for (int round = 0; round < rounds; ++round) {
+    size_t bytes = 0;
+    raw = std::min(raw, Seconds([&] {
+      for (const std::string& host : hosts) {
+        const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got > 0) bytes += size_t(got);
+        ::close(fd);
+      }
+    }));
+    rawBytes = bytes;
     std::vector<std::u16string> texts;
     block = std::min(block, Seconds([&] {
       for (int b = 0; b < kBlocks; ++b) {
@@ -65,18 +84,30 @@ int main(int argc, char** argv) {
         units += memo.current.size();
       }
     }));
-    // The two ways read the same texts.
+    runtime::RecordMemo walked;
+    walk = std::min(walk, Seconds([&] {
+      runtime::RecordWalkReader reader(runtime::RecordKind::kBib);
+      for (int32_t n = 1; n <= kRecords; ++n) {
+        if (reader.Read(n, walked) != 1) same = false;
+      }
+    }));
+    // The ways read the same texts.
     same = same && texts.size() == static_cast<size_t>(kRecords) &&
-           runtime::ReadBibRecord(kRecords, memo) == 1 && memo.memo == texts.back();
+           runtime::ReadBibRecord(kRecords, memo) == 1 && memo.memo == texts.back() && walked.memo == texts.back();
   }
   stdfs::remove_all(root);
 
+  const double perRaw = raw / kRecords * 1e6;
   const double perSingle = single / kRecords * 1e6;
   const double perBlock = block / kRecords * 1e6;
+  const double perWalk = walk / kRecords * 1e6;
   std::printf("%d records in %d blocks, best of %d rounds\n", kRecords, kBlocks, rounds);
-  std::printf("  ReadRecordBlock: %.2f us a record\n", perBlock);
-  std::printf("  ReadBibRecord:   %.2f us a record, %.2f x the block read\n", perSingle,
-              perSingle / perBlock);
+  std::printf("  raw read (open, one read, close): %.2f us a record (%zu MB a round)\n", perRaw, rawBytes >> 20);
+  std::printf("  ReadRecordBlock: %.2f us a record, %.2f x raw read\n", perBlock, perBlock / perRaw);
+  std::printf("  ReadBibRecord:   %.2f us a record, %.2f x the block read (aim 3), %.2f x raw read\n", perSingle,
+              perSingle / perBlock, perSingle / perRaw);
+  std::printf("  walk reader:     %.2f us a record, %.2f x the block read, %.2f x raw read\n", perWalk,
+              perWalk / perBlock, perWalk / perRaw);
   std::printf("  texts agree: %s (%zu units read)\n", same ? "yes" : "NO", units);
   return same ? 0 : 1;
 }
