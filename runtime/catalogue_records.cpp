@@ -1,7 +1,9 @@
 #include "runtime/catalogue_records.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -44,6 +46,18 @@ std::u16string PathOf(int block) {
   return BlockPath(Record::kFolder, Record::kFilePrefix, block);
 }
 
+// The path of a block, kept for the next read of the same block.
+template <typename Record>
+const std::u16string& CachedPathOf(int block) {
+  thread_local int cached = -1;
+  thread_local std::u16string path;
+  if (block != cached) {
+    path = PathOf<Record>(block);
+    cached = block;
+  }
+  return path;
+}
+
 // The block file a thread read last stays open: the searches and the lists
 // read thousands of records one by one, mostly from a few blocks. Each read
 // still looks the name up, so a block replaced meanwhile is opened afresh.
@@ -51,6 +65,29 @@ template <typename Record>
 fs::RecordFile& ReadHandle() {
   thread_local fs::RecordFile file;
   return file;
+}
+
+// The file holds UTF-16LE: on a little-endian host the bytes read are the units.
+void ToHostOrder(char16_t* units, size_t count) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (size_t i = 0; i < count; ++i) units[i] = static_cast<char16_t>((units[i] >> 8) | (units[i] << 8));
+  } else {
+    (void)units;
+    (void)count;
+  }
+}
+
+// The memo's texts of a record read whole into memo.buffer: the units up to
+// the first U+0000, then only the steps the form asks for.
+int TakeRecord(RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
+  memo.memo.assign(memo.buffer, 0, memo.buffer.find(u'\0'));
+  if (form.spacesToUnderscores) std::replace(memo.memo.begin(), memo.memo.end(), u' ', u'_');
+  if (form.normalises && memo.normalise && variants != nullptr) {
+    memo.current = NormaliseVariants(*variants, memo.memo);
+  } else {
+    memo.current = memo.memo;
+  }
+  return form.read;
 }
 
 // The read of record n from its block's file as `opened` left it: straight
@@ -72,18 +109,8 @@ int ReadOpened(const fs::RecordFile& file, int opened, int32_t n, RecordMemo& me
     // A read that fails part-way is a short read; only a failed open is not.
     return got < 0 && got != fs::kIoError ? form.cannotOpen : form.shortRead;
   }
-  // The file holds UTF-16LE: on a little-endian host the bytes read are the units.
-  if constexpr (std::endian::native != std::endian::little) {
-    for (char16_t& u : memo.buffer) u = static_cast<char16_t>((u >> 8) | (u << 8));
-  }
-  memo.memo.assign(memo.buffer, 0, memo.buffer.find(u'\0'));
-  if (form.spacesToUnderscores) std::replace(memo.memo.begin(), memo.memo.end(), u' ', u'_');
-  if (form.normalises && memo.normalise && variants != nullptr) {
-    memo.current = NormaliseVariants(*variants, memo.memo);
-  } else {
-    memo.current = memo.memo;
-  }
-  return form.read;
+  ToHostOrder(memo.buffer.data(), memo.buffer.size());
+  return TakeRecord(memo, form, variants);
 }
 
 template <typename Record>
@@ -91,22 +118,60 @@ int Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantP
   if (form.clearsBufferFirst) memo.buffer.assign(Record::kUnits, u'\0');
   if (!IsRegistrationNumber(n)) return form.outOfRange;
   fs::RecordFile& file = ReadHandle<Record>();
-  const int opened = file.Open(PathOf<Record>(PlaceOf(n).block));
+  const int opened = file.Open(CachedPathOf<Record>(PlaceOf(n).block));
   return ReadOpened<Record>(file, opened, n, memo, form, variants);
 }
 
-// A walk reader's read: the block's file is looked up only when the walk
-// enters another block.
+// The whole records of an open block file by one read into `units` (room
+// for a full block): the bytes read, or a negative fs code.
 template <typename Record>
-int WalkRead(fs::RecordFile& file, int& block, int& opened, int32_t n, RecordMemo& memo, const RecordReadForm& form,
+int ReadWholeBlock(const fs::RecordFile& file, char16_t* units) {
+  const int got = file.ReadInto(
+      0, std::span<char>(reinterpret_cast<char*>(units), static_cast<size_t>(kRecordsPerBlock) * Record::kBytes));
+  if (got > 0) ToHostOrder(units, static_cast<size_t>(got) / 2);
+  return got;
+}
+
+template <typename Record>
+std::unique_ptr<char16_t[]> BlockRoom() {
+  return std::make_unique_for_overwrite<char16_t[]>(static_cast<size_t>(kRecordsPerBlock) * Record::kUnits);
+}
+
+// What a walk reader keeps of the block it is in.
+struct WalkPlace {
+  fs::RecordFile& file;
+  int& block;
+  int& opened;
+  std::unique_ptr<char16_t[]>& units;
+  int& slots;
+};
+
+// A walk reader's read: the block's file is looked up only when the walk
+// enters another block, and then read whole unless the walk reads record
+// by record. A block whose whole read fails leaves its records to their own
+// reads, which tell a failed read from a short one as before.
+template <typename Record>
+int WalkRead(WalkPlace at, bool whole, int32_t n, RecordMemo& memo, const RecordReadForm& form,
              const VariantPairs* variants) {
   if (form.clearsBufferFirst) memo.buffer.assign(Record::kUnits, u'\0');
   if (!IsRegistrationNumber(n)) return form.outOfRange;
-  if (const int b = PlaceOf(n).block; b != block) {
-    opened = file.Open(PathOf<Record>(b));
-    block = b;
+  const RecordPlace place = PlaceOf(n);
+  if (place.block != at.block) {
+    at.opened = at.file.Open(PathOf<Record>(place.block));
+    at.block = place.block;
+    at.slots = -1;
+    if (whole && at.opened == fs::kOk) {
+      if (!at.units) at.units = BlockRoom<Record>();
+      if (const int got = ReadWholeBlock<Record>(at.file, at.units.get()); got >= 0) at.slots = got / Record::kBytes;
+    }
   }
-  return ReadOpened<Record>(file, opened, n, memo, form, variants);
+  if (at.slots < 0) return ReadOpened<Record>(at.file, at.opened, n, memo, form, variants);
+  if (place.slot >= at.slots) {
+    memo.buffer.assign(Record::kUnits, u'\0');
+    return form.shortRead;
+  }
+  memo.buffer.assign(at.units.get() + static_cast<size_t>(place.slot) * Record::kUnits, Record::kUnits);
+  return TakeRecord(memo, form, variants);
 }
 
 // Opens the block file for writing, first creating it whole unless it is
@@ -144,30 +209,48 @@ int WriteText(int32_t n, std::u16string_view text) {
   return Write<Record>(n, units);
 }
 
-template <typename Record>
-int ReadBlock(int block, std::vector<std::u16string>& texts) {
-  texts.clear();
-  if (block < 0 || block > kHighestBlock) return kRecordNumberOutOfRange;
-  const std::u16string path = PathOf<Record>(block);
-  if (!fs::FileExists(path)) return 0;
-  // One buffer for every block a thread reads: blocks are of one size, so
-  // it is neither grown nor cleared again.
-  thread_local std::string bytes;
-  if (fs::ReadFile(path, bytes) < 0) return -1;
-  texts.reserve(kRecordsPerBlock);
-  const size_t whole = std::min<size_t>(bytes.size() / Record::kBytes, kRecordsPerBlock);
-  for (size_t slot = 0; slot < whole; ++slot) {
-    const auto units = Record::Decode(
-        std::span<const char, Record::kBytes>(bytes.data() + slot * Record::kBytes, Record::kBytes));
-    texts.push_back(Record::TextOf(units));
-  }
-  return static_cast<int>(texts.size());
-}
-
 }  // namespace
 
 int ReadRecordBlock(RecordKind kind, int block, std::vector<std::u16string>& texts) {
-  return kind == RecordKind::kBib ? ReadBlock<BibRecord>(block, texts) : ReadBlock<HoldingRecord>(block, texts);
+  texts.clear();
+  // One buffer for every block a thread reads of a kind: blocks are of one
+  // size, so it is neither grown nor cleared again.
+  thread_local RecordBlockReader bibs(RecordKind::kBib), holdings(RecordKind::kHolding);
+  RecordBlockReader& reader = kind == RecordKind::kBib ? bibs : holdings;
+  const int count = reader.Read(block);
+  if (count <= 0) return count;
+  texts.reserve(static_cast<size_t>(count));
+  for (int slot = 0; slot < count; ++slot) texts.emplace_back(reader.Text(slot));
+  return count;
+}
+
+RecordBlockReader::RecordBlockReader(RecordKind kind) : kind_(kind), file_(std::make_unique<fs::RecordFile>()) {}
+
+RecordBlockReader::~RecordBlockReader() = default;
+
+int RecordBlockReader::Read(int block) {
+  count_ = 0;
+  if (block < 0 || block > kHighestBlock) return kRecordNumberOutOfRange;
+  const std::u16string path = BlockFilePath(kind_, block);
+  const int opened = file_->Open(path);
+  // A folder under the name is no block file, as fs::FileExists sees it.
+  if (opened == fs::kNotFound) return 0;
+  if (opened < 0) return fs::FileExists(path) ? -1 : 0;
+  const bool bib = kind_ == RecordKind::kBib;
+  if (!units_) units_ = bib ? BlockRoom<BibRecord>() : BlockRoom<HoldingRecord>();
+  const int got = bib ? ReadWholeBlock<BibRecord>(*file_, units_.get()) : ReadWholeBlock<HoldingRecord>(*file_, units_.get());
+  // The block is in the buffer: the file is not kept open for the next.
+  (void)file_->Close();
+  if (got < 0) return -1;
+  count_ = got / (bib ? BibRecord::kBytes : HoldingRecord::kBytes);
+  return count_;
+}
+
+std::u16string_view RecordBlockReader::Text(int slot) const {
+  if (slot < 0 || slot >= count_) return {};
+  const size_t units = kind_ == RecordKind::kBib ? BibRecord::kUnits : HoldingRecord::kUnits;
+  const std::u16string_view record(units_.get() + static_cast<size_t>(slot) * units, units);
+  return record.substr(0, record.find(u'\0'));
 }
 
 int ReadRecord(RecordKind kind, int32_t n, RecordMemo& memo, const RecordReadForm& form,
@@ -185,16 +268,45 @@ int ReadHoldingRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form,
   return Read<HoldingRecord>(n, memo, form, variants);
 }
 
-RecordWalkReader::RecordWalkReader(RecordKind kind) : kind_(kind), file_(std::make_unique<fs::RecordFile>()) {}
+RecordWalkReader::RecordWalkReader(RecordKind kind, Reads reads)
+    : kind_(kind), reads_(reads), file_(std::make_unique<fs::RecordFile>()) {}
 
 RecordWalkReader::~RecordWalkReader() = default;
 
 int RecordWalkReader::Read(int32_t n, RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
-  return kind_ == RecordKind::kBib ? WalkRead<BibRecord>(*file_, block_, opened_, n, memo, form, variants)
-                                   : WalkRead<HoldingRecord>(*file_, block_, opened_, n, memo, form, variants);
+  const WalkPlace at{*file_, block_, opened_, units_, slots_};
+  const bool whole = reads_ == Reads::kWholeBlocks;
+  return kind_ == RecordKind::kBib ? WalkRead<BibRecord>(at, whole, n, memo, form, variants)
+                                   : WalkRead<HoldingRecord>(at, whole, n, memo, form, variants);
 }
 
 void RecordWalkReader::Restart() { block_ = -1; }
+
+RecordStateWalkReader::RecordStateWalkReader() : file_(std::make_unique<fs::RecordFile>()) {}
+
+RecordStateWalkReader::~RecordStateWalkReader() = default;
+
+int RecordStateWalkReader::Get(int32_t n, RecordStateEntry* entry) {
+  if (!IsRegistrationNumber(n)) return kRecordNumberOutOfRange;
+  if (const int block = PlaceOf(n).block; block != block_) {
+    block_ = block;
+    const std::u16string path = RecordStateFilePath(block);
+    const int rc = file_->Open(path);
+    // No state file (or a folder under its name) holds no record.
+    opened_ = rc == fs::kOk ? 0 : rc == fs::kNotFound || !fs::FileExists(path) ? 1 : kStateNotOpened;
+  }
+  if (opened_ == 1) return 0;
+  if (opened_ < 0) return opened_;
+  std::array<char, RecordStateEntry::kSize> bytes{};
+  const int got = file_->ReadInto(OffsetOf(n, RecordStateEntry::kSize), bytes);
+  if (got < 0 && got != fs::kIoError) return kStateNotOpened;
+  if (got < RecordStateEntry::kSize) return kStateShort;
+  const RecordStateEntry read = RecordStateEntry::Decode(bytes);
+  if (entry != nullptr) *entry = read;
+  if (read.registrationNumber != n) return kStateOtherNumber;
+  if (read.status == 4) return kStateDeleted;
+  return read.status != 0 ? 1 : 0;
+}
 
 int WriteBibRecord(int32_t n, std::u16string_view text) { return WriteText<BibRecord>(n, text); }
 

@@ -12,6 +12,7 @@
 
 #include "runtime/catalogue_record.h"
 #include "runtime/record_address.h"
+#include "runtime/record_state.h"
 #include "runtime/search_key.h"
 
 namespace fs {
@@ -62,13 +63,18 @@ int ReadHoldingRecord(int32_t n, RecordMemo& memo, const RecordReadForm& form = 
 
 // Reads the records of a walk over the slots of block files, one block
 // after another (the web publication's walk). The block's file is looked up
-// and opened once, when the walk enters the block, and every record of it is
-// read through that one handle; the results and the memo are those of
-// ReadRecord. A block file replaced while the walk is in its block is read
-// afresh by the next walk (a new reader, or after Restart).
+// and opened once, when the walk enters the block, and read whole in one
+// read into a buffer the reader keeps for the next block; every record of
+// the block is then taken from that buffer. The results and the memo are
+// those of ReadRecord. A block file replaced or written while the walk is
+// in its block is read afresh by the next walk (a new reader, or after
+// Restart). A walk that visits a few records of each block (lookups of
+// listed numbers) reads each record by its own positioned read instead,
+// through the one handle of its block.
 class RecordWalkReader {
  public:
-  explicit RecordWalkReader(RecordKind kind);
+  enum class Reads { kWholeBlocks, kOneRecordEach };
+  explicit RecordWalkReader(RecordKind kind, Reads reads = Reads::kWholeBlocks);
   ~RecordWalkReader();
   RecordWalkReader(const RecordWalkReader&) = delete;
   RecordWalkReader& operator=(const RecordWalkReader&) = delete;
@@ -80,15 +86,62 @@ class RecordWalkReader {
 
  private:
   RecordKind kind_;
+  Reads reads_;
   std::unique_ptr<fs::RecordFile> file_;
   int block_ = -1;   // the block the walk is in, -1 before the first read
   int opened_ = 0;   // fs::RecordFile::Open's result for that block
+  std::unique_ptr<char16_t[]> units_;  // the block read whole
+  int slots_ = -1;   // its whole records; -1 when read record by record
+};
+
+// The state entries of listed numbers (the new-arrivals lookups) through
+// one handle a block: each entry by one positioned read, the block's file
+// looked up and opened when the lookups enter another block. The results
+// and the entry are GetRecordState's.
+class RecordStateWalkReader {
+ public:
+  RecordStateWalkReader();
+  ~RecordStateWalkReader();
+  RecordStateWalkReader(const RecordStateWalkReader&) = delete;
+  RecordStateWalkReader& operator=(const RecordStateWalkReader&) = delete;
+
+  int Get(int32_t n, RecordStateEntry* entry = nullptr);
+
+ private:
+  std::unique_ptr<fs::RecordFile> file_;
+  int block_ = -1;
+  int opened_ = 0;  // 0 open, 1 no state file, kStateNotOpened
 };
 
 // The texts of the whole records of one block file in slot order, read in
 // one pass (index builder, holdings lists). The count read; 0 when the block
 // file does not exist; -1 when it cannot be read.
 int ReadRecordBlock(RecordKind kind, int block, std::vector<std::u16string>& texts);
+
+// The same block read as views into a buffer the reader keeps from block to
+// block: the file looked up once, read whole in one read, and no text
+// copied (the catalogue's extraction and holdings lists).
+class RecordBlockReader {
+ public:
+  explicit RecordBlockReader(RecordKind kind);
+  ~RecordBlockReader();
+  RecordBlockReader(const RecordBlockReader&) = delete;
+  RecordBlockReader& operator=(const RecordBlockReader&) = delete;
+
+  // ReadRecordBlock's result; Count() whole records are then there (none
+  // after a failure).
+  int Read(int block);
+  int Count() const { return count_; }
+  // The text of a slot below Count(): its units up to the first U+0000, or
+  // all of them. Stands until the next Read.
+  std::u16string_view Text(int slot) const;
+
+ private:
+  RecordKind kind_;
+  std::unique_ptr<fs::RecordFile> file_;
+  std::unique_ptr<char16_t[]> units_;
+  int count_ = 0;
+};
 
 // Writer results.
 inline constexpr int kBlockNotCreated = -1;   // a missing block file cannot be created

@@ -15,6 +15,7 @@
 #include "platform/fs/host_file.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
+#include "runtime/record_state.h"
 #include "runtime/tagged_fields.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
@@ -384,7 +385,12 @@ TEST_F(CatalogueRecordFiles, WalkReaderReadsWhatTheOneRecordReadersRead) {
   ASSERT_EQ(WriteHoldingRecord(1000, u",$v1000,$b913,$$"), 0);
   drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn2", std::string(512 * 2 * 3 + 7, 'x'));  // 3 whole slots
   // Block 3 (bibliographic and holdings) and holdings block 2's slot 4 on do not exist or are short.
-  const std::vector<int32_t> walk{3002, 3001, 2005, 2004, 2003, 2002, 2001, 1000, 999, 2, 1, 0};
+  // Block 4 is an empty file of both kinds, block 5 a folder.
+  drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn4", "");
+  drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn4", "");
+  ASSERT_EQ(fs::CreateDirectories(u"\\BXDAT\\ZLDATA41\\LSYOSIn5"), 0);
+  ASSERT_EQ(fs::CreateDirectories(u"\\BXDAT\\ZBDATA41\\BSYOSIn5"), 0);
+  const std::vector<int32_t> walk{5001, 4002, 4001, 3002, 3001, 2005, 2004, 2003, 2002, 2001, 1000, 999, 2, 1, 0};
   struct Case {
     const char* name;
     RecordKind kind;
@@ -397,15 +403,18 @@ TEST_F(CatalogueRecordFiles, WalkReaderReadsWhatTheOneRecordReadersRead) {
       {"holdings, loan desk", RecordKind::kHolding, &kLoanDeskRead},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    RecordWalkReader reader(c.kind);
-    RecordMemo walked{u"old", u"old", u"old", false}, one = walked;
-    for (const int32_t n : walk) {
-      SCOPED_TRACE(n);
-      EXPECT_EQ(reader.Read(n, walked, *c.form), ReadRecord(c.kind, n, one, *c.form));
-      EXPECT_EQ(walked.memo, one.memo);
-      EXPECT_EQ(walked.current, one.current);
-      EXPECT_EQ(walked.buffer, one.buffer);
+    for (const auto reads : {RecordWalkReader::Reads::kWholeBlocks, RecordWalkReader::Reads::kOneRecordEach}) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(reads == RecordWalkReader::Reads::kWholeBlocks ? "whole blocks" : "one record each");
+      RecordWalkReader reader(c.kind, reads);
+      RecordMemo walked{u"old", u"old", u"old", false}, one = walked;
+      for (const int32_t n : walk) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(reader.Read(n, walked, *c.form), ReadRecord(c.kind, n, one, *c.form));
+        EXPECT_EQ(walked.memo, one.memo);
+        EXPECT_EQ(walked.current, one.current);
+        EXPECT_EQ(walked.buffer, one.buffer);
+      }
     }
   }
   RecordWalkReader reader(RecordKind::kBib);
@@ -447,6 +456,76 @@ TEST_F(CatalogueRecordFiles, WalkReaderReadsABlockReplacedBetweenTwoWalksAfresh)
   third.Restart();
   EXPECT_EQ(third.Read(1, memo), -1);
   EXPECT_EQ(memo.buffer, std::u16string(2048, u'\0'));
+}
+
+// The block reader's views give ReadRecordBlock's texts for written, blank,
+// short, empty and missing blocks and a folder under a block's name, both
+// kinds read in turn through one reader each; a block replaced on the drive
+// is read afresh by the next read.
+TEST_F(CatalogueRecordFiles, BlockReaderViewsGiveTheTextsOfTheBlockRead) {
+  ASSERT_EQ(WriteBibRecord(2, u",$v2,$T1本 題,$$"), 0);
+  ASSERT_EQ(WriteHoldingRecord(1001, u",$v1001,$b913,$$"), 0);
+  drive_.WriteBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn2", std::string(4096 * 2 + 9, 'b'));  // 2 whole slots
+  drive_.WriteBytes(u"\\BXDAT\\ZLDATA41\\LSYOSIn3", "");
+  ASSERT_EQ(fs::CreateDirectories(u"\\BXDAT\\ZBDATA41\\BSYOSIn4"), 0);
+  RecordBlockReader bibs(RecordKind::kBib), holdings(RecordKind::kHolding);
+  for (const int block : {0, 1, 2, 3, 4, 5, 1000, -1, 0}) {
+    for (const RecordKind kind : {RecordKind::kBib, RecordKind::kHolding}) {
+      SCOPED_TRACE(block);
+      SCOPED_TRACE(kind == RecordKind::kBib ? "bibliographic" : "holdings");
+      RecordBlockReader& reader = kind == RecordKind::kBib ? bibs : holdings;
+      std::vector<std::u16string> texts;
+      const int count = ReadRecordBlock(kind, block, texts);
+      EXPECT_EQ(reader.Read(block), count);
+      ASSERT_EQ(reader.Count(), std::max(0, count));
+      ASSERT_EQ(texts.size(), static_cast<size_t>(reader.Count()));
+      for (int slot = 0; slot < reader.Count(); ++slot) ASSERT_EQ(reader.Text(slot), texts[size_t(slot)]) << slot;
+      EXPECT_TRUE(reader.Text(reader.Count()).empty());
+    }
+  }
+  ASSERT_EQ(bibs.Read(0), 1000);
+  EXPECT_EQ(bibs.Text(1), u"00,000002,$v2,$T1本　題,$$\r\n");
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1新,$$"), 0);
+  const std::string fresh = drive_.ReadBytes(u"\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  ASSERT_EQ(fs::WriteFile(u"\\BXDAT\\ZBDATA41\\BSYOSIn0", fresh), 0);
+  ASSERT_EQ(bibs.Read(0), 1000);
+  EXPECT_EQ(bibs.Text(0), u"00,000001,$v1,$T1新,$$\r\n");
+}
+
+// The state walk reader gives GetRecordState's result and entry for entries
+// in use, blank, deleted and of another number, a short state file, a
+// missing one and a folder under a state file's name, in an order that
+// leaves and comes back to blocks.
+TEST_F(CatalogueRecordFiles, StateWalkReaderGivesTheResultsOfTheStateReader) {
+  ASSERT_EQ(fs::CreateDirectories(kRecordStateFolder), 0);
+  std::string block0(RecordStateEntry::kSize * 1000, '\0');
+  const auto put = [&](int slot, int32_t number, int8_t status) {
+    RecordStateEntry e;
+    e.registrationNumber = number;
+    e.status = status;
+    e.acceptanceDate = 20210520;
+    e.Encode(std::span<char, RecordStateEntry::kSize>(block0.data() + slot * RecordStateEntry::kSize,
+                                                      RecordStateEntry::kSize));
+  };
+  put(0, 1, 1);      // in use
+  put(1, 2, 4);      // deleted
+  put(2, 99, 1);     // another number
+  put(3, 4, 0);      // blank
+  drive_.WriteBytes(RecordStateFilePath(0), block0);
+  drive_.WriteBytes(RecordStateFilePath(1), std::string(RecordStateEntry::kSize * 2 + 5, '\1'));  // 2 whole entries
+  ASSERT_EQ(fs::CreateDirectories(RecordStateFilePath(3)), 0);
+  RecordStateWalkReader reader;
+  for (const int32_t n : {1, 2, 3, 4, 5, 1001, 1002, 1003, 2001, 3001, 1, 0, 1000000, 3, 1002}) {
+    SCOPED_TRACE(n);
+    RecordStateEntry walked, one;
+    EXPECT_EQ(reader.Get(n, &walked), GetRecordState(n, &one));
+    EXPECT_EQ(walked.registrationNumber, one.registrationNumber);
+    EXPECT_EQ(walked.status, one.status);
+    EXPECT_EQ(walked.acceptanceDate, one.acceptanceDate);
+  }
+  EXPECT_EQ(reader.Get(1), 1);
+  EXPECT_EQ(reader.Get(2), kStateDeleted);
+  EXPECT_EQ(reader.Get(1003), kStateShort);
 }
 
 }  // namespace
