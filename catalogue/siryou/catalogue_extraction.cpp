@@ -217,7 +217,9 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
   CatalogueFields fields;
   out.load.reserve(order.size());
   int wholeBlock = -1;
-  std::vector<std::u16string> holdingTexts, bibTexts;
+  // Each whole block by one read of each of its two files, its texts taken
+  // where they lie.
+  runtime::RecordBlockReader holdingBlock(runtime::RecordKind::kHolding), bibBlock(runtime::RecordKind::kBib);
   for (int i = 0; i < hits; ++i) {
     throttle.Report(2, i, hits, false);
     const int32_t r = numbers[order[size_t(i)]];
@@ -227,15 +229,15 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
       for (int k = i; k < hits && runtime::PlaceOf(numbers[order[size_t(k)]]).block == at.block; ++k) ++inBlock;
       if (inBlock >= kWholeBlockHits) {
         wholeBlock = at.block;
-        if (runtime::ReadRecordBlock(runtime::RecordKind::kHolding, at.block, holdingTexts) < 0) holdingTexts.clear();
-        if (runtime::ReadRecordBlock(runtime::RecordKind::kBib, at.block, bibTexts) < 0) bibTexts.clear();
+        (void)holdingBlock.Read(at.block);
+        (void)bibBlock.Read(at.block);
       }
     }
     if (at.block == wholeBlock) {
       ClearCatalogueFields(fields);
-      if (size_t(at.slot) >= holdingTexts.size() || size_t(at.slot) >= bibTexts.size()) continue;
-      ParseHoldingFields(holdingTexts[size_t(at.slot)], fields);
-      ParseBibFields(runtime::SpacesToUnderscores(bibTexts[size_t(at.slot)]), fields, in.priceMode);
+      if (at.slot >= holdingBlock.Count() || at.slot >= bibBlock.Count()) continue;
+      ParseHoldingFields(holdingBlock.Text(at.slot), fields);
+      ParseBibFields(runtime::SpacesToUnderscores(bibBlock.Text(at.slot)), fields, in.priceMode);
     } else if (ReadCataloguePair(r, pair, fields, in.priceMode) != 0) {
       continue;
     }

@@ -295,17 +295,17 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
 
 int LoadHoldingBlock(int block, int32_t first, int32_t last, const HoldingRun& run,
                      std::vector<std::u16string>& lines) {
-  std::vector<std::u16string> holdings, bibs;
-  if (runtime::ReadRecordBlock(runtime::RecordKind::kHolding, block, holdings) <= 0 ||
-      runtime::ReadRecordBlock(runtime::RecordKind::kBib, block, bibs) <= 0)
-    return static_cast<int>(lines.size());
+  // The block's two files by one read each into buffers the thread keeps
+  // from block to block; the texts are taken where they lie.
+  thread_local runtime::RecordBlockReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
+  if (holdings.Read(block) <= 0 || bibs.Read(block) <= 0) return static_cast<int>(lines.size());
   std::u16string line;
   for (int s = 0; s < 1000; ++s) {
     const int32_t n = block * 1000 + s + 1;
     if (n < first) continue;
     if (n > last) break;
-    if (size_t(s) >= holdings.size() || size_t(s) >= bibs.size()) break;
-    if (FilterHoldingRecord(n, holdings[size_t(s)], bibs[size_t(s)], run.conditions, run.selection,
+    if (s >= holdings.Count() || s >= bibs.Count()) break;
+    if (FilterHoldingRecord(n, holdings.Text(s), bibs.Text(s), run.conditions, run.selection,
                             run.excludeWithdrawn, run.boxes, &line) == 0)
       lines.push_back(line);
   }

@@ -48,19 +48,28 @@ struct PairRead {
   int bib = kPairMissing;
   std::u16string holdingClass;
 };
-PairRead ReadPair(int32_t n, CatalogueRecordPair& pair, CatalogueFields& f) {
+// The readers of one run of lookups: each block's three files are opened
+// once, when the run reaches the block, and each entry and record is read
+// by its own positioned read.
+struct Lookups {
+  runtime::RecordStateWalkReader states;
+  runtime::RecordWalkReader holdings{runtime::RecordKind::kHolding, runtime::RecordWalkReader::Reads::kOneRecordEach};
+  runtime::RecordWalkReader bibs{runtime::RecordKind::kBib, runtime::RecordWalkReader::Reads::kOneRecordEach};
+};
+
+PairRead ReadPair(int32_t n, CatalogueRecordPair& pair, CatalogueFields& f, Lookups& read) {
   PairRead r;
   pair.holding.memo.clear();
   pair.bib.memo.clear();
   ClearCatalogueFields(f);
-  r.state = runtime::GetRecordState(n);
+  r.state = read.states.Get(n);
   if (r.state != 1) return r;
-  r.holding = runtime::ReadHoldingRecord(n, pair.holding, kHoldingForm);
+  r.holding = read.holdings.Read(n, pair.holding, kHoldingForm);
   if (r.holding == 0) {
     ParseHoldingFields(pair.holding.memo, f);
     r.holdingClass = f.ClassNumber;
   }
-  r.bib = runtime::ReadBibRecord(n, pair.bib, kBibForm);
+  r.bib = read.bibs.Read(n, pair.bib, kBibForm);
   if (r.bib == 0) ParseBibFields(pair.bib.memo, f, 0);
   return r;
 }
@@ -138,10 +147,11 @@ LoadedNewArrivals LoadNewArrivals(const std::function<void(int, int)>& progress)
   const std::vector<runtime::NewArrivalEntry> entries = runtime::DecodeNewArrivals(out.bytes);
   CatalogueRecordPair pair;
   CatalogueFields f;
+  Lookups read;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (progress && i % 64 == 0) progress(int(i), int(entries.size()));
     const runtime::NewArrivalEntry& e = entries[i];
-    const PairRead r = ReadPair(e.registrationNumber, pair, f);
+    const PairRead r = ReadPair(e.registrationNumber, pair, f, read);
     if (f.Title.empty()) {
       if (StateUnreadable(r.state) || (r.state == 1 && (Unreadable(r.holding) || Unreadable(r.bib))))
         out.unreadable.push_back(e);
@@ -331,7 +341,8 @@ std::u16string CandidateLine(int32_t n, CatalogueFields f, std::u16string_view h
 int CandidateByNumber(int32_t n, std::vector<std::u16string>& candidates) {
   CatalogueRecordPair pair;
   CatalogueFields f;
-  const PairRead r = ReadPair(n, pair, f);
+  Lookups read;
+  const PairRead r = ReadPair(n, pair, f, read);
   if (r.state != 1) return 0;
   if (r.bib != 0) return -1;
   candidates.push_back(CandidateLine(n, f, r.holdingClass));
@@ -350,14 +361,15 @@ int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLo
   std::vector<runtime::NewArrivalEntry> entries;
   CatalogueRecordPair pair;
   CatalogueFields f;
+  Lookups read;
   for (size_t at = 0; at + 8 <= old.size(); at += 8) {
     const int32_t n = int32_t(uint32_t(uint8_t(old[at])) | uint32_t(uint8_t(old[at + 1])) << 8 |
                               uint32_t(uint8_t(old[at + 2])) << 16 | uint32_t(uint8_t(old[at + 3])) << 24);
     pair.holding.memo.clear();
     pair.bib.memo.clear();
     ClearCatalogueFields(f);
-    if (runtime::GetRecordState(n) != 1) continue;
-    if (runtime::ReadHoldingRecord(n, pair.holding, kHoldingForm) != 0) continue;
+    if (read.states.Get(n) != 1) continue;
+    if (read.holdings.Read(n, pair.holding, kHoldingForm) != 0) continue;
     ParseHoldingFields(pair.holding.memo, f);
     if (f.WithdrawalText == u"不明" || f.WithdrawalText == u"除籍") continue;
     const int cls = EntryCodeFromText(0, f.ClassNumber);
@@ -365,7 +377,7 @@ int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLo
     const int mat = EntryCodeFromText(2, f.MaterialType);
     const int64_t acc = Leading(NormaliseDateText(f.AcceptanceDate));
     int64_t pub = 0;
-    if (runtime::ReadBibRecord(n, pair.bib, kBibForm) == 0) {
+    if (read.bibs.Read(n, pair.bib, kBibForm) == 0) {
       ParseBibFields(pair.bib.memo, f, 0);
       pub = Leading(f.PublicationYear);
     }
