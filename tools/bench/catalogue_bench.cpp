@@ -1,4 +1,5 @@
-// The holdings catalogue on a synthetic catalogue (fixed seed): the raw read
+// The holdings catalogue on a synthetic catalogue (fixed seed; the walks and
+// their floors each the best of three runs): the raw read
 // of every state, holdings and bibliographic block file by plain system
 // calls (the floor), the
 // extraction of every record in the default mode, the fill of 9,999 grid
@@ -75,6 +76,15 @@ double Time(F&& f) {
   return Ms(start);
 }
 
+// The best of three runs: the machine's other work falls on the floor and
+// on the figure it is compared with alike.
+template <typename F>
+double Best(F&& f) {
+  double best = 1e300;
+  for (int run = 0; run < 3; ++run) best = std::min(best, Time(f));
+  return best;
+}
+
 // The list grid as the main form lays it out: 21 columns, 10,000 rows, even
 // rows filled.
 class TGridForm : public ui::Form {
@@ -141,7 +151,8 @@ struct RawRead {
 RawRead RawReadFiles(const std::vector<std::string>& files) {
   RawRead r;
   std::vector<char> buffer(1 << 16);
-  r.ms = Time([&] {
+  r.ms = Best([&] {
+    r.bytes = 0;
     for (const std::string& file : files) {
       const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
       if (fd < 0) continue;
@@ -190,7 +201,9 @@ double RawPositionedReads(const std::vector<runtime::NewArrivalEntry>& entries, 
   };
   std::vector<char> buffer(size_t(runtime::BibRecord::kBytes));
   const int sizes[3] = {runtime::RecordStateEntry::kSize, runtime::HoldingRecord::kBytes, runtime::BibRecord::kBytes};
-  return Time([&] {
+  return Best([&] {
+    bytes = 0;
+    open.block = -1;
     for (const runtime::NewArrivalEntry& e : entries) {
       if (!runtime::IsRegistrationNumber(e.registrationNumber)) continue;
       const runtime::RecordPlace at = runtime::PlaceOf(e.registrationNumber);
@@ -258,7 +271,8 @@ int main(int argc, char** argv) {
   double longestGap = 0;
   int calls = 0;
   cs::ExtractionResult result;
-  const double extraction = Time([&] {
+  const double extraction = Best([&] {
+    last = Clock::now();
     result = cs::ExtractCatalogue(in, [&](int, int, int) {
       const Clock::time_point now = Clock::now();
       longestGap = std::max(longestGap, std::chrono::duration<double, std::milli>(now - last).count());
@@ -351,7 +365,8 @@ int main(int argc, char** argv) {
     int progressCalls = 0;
     Clock::time_point at = Clock::now();
     cs::LoadedNewArrivals loaded;
-    const double load = Time([&] {
+    const double load = Best([&] {
+      at = Clock::now();
       loaded = cs::LoadNewArrivals([&](int, int) {
         const Clock::time_point now = Clock::now();
         gap = std::max(gap, std::chrono::duration<double, std::milli>(now - at).count());
@@ -388,7 +403,8 @@ int main(int argc, char** argv) {
     double gap = 0;
     Clock::time_point at = Clock::now();
     std::vector<std::u16string> lines;
-    const double run = Time([&] {
+    const double run = Best([&] {
+      at = Clock::now();
       lines = cs::ExtractHoldingRange(1, records, cs::HoldingRun{}, [&](int, int) {
         const Clock::time_point now = Clock::now();
         gap = std::max(gap, std::chrono::duration<double, std::milli>(now - at).count());
@@ -483,7 +499,8 @@ int main(int argc, char** argv) {
       };
       text::StringList out;
       int rc = 0;
-      const double ms = Time([&] {
+      const double ms = Best([&] {
+        at = Clock::now();
         rc = w.index ? cs::BuildWebIndex(walk, w.limit, out) : cs::BuildWebSearchData(walk, 2001, w.limit, out);
       });
       const RawRead raw = RawReadNewest(blocks, seen);
