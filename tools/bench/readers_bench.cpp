@@ -6,6 +6,7 @@
 //
 //   bench_readers [rounds, default 1] [file name part: only those files]
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +49,36 @@ size_t ReadLoop(const stdfs::path& file) {
   for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += size_t(n);
   ::close(fd);
   return total;
+}
+
+// Processor time of this process (user and system): on a busy machine the
+// wall time of a reader grows with the others' load, this does not.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The peak resident size is counted again from now (Linux clear_refs).
+void ResetPeakMemory() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// The peak resident size since the last reset (VmHWM), in MB.
+double PeakMemoryMb() {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb / 1024.0;
 }
 
 struct Input {
@@ -130,26 +161,35 @@ int main(int argc, char** argv) {
                    }});
   }
 
-  std::printf("%-26s %-36s %-22s %9s %9s %8s\n", "reader", "file", "input", "seconds", "floor", "ratio");
-  double worst = 0;
+  std::printf("%-26s %-36s %-22s %9s %9s %9s %8s %9s\n", "reader", "file", "input", "seconds", "processor", "floor",
+              "ratio", "peak MB");
+  double worst = 0, worstCpu = 0, worstMb = 0;
   for (const Input& input : Inputs()) {
     for (const Reader& r : all) {
       const std::optional<stdfs::path> host = fs::ToHost(r.file);
       if (!host) return 2;
       if (!only.empty() && host->filename().string().find(only) == std::string::npos) continue;
       std::ofstream(*host, std::ios::binary).write(input.bytes.data(), std::streamsize(input.bytes.size()));
-      double best = 1e9, floor = 1e9;
+      double best = 1e9, bestCpu = 1e9, floor = 1e9, peak = 0;
       for (int k = 0; k < rounds; ++k) {
         floor = std::min(floor, Seconds([&] { ReadLoop(*host); }));
+        ResetPeakMemory();
+        const double cpuFrom = CpuSeconds();
         best = std::min(best, Seconds(r.read));
+        bestCpu = std::min(bestCpu, CpuSeconds() - cpuFrom);
+        peak = std::max(peak, PeakMemoryMb());
       }
       stdfs::remove(*host);
       worst = std::max(worst, best);
-      std::printf("%-26s %-36s %-22s %9.3f %9.4f %8.0f\n", r.name, host->filename().c_str(), input.name, best, floor,
-                  best / std::max(floor, 1e-6));
+      worstCpu = std::max(worstCpu, bestCpu);
+      worstMb = std::max(worstMb, peak);
+      std::printf("%-26s %-36s %-22s %9.3f %9.3f %9.4f %8.0f %9.1f\n", r.name, host->filename().c_str(), input.name,
+                  best, bestCpu, floor, best / std::max(floor, 1e-6), peak);
     }
   }
-  std::printf("slowest reader: %.3f s\n", worst);
+  std::printf("slowest reader: %.3f s, most processor time %.3f s, largest peak %.1f MB (the process's resident size "
+              "while the reader ran, its 30 MB of inputs included)\n",
+              worst, worstCpu, worstMb);
   stdfs::remove_all(root);
   return 0;
 }
