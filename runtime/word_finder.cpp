@@ -31,6 +31,22 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words, size_t depth) :
   pool.reserve(from.back());
   for (int32_t w : order) pool.append(words[size_t(w)], 0, depth_);
 
+  // One node per distinct beginning of a trie part: counted from the sorted
+  // parts first, so the arrays are made once at their size (a dictionary
+  // of a million words would otherwise be copied at every doubling).
+  size_t nodeCount = 1;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const std::u16string_view part(pool.data() + from[k], from[k + 1] - from[k]);
+    size_t shared = 0;
+    if (k > 0) {
+      const std::u16string_view before(pool.data() + from[k - 1], from[k] - from[k - 1]);
+      while (shared < part.size() && shared < before.size() && part[shared] == before[shared]) ++shared;
+    }
+    nodeCount += part.size() - shared;
+  }
+  nodes_.reserve(nodeCount);
+  edges_.reserve(nodeCount - 1);
+  words_.reserve(order.size());
   nodes_.emplace_back();  // the root
   std::vector<int32_t> active(order.size());  // positions in `order` of the words still going
   for (size_t k = 0; k < active.size(); ++k) active[k] = static_cast<int32_t>(k);

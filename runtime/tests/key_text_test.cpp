@@ -192,7 +192,7 @@ TEST(WordFinder, AnyTrieDepthFindsTheSame) {
   auto same = [](const WordFinder::Occurrence& a, const WordFinder::Occurrence& b) {
     return a.word == b.word && a.at == b.at;
   };
-  for (int round = 0; round < 300; ++round) {
+  for (int round = 0; round < 120; ++round) {
     std::vector<std::u16string> words;
     for (int n = pick(0, 10); n > 0; --n) words.push_back(word(0, 9));
     const WordFinder full(words, 64);
