@@ -537,12 +537,32 @@ int main(int argc, char** argv) {
                 Median(ours) * 1e3);
   }
   std::sort(lookedUp.begin(), lookedUp.end(), [](const LookedUp& a, const LookedUp& b) { return a.seconds > b.seconds; });
+  // A look-up's floor: its bucket's bytes through read(2) into one reused
+  // buffer, the best of three.
+  auto bucketFloor = [&](std::u16string_view key) {
+    const std::string host = drive.Host(runtime::BucketPath(key)).string();
+    std::vector<char> buffer(1 << 18);
+    double best = 1e9;
+    for (int k = 0; k < 3; ++k) {
+      const auto from = Clock::now();
+      const int fd = ::open(host.c_str(), O_RDONLY);
+      if (fd < 0) return 0.0;
+      while (::read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+      ::close(fd);
+      best = std::min(best, Seconds(from));
+    }
+    return best;
+  };
   for (size_t i = 0; i < lookedUp.size(); ++i) {
     if (i >= 3 && i != lookedUp.size() / 2) continue;
     const LookedUp& l = lookedUp[i];
-    std::printf("  %s look-up: %.2f ms, bucket %lld bytes (%.2f GB/s), %zu hits, key of %zu units\n",
+    const double bucketRead = bucketFloor(l.key);
+    std::printf("  %s look-up: %.2f ms, bucket %lld bytes (%.2f GB/s), %zu hits, key of %zu units; "
+                "the bucket's plain read %.2f ms, ratio %.2f\n",
                 i < 3 ? "a slowest" : "the median", l.seconds * 1e3, static_cast<long long>(l.bucketBytes),
-                static_cast<double>(l.bucketBytes) / l.seconds / 1e9, l.hits, l.key.size());
+                static_cast<double>(l.bucketBytes) / l.seconds / 1e9, l.hits, l.key.size(), bucketRead * 1e3,
+                l.seconds / std::max(bucketRead, 1e-9));
   }
   std::printf("peak memory %.1f MB; during the build %.1f MB (%.1f MB before it)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0, buildPeak, beforeBuild);

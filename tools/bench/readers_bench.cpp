@@ -7,6 +7,7 @@
 //   bench_readers [rounds, default 1] [file name part: only those files]
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,17 +69,49 @@ void ResetPeakMemory() {
   }
 }
 
-// The peak resident size since the last reset (VmHWM), in MB.
-double PeakMemoryMb() {
+// A field of /proc/self/status (VmHWM, VmRSS), in MB.
+double StatusMb(const char* field) {
   std::FILE* f = std::fopen("/proc/self/status", "r");
   if (f == nullptr) return 0;
   char line[256];
   double kb = 0;
+  const std::string format = std::string(field) + ": %lf kB";
   while (std::fgets(line, sizeof line, f) != nullptr) {
-    if (std::sscanf(line, "VmHWM: %lf kB", &kb) == 1) break;
+    if (std::sscanf(line, format.c_str(), &kb) == 1) break;
   }
   std::fclose(f);
   return kb / 1024.0;
+}
+
+struct Run {
+  double seconds = 0, processor = 0, peakMb = 0;
+};
+
+// One run of the reader in a child process, so that its peak is its own
+// and not the heap the readers before it left to this process: the peak
+// resident size above the child's size at its start.
+Run RunApart(const std::function<void()>& read) {
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ResetPeakMemory();
+    const double base = StatusMb("VmRSS");
+    Run run;
+    const double cpuFrom = CpuSeconds();
+    run.seconds = Seconds(read);
+    run.processor = CpuSeconds() - cpuFrom;
+    run.peakMb = StatusMb("VmHWM") - base;
+    if (::write(channel[1], &run, sizeof run) != sizeof run) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  Run run;
+  if (child < 0 || ::read(channel[0], &run, sizeof run) != sizeof run) run = {};
+  ::close(channel[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return run;
 }
 
 struct Input {
@@ -173,11 +206,10 @@ int main(int argc, char** argv) {
       double best = 1e9, bestCpu = 1e9, floor = 1e9, peak = 0;
       for (int k = 0; k < rounds; ++k) {
         floor = std::min(floor, Seconds([&] { ReadLoop(*host); }));
-        ResetPeakMemory();
-        const double cpuFrom = CpuSeconds();
-        best = std::min(best, Seconds(r.read));
-        bestCpu = std::min(bestCpu, CpuSeconds() - cpuFrom);
-        peak = std::max(peak, PeakMemoryMb());
+        const Run run = RunApart(r.read);
+        best = std::min(best, run.seconds);
+        bestCpu = std::min(bestCpu, run.processor);
+        peak = std::max(peak, run.peakMb);
       }
       stdfs::remove(*host);
       worst = std::max(worst, best);
@@ -187,8 +219,8 @@ int main(int argc, char** argv) {
                   best, bestCpu, floor, best / std::max(floor, 1e-6), peak);
     }
   }
-  std::printf("slowest reader: %.3f s, most processor time %.3f s, largest peak %.1f MB (the process's resident size "
-              "while the reader ran, its 30 MB of inputs included)\n",
+  std::printf("slowest reader: %.3f s, most processor time %.3f s, largest peak %.1f MB (above the resident "
+              "size at the reader's start; each reader runs in a process of its own)\n",
               worst, worstCpu, worstMb);
   stdfs::remove_all(root);
   return 0;
