@@ -378,19 +378,17 @@ bool Marked(std::string_view bytes) {
   return bytes.starts_with("\xEF\xBB\xBF") || bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF");
 }
 
-// The look-up over the whole bucket read at once and decoded: for a bucket
-// with a byte-order mark, a key with a line end, or a key of which no unit
-// has bytes of its own.
-int LookUpWhole(const std::u16string& path, std::u16string_view key, std::vector<IndexHit>& hits) {
-  std::string bytes;
-  if (fs::ReadFile(path, bytes) < 0) return -1;
+// The look-up over the whole bucket's bytes, decoded: for a bucket with a
+// byte-order mark, a key with a line end, or a key of which no unit has
+// bytes of its own.
+void LookUpDecoded(std::string_view bytes, std::u16string_view key, std::vector<IndexHit>& hits) {
   if (Marked(bytes) || std::any_of(key.begin(), key.end(), IsLineEnd)) {
     text::StringList lines;
     lines.LoadFromBytes(bytes);
     for (const std::u16string& line : lines.Lines()) {
       if (line.find(key) != std::u16string::npos) TakeLine(line, key, hits);
     }
-    return 0;
+    return;
   }
   // The key holds no line end, so it is found only inside lines: look for it
   // in the whole text and split just the lines that hold it.
@@ -405,7 +403,6 @@ int LookUpWhole(const std::u16string& path, std::u16string_view key, std::vector
     TakeLine(all.substr(static_cast<size_t>(start - all.begin()), static_cast<size_t>(end - start)), key, hits);
     from = end;
   }
-  return 0;
 }
 
 // The lines in `all` that hold the run's bytes on a character boundary,
@@ -432,22 +429,47 @@ void TakeMatchingLines(std::string_view all, std::u16string_view key, const KeyB
 // Read in pieces of whole lines, so a look-up touches the same small
 // buffer however large the bucket: fresh memory costs a page fault per
 // page, which on a large bucket took longer than the search itself.
-constexpr int64_t kPiece = 60 * 1024;
+constexpr int64_t kPiece = 256 * 1024;
 
-}  // namespace
+// The keys of one bucket, by their place in the caller's list.
+struct BucketKeys {
+  std::u16string path;
+  std::vector<size_t> keys;
+};
 
-int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
-  hits.clear();
-  const std::u16string path = BucketPath(key);
-  if (path.empty()) return -1;
-  KeyBytes run;
-  if (std::any_of(key.begin(), key.end(), IsLineEnd) || !MatchableBytes(key, run)) {
-    return LookUpWhole(path, key, hits);
+// One read of the bucket for all its keys: those with a run of bytes are
+// searched in each piece as it comes, the others in the whole bucket
+// decoded (then read whole, once).
+int LookUpBucket(const BucketKeys& bucket, std::span<const std::u16string> keys,
+                 std::vector<std::vector<IndexHit>>& hits) {
+  std::vector<KeyBytes> runs(bucket.keys.size());
+  bool decoded = false;  // some key needs the decoded bucket
+  for (size_t i = 0; i < bucket.keys.size(); ++i) {
+    const std::u16string& key = keys[bucket.keys[i]];
+    if (std::any_of(key.begin(), key.end(), IsLineEnd) || !MatchableBytes(key, runs[i])) {
+      runs[i].bytes.clear();
+      decoded = true;
+    }
   }
-  // The key holds no line end and a run of units found in the bytes
-  // themselves: only the lines that hold the run's bytes are decoded.
+  auto whole = [&]() {
+    std::string bytes;
+    if (fs::ReadFile(bucket.path, bytes) < 0) return -1;
+    for (size_t i = 0; i < bucket.keys.size(); ++i) {
+      std::vector<IndexHit>& out = hits[bucket.keys[i]];
+      out.clear();
+      const std::u16string& key = keys[bucket.keys[i]];
+      if (runs[i].bytes.empty() || Marked(bytes)) {
+        LookUpDecoded(bytes, key, out);
+      } else {
+        TakeMatchingLines(bytes, key, runs[i], out);
+      }
+    }
+    return 0;
+  };
+  if (decoded) return whole();
+  // Only the lines that hold a key's run of bytes are decoded.
   fs::RecordFile file;
-  if (file.Open(path) < 0) return -1;
+  if (file.Open(bucket.path) < 0) return -1;
   // One buffer for the whole look-up, read into without clearing; the line
   // cut off at a piece's end moves to its front and the next read follows it.
   size_t capacity = static_cast<size_t>(kPiece);
@@ -463,14 +485,11 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
     }
     const std::span<char> room(buffer.get() + kept, capacity - kept);
     const int got = file.ReadInto(offset, room);
-    if (got < 0) {
-      hits.clear();
-      return -1;
-    }
+    if (got < 0) return -1;
     std::string_view lines(buffer.get(), kept + static_cast<size_t>(got));
     if (offset == 0 && Marked(lines)) {
-      hits.clear();
-      return LookUpWhole(path, key, hits);
+      file.Close();
+      return whole();
     }
     offset += got;
     const bool last = static_cast<size_t>(got) < room.size();
@@ -483,11 +502,48 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
       }
       lines = lines.substr(0, cut + 1);
     }
-    TakeMatchingLines(lines, key, run, hits);
+    for (size_t i = 0; i < bucket.keys.size(); ++i) {
+      TakeMatchingLines(lines, keys[bucket.keys[i]], runs[i], hits[bucket.keys[i]]);
+    }
     if (last) return 0;
     kept = kept + static_cast<size_t>(got) - lines.size();
     std::memmove(buffer.get(), buffer.get() + lines.size(), kept);
   }
+}
+
+}  // namespace
+
+void LookUpIndexKeys(std::span<const std::u16string> keys, std::vector<std::vector<IndexHit>>& hits,
+                     std::vector<int>& codes) {
+  hits.assign(keys.size(), {});
+  codes.assign(keys.size(), -1);
+  std::vector<BucketKeys> buckets;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    std::u16string path = BucketPath(keys[i]);
+    if (path.empty()) continue;
+    auto same = std::find_if(buckets.begin(), buckets.end(), [&](const BucketKeys& b) { return b.path == path; });
+    if (same == buckets.end()) {
+      buckets.push_back({std::move(path), {}});
+      same = buckets.end() - 1;
+    }
+    same->keys.push_back(i);
+  }
+  for (const BucketKeys& bucket : buckets) {
+    const int rc = LookUpBucket(bucket, keys, hits);
+    for (const size_t i : bucket.keys) {
+      codes[i] = rc < 0 ? -1 : 0;
+      if (rc < 0) hits[i].clear();
+    }
+  }
+}
+
+int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
+  const std::u16string one[] = {std::u16string(key)};
+  std::vector<std::vector<IndexHit>> found;
+  std::vector<int> codes;
+  LookUpIndexKeys(one, found, codes);
+  hits = std::move(found[0]);
+  return codes[0];
 }
 
 bool IsIndexBucketText(std::string_view bytes) {

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,5 +94,9 @@ struct IndexHit {
 // key field contains `key`, in bucket order. 0, or -1 when the bucket does
 // not exist (or the key is shorter than 2 units).
 int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits);
+// The look-ups of one search: hits[i] and codes[i] as LookUpIndex gives
+// them for keys[i], each bucket read once however many of the keys lie in it.
+void LookUpIndexKeys(std::span<const std::u16string> keys, std::vector<std::vector<IndexHit>>& hits,
+                     std::vector<int>& codes);
 
 }  // namespace runtime

@@ -16,4 +16,11 @@ std::vector<std::u16string> CompoundEntries(std::u16string_view line) {
   return entries;
 }
 
+bool IsDictionaryText(const text::StringList& lines) {
+  for (const std::u16string& line : lines.Lines()) {
+    if (line.find(u'\0') != std::u16string::npos) return false;
+  }
+  return true;
+}
+
 }  // namespace runtime

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/string_list.h"
+
 namespace runtime {
 
 inline constexpr std::u16string_view kKanaWordFile = u"\\BXGYO\\BXI\\kanatango_zisyo.txt";
@@ -18,5 +20,11 @@ inline constexpr std::u16string_view kVariantFile = u"\\BXGYO\\BXI\\izitai_zisyo
 // between compound and parts ("日本語,日本,語") is three items without "/"
 // and so gives no entry to either reader.
 std::vector<std::u16string> CompoundEntries(std::u16string_view line);
+
+// Whether a dictionary's lines can be a text file's: none holds a NUL, which
+// no text file written as one holds (a UTF-16 file decodes without them). A
+// dictionary that fails is damaged and loaded as a missing one, instead of
+// sorting and indexing millions of "words" of its bytes.
+bool IsDictionaryText(const text::StringList& lines);
 
 }  // namespace runtime

@@ -7,6 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
+#include "runtime/key_dictionaries.h"
 
 namespace runtime {
 
@@ -459,7 +460,7 @@ int SearchKey::LoadDropWordDictionary() {
   dropWords_.SetTag(kDictionaryLoaded);
   dropWords_.Clear();
   text::StringList lines;
-  if (fs::LoadStringList(dropWordFile_, lines) < 0 || lines.Count() == 0) {
+  if (fs::LoadStringList(dropWordFile_, lines) < 0 || lines.Count() == 0 || !IsDictionaryText(lines)) {
     dropWords_.SetTag(kDictionaryNotLoaded);
     return -1;
   }
@@ -486,7 +487,7 @@ int SearchKey::LoadSingleKanjiDictionary() {
   singleKanji_.Clear();
   singleKanjiText_.clear();
   text::StringList lines;
-  if (fs::LoadStringList(kSingleKanjiFile, lines) < 0 || lines.Count() == 0) {
+  if (fs::LoadStringList(kSingleKanjiFile, lines) < 0 || lines.Count() == 0 || !IsDictionaryText(lines)) {
     singleKanji_.SetTag(kDictionaryNotLoaded);
     return -1;
   }

@@ -77,7 +77,8 @@ class SearchKey {
   // The dictionary is loaded and its whole text holds the unit.
   bool IsSingleKanjiAdmitted(std::u16string_view kanji) const;
 
-  // 0 loaded; -1 file missing or without a line (list empty, tag -1).
+  // 0 loaded; -1 file missing, without a line or holding a NUL (list empty,
+  // tag -1).
   int LoadDropWordDictionary();
   int LoadSingleKanjiDictionary();
 

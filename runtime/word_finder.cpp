@@ -4,7 +4,7 @@
 
 namespace runtime {
 
-WordFinder::WordFinder(const std::vector<std::u16string>& words) {
+WordFinder::WordFinder(const std::vector<std::u16string>& words, size_t depth) : depth_(std::max<size_t>(1, depth)) {
   // The trie is built level by level from the words in code-unit order, so
   // the nodes come numbered breadth first: a node's children are neighbours
   // in unit order, each level follows the one before, and the fail links
@@ -21,13 +21,32 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](int32_t a, int32_t b) { return words[size_t(a)] < words[size_t(b)]; });
-  // The sorted words side by side, so each level reads them in memory order.
+  // The trie parts of the sorted words side by side, so each level reads
+  // them in memory order.
   std::u16string pool;
   std::vector<size_t> from(order.size() + 1, 0);
-  for (size_t k = 0; k < order.size(); ++k) from[k + 1] = from[k] + words[size_t(order[k])].size();
+  for (size_t k = 0; k < order.size(); ++k) {
+    from[k + 1] = from[k] + std::min(words[size_t(order[k])].size(), depth_);
+  }
   pool.reserve(from.back());
-  for (int32_t w : order) pool += words[size_t(w)];
+  for (int32_t w : order) pool.append(words[size_t(w)], 0, depth_);
 
+  // One node per distinct beginning of a trie part: counted from the sorted
+  // parts first, so the arrays are made once at their size (a dictionary
+  // of a million words would otherwise be copied at every doubling).
+  size_t nodeCount = 1;
+  for (size_t k = 0; k < order.size(); ++k) {
+    const std::u16string_view part(pool.data() + from[k], from[k + 1] - from[k]);
+    size_t shared = 0;
+    if (k > 0) {
+      const std::u16string_view before(pool.data() + from[k - 1], from[k] - from[k - 1]);
+      while (shared < part.size() && shared < before.size() && part[shared] == before[shared]) ++shared;
+    }
+    nodeCount += part.size() - shared;
+  }
+  nodes_.reserve(nodeCount);
+  edges_.reserve(nodeCount - 1);
+  words_.reserve(order.size());
   nodes_.emplace_back();  // the root
   std::vector<int32_t> active(order.size());  // positions in `order` of the words still going
   for (size_t k = 0; k < active.size(); ++k) active[k] = static_cast<int32_t>(k);
@@ -52,7 +71,7 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
         lastParent = parent;
         lastUnit = unit;
       }
-      if (from[i + 1] - from[i] == depth + 1) {
+      if (from[i + 1] - from[i] == depth + 1) {  // its trie part ends here
         Node& n = nodes_[size_t(node)];
         if (n.wordCount == 0) n.firstWord = static_cast<uint32_t>(words_.size());
         ++n.wordCount;
@@ -65,8 +84,16 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words) {
     active.swap(nextActive);
     at.swap(nextAt);
   }
+  pool.clear();
+  pool.shrink_to_fit();
   wordLength_.resize(words.size());
-  for (size_t w = 0; w < words.size(); ++w) wordLength_[w] = static_cast<uint32_t>(words[w].size());
+  wordFrom_.assign(words.size(), 0);
+  for (size_t w = 0; w < words.size(); ++w) {
+    wordLength_[w] = static_cast<uint32_t>(words[w].size());
+    if (words[w].size() <= depth_) continue;
+    wordFrom_[w] = static_cast<uint32_t>(pool_.size());
+    pool_ += words[w];
+  }
   rootNext_.assign(0x10000, 0);
   const Node& root = nodes_[0];
   for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) rootNext_[edges_[e].unit] = edges_[e].node;
@@ -127,11 +154,26 @@ void WordFinder::Walk(std::u16string_view text, Emit&& emit) const {
   }
 }
 
+bool WordFinder::Holds(std::u16string_view text, size_t end, int32_t w, size_t& at) const {
+  const size_t length = wordLength_[static_cast<size_t>(w)];
+  if (length <= depth_) {
+    at = end + 1 - length;
+    return true;
+  }
+  at = end + 1 - depth_;
+  if (text.size() - at < length) return false;
+  const std::u16string_view word(pool_.data() + wordFrom_[static_cast<size_t>(w)], length);
+  return text.compare(at + depth_, length - depth_, word.substr(depth_)) == 0;
+}
+
 void WordFinder::Find(std::u16string_view text, std::vector<int>& found) const {
   found.assign(alwaysFound_.begin(), alwaysFound_.end());
-  Walk(text, [&](int32_t out, size_t) {
+  Walk(text, [&](int32_t out, size_t end) {
     const Node& n = nodes_[out];
-    found.insert(found.end(), words_.begin() + n.firstWord, words_.begin() + n.firstWord + n.wordCount);
+    for (uint32_t k = n.firstWord; k < n.firstWord + n.wordCount; ++k) {
+      size_t at = 0;
+      if (Holds(text, end, words_[k], at)) found.push_back(words_[k]);
+    }
   });
   std::sort(found.begin(), found.end());
   found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -143,7 +185,8 @@ void WordFinder::FindOccurrences(std::u16string_view text, std::vector<Occurrenc
     const Node& n = nodes_[out];
     for (uint32_t k = n.firstWord; k < n.firstWord + n.wordCount; ++k) {
       const int32_t w = words_[k];
-      found.push_back(Occurrence{w, static_cast<int32_t>(end + 1 - wordLength_[static_cast<size_t>(w)])});
+      size_t at = 0;
+      if (Holds(text, end, w, at)) found.push_back(Occurrence{w, static_cast<int32_t>(at)});
     }
   });
   std::sort(found.begin(), found.end(), [](const Occurrence& a, const Occurrence& b) {

@@ -11,9 +11,16 @@ namespace runtime {
 
 class WordFinder {
  public:
+  // The automaton holds the first kTrieDepth units of each word; a longer
+  // word is checked unit by unit where its beginning occurs. So a damaged
+  // dictionary of a few very long "words" costs nodes for their beginnings
+  // only, not one per unit.
+  static constexpr size_t kTrieDepth = 12;
+
   WordFinder() = default;
   // Word i of the list is reported as i. An empty word is never found.
-  explicit WordFinder(const std::vector<std::u16string>& words);
+  // `depth` (1 or more) is for the tests; the results do not depend on it.
+  explicit WordFinder(const std::vector<std::u16string>& words, size_t depth = kTrieDepth);
 
   // The ascending indices of the words that occur in the text, and of every
   // word that holds "*": a masking rule writes "*" into the text, so such a
@@ -37,7 +44,7 @@ class WordFinder {
     uint32_t edgeCount = 0;
     int32_t fail = 0;
     int32_t output = -1;     // nearest node on the fail chain (or this) that ends a word
-    uint32_t firstWord = 0;  // words ending exactly here: words_[firstWord, firstWord + wordCount)
+    uint32_t firstWord = 0;  // words whose trie part ends here: words_[firstWord, firstWord + wordCount)
     uint32_t wordCount = 0;
   };
   struct Edge {
@@ -57,8 +64,15 @@ class WordFinder {
   std::vector<Edge> edges_;       // sorted by unit within each node
   std::vector<int32_t> rootNext_;  // the root's children by unit, 0 for none
   std::vector<int> alwaysFound_;  // words holding "*"
-  std::vector<int32_t> words_;    // by node, the words that end there
+  // Whether word w, whose first units end at `end` (0-based, inclusive),
+  // occurs there whole; sets its start.
+  bool Holds(std::u16string_view text, size_t end, int32_t w, size_t& at) const;
+
+  std::vector<int32_t> words_;    // by node, the words whose trie part ends there
   std::vector<uint32_t> wordLength_;
+  size_t depth_ = kTrieDepth;
+  std::u16string pool_;            // the words longer than the depth, one after another
+  std::vector<uint32_t> wordFrom_;  // by word, where it starts in pool_ (if longer)
   std::vector<uint64_t> inWords_ = std::vector<uint64_t>(1024, 0);
 };
 

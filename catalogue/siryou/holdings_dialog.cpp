@@ -1157,6 +1157,7 @@ void TSiryouDialog::AddCandidateOf(std::u16string_view typed) {
 void TSiryouDialog::EkensakukeyExit() {
   std::vector<std::u16string> candidates = CLBkensakudata.Items().Lines();
   const size_t before = candidates.size();
+  ui::BusyCursor busy(App());
   (void)SearchIndexTree(Ekensakukey.Text(), LookupTarget::kHoldingsList, candidates);
   CLBkensakudata.BeginUpdate();
   for (size_t i = before; i < candidates.size(); ++i) CLBkensakudata.AddItem(std::move(candidates[i]));

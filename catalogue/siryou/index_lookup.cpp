@@ -18,14 +18,19 @@ int SearchIndexTree(std::u16string_view typed, LookupTarget target, std::vector<
   if (key.size() < 2) return 0;
   std::vector<runtime::IndexHit> hits;
   if (runtime::LookUpIndex(key, hits) < 0) return -1;
+  // Each number once, then in the list's text order: a record holds many
+  // keys with the text, so the hits repeat numbers by the thousand.
+  std::vector<int32_t> found;
+  found.reserve(hits.size());
+  for (const runtime::IndexHit& hit : hits) found.push_back(hit.number);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::vector<std::u16string> texts;
+  texts.reserve(found.size());
+  for (const int32_t number : found) texts.push_back(text::IntToText(number));
   text::StringList numbers;
   numbers.SetSorted(true);
-  std::vector<std::u16string> texts;
-  texts.reserve(hits.size());
-  for (const runtime::IndexHit& hit : hits) texts.push_back(text::IntToText(hit.number));
   numbers.AddLines(std::move(texts));
-  for (int i = numbers.Count() - 1; i >= 1; --i)
-    if (numbers[i] == numbers[i - 1]) numbers.Delete(i);
 
   CatalogueRecordPair pair;
   CatalogueFields f;

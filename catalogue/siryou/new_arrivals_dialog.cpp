@@ -323,10 +323,15 @@ void TNbookDialog::EznumEnter() {
 void TNbookDialog::EkensakukeyEnter() {
   std::vector<std::u16string> candidates = LBkensakudata.Items().Lines();
   const size_t before = candidates.size();
-  const int rc = SearchIndexTree(Ekensakukey.Text(), LookupTarget::kNewArrivals, candidates);
-  LBkensakudata.BeginUpdate();
-  for (size_t i = before; i < candidates.size(); ++i) LBkensakudata.AddItem(std::move(candidates[i]));
-  LBkensakudata.EndUpdate();
+  int rc = 0;
+  {
+    // The hourglass over the look-up and the filling, not over the message.
+    ui::BusyCursor busy(App());
+    rc = SearchIndexTree(Ekensakukey.Text(), LookupTarget::kNewArrivals, candidates);
+    LBkensakudata.BeginUpdate();
+    for (size_t i = before; i < candidates.size(); ++i) LBkensakudata.AddItem(std::move(candidates[i]));
+    LBkensakudata.EndUpdate();
+  }
   if (rc <= 0) App().ShowMessage(kNotFoundInIndex);
   Ekensakukey.SetText(u"");
 }

@@ -42,7 +42,10 @@ int IndexDictionaries::LoadKanaWordDictionary() {
   text::StringList& target = keys_.KanaWords();
   target.Clear();
   text::StringList lines;
-  if (fs::LoadStringList(runtime::kKanaWordFile, lines) < 0 || lines.Count() == 0) return -1;
+  if (fs::LoadStringList(runtime::kKanaWordFile, lines) < 0 || lines.Count() == 0 ||
+      !runtime::IsDictionaryText(lines)) {
+    return -1;
+  }
   std::vector<std::u16string> words;
   for (const std::u16string& line : lines.Lines()) {
     for (std::u16string& word : text::SplitCommaText(line)) {
@@ -60,7 +63,10 @@ int IndexDictionaries::LoadCompoundWordDictionary() {
   compounds_.Clear();
   compoundsIndexed_ = false;
   text::StringList lines;
-  if (fs::LoadStringList(runtime::kCompoundWordFile, lines) < 0 || lines.Count() == 0) return -1;
+  if (fs::LoadStringList(runtime::kCompoundWordFile, lines) < 0 || lines.Count() == 0 ||
+      !runtime::IsDictionaryText(lines)) {
+    return -1;
+  }
   std::vector<std::u16string> entries;
   for (const std::u16string& line : lines.Lines()) {
     for (std::u16string& entry : runtime::CompoundEntries(line)) entries.push_back(std::move(entry));
@@ -77,7 +83,10 @@ int IndexDictionaries::LoadVariantDictionary() {
   pairs.variants.Clear();
   pairs.standards.Clear();
   text::StringList lines;
-  if (fs::LoadStringList(runtime::kVariantFile, lines) < 0 || lines.Count() == 0) return -1;
+  if (fs::LoadStringList(runtime::kVariantFile, lines) < 0 || lines.Count() == 0 ||
+      !runtime::IsDictionaryText(lines)) {
+    return -1;
+  }
   for (const std::u16string& line : lines.Lines()) {
     const std::vector<std::u16string> items = text::SplitCommaText(line);
     if (items.size() < 2) continue;

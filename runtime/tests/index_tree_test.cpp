@@ -212,7 +212,8 @@ TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
   testkit::TempDrive drive;
   const std::u16string key = u"本棚";
   const std::string kanji = text::ToCp932(key);
-  for (const size_t filler : {size_t{61435}, size_t{61436}, size_t{61437}, size_t{61438}, size_t{200000}}) {
+  for (const size_t filler : {size_t{61435}, size_t{61436}, size_t{61437}, size_t{61438}, size_t{200000},
+                              size_t{262140}, size_t{262141}}) {
     std::string bytes = "1," + std::string(filler, 'x') + kanji + ",1\r\n";
     size_t expected = 2;
     for (int n = 2; n < 6000; ++n) {
@@ -226,7 +227,10 @@ TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
     EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << filler;
     EXPECT_EQ(hits.size(), expected);
   }
-  for (size_t pad = 61430; pad < 61446; ++pad) {
+  std::vector<size_t> pads;
+  for (size_t pad = 61430; pad < 61446; ++pad) pads.push_back(pad);
+  for (size_t pad = 262136; pad < 262141; ++pad) pads.push_back(pad);
+  for (const size_t pad : pads) {
     const std::string bytes = "1," + std::string(pad, 'z') + ",1\r\n2," + kanji + ",1\r\n";
     drive.WriteBytes(BucketPath(key), bytes);
     std::vector<IndexHit> hits;
@@ -241,6 +245,33 @@ TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
   EXPECT_EQ(hits[0].key, key);
   EXPECT_EQ(LookUpIndex(u"本x", hits), -1);
   EXPECT_TRUE(hits.empty());
+}
+
+// Several keys at once give what each gives alone: keys sharing a bucket
+// (one needing the decoded bucket), a marked bucket, a missing one and a
+// key too short for any.
+TEST(IndexTreeLookUp, ManyKeysGiveWhatEachGivesAlone) {
+  testkit::TempDrive drive;
+  drive.WriteBytes(BucketPath(u"本棚"),
+                   text::ToCp932(u"1,本棚,1\r\n2,大本棚,1\r\n3,本棚x,1\r\n") + "4,\xED\x40\xFA\x5C,1\r\n5,\x96\x7B\x92\x49\xED\x40,1\r\n");
+  drive.WriteBytes(BucketPath(u"ab"), "\xEF\xBB\xBF" "7,abc,1\r\n8,xab,1\r\n");
+  const std::vector<std::u16string> keys = {u"本棚", u"ab", u"本棚x", u"a", u"本棚纊", u"zz", u"本棚", u"abc",
+                                            u"本\u7E8A"};
+  std::vector<std::vector<IndexHit>> hits;
+  std::vector<int> codes;
+  LookUpIndexKeys(keys, hits, codes);
+  ASSERT_EQ(hits.size(), keys.size());
+  ASSERT_EQ(codes.size(), keys.size());
+  for (size_t i = 0; i < keys.size(); ++i) {
+    SCOPED_TRACE(text::ToUtf8(keys[i]));
+    std::vector<IndexHit> alone = {{9, u"left over"}};
+    EXPECT_EQ(codes[i], LookUpIndex(keys[i], alone));
+    EXPECT_EQ(Shown(hits[i]), Shown(alone));
+  }
+  EXPECT_EQ(hits[0].size(), 4u);
+  EXPECT_EQ(hits[1].size(), 2u);
+  EXPECT_EQ(codes[3], -1);
+  EXPECT_EQ(codes[5], -1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "platform/text/unicode.h"
 #include "platform/text/width.h"
@@ -171,6 +173,42 @@ TEST(WordFinder, MaskedPlacesEqualThePlainWalkOnLongTexts) {
       EXPECT_EQ(indexed.AddKanaWordKeys(t), plain.AddKanaWordKeys(t));
       EXPECT_EQ(indexed.Keys().Lines(), plain.Keys().Lines());
       EXPECT_EQ(indexed.MaskDropWords(t), plain.MaskDropWords(t));
+    }
+    if (HasFailure()) break;
+  }
+}
+
+// Words longer than the trie's depth are checked where their beginning
+// occurs: any depth gives what the full trie gives.
+TEST(WordFinder, AnyTrieDepthFindsTheSame) {
+  std::mt19937 random(20261216);
+  const std::u16string alphabet = u"あい*";
+  auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  auto word = [&](int lo, int hi) {
+    std::u16string w;
+    for (int n = pick(lo, hi); n > 0; --n) w += alphabet[static_cast<size_t>(pick(0, alphabet.size() - 1))];
+    return w;
+  };
+  auto same = [](const WordFinder::Occurrence& a, const WordFinder::Occurrence& b) {
+    return a.word == b.word && a.at == b.at;
+  };
+  for (int round = 0; round < 120; ++round) {
+    std::vector<std::u16string> words;
+    for (int n = pick(0, 10); n > 0; --n) words.push_back(word(0, 9));
+    const WordFinder full(words, 64);
+    const size_t depth = static_cast<size_t>(pick(1, 4));
+    const WordFinder shallow(words, depth);
+    for (int n = 0; n < 6; ++n) {
+      const std::u16string t = word(0, 30);
+      SCOPED_TRACE(Utf8(t) + " depth " + std::to_string(depth));
+      std::vector<int> a, b;
+      full.Find(t, a);
+      shallow.Find(t, b);
+      EXPECT_EQ(a, b);
+      std::vector<WordFinder::Occurrence> oa, ob;
+      full.FindOccurrences(t, oa);
+      shallow.FindOccurrences(t, ob);
+      EXPECT_TRUE(std::equal(oa.begin(), oa.end(), ob.begin(), ob.end(), same));
     }
     if (HasFailure()) break;
   }

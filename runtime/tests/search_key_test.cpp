@@ -275,6 +275,22 @@ TEST_F(SearchKeyDictionaries, MissingOrEmptyDictionariesAreNotLoaded) {
   EXPECT_FALSE(missing.IsSingleKanjiAdmitted(u"本"));
 }
 
+TEST_F(SearchKeyDictionaries, DictionariesHoldingANulAreNotLoaded) {
+  const std::string withNul = "\x96\x7B\r\n\x8E\x52" + std::string(1, '\0') + "\r\n";
+  drive_.WriteBytes(kSearchDropWordFile, withNul);
+  drive_.WriteBytes(kSingleKanjiFile, withNul);
+  SearchKey keys{std::u16string(kSearchDropWordFile)};
+  EXPECT_EQ(keys.LoadDropWordDictionary(), -1);
+  EXPECT_EQ(keys.DropWords().Count(), 0);
+  EXPECT_EQ(keys.DropWords().Tag(), kDictionaryNotLoaded);
+  EXPECT_EQ(keys.LoadSingleKanjiDictionary(), -1);
+  EXPECT_FALSE(keys.IsSingleKanjiAdmitted(u"本"));
+  // UTF-16 text holds NUL bytes but no NUL character.
+  drive_.WriteBytes(kSingleKanjiFile, std::string("\xFF\xFE\x2C\x67\r\0\n\0", 8));
+  EXPECT_EQ(keys.LoadSingleKanjiDictionary(), 0);
+  EXPECT_TRUE(keys.IsSingleKanjiAdmitted(u"本"));
+}
+
 TEST_F(SearchKeyDictionaries, SingleKanjiLoadedSortedWithoutDuplicates) {
   drive_.WriteCp932(kSingleKanjiFile, u"本\r\n山\r\n本\r\n川\r\n山\r\n");
   SearchKey keys;

@@ -153,12 +153,19 @@ int IndexSearch(const text::StringList& keyList, int n, const SearchOptions& opt
   const int32_t share = 1000 / n;
   std::vector<Scored> merged;  // ascending number
   FilterMemo passes(filter);
-  std::vector<runtime::IndexHit> found;
-  std::vector<int32_t> numbers;
+  std::vector<std::u16string> keys;
   for (const std::u16string& listed : keyList.Lines()) {
     if (listed.empty() || (listed.size() == 1 && !options.OneCharKeys)) continue;
-    std::u16string key = listed.size() == 1 ? listed + kOneCharMark : listed.substr(0, runtime::kMaxIndexKeyUnits);
-    if (runtime::LookUpIndex(key, found) < 0) continue;
+    keys.push_back(listed.size() == 1 ? listed + kOneCharMark : listed.substr(0, runtime::kMaxIndexKeyUnits));
+  }
+  // Keys that share a bucket share its one read.
+  std::vector<std::vector<runtime::IndexHit>> foundByKey;
+  std::vector<int> codes;
+  runtime::LookUpIndexKeys(keys, foundByKey, codes);
+  std::vector<int32_t> numbers;
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (codes[k] < 0) continue;
+    const std::vector<runtime::IndexHit>& found = foundByKey[k];
     numbers.clear();
     // A number counts once per key, however many lines hold it; an entry
     // keeps the last six digits of its number.

@@ -12,7 +12,8 @@ namespace {
 
 // The lines of a dictionary file; false when it is missing or holds none.
 bool LoadLines(std::u16string_view path, text::StringList& lines) {
-  return fs::FileExists(path) && fs::LoadStringList(path, lines) == fs::kOk && lines.Count() > 0;
+  return fs::FileExists(path) && fs::LoadStringList(path, lines) == fs::kOk && lines.Count() > 0 &&
+         runtime::IsDictionaryText(lines);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -56,6 +57,13 @@ double CpuSeconds() {
   getrusage(RUSAGE_SELF, &usage);
   return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Processor time of this thread, in seconds.
+double ThreadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // The peak resident size is counted again from now (Linux clear_refs).
@@ -456,6 +464,7 @@ int main(int argc, char** argv) {
   // Each look-up with its bucket's size and its hits, for where the time goes.
   struct LookedUp {
     double seconds;
+    double processor;  // this thread's processor time: what a busy machine does not stretch
     int64_t bucketBytes;
     size_t hits;
     std::u16string key;
@@ -468,10 +477,12 @@ int main(int argc, char** argv) {
     // The same key text on both sides.
     const std::u16string query = runtime::NormaliseKeyText(word);
     start = Clock::now();
+    const double cpuFrom = ThreadCpuSeconds();
     std::vector<runtime::IndexHit> hits;
     runtime::LookUpIndex(query, hits);
     ours.push_back(Seconds(start));
-    lookedUp.push_back({ours.back(), fs::FileSize(runtime::BucketPath(query)), hits.size(), query});
+    lookedUp.push_back(
+        {ours.back(), ThreadCpuSeconds() - cpuFrom, fs::FileSize(runtime::BucketPath(query)), hits.size(), query});
     if (hits.empty()) ++missingOurs;
     if (match == nullptr) continue;
     std::string phrase(1, '"');
@@ -537,12 +548,42 @@ int main(int argc, char** argv) {
                 Median(ours) * 1e3);
   }
   std::sort(lookedUp.begin(), lookedUp.end(), [](const LookedUp& a, const LookedUp& b) { return a.seconds > b.seconds; });
+  // A look-up's floor: its bucket's bytes through read(2) into one reused
+  // buffer, the best of three.
+  auto bucketFloor = [&](std::u16string_view key) {
+    const std::string host = drive.Host(runtime::BucketPath(key)).string();
+    std::vector<char> buffer(1 << 18);
+    double best = 1e9;
+    for (int k = 0; k < 3; ++k) {
+      const auto from = Clock::now();
+      const int fd = ::open(host.c_str(), O_RDONLY);
+      if (fd < 0) return 0.0;
+      while (::read(fd, buffer.data(), buffer.size()) > 0) {
+      }
+      ::close(fd);
+      best = std::min(best, Seconds(from));
+    }
+    return best;
+  };
+  if (!lookedUp.empty()) {
+    const LookedUp& most = *std::max_element(lookedUp.begin(), lookedUp.end(), [](const LookedUp& a, const LookedUp& b) {
+      return a.processor < b.processor;
+    });
+    std::printf("  most processor time of a look-up: %.2f ms, bucket %lld bytes (%.2f GB/s), %zu hits; its wall time %.2f ms\n",
+                most.processor * 1e3, static_cast<long long>(most.bucketBytes),
+                static_cast<double>(most.bucketBytes) / std::max(most.processor, 1e-9) / 1e9, most.hits,
+                most.seconds * 1e3);
+  }
   for (size_t i = 0; i < lookedUp.size(); ++i) {
     if (i >= 3 && i != lookedUp.size() / 2) continue;
     const LookedUp& l = lookedUp[i];
-    std::printf("  %s look-up: %.2f ms, bucket %lld bytes (%.2f GB/s), %zu hits, key of %zu units\n",
-                i < 3 ? "a slowest" : "the median", l.seconds * 1e3, static_cast<long long>(l.bucketBytes),
-                static_cast<double>(l.bucketBytes) / l.seconds / 1e9, l.hits, l.key.size());
+    const double bucketRead = bucketFloor(l.key);
+    std::printf("  %s look-up: %.2f ms (processor %.2f ms), bucket %lld bytes (%.2f GB/s), %zu hits, key of %zu units; "
+                "the bucket's plain read %.2f ms, ratio %.2f\n",
+                i < 3 ? "a slowest" : "the median", l.seconds * 1e3, l.processor * 1e3,
+                static_cast<long long>(l.bucketBytes),
+                static_cast<double>(l.bucketBytes) / l.seconds / 1e9, l.hits, l.key.size(), bucketRead * 1e3,
+                l.seconds / std::max(bucketRead, 1e-9));
   }
   std::printf("peak memory %.1f MB; during the build %.1f MB (%.1f MB before it)\n",
               static_cast<double>(usage.ru_maxrss) / 1024.0, buildPeak, beforeBuild);

@@ -6,6 +6,8 @@
 //
 //   bench_readers [rounds, default 1] [file name part: only those files]
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -48,6 +50,68 @@ size_t ReadLoop(const stdfs::path& file) {
   for (ssize_t n; (n = ::read(fd, buf.data(), buf.size())) > 0;) total += size_t(n);
   ::close(fd);
   return total;
+}
+
+// Processor time of this process (user and system): on a busy machine the
+// wall time of a reader grows with the others' load, this does not.
+double CpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// The peak resident size is counted again from now (Linux clear_refs).
+void ResetPeakMemory() {
+  if (std::FILE* f = std::fopen("/proc/self/clear_refs", "w")) {
+    std::fputs("5", f);
+    std::fclose(f);
+  }
+}
+
+// A field of /proc/self/status (VmHWM, VmRSS), in MB.
+double StatusMb(const char* field) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  const std::string format = std::string(field) + ": %lf kB";
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::sscanf(line, format.c_str(), &kb) == 1) break;
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
+struct Run {
+  double seconds = 0, processor = 0, peakMb = 0;
+};
+
+// One run of the reader in a child process, so that its peak is its own
+// and not the heap the readers before it left to this process: the peak
+// resident size above the child's size at its start.
+Run RunApart(const std::function<void()>& read) {
+  int channel[2];
+  if (::pipe(channel) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    ResetPeakMemory();
+    const double base = StatusMb("VmRSS");
+    Run run;
+    const double cpuFrom = CpuSeconds();
+    run.seconds = Seconds(read);
+    run.processor = CpuSeconds() - cpuFrom;
+    run.peakMb = StatusMb("VmHWM") - base;
+    if (::write(channel[1], &run, sizeof run) != sizeof run) ::_exit(1);
+    ::_exit(0);
+  }
+  ::close(channel[1]);
+  Run run;
+  if (child < 0 || ::read(channel[0], &run, sizeof run) != sizeof run) run = {};
+  ::close(channel[0]);
+  if (child > 0) ::waitpid(child, nullptr, 0);
+  return run;
 }
 
 struct Input {
@@ -130,26 +194,34 @@ int main(int argc, char** argv) {
                    }});
   }
 
-  std::printf("%-26s %-36s %-22s %9s %9s %8s\n", "reader", "file", "input", "seconds", "floor", "ratio");
-  double worst = 0;
+  std::printf("%-26s %-36s %-22s %9s %9s %9s %8s %9s\n", "reader", "file", "input", "seconds", "processor", "floor",
+              "ratio", "peak MB");
+  double worst = 0, worstCpu = 0, worstMb = 0;
   for (const Input& input : Inputs()) {
     for (const Reader& r : all) {
       const std::optional<stdfs::path> host = fs::ToHost(r.file);
       if (!host) return 2;
       if (!only.empty() && host->filename().string().find(only) == std::string::npos) continue;
       std::ofstream(*host, std::ios::binary).write(input.bytes.data(), std::streamsize(input.bytes.size()));
-      double best = 1e9, floor = 1e9;
+      double best = 1e9, bestCpu = 1e9, floor = 1e9, peak = 0;
       for (int k = 0; k < rounds; ++k) {
         floor = std::min(floor, Seconds([&] { ReadLoop(*host); }));
-        best = std::min(best, Seconds(r.read));
+        const Run run = RunApart(r.read);
+        best = std::min(best, run.seconds);
+        bestCpu = std::min(bestCpu, run.processor);
+        peak = std::max(peak, run.peakMb);
       }
       stdfs::remove(*host);
       worst = std::max(worst, best);
-      std::printf("%-26s %-36s %-22s %9.3f %9.4f %8.0f\n", r.name, host->filename().c_str(), input.name, best, floor,
-                  best / std::max(floor, 1e-6));
+      worstCpu = std::max(worstCpu, bestCpu);
+      worstMb = std::max(worstMb, peak);
+      std::printf("%-26s %-36s %-22s %9.3f %9.3f %9.4f %8.0f %9.1f\n", r.name, host->filename().c_str(), input.name,
+                  best, bestCpu, floor, best / std::max(floor, 1e-6), peak);
     }
   }
-  std::printf("slowest reader: %.3f s\n", worst);
+  std::printf("slowest reader: %.3f s, most processor time %.3f s, largest peak %.1f MB (above the resident "
+              "size at the reader's start; each reader runs in a process of its own)\n",
+              worst, worstCpu, worstMb);
   stdfs::remove_all(root);
   return 0;
 }

@@ -146,9 +146,13 @@ int main(int argc, char** argv) {
   // the search's share of its time shows.
   auto timeLookUps = [&](const text::StringList& keys) {
     const auto from = Clock::now();
-    std::vector<runtime::IndexHit> found;
+    Texts cut;
     for (const std::u16string& k : keys.Lines())
-      if (k.size() >= 2) runtime::LookUpIndex(k.substr(0, runtime::kMaxIndexKeyUnits), found);
+      if (k.size() >= 2) cut.push_back(k.substr(0, runtime::kMaxIndexKeyUnits));
+    // As the search looks them up: keys sharing a bucket share its read.
+    std::vector<std::vector<runtime::IndexHit>> found;
+    std::vector<int> codes;
+    runtime::LookUpIndexKeys(cut, found, codes);
     return Ms(from);
   };
   // One search of a phrase outside the set first, on both sides, so that

@@ -320,7 +320,7 @@ TEST_F(NewArrivals, IndexLookupForBothTargets) {
   data.Bib(310, u"00,000310,$T1海辺,$b468,$$");
   drive.WriteBytes(u"D:" + runtime::BucketPath(u"海辺"),
                    testkit::Cp932Lines({u"2003,海辺の図鑑,1", u"310,海辺,1", u"2003,海辺図鑑,1", u"45,海辺の家,1,x",
-                                        u"77,うみべ,1"}));
+                                        u"77,うみべ,1", u"310,海辺の本,1", u"2003,海辺,1", u"310,海辺,1"}));
   EXPECT_EQ(runtime::BucketPath(u"海辺"), u"\\BXIDX\\119\\31\\58");
   std::vector<std::u16string> list;
   EXPECT_EQ(SearchIndexTree(u"海辺", LookupTarget::kHoldingsList, list), 2);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 
 #include "platform/proc/clock.h"
@@ -11,6 +13,7 @@
 #include "platform/text/string_list.h"
 #include "runtime/catalogue_record.h"
 #include "runtime/catalogue_records.h"
+#include "runtime/index_tree.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {
@@ -202,6 +205,87 @@ TEST_F(IndexRunTest, BlocksAndSkips) {
   run = NewRun();
   ASSERT_EQ(run->Start(in), 0);
   EXPECT_EQ(run->RecordCount(), 1);
+}
+
+// FNV-1a over each bucket's path and bytes in path order: two trees with
+// the same digest are the same tree.
+uint64_t TreeDigest(const std::filesystem::path& root) {
+  uint64_t h = 14695981039346656037ULL;
+  auto mix = [&h](std::string_view s) {
+    for (const char c : s) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ULL;
+    h = (h ^ 0xFF) * 1099511628211ULL;
+  };
+  for (const std::string& bucket : Buckets(root)) {
+    mix(bucket);
+    std::string bytes;
+    std::ifstream in(root / bucket, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+    mix(bytes);
+  }
+  return h;
+}
+
+// A small catalogue over every kind of key (titles and readings in kanji,
+// kana, half-width kana and Latin, authors and their readings, series,
+// classes, ISBNs, dates, ledger numbers, free text with dictionary words)
+// builds the same tree run after run, and the tree it always built: a
+// change in how keys are made that changes a single byte shows here.
+TEST_F(IndexRunTest, TheBuildGivesTheSameTreeEveryTime) {
+  uint32_t seed = 20261216;
+  auto pick = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % n;
+  };
+  const std::u16string kanji = u"本棚図書館海辺山川花鳥風月春夏秋冬日本語学校";
+  const std::u16string kana = u"アイウエオカキクケコサシスセソタチツテトーンガギ";
+  const std::u16string hira = u"のとをにはがでもや";
+  auto word = [&](const std::u16string& from, int lo, int hi) {
+    std::u16string w;
+    for (int k = lo + static_cast<int>(pick(static_cast<uint32_t>(hi - lo + 1))); k > 0; --k) {
+      w += from[pick(static_cast<uint32_t>(from.size()))];
+    }
+    return w;
+  };
+  auto save = [&](std::u16string_view path, std::u16string_view text) {
+    drive_.WriteBytes(u"D:" + std::u16string(path), text::ToCp932(text));
+  };
+  save(u"\\BXGYO\\BXI\\kanatango_zisyo.txt", u"アイウ,カキ\r\nサシス\r\nトーン\r\n");
+  save(u"\\BXGYO\\BXI\\del_zisyo.txt", u"の,と\r\nを\r\n海辺\r\n");
+  save(u"\\BXGYO\\BXI\\hukugougo_zisyo.txt", u"図書館/図書/館,日本語/日本/語\r\n");
+  save(u"\\BXGYO\\BXI\\izitai_zisyo.txt", u"図,圖\r\n");
+  save(u"\\BXGYO\\BXI\\tankanji_zisyo.txt", u"本\r\n花\r\n");
+  dictionaries_.Load();
+  for (int32_t n = 1; n <= 1100; n += 1 + static_cast<int32_t>(pick(12))) {
+    std::u16string title = word(kanji, 1, 4) + word(hira, 0, 1) + word(kana, 0, 5);
+    if (n % 7 == 0) title += u"ABC" + text::IntToText(n % 50) + u"年";
+    std::u16string reading = word(kana, 2, 8);
+    if (n % 5 == 0) reading = u"ｱｲｳｴｵｶﾞｷﾞ";
+    std::u16string record = u",$v" + text::IntToText(n) + u",$T1" + title + u",$t1" + reading + u",$A1" +
+                            word(kanji, 1, 2) + u"／" + word(kanji, 1, 2) + u",$a1" + word(kana, 2, 3) + u"　" +
+                            word(kana, 2, 3);
+    if (n % 3 == 0) record += u",$T2" + word(kanji, 2, 3) + u",$S" + word(kanji, 2, 4) + u",$s" + word(kana, 3, 6);
+    if (n % 4 == 0) record += u",$A2Smith John,$a2スミス　ジョン";
+    record += u",$K" + word(kanji, 2, 3) + u",$N" + word(kanji, 3, 9) + word(hira, 1, 1) + word(kana, 2, 4) +
+              u",$b" + (n % 10 == 0 ? u"K" : u"") + text::IntToText(100 + pick(800)) + u",$i978-4-" +
+              text::IntToText(1000 + pick(9000)) + u"-" + text::IntToText(1000 + pick(9000)) + u"-" +
+              text::IntToText(pick(10)) + u",$J" + u"Original Title" + u",$$";
+    ASSERT_EQ(runtime::WriteBibRecord(n, record), 0);
+    std::u16string local = u",$v" + text::IntToText(n) + u",$G" + text::IntToText(n * 7) + u",$u2020" +
+                           (n % 2 == 0 ? u"/4/" : u"-12-") + text::IntToText(1 + n % 28);
+    ASSERT_EQ(runtime::WriteHoldingRecord(n, local + u",$$"), 0);
+  }
+  const std::filesystem::path root = drive_.Host(runtime::kIndexRoot);
+  uint64_t digests[2] = {};
+  for (uint64_t& digest : digests) {
+    ASSERT_EQ(ClearIndexTree(log_), 0);
+    EnsureIndexRoot();
+    auto run = NewRun();
+    run->BuildKeywordIndex(1, 1100, true);
+    EXPECT_GT(run->KeyCount(), 1500);
+    digest = TreeDigest(root);
+  }
+  EXPECT_EQ(digests[0], digests[1]);
+  EXPECT_EQ(digests[0], 0x1012fda04392fa6bULL) << std::hex << digests[0];
 }
 
 TEST_F(IndexRunTest, ConverterMarker) {

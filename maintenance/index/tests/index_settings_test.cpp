@@ -121,6 +121,37 @@ void ExpectDescending(const text::StringList& list) {
   for (int i = 1; i < list.Count(); ++i) EXPECT_GT(text::CompareText(list[i - 1], list[i]), 0) << i;
 }
 
+// A dictionary holding a NUL is no text file: loaded as a missing one, and
+// the same lines without it load.
+TEST_F(IndexFiles, DictionariesHoldingANulAreNotLoaded) {
+  struct Case {
+    std::u16string_view file;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {runtime::kKanaWordFile, "\x83\x7B\x83\x93,\x83\x4C\r\n"},
+      {runtime::kCompoundWordFile, "\x90\x7D\x8F\x91/\x90\x7D/\x8F\x91\r\n"},
+      {runtime::kVariantFile, "\x90\x7D,\x88\xC1\r\n"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(Utf8(c.file));
+    for (const bool nul : {true, false}) {
+      drive_.WriteBytes(c.file, nul ? c.text + std::string(1, '\0') + "x\r\n" : c.text);
+      IndexDictionaries d;
+      const int kana = d.LoadKanaWordDictionary();
+      const int compounds = d.LoadCompoundWordDictionary();
+      const int variants = d.LoadVariantDictionary();
+      const int rc = c.file == runtime::kKanaWordFile ? kana : c.file == runtime::kCompoundWordFile ? compounds : variants;
+      EXPECT_EQ(rc, nul ? -1 : 0);
+      const int count = c.file == runtime::kKanaWordFile       ? d.Keys().KanaWords().Count()
+                        : c.file == runtime::kCompoundWordFile ? d.CompoundWords().Count()
+                                                               : d.Keys().Variants().variants.Count();
+      EXPECT_EQ(count, nul ? 0 : 1 + (c.file == runtime::kKanaWordFile ? 1 : 0));
+      drive_.WriteBytes(c.file, "");
+    }
+  }
+}
+
 TEST_F(IndexFiles, KanaWordsKeepTheLongestOfASharedBeginning) {
   struct Case {
     std::u16string file;
