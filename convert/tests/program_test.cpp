@@ -166,7 +166,9 @@ TEST_F(ConverterProgramTest, TheDeletionBranchRemovesTheConvertedFoldersAndTheAc
                            "BXIDX/index_cvt_ok.txt", "BXGYO/相互41/x.dat", "BXDAT/廃棄41/x.dat"})
     EXPECT_TRUE(Exists(kept)) << kept;
 
-  // A return from another program finds every marker again.
+  // A return from another program finds every marker again (and a
+  // catalogue to offer).
+  Put("BXDAT/ZBDATA41/x.dat", "x");
   const ProgramRun again = Run("bx41syosiconvert",
                                {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer No", "answer OK",
                                 "state TMainForm.Pkobetukan", "activate", "state TMainForm.Pkobetukan",

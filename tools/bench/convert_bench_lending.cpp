@@ -136,9 +136,14 @@ bool Generate(School& s, const stdfs::path& root) {
 }
 
 // The floor of a step that rewrites many small files durably: for each, a
-// plain read and a write of the same bytes to a temporary renamed beside
-// it, then one sync of the drive (the synced floor).
+// plain read and a write of the same bytes to a temporary renamed over a
+// copy beside it (made before, so each rename replaces a file, as the
+// step's do), then one sync of the drive (the synced floor).
 double PlainRewritesThenOneSync(const std::vector<std::u16string>& paths) {
+  for (const std::u16string& p : paths) {
+    std::string bytes;
+    if (!fs::FileExists(p + u"_") && fs::ReadFile(p, bytes) >= 0) (void)fs::WriteFile(p + u"_", bytes);
+  }
   return Seconds([&] {
     std::string bytes;
     int drive = -1;
@@ -163,6 +168,16 @@ double PlainRewritesThenOneSync(const std::vector<std::u16string>& paths) {
       ::close(drive);
     }
   });
+}
+
+// The reader's whole-file reads, where it counts them.
+template <typename Reader>
+int64_t FileReadsOf(const Reader& reader) {
+  if constexpr (requires { reader.FileReads(); }) {
+    return reader.FileReads();
+  } else {
+    return -1;
+  }
 }
 
 int64_t PeakKb() {
@@ -212,7 +227,7 @@ static int RunInspectionBench(int files, int rounds) {
         const int32_t key = text::ToIntC(keys[i]);
         (void)convert::v4::ReadV4LendingState(state, reader, key / 1000, key % 1000, 0, record);
       }
-      reads = reader.FileReads();
+      reads = FileReadsOf(reader);
     }));
     floor = std::min(floor, Seconds([&] {
       std::string bytes(32000, '\0');
@@ -279,7 +294,7 @@ int RunLendingBench(int argc, char** argv) {
         const int32_t key = text::ToIntC(textKeys[i]);
         (void)convert::v4::ReadV4LendingState(state, reader, key / 1000, key % 1000, 0, record);
       }
-      inspectReads = reader.FileReads();
+      inspectReads = FileReadsOf(reader);
     }));
     inspectPeer = std::min(inspectPeer, Seconds([&] {
       for (int f = 0; f < s.files; ++f) (void)fs::ReadFile(u"\\BXGYO\\KASIDASI\\KASI_" + D(f), buffer);
