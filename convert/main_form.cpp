@@ -129,6 +129,13 @@ void TMainForm::LayOut() {
   Lsintyaku.SetCaption(u"(新着資料数：)");
   Lsintyaku.SetBounds(16, 356, 120, 18);
   CBsintyaku.SetBounds(140, 352, 160, 24);
+  Hinted(CBsintyaku, u"V4.1に移行する新着データ数を指定します。V4での新着データが多い場合は、適宜変換数を指定してください。");
+  // The older source's school boxes take this place.
+  Lsintyakunote.SetCaption(u"新着データの集計値が大きすぎる場合は、５００件程度を移行することを推奨します。");
+  Lsintyakunote.SetWordWrap(true);
+  Lsintyakunote.SetAutoSize(false);
+  Lsintyakunote.SetBounds(16, 382, 410, 36);
+  Lsintyakunote.SetVisible(V4());
   Lschool.SetCaption(u"学校番号・学校名・学年数・組数・人数：");
   Lschool.SetBounds(16, 392, 400, 18);
   struct SchoolBox {
@@ -442,12 +449,7 @@ int TMainForm::Launch(std::u16string_view when, bool wait) {
 void TMainForm::BstartkensaClick() {
   if (state_.AllStepsDone == 1 && !Pkobetukan.Visible()) {
     Lkanryou.SetVisible(false);
-    if (App().MessageBox(kDeleteQuestion, kDeleteCaption, ui::Buttons::kYesNo, ui::Icon::kQuestion) ==
-        ui::Answer::kYes) {
-      BusyScope busy(busy_);
-      ui::BusyCursor cursor(App());
-      DeleteConvertedData();
-    }
+    OfferDeletion();
     Pkobetukan.SetVisible(true);
     state_.AllStepsDone = 0;
     App().ShowMessage(kNeedKobetukan);
@@ -466,6 +468,35 @@ void TMainForm::BstartkensaClick() {
   App().ShowMessage(texts_.ready);
   Pkaisi.SetEnabled(true);
   Bconvert.SetEnabled(true);
+}
+
+void TMainForm::OfferDeletion() {
+  const DeletionPlan plan = PlanDeletion(source_);
+  if (plan.folders.empty()) return;
+  if (!plan.mainTerminal) {
+    // The live catalogue of a school is removed from its main terminal only.
+    Log(kLogDeleteRefused);
+    Lkanryou.SetCaption(std::u16string(kDeleteNotMain));
+    Lkanryou.SetVisible(true);
+    App().ShowMessage(kDeleteNotMain);
+    return;
+  }
+  auto yes = [this](std::u16string_view question) {
+    return App().MessageBox(question, kDeleteCaption, ui::Buttons::kYesNo, ui::Icon::kQuestion) == ui::Answer::kYes;
+  };
+  if (!yes(DeletionQuestion(plan)) || (plan.usedSince && !yes(DeletionSecondQuestion(plan)))) {
+    Log(kLogDeleteKept);
+    return;
+  }
+  int rc;
+  {
+    BusyScope busy(busy_);
+    ui::BusyCursor cursor(App());
+    rc = DeleteConvertedData(plan, [this](std::u16string_view l) { Log(l); });
+  }
+  // The row tells the folders as they are now.
+  LfordersOK.SetCaption(std::u16string(TargetFoldersPresent() ? kDone : kFoldersMissing));
+  if (rc != 0) App().ShowMessage(kDeleteFailed);
 }
 
 void TMainForm::BconvertClick() {
@@ -781,6 +812,7 @@ void TMainForm::LbkupNOClick() { Pbkup.SetVisible(false); }
 
 void TMainForm::BbkupexeClick() {
   std::u16string result;
+  std::vector<BackupFailure> failed;
   {
     BusyScope busy(busy_);
     ui::BusyCursor cursor(App());
@@ -789,12 +821,20 @@ void TMainForm::BbkupexeClick() {
                        [this] {
                          return App().MessageBox(texts_.backupQuestion, kBackupCaption, ui::Buttons::kYesNo,
                                                  ui::Icon::kQuestion) == ui::Answer::kYes;
-                       });
+                       },
+                       &failed);
   }
   if (result.empty()) return;
   Lbkup.SetCaption(result);
   Lbkup.SetVisible(true);
   Pbkup.SetVisible(false);
+  if (failed.empty()) return;
+  // The person hears which files the backup lacks; the log has them all.
+  constexpr size_t kShown = 10;
+  std::u16string text(kBackupNotCopiedHead);
+  for (size_t i = 0; i < failed.size() && i < kShown; ++i) text += u"\n" + failed[i].file + u"（" + failed[i].reason + u"）";
+  if (failed.size() > kShown) text += u"\n… ほか " + text::IntToText(static_cast<int64_t>(failed.size() - kShown)) + u" 件";
+  App().ShowMessage(text);
 }
 
 void TMainForm::SaveListTo(const text::StringList& list, std::u16string_view logLine) {

@@ -113,6 +113,7 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   ui::Button Bsavekaritouroku{&Pkensa, u"Bsavekaritouroku"};
   ui::Label Lsintyaku{&Pkensa, u"Lsintyaku"};
   ui::ComboBox CBsintyaku{&Pkensa, u"CBsintyaku"};
+  ui::Label Lsintyakunote{&Pkensa, u"Lsintyakunote"};
   // V3.2: the school values, read back by the basic-data step.
   ui::Label Lschool{&Pkensa, u"Lschool"};
   ui::Edit Eschnum{&Pkensa, u"Eschnum"};
@@ -227,6 +228,9 @@ class TMainForm : public ui::Form, public runtime::LaunchWindow, private FrameVi
   };
   std::vector<CodeListControls> CodeLists();
   ui::Label& StatusLabel(Row row);
+  // The deletion branch of the preparation: on the main terminal only,
+  // after its questions.
+  void OfferDeletion();
   void SaveListTo(const text::StringList& list, std::u16string_view logLine);
   int Launch(std::u16string_view when, bool wait);
   // The V4 steps' limits and maxima, or the form's own with other steps.

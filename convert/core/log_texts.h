@@ -49,6 +49,12 @@ inline constexpr std::u16string_view kLogMoveDone = u"　　移動完了";
 inline constexpr std::u16string_view kLogBackup = u"◆バックアップ実行";
 inline constexpr std::u16string_view kLogBackupOverwrite = u"　・上書きバックアップ指定";
 inline constexpr std::u16string_view kLogBackupCancelled = u"　バックアップ中止";
+inline constexpr std::u16string_view kLogDeleteStart = u"◇V4.1変換データ削除";
+inline constexpr std::u16string_view kLogDeleted = u"　・削除 ";
+inline constexpr std::u16string_view kLogNotDeleted = u"　・削除失敗 ";
+inline constexpr std::u16string_view kLogDeleteRefused = u"　・メイン端末以外のため変換データ削除中止";
+inline constexpr std::u16string_view kLogDeleteKept = u"　・変換データ削除中止";
+inline constexpr std::u16string_view kLogBackupNotCopied = u"　　コピー失敗：";
 inline constexpr std::u16string_view kLogLogSaved = u"◆ログファイルを保存";
 inline constexpr std::u16string_view kLogProvisionalSaved = u"◆仮登録データを保存";
 
@@ -108,6 +114,14 @@ inline constexpr std::u16string_view kMoveFailedCause =
 inline constexpr std::u16string_view kDeleteCaption = u"変換データ削除の確認";
 inline constexpr std::u16string_view kDeleteQuestion =
     u"既にBibriumV4.1の変換データがあります。コンバート再実行前に、変換データを削除することを推奨します。削除してよろしいか？";
+inline constexpr std::u16string_view kDeleteFoldersHead = u"削除するフォルダー：";
+inline constexpr std::u16string_view kDeleteRecordsHead = u"目録の書誌データ数：";
+inline constexpr std::u16string_view kDeleteUsedSince =
+    u"目録データはコンバート後に更新されています。運用中のデータを削除すると元に戻せません。本当に削除してよろしいか？";
+inline constexpr std::u16string_view kDeleteNotMain =
+    u"変換データの削除は、メイン端末（端末番号0）でのみ実行できます。この端末では削除しません。";
+inline constexpr std::u16string_view kDeleteFailed = u"変換データの一部を削除できませんでした。作業ログを確認して下さい。";
+inline constexpr std::u16string_view kBackupNotCopiedHead = u"次のファイルをバックアップできませんでした：";
 inline constexpr std::u16string_view kNeedKobetukan =
     u"書誌データのコンバートには「個別館情報」が必要です。個別館パネルの情報を確認後、パネルを閉じて、もう一度＜コンバートの準備＞をクリックして下さい。";
 inline constexpr std::u16string_view kBadNewArrivalCount =

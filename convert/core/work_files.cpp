@@ -1,11 +1,16 @@
 #include "convert/core/work_files.h"
 
 #include <array>
+#include <tuple>
 
 #include "convert/core/log_texts.h"
 #include "platform/fs/files.h"
 #include "platform/text/codec.h"
+#include "platform/text/c_number.h"
+#include "platform/text/comma_text.h"
 #include "platform/text/search.h"
+#include "runtime/control_record.h"
+#include "runtime/settings_readers.h"
 
 namespace convert {
 namespace {
@@ -43,10 +48,23 @@ constexpr std::u16string_view kActivationFolders[] = {
     u"\\BXDAT\\ZBDATA41",     u"\\BXDAT\\ZLDATA41",     u"\\BXDAT\\BXZFLAG41",    u"\\BXGYO\\KASIKIROKU_A",
     u"\\BXGYO\\KASIKIROKU_B", u"\\BXGYO\\KASIKIROKU41", u"\\BXGYO\\KASITOUKEI41", u"\\BXGYO\\KASIKOZIN41"};
 
+// What a conversion writes, in the order of removal. \BXGYO\相互41 is not
+// among them: it holds only the loan desk's own lists.
 constexpr std::u16string_view kConvertedFolders[] = {
     u"\\BXDAT\\ZBDATA41",     u"\\BXDAT\\ZLDATA41",     u"\\BXDAT\\BXZFLAG41",    u"\\BXDAT\\複本41",
-    u"\\BXDAT\\廃棄41",       u"\\BXGYO\\相互41",       u"\\BXGYO\\KASIKIROKU_A", u"\\BXGYO\\KASIKIROKU_B",
-    u"\\BXGYO\\KASIKIROKU41", u"\\BXGYO\\KASITOUKEI41", u"\\BXGYO\\KASIKOZIN41"};
+    u"\\BXDAT\\廃棄41",       u"\\BXGYO\\KASIKIROKU_A", u"\\BXGYO\\KASIKIROKU_B", u"\\BXGYO\\KASIKIROKU41",
+    u"\\BXGYO\\KASITOUKEI41", u"\\BXGYO\\KASIKOZIN41"};
+// Made empty by the conversion and filled by the discard program.
+constexpr std::u16string_view kDiscardFolder = u"\\BXDAT\\廃棄41";
+// The catalogue the conversion writes; a later write there is the school's.
+constexpr std::u16string_view kCatalogueFolders[] = {u"\\BXDAT\\ZBDATA41", u"\\BXDAT\\ZLDATA41",
+                                                     u"\\BXDAT\\BXZFLAG41"};
+
+auto TimeKey(const text::DateTime& t) {
+  return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
+}
+
+bool FolderEmpty(std::u16string_view folder) { return fs::List(folder, u"*", fs::ListKind::kBoth).empty(); }
 
 // One level only: the parent must be there (a drive's root always is).
 void MakeOneLevel(std::u16string_view path) {
@@ -131,9 +149,79 @@ int CopyDuplicateFiles(const LogSink& log) {
   return failure;
 }
 
-void DeleteConvertedData() {
-  for (std::u16string_view f : kConvertedFolders)
-    if (fs::DirectoryExists(f)) (void)fs::RemoveTree(f);
+int32_t TerminalNumberHere() {
+  text::StringList lines;
+  const int rc = fs::LoadStringList(runtime::kTerminalSettingsFile, lines);
+  if (rc == fs::kNotFound) return 0;
+  if (rc != fs::kOk) return -1;
+  for (const std::u16string& line : lines.Lines()) {
+    const std::vector<std::u16string> f = text::SplitCommaText(line);
+    if (f.size() >= 2 && text::ToIntC(f[0]) == 1) return text::ToIntC(f[1]);
+  }
+  return 0;
+}
+
+DeletionPlan PlanDeletion(Source source) {
+  DeletionPlan plan;
+  plan.mainTerminal = TerminalNumberHere() == 0;
+  for (std::u16string_view f : kConvertedFolders) {
+    if (!fs::DirectoryExists(f)) continue;
+    if (f == kDiscardFolder && !FolderEmpty(f)) continue;
+    plan.folders.emplace_back(f);
+  }
+  // The catalogue's own reading: a missing record is not made here.
+  runtime::ControlState control;
+  if (runtime::ReadControlRecord(control, runtime::kCatalogueControlRead) == 0 && control.recordCount > 0)
+    plan.records = control.recordCount;
+  bool anyMarker = false;
+  text::DateTime last{};
+  for (Marker m : StepMarkers(source)) {
+    text::DateTime t;
+    if (fs::FileTime(MarkerPath(m), t) != fs::kOk) continue;
+    if (!anyMarker || TimeKey(t) > TimeKey(last)) last = t;
+    anyMarker = true;
+  }
+  if (!anyMarker) return plan;
+  auto check = [&](const std::u16string& path) {
+    text::DateTime t;
+    if (plan.usedSince || fs::FileTime(path, t) != fs::kOk) return;
+    if (TimeKey(t) > TimeKey(last)) {
+      plan.usedSince = true;
+      plan.newestFile = path;
+    }
+  };
+  check(u"\\BXDAT\\Ebase41");
+  for (std::u16string_view folder : kCatalogueFolders)
+    for (const std::u16string& name : fs::List(folder, u"*")) check(std::u16string(folder) + u"\\" + name);
+  return plan;
+}
+
+std::u16string DeletionQuestion(const DeletionPlan& plan) {
+  std::u16string q(kDeleteQuestion);
+  q += u"\n\n";
+  q += kDeleteFoldersHead;
+  for (const std::u16string& f : plan.folders) q += u"\n　" + f;
+  if (plan.records > 0) q += u"\n\n" + std::u16string(kDeleteRecordsHead) + text::IntToText(plan.records) + u" 件";
+  return q;
+}
+
+std::u16string DeletionSecondQuestion(const DeletionPlan& plan) {
+  return std::u16string(kDeleteUsedSince) + u"\n（" + plan.newestFile + u"）";
+}
+
+int DeleteConvertedData(const DeletionPlan& plan, const LogSink& log) {
+  log(kLogDeleteStart);
+  int failure = 0;
+  for (const std::u16string& f : plan.folders) {
+    const int rc = fs::RemoveTree(f);
+    if (rc == fs::kOk && !fs::DirectoryExists(f)) {
+      log(std::u16string(kLogDeleted) + f);
+    } else {
+      log(std::u16string(kLogNotDeleted) + f + u"／" + text::IntToText(rc));
+      if (failure == 0) failure = rc != fs::kOk ? rc : fs::kCannotOpen;
+    }
+  }
+  return failure;
 }
 
 int SaveList(std::u16string_view path, const text::StringList& list) { return fs::SaveStringList(path, list); }

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/core/run_state.h"
 #include "platform/text/string_list.h"
@@ -43,9 +44,31 @@ int MoveLendingFolders(std::u16string_view conversionDate, const LogSink& log);
 // failure line. 0, or the code of the last failed copy.
 int CopyDuplicateFiles(const LogSink& log);
 
-// Removes the eleven converted-data folders that exist; markers, settings,
-// borrower records and lists stay.
-void DeleteConvertedData();
+// What the deletion of converted data would remove and what the person
+// must hear first. Only the conversion's own folders go: the loan desk's
+// lists (\BXGYO\相互41) stay, and the discard folder, which the
+// conversion only makes, goes only while it is empty.
+struct DeletionPlan {
+  bool mainTerminal = false;              // TerminalNumber 0 here
+  std::vector<std::u16string> folders;    // those there, in removal order
+  int32_t records = 0;                    // RecordCount of Ebase41, 0 unread
+  // A catalogue file written after the conversion's last marker: the
+  // catalogue has been used since.
+  bool usedSince = false;
+  std::u16string newestFile;
+};
+DeletionPlan PlanDeletion(Source source);
+// This terminal's number from C:\BX41LENV\bxtanmatu.txt (key 1): 0 when
+// the file is missing, as every program reads it; -1 when it cannot be read.
+int32_t TerminalNumberHere();
+// The questions of the plan: the first names the folders (and the records,
+// when there are any); the second is asked only when usedSince.
+std::u16string DeletionQuestion(const DeletionPlan& plan);
+std::u16string DeletionSecondQuestion(const DeletionPlan& plan);
+
+// Removes the plan's folders, each logged with its result; markers,
+// settings, borrower records and lists stay. 0, or the first failure.
+int DeleteConvertedData(const DeletionPlan& plan, const LogSink& log);
 
 // A list written whole as CP932 lines with CR LF: 0 or an fs code.
 int SaveList(std::u16string_view path, const text::StringList& list);

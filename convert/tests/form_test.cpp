@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -251,7 +252,7 @@ TEST_F(ConverterForm, ACountThatIsNoNumberStopsTheFirstHalfBeforeAnyStep) {
   EXPECT_TRUE(launches.empty());
 }
 
-TEST_F(ConverterForm, TheStatisticsAreDoneOnlyWhenTheirMarkerWasWrittenByThisCall) {
+TEST_F(ConverterForm, TheStatisticsAreDoneWhenTheirMarkerIsThereAfterTheCall) {
   TMainForm& f = Start();
   Prepare();
   struct Case {
@@ -266,13 +267,15 @@ TEST_F(ConverterForm, TheStatisticsAreDoneOnlyWhenTheirMarkerWasWrittenByThisCal
          return 0;
        },
        kDone, kLogStatisticsCalled},
-      {"the old marker left", [](const runtime::CommandLineRow&) { return 0; }, kRerunNeeded, kLogStatisticsBroken},
-      {"not started",
+      {"the marker of an earlier count left", [](const runtime::CommandLineRow&) { return 0; }, kDone,
+       kLogStatisticsCalled},
+      {"closed without a count",
        [this](const runtime::CommandLineRow&) {
-         drive.WriteBytes(u"D:\\BXDAT\\ztoukei_cvt_ok.txt", "2020/11/25\r\n");
-         return -1;
+         sfs::remove(drive.Host(u"D:\\BXDAT\\ztoukei_cvt_ok.txt"));
+         return 0;
        },
        kRerunNeeded, kLogStatisticsBroken},
+      {"not started", [](const runtime::CommandLineRow&) { return -1; }, kRerunNeeded, kLogStatisticsBroken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -474,6 +477,19 @@ TEST_F(ConverterForm, TheStatusBarShowsTheHintOfTheControlUnderTheMouse) {
   EXPECT_EQ(f.SBhelp.SimpleText(), kV4Texts.hintKensa);
   ASSERT_TRUE(f.CBlogs.UserMouseEnter());
   EXPECT_EQ(f.SBhelp.SimpleText(), u"コンバート作業の経過を記録します。");
+  ASSERT_TRUE(f.CBsintyaku.UserMouseEnter());
+  EXPECT_EQ(f.SBhelp.SimpleText(),
+            u"V4.1に移行する新着データ数を指定します。V4での新着データが多い場合は、適宜変換数を指定してください。");
+}
+
+TEST_F(ConverterForm, TheNewArrivalNoteStandsBelowItsBoxInTheV4ConverterOnly) {
+  for (Source source : {Source::kV4, Source::kV32}) {
+    TMainForm& f = Start(source);
+    EXPECT_EQ(f.Lsintyakunote.Caption(), u"新着データの集計値が大きすぎる場合は、５００件程度を移行することを推奨します。");
+    EXPECT_EQ(f.Lsintyakunote.Visible(), source == Source::kV4);
+    EXPECT_GE(f.Lsintyakunote.Top(), f.CBsintyaku.Top() + f.CBsintyaku.Height());
+    EXPECT_LE(f.Lsintyakunote.Top() + f.Lsintyakunote.Height(), f.Pkensa.Height());
+  }
 }
 
 TEST_F(ConverterForm, AStepThatThrowsLeavesTheWindowUsable) {
@@ -509,6 +525,134 @@ TEST_F(ConverterForm, TheKobetukanLinkShowsThePanelAndTheNextPreparationInspects
   ASSERT_TRUE(f.Bstartkensa.UserClick());
   EXPECT_NE(LogAt(u"◇V4データコンバート開始"), -1);
   for (const ui::MessageRecord& m : app->Messages()) EXPECT_NE(m.caption, kDeleteCaption);
+}
+
+// Every step marker of a V4 run, a catalogue of three records, the loan
+// desk's lists and the converted folders; then the preparation's offer.
+class ConvertedDeletion : public ConverterForm {
+ protected:
+  void SetUpConverted() {
+    for (const char16_t* m : {u"D:\\BXGYO\\kihon_cvt_ok.txt", u"D:\\BXDAT\\syosi_cvt_ok.txt",
+                              u"D:\\BXDAT\\nbook_cvt_ok.txt", u"D:\\BXDAT\\saibook_cvt_ok.txt",
+                              u"D:\\BXDAT\\ztoukei_cvt_ok.txt", u"D:\\BXGYO\\user_cvt_ok.txt",
+                              u"D:\\BXGYO\\kasi_cvt_ok.txt", u"D:\\BXGYO\\kkiroku_cvt_ok.txt",
+                              u"D:\\BXGYO\\ktoukei_cvt_ok.txt"})
+      drive.WriteBytes(m, "2020/1/1\r\n");
+    const auto now = sfs::file_time_type::clock::now();
+    for (const auto& e : sfs::recursive_directory_iterator(drive.Host(u"D:\\")))
+      if (e.path().filename().native().ends_with("_cvt_ok.txt")) sfs::last_write_time(e.path(), now - std::chrono::hours(24));
+    for (const char16_t* f : {u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0", u"D:\\BXDAT\\ZLDATA41\\LSYOSIn0",
+                              u"D:\\BXDAT\\BXZFLAG41\\BXZFLAGn0", u"D:\\BXGYO\\KASIKIROKU_A\\2020\\kasikirokuA.4",
+                              u"D:\\BXGYO\\KASIKIROKU_B\\2020\\kasikirokuB.4", u"D:\\BXGYO\\KASIKIROKU41\\Kbook_0",
+                              u"D:\\BXGYO\\KASITOUKEI41\\kasi_info.2020", u"D:\\BXGYO\\KASIKOZIN41\\E\\1_zan",
+                              u"D:\\BXGYO\\相互41\\list.txt"})
+      drive.WriteBytes(f, "x");
+    sfs::create_directories(drive.Host(u"D:\\BXDAT\\廃棄41"));
+    std::string ebase(128, '\0');
+    ebase[0] = 3;
+    drive.WriteBytes(u"D:\\BXDAT\\Ebase41", ebase);
+    // The catalogue as the conversion left it: older than its markers.
+    for (const char16_t* f : {u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0", u"D:\\BXDAT\\ZLDATA41\\LSYOSIn0",
+                              u"D:\\BXDAT\\BXZFLAG41\\BXZFLAGn0", u"D:\\BXDAT\\Ebase41"})
+      sfs::last_write_time(drive.Host(f), now - std::chrono::hours(48));
+  }
+  void Terminal(const std::string& number) {
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", "1," + number + "\r\n4,0\r\n");
+  }
+  std::vector<std::u16string> Questions() const {
+    std::vector<std::u16string> q;
+    for (const ui::MessageRecord& m : app->Messages())
+      if (m.caption == kDeleteCaption) q.push_back(m.text);
+    return q;
+  }
+};
+
+TEST_F(ConvertedDeletion, OnlyTheMainTerminalDeletesAndOnlyWhatTheConversionWrote) {
+  struct Case {
+    const char* name;
+    std::string terminal;          // empty: no terminal settings file
+    bool usedSince;                // a catalogue file newer than the last marker
+    std::vector<ui::Answer> answers;
+    size_t questions;
+    bool deleted;
+  };
+  const Case cases[] = {
+      {"another terminal", "2", false, {}, 0, false},
+      {"main terminal, no", "0", false, {ui::Answer::kNo}, 1, false},
+      {"main terminal, yes", "0", false, {ui::Answer::kYes}, 1, true},
+      {"no settings file: the main terminal", "", false, {ui::Answer::kYes}, 1, true},
+      {"used since, then no", "0", true, {ui::Answer::kYes, ui::Answer::kNo}, 2, false},
+      {"used since, yes twice", "0", true, {ui::Answer::kYes, ui::Answer::kYes}, 2, true},
+  };
+  const char16_t* converted[] = {u"D:\\BXDAT\\ZBDATA41",     u"D:\\BXDAT\\ZLDATA41",     u"D:\\BXDAT\\BXZFLAG41",
+                                 u"D:\\BXDAT\\廃棄41",       u"D:\\BXGYO\\KASIKIROKU_A", u"D:\\BXGYO\\KASIKIROKU_B",
+                                 u"D:\\BXGYO\\KASIKIROKU41", u"D:\\BXGYO\\KASITOUKEI41", u"D:\\BXGYO\\KASIKOZIN41"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUpConverted();
+    sfs::remove(drive.Host(u"C:\\BX41LENV\\bxtanmatu.txt"));
+    if (!c.terminal.empty()) Terminal(c.terminal);
+    if (c.usedSince) drive.WriteBytes(u"D:\\BXDAT\\ZLDATA41\\LSYOSIn0", "used");
+    TMainForm& f = Start();
+    for (ui::Answer a : c.answers) View().QueueAnswer(a);
+    ASSERT_TRUE(f.LbkupNO.UserClick());
+    EXPECT_EQ(f.LfordersOK.Caption(), u"完了");
+    ASSERT_TRUE(f.Bstartkensa.UserClick());
+    const std::vector<std::u16string> q = Questions();
+    ASSERT_EQ(q.size(), c.questions);
+    EXPECT_EQ(View().PendingAnswers(), 0u);
+    if (!q.empty()) {
+      EXPECT_EQ(q[0].substr(0, kDeleteQuestion.size()), kDeleteQuestion);
+      for (const char16_t* folder : converted)
+        EXPECT_NE(q[0].find(std::u16string(folder).substr(2)), std::u16string::npos) << text::ToUtf8(folder);
+      EXPECT_EQ(q[0].find(u"相互41"), std::u16string::npos);
+      EXPECT_NE(q[0].find(u"目録の書誌データ数：3 件"), std::u16string::npos);
+    }
+    if (q.size() == 2) {
+      EXPECT_NE(q[1].find(u"LSYOSIn0"), std::u16string::npos);
+    }
+    for (const char16_t* folder : converted) EXPECT_EQ(drive.Exists(folder), !c.deleted) << text::ToUtf8(folder);
+    EXPECT_TRUE(drive.Exists(u"D:\\BXGYO\\相互41\\list.txt"));
+    EXPECT_TRUE(drive.Exists(u"D:\\BXDAT\\Ebase41"));
+    EXPECT_TRUE(drive.Exists(u"D:\\BXDAT\\syosi_cvt_ok.txt"));
+    if (c.deleted) {
+      EXPECT_NE(LogAt(u"◇V4.1変換データ削除"), -1);
+      EXPECT_NE(LogAt(u"　・削除 \\BXDAT\\ZBDATA41"), -1);
+      EXPECT_NE(LogAt(u"　・削除 \\BXGYO\\KASIKOZIN41"), -1);
+      EXPECT_EQ(f.LfordersOK.Caption(), u"未完了") << "the folders are gone";
+    } else {
+      EXPECT_EQ(LogAt(u"◇V4.1変換データ削除"), -1);
+      EXPECT_EQ(f.LfordersOK.Caption(), u"完了");
+    }
+    if (c.terminal == "2") {
+      EXPECT_NE(LogAt(kLogDeleteRefused), -1);
+      EXPECT_TRUE(f.Lkanryou.Visible());
+      EXPECT_EQ(f.Lkanryou.Caption(), kDeleteNotMain);
+      EXPECT_EQ(Shown().front(), kDeleteNotMain);
+    }
+    EXPECT_TRUE(f.Pkobetukan.Visible());
+    EXPECT_EQ(Shown().back(), kNeedKobetukan);
+  }
+}
+
+TEST_F(ConvertedDeletion, AFilledDiscardFolderStays) {
+  SetUpConverted();
+  drive.WriteBytes(u"D:\\BXDAT\\廃棄41\\haiki.txt", "x");
+  const DeletionPlan plan = PlanDeletion(Source::kV4);
+  EXPECT_TRUE(plan.mainTerminal);
+  EXPECT_FALSE(plan.usedSince);
+  EXPECT_EQ(plan.records, 3);
+  EXPECT_EQ(std::count(plan.folders.begin(), plan.folders.end(), u"\\BXDAT\\廃棄41"), 0);
+  EXPECT_EQ(plan.folders.size(), 8u);
+  std::vector<std::u16string> lines;
+  EXPECT_EQ(DeleteConvertedData(plan, [&](std::u16string_view l) { lines.emplace_back(l); }), 0);
+  EXPECT_EQ(lines.size(), 9u);
+  EXPECT_TRUE(drive.Exists(u"D:\\BXDAT\\廃棄41\\haiki.txt"));
+  // With nothing left to remove there is no offer.
+  TMainForm& f = Start();
+  ASSERT_TRUE(f.LbkupNO.UserClick());
+  ASSERT_TRUE(f.Bstartkensa.UserClick());
+  EXPECT_TRUE(Questions().empty());
 }
 
 }  // namespace

@@ -247,11 +247,14 @@ TEST_F(DriveTest, DeletionRemovesTheConvertedFoldersAndKeepsTheRest) {
                             u"D:\\BXGYO\\KASIKIROKU41\\Kbook_0", u"D:\\BXGYO\\KASIDASI\\S19\\1", u"D:\\BXDAT\\Ebase41",
                             u"D:\\BXGYO\\BXI\\school41.txt", u"D:\\BXGYO\\kihon_cvt_ok.txt", u"D:\\BXDAT\\新着41.bxi"})
     File(f, "x");
-  DeleteConvertedData();
+  File(u"D:\\BXGYO\\相互41\\list.txt", "x");
+  EXPECT_EQ(DeleteConvertedData(PlanDeletion(Source::kV4), log.Sink()), 0);
   for (const char16_t* gone : {u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\複本41", u"D:\\BXGYO\\KASIKIROKU41"})
     EXPECT_FALSE(Exists(gone)) << text::ToUtf8(gone);
+  EXPECT_EQ(log.lines, (std::vector<std::u16string>{u"◇V4.1変換データ削除", u"　・削除 \\BXDAT\\ZBDATA41",
+                                                     u"　・削除 \\BXDAT\\複本41", u"　・削除 \\BXGYO\\KASIKIROKU41"}));
   for (const char16_t* kept : {u"D:\\BXGYO\\KASIDASI\\S19\\1", u"D:\\BXDAT\\Ebase41", u"D:\\BXGYO\\BXI\\school41.txt",
-                               u"D:\\BXGYO\\kihon_cvt_ok.txt", u"D:\\BXDAT\\新着41.bxi"})
+                               u"D:\\BXGYO\\kihon_cvt_ok.txt", u"D:\\BXDAT\\新着41.bxi", u"D:\\BXGYO\\相互41\\list.txt"})
     EXPECT_TRUE(Exists(kept)) << text::ToUtf8(kept);
 }
 
@@ -289,9 +292,40 @@ TEST_F(DriveTest, TheBackupCopiesNewerFilesWithoutEmptyFolders) {
   log.lines.clear();
   EXPECT_EQ(RunBackup(kV4Texts, u"E:", offered, true, log.Sink(), [] { return true; }), u"バックアップ一部失敗！");
   EXPECT_EQ(log.lines[1], u"　・上書きバックアップ指定");
-  EXPECT_EQ(log.lines.back(), u"　・BX4コピー完了");
+  ASSERT_GE(log.lines.size(), 2u);
+  EXPECT_EQ(log.lines[log.lines.size() - 2], u"　・BX4コピー完了");
+  EXPECT_EQ(log.lines.back(), u"　　コピー失敗：\\BX4（見つかりません）");
   EXPECT_EQ(RunBackup(kV4Texts, u"G:", offered, false, log.Sink(), ask), u"");
   EXPECT_EQ(RunBackup(kV4Texts, u"E:\\x", offered, false, log.Sink(), ask), u"");
+}
+
+TEST_F(DriveTest, TheBackupCopiesFilesBelowFoldersThatHoldOnlyFoldersAndNamesAFileNotCopied) {
+  const sfs::path e = drive.AddDrive(u"E:");
+  const char16_t* files[] = {u"D:\\BXDAT\\x.bin", u"D:\\BXGYO\\Message\\RECVbox\\002.txt",
+                             u"D:\\BXGYO\\Message\\SENDbox\\003.txt", u"D:\\BXGYO\\KASITOUKEI\\2020\\ttk0",
+                             u"D:\\BXGYO\\KASIKIROKU_A\\2020\\kasikirokuA.4", u"D:\\BXGYO\\KASIDASI\\KIROKU-B\\2019\\4.txt"};
+  for (const char16_t* f : files) File(f, "x");
+  std::vector<BackupFailure> failed;
+  EXPECT_EQ(RunBackup(kV4Texts, u"E:", ListBackupDrives(), false, log.Sink(), [] { return true; }, &failed),
+            u"バックアップ完了");
+  EXPECT_TRUE(failed.empty());
+  for (const char16_t* f : files) EXPECT_TRUE(Exists(u"E:" + std::u16string(f).substr(2))) << text::ToUtf8(f);
+
+  // A copy that cannot be written is named with its reason; the rest is copied.
+  File(u"D:\\BXGYO\\Message\\RECVbox\\004.txt", "y");
+  File(u"D:\\BXGYO\\KASITOUKEI\\2020\\ttk1", "y");
+  sfs::create_directories(e / "BXGYO/Message/RECVbox/004.txt");
+  log.lines.clear();
+  EXPECT_EQ(RunBackup(kV4Texts, u"E:", ListBackupDrives(), false, log.Sink(), [] { return true; }, &failed),
+            u"バックアップ一部失敗！");
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].file, u"\\BXGYO\\Message\\RECVbox\\004.txt");
+  EXPECT_FALSE(failed[0].reason.empty());
+  EXPECT_TRUE(Exists(u"E:\\BXGYO\\KASITOUKEI\\2020\\ttk1"));
+  const std::vector<std::u16string> expected = {
+      u"◆バックアップ実行", u"　・上書きバックアップ指定", u"　・BXDATコピー完了", u"　・BXGYOコピー完了",
+      u"　　コピー失敗：\\BXGYO\\Message\\RECVbox\\004.txt（" + failed[0].reason + u"）"};
+  EXPECT_EQ(log.lines, expected);
 }
 
 TEST_F(DriveTest, ABackupOntoItsOwnDriveChangesNothing) {

@@ -141,11 +141,12 @@ TEST_F(ConverterProgramTest, TheOlderConverterIsDoneWithItsSevenMarkers) {
 
 TEST_F(ConverterProgramTest, TheDeletionBranchRemovesTheConvertedFoldersAndTheActivationComesBackToIt) {
   ASSERT_TRUE(installed);
-  Markers(9);
-  Put("BXIDX/index_cvt_ok.txt", "2020/1/1\r\n");
   for (const char* f : kConvertedFolders) Put(std::string(f) + "/x.dat", "x");
   Put("BXGYO/KASIDASI/S19/1041190001", "u");
   Put("BXDAT/Ebase41", "e");
+  // The markers of the conversion after its catalogue.
+  Markers(9);
+  Put("BXIDX/index_cvt_ok.txt", "2020/1/1\r\n");
   const ProgramRun r = Run("bx41syosiconvert",
                            {"click TMainForm.LbkupNO", "state TMainForm.Lkanryou", "click TMainForm.Bstartkensa",
                             "answer Yes", "answer OK", "state TMainForm.Pkobetukan", "click TMainForm.Bstartkensa",
@@ -156,13 +157,18 @@ TEST_F(ConverterProgramTest, TheDeletionBranchRemovesTheConvertedFoldersAndTheAc
   EXPECT_TRUE(r.Shown("書誌データのコンバートには「個別館情報」が必要です。個別館パネルの情報を確認後、パネルを閉じて、もう一度＜コンバートの準備＞をクリックして下さい。"));
   EXPECT_TRUE(r.State("Pkobetukan", {"\"visible\":true"}));
   EXPECT_TRUE(r.State("CBlogs", {"◇V4データコンバート開始"}));
-  for (const char* f : kConvertedFolders) EXPECT_FALSE(Exists(f)) << f;
+  // The loan desk's lists and a discard folder in use are not the conversion's.
+  for (const char* f : kConvertedFolders)
+    EXPECT_EQ(Exists(f), std::string(f) == "BXGYO/相互41" || std::string(f) == "BXDAT/廃棄41") << f;
   for (const char* m : kStepMarkers) EXPECT_TRUE(Exists(m)) << m;
+  EXPECT_TRUE(r.State("CBlogs", {"\"◇V4.1変換データ削除\",\"　・削除 \\\\BXDAT\\\\ZBDATA41\""}));
   for (const char* kept : {"BXGYO/KASIDASI/S19/1041190001", "BXDAT/Ebase41", "BXGYO/BXI/school41.txt",
-                           "BXIDX/index_cvt_ok.txt"})
+                           "BXIDX/index_cvt_ok.txt", "BXGYO/相互41/x.dat", "BXDAT/廃棄41/x.dat"})
     EXPECT_TRUE(Exists(kept)) << kept;
 
-  // A return from another program finds every marker again.
+  // A return from another program finds every marker again (and a
+  // catalogue to offer).
+  Put("BXDAT/ZBDATA41/x.dat", "x");
   const ProgramRun again = Run("bx41syosiconvert",
                                {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer No", "answer OK",
                                 "state TMainForm.Pkobetukan", "activate", "state TMainForm.Pkobetukan",
@@ -330,7 +336,7 @@ TEST_F(ConverterProgramTest, TheOlderCatalogueIsInspectedAndConvertedAlikeUnderB
                                   Read("BXDAT/新着41.bxi")));
 }
 
-TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsOnlyAFreshMarker) {
+TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsItsMarker) {
   ASSERT_TRUE(installed);
   const std::vector<std::string> script = {"click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK",
                                            "click TMainForm.Bconvert", "state TMainForm.*"};
@@ -354,8 +360,9 @@ TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsOn
   EXPECT_TRUE(counted.State("CBlogs", {"　・蔵書統計再集計コール終了"}));
   EXPECT_TRUE(Exists("BXDAT/ztoukei_cvt_ok.txt"));
 
-  const ProgramRun stale = Run("bx41syosiconvert", script);
-  EXPECT_TRUE(stale.State("LztoukeiOK", {"\"text\":\"未完了（再実行必要）\""}));
+  // The label tells the file as it is: a count made before still stands.
+  const ProgramRun again = Run("bx41syosiconvert", script);
+  EXPECT_TRUE(again.State("LztoukeiOK", {"\"text\":\"完了\""}));
 }
 
 TEST_F(ConverterProgramTest, TheCloseHandsOverByOverlay) {

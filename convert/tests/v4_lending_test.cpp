@@ -4,6 +4,10 @@
 // counts and what broken sources give.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "convert/core/run_state.h"
@@ -218,6 +222,57 @@ TEST_F(V4Lending, StudentRecordsRewrittenInPlace) {
   ASSERT_FALSE(ConvertUsers(c).failed);
   EXPECT_EQ(drive.ReadCp932(u"D:\\BXGYO\\KASIDASI\\S19\\1041190003"),
             u"0,1\r\n1,1041190003\r\n3,1\r\n4,1\r\n5,2\r\n6,17\r\n7,佐藤　花\r\n11,2,17\r\n");
+}
+
+TEST_F(V4Lending, AStepKilledHalfWayLeavesWholeFilesAndItsRerunCompletes) {
+  constexpr int kUsers = 200;
+  const std::u16string before = u"0,1\r\n4,1\r\n5,2\r\n6,17\r\n12,x\r\n", after = u"0,1\r\n4,1\r\n5,2\r\n6,17\r\n11,2,17\r\n";
+  auto id = [](int i) { return u"1041190" + text::ZeroPad(i, 3); };
+  for (int i = 1; i <= kUsers; ++i) BorrowerRecord(id(i), before);
+  state.UserCount = CountStudentUsers(state);
+  ASSERT_EQ(state.UserCount, kUsers);
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    StepContext killed{state, [](std::u16string_view) {}, [](int32_t p, int32_t) {
+                         if (p == kUsers / 2) ::raise(SIGKILL);
+                       },
+                       [] {}};
+    (void)ConvertUsers(killed);
+    ::_exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  int converted = 0;
+  for (int i = 1; i <= kUsers; ++i) {
+    const std::u16string text = drive.ReadCp932(u"D:\\BXGYO\\KASIDASI\\S19\\" + id(i));
+    EXPECT_TRUE(text == before || text == after) << i;
+    converted += text == after;
+  }
+  EXPECT_GT(converted, 0);
+  EXPECT_LT(converted, kUsers);
+  for (const auto& e : std::filesystem::directory_iterator(drive.Host(u"D:\\BXGYO\\KASIDASI\\S19")))
+    EXPECT_EQ(e.path().filename().string().substr(0, 7), "1041190") << e.path();
+  const StepResult r = ConvertUsers(c);
+  EXPECT_FALSE(r.failed);
+  EXPECT_EQ(r.value, kUsers);
+  for (int i = 1; i <= kUsers; ++i) EXPECT_EQ(drive.ReadCp932(u"D:\\BXGYO\\KASIDASI\\S19\\" + id(i)), after) << i;
+}
+
+TEST_F(V4Lending, TheInspectionReadsEachStateFileOnceInTextOrder) {
+  text::StringList keys;
+  for (int f = 0; f < 12; ++f) {
+    drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\KASI_" + text::IntToText(f), std::string(1000 * 32, '\0'));
+    for (int b : {0, 1, 10, 100, 999}) keys.Add(text::IntToText(int64_t{f} * 1000 + b));
+  }
+  keys.SetSorted(true);  // "0", "1", "10", "100", "1000", "10000", "10001", ...
+  V4LendingState record;
+  for (int i = 0; i < keys.Count(); ++i) {
+    const int32_t key = LeadingNumber(keys[i]);
+    ASSERT_EQ(ReadV4LendingState(state, reader, key / 1000, key % 1000, 0, record), 0) << text::ToUtf8(keys[i]);
+  }
+  EXPECT_EQ(reader.FileReads(), 12);
 }
 
 TEST_F(V4Lending, RecordThatCannotBeReadIsLeftAndFailsTheStep) {

@@ -6,13 +6,16 @@
 // the same target files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "platform/fs/drive_map.h"
 #include "platform/text/codec.h"
+#include "runtime/index_tree.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
@@ -308,6 +311,87 @@ TEST_F(WholeRun, TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver)
                                                             u"6,12", u"7,高橋　一郎", u"13,3,4"}));
   EXPECT_EQ(Read("BXGYO/KASIKIROKU41/Kbook_2").size(), 32000u);
   EXPECT_FALSE(Exists("BXGYO/KASITOUKEI41/" + ys));
+}
+
+// The demo's previous-version data converted from the first window to the
+// end, with the stand-in's collection statistics; then the holdings
+// catalogue lists the converted items and the index build finds them.
+TEST_F(WholeRun, TheDemosOldDataIsListedAndIndexedAfterItsConversion) {
+  ASSERT_TRUE(drive.Installed("bx41syosiconvert") && drive.Installed("bx41siryou") && drive.Installed("bx41mkindex"));
+  const std::string setup = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive.Root().string() + "' 20 >/dev/null";
+  ASSERT_EQ(std::system(setup.c_str()), 0);
+  // The demo's old titles carry no field number ("$T"), which the index
+  // build never takes as a title: here they are the first titles ("$T1").
+  {
+    const std::string bib = Read("BXDAT/ZBDATA/BSYOSI0");
+    ASSERT_EQ(bib.size() % 4096, 0u);
+    std::string out;
+    for (size_t at = 0; at < bib.size(); at += 4096) {
+      std::u16string t = text::FromUtf16Le(bib.substr(at, 4096));
+      t.resize(t.find(u'\0') == std::u16string::npos ? t.size() : t.find(u'\0'));
+      for (size_t p = t.find(u",$T"); p != std::u16string::npos; p = t.find(u",$T", p + 4)) t.insert(p + 3, u"1");
+      out += Slot(text::ToUtf8(t), 4096);
+    }
+    Put("BXDAT/ZBDATA/BSYOSI0", out);
+  }
+  // A first conversion: no V4.1 catalogue yet.
+  for (const char* f : {"BXDAT/ZBDATA41", "BXDAT/ZLDATA41", "BXDAT/BXZFLAG41"}) sfs::remove_all(drive.D(f));
+  sfs::remove(drive.D("BXDAT/Ebase41"));
+  sfs::remove(drive.D("BX41/Bin/bx41start"));
+  const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
+  const testkit::ProgramRun r = drive.Run(
+      "bx41syosiconvert", {},
+      {"answer Yes", "click TMainForm.LbkupNO", "click TMainForm.Bstartkensa", "answer OK", "click TMainForm.Bconvert",
+       "click TMainForm.BkeizokuOK", "state TMainForm.LsyosiOK", "state TMainForm.LztoukeiOK", "close TMainForm"},
+      {"BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.State("LsyosiOK", {"\"text\":\"完了\""}));
+  EXPECT_TRUE(r.State("LztoukeiOK", {"\"text\":\"完了\""}));
+  // Entries 100 and 101 of block 0 describe the two items, the rest no record.
+  const std::string states = Read("BXDAT/BXZFLAG41/BXZFLAGn0");
+  ASSERT_EQ(states.size(), 40000u);
+  EXPECT_EQ(testkit::Hex(states.substr(100 * 40, 4)), "65 00 00 00");
+  EXPECT_EQ(states[100 * 40 + 28], 1);
+  EXPECT_EQ(states[100 * 40 + 30], 9) << "class 953";
+  EXPECT_EQ(states[101 * 40 + 28], 1);
+  EXPECT_EQ(states[101 * 40 + 30], 4) << "class 452";
+  EXPECT_EQ(states[99 * 40 + 28], 0);
+  EXPECT_EQ(testkit::Hex(states.substr(99 * 40, 4)), "64 00 00 00");
+
+  const testkit::ProgramRun listed =
+      drive.Run("bx41siryou", {"24"}, {"click TMainForm.Bselect", "state TMainForm.Lhitnum", "state TMainForm.SGdata"});
+  EXPECT_FALSE(listed.Errors());
+  EXPECT_TRUE(listed.State("Lhitnum", {"\"text\":\"2\""}));
+  EXPECT_TRUE(listed.State("SGdata", {"星の王子さま", "日本の川"}));
+
+  const testkit::ProgramRun built = drive.Run("bx41mkindex", {"28", "cvt"},
+                                              {"set TMainForm.Estnum 1", "key TMainForm.Estnum Enter", "set TMainForm.Eednum 102",
+                                               "key TMainForm.Eednum Enter", "click TMainForm.Bstart",
+                                               "state TMainForm.Lsyoricount", "close TMainForm"});
+  EXPECT_FALSE(built.Errors());
+  EXPECT_TRUE(built.State("Lsyoricount", {"\"2\""}));
+  EXPECT_TRUE(Exists("BXIDX/index_cvt_ok.txt"));
+  // The index read here through the drive's map, given back at the end.
+  struct Mapped {
+    fs::DriveMap previous = fs::Drives();
+    sfs::path cwd = sfs::current_path();
+    ~Mapped() {
+      fs::SetDrives(previous);
+      sfs::current_path(cwd);
+    }
+  } mapped;
+  fs::DriveMap map;
+  map.Add(u"C:", drive.Root() / "C");
+  map.Add(u"D:", drive.Root() / "D");
+  fs::SetDrives(map);
+  ASSERT_EQ(fs::SetCurrentDirectory(u"D:\\BX41\\Bin"), 0);
+  const std::pair<const char16_t*, int32_t> keys[] = {{u"星の王子さま", 101}, {u"王子", 101}, {u"日本の川", 102}};
+  for (const auto& [key, number] : keys) {
+    std::vector<runtime::IndexHit> hits;
+    EXPECT_EQ(runtime::LookUpIndex(key, hits), 0) << text::ToUtf8(key);
+    ASSERT_EQ(hits.size(), 1u) << text::ToUtf8(key);
+    EXPECT_EQ(hits[0].number, number) << text::ToUtf8(key);
+  }
 }
 
 }  // namespace

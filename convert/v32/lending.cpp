@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "convert/core/settled_step.h"
 #include "convert/core/loan_history.h"
 #include "convert/v32/catalogue_records.h"
 #include "loans/circulation/school_year.h"
@@ -212,7 +213,8 @@ bool V32HistoryLineOf(const V32LendingRecord& record, std::u16string_view school
   return true;
 }
 
-StepResult ConvertLendingData(StepContext& c) {
+namespace {
+StepResult ConvertLendingDataUnsettled(StepContext& c) {
   const RunState& state = c.state;
   c.log(kLogLendingStart);
   c.log(kLogLendingBooks);
@@ -254,8 +256,14 @@ StepResult ConvertLendingData(StepContext& c) {
   c.log(kLogLendingEnd);
   return {code != 0 ? code : count, code != 0};
 }
+}  // namespace
 
-StepResult ConvertLendingRecords(StepContext& c) {
+StepResult ConvertLendingData(StepContext& c) {
+  return Settled([&c] { return ConvertLendingDataUnsettled(c); });
+}
+
+namespace {
+StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
   const RunState& state = c.state;
   const std::u16string& school = state.SchoolNumberText;
   c.log(kLogRecordsStart);
@@ -419,6 +427,11 @@ StepResult ConvertLendingRecords(StepContext& c) {
   }
   c.log(kLogRecordsEnd);
   return {failed ? -1 : 0, failed};
+}
+}  // namespace
+
+StepResult ConvertLendingRecords(StepContext& c) {
+  return Settled([&c] { return ConvertLendingRecordsUnsettled(c); });
 }
 
 }  // namespace convert::v32

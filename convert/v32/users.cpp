@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "convert/core/settled_step.h"
 #include "convert/core/log_texts.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
@@ -147,7 +148,8 @@ int32_t CountV32Users(const RunState& state) {
   return count;
 }
 
-StepResult ConvertUsers(StepContext& c) {
+namespace {
+StepResult ConvertUsersUnsettled(StepContext& c) {
   const RunState& state = c.state;
   const std::u16string& school = state.SchoolNumberText;
   c.log(kLogUsersStart);
@@ -213,6 +215,11 @@ StepResult ConvertUsers(StepContext& c) {
   }
   c.log(kLogUsersEnd);
   return {out.failed ? -2 : out.written, out.failed};
+}
+}  // namespace
+
+StepResult ConvertUsers(StepContext& c) {
+  return Settled([&c] { return ConvertUsersUnsettled(c); });
 }
 
 }  // namespace convert::v32

@@ -8,6 +8,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "convert/core/settled_step.h"
 #include "convert/core/loan_history.h"
 #include "convert/v4/catalogue.h"
 #include "convert/v4/catalogue_steps.h"
@@ -93,32 +94,36 @@ runtime::BookLoanState V4LendingState::LoanState() const {
   return s;
 }
 
+// The V4 files do not change during a run: each is read once, in one go,
+// and kept, since the keys come in text order, which goes from file to file
+// and back ("1000" lies between "100" and "101").
 struct V4LendingStateReader::Open {
-  int32_t f = -1;
-  int rc = 0;         // of the file's read: 0, -1 missing, -2 not read
-  std::string bytes;  // the whole file, read once
+  struct File {
+    int rc = 0;         // of the file's read: 0, -1 missing, -2 not read
+    std::string bytes;  // the whole file
+  };
+  std::unordered_map<int32_t, File> files;
 };
 
 V4LendingStateReader::V4LendingStateReader() : open_(std::make_unique<Open>()) {}
 V4LendingStateReader::~V4LendingStateReader() = default;
 
 int V4LendingStateReader::Read(int32_t f, int32_t b, V4LendingState& record) {
-  // The V4 files do not change during a run: each is read once, in one go,
-  // and the records of the same file come from that read.
-  if (f != open_->f) {
+  auto [it, fresh] = open_->files.try_emplace(f);
+  Open::File& file = it->second;
+  if (fresh) {
     const std::u16string path = std::u16string(kLendingFolder) + u"\\KASI_" + Decimal(f);
-    open_->f = f;
-    open_->bytes.clear();
     if (!There(path)) {
-      open_->rc = -1;
+      file.rc = -1;
     } else {
-      open_->rc = fs::ReadFile(path, open_->bytes) < 0 ? -2 : 0;
+      file.rc = fs::ReadFile(path, file.bytes) < 0 ? -2 : 0;
+      ++reads_;
     }
   }
-  if (open_->rc != 0) return open_->rc;
+  if (file.rc != 0) return file.rc;
   const size_t at = static_cast<size_t>(b) * V4LendingState::kSize;
-  if (b < 0 || at + V4LendingState::kSize > open_->bytes.size()) return -3;
-  record.bytes.assign(open_->bytes, at, V4LendingState::kSize);
+  if (b < 0 || at + V4LendingState::kSize > file.bytes.size()) return -3;
+  record.bytes.assign(file.bytes, at, V4LendingState::kSize);
   return 0;
 }
 
@@ -399,7 +404,8 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
   });
 }
 
-StepResult ConvertLendingData(StepContext& c) {
+namespace {
+StepResult ConvertLendingDataUnsettled(StepContext& c) {
   RunState& state = c.state;
   V4LendingStateReader reader;
   int failure = 0;
@@ -459,6 +465,11 @@ StepResult ConvertLendingData(StepContext& c) {
   c.log(u"◆貸出データコンバート終了");
   return {failure, failure != 0};
 }
+}  // namespace
+
+StepResult ConvertLendingData(StepContext& c) {
+  return Settled([&c] { return ConvertLendingDataUnsettled(c); });
+}
 
 int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
                           bool& failed, int32_t& done) {
@@ -504,7 +515,8 @@ int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view year
   return count;
 }
 
-StepResult ConvertUsers(StepContext& c) {
+namespace {
+StepResult ConvertUsersUnsettled(StepContext& c) {
   c.log(u"◇ユーザーデータコンバート開始");
   c.log(u"　　（変換は生徒ﾃﾞｰﾀのみ）");
   int32_t total = 0, done = 0;
@@ -519,8 +531,14 @@ StepResult ConvertUsers(StepContext& c) {
   c.log(u"◆ユーザーデータコンバート終了");
   return {failed ? -1 : total, failed};
 }
+}  // namespace
 
-StepResult ConvertLendingRecords(StepContext& c) {
+StepResult ConvertUsers(StepContext& c) {
+  return Settled([&c] { return ConvertUsersUnsettled(c); });
+}
+
+namespace {
+StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
   RunState& state = c.state;
   c.log(u"◇貸出記録データコンバート開始");
   c.log(u"　　・◇貸出記録データAB");
@@ -587,6 +605,11 @@ StepResult ConvertLendingRecords(StepContext& c) {
     c.log(u"　　　　" + Decimal(y) + u"年度 変換数=" + Decimal(months));
   }
   return end(failure);
+}
+}  // namespace
+
+StepResult ConvertLendingRecords(StepContext& c) {
+  return Settled([&c] { return ConvertLendingRecordsUnsettled(c); });
 }
 
 }  // namespace convert::v4

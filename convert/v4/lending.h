@@ -31,18 +31,21 @@ struct V4LendingState {
   runtime::BookLoanState LoanState() const;
 };
 
-// Reads record b of KASI_<f>, the file read whole once for the records
-// of the same f that follow.
+// Reads record b of KASI_<f>, each file read whole once and kept for the
+// reader's life, in whatever order the keys come.
 class V4LendingStateReader {
  public:
   V4LendingStateReader();
   ~V4LendingStateReader();
   // 0 read; -1 no file, -2 it cannot be opened, -3 no whole record b.
   int Read(int32_t f, int32_t b, V4LendingState& record);
+  // Whole-file reads made so far.
+  int64_t FileReads() const { return reads_; }
 
  private:
   struct Open;
   std::unique_ptr<Open> open_;
+  int64_t reads_ = 0;
 };
 
 // The inspection's read: with loadOnly 0 a record read adds to the books

@@ -4,6 +4,8 @@
 //                                              their files
 //   bench_convert --lending [scale] [rounds]  the lending steps of both versions
 //                                              (convert_bench_lending.cpp)
+//   bench_convert --lending --inspection [files]  the V4 inspection alone
+//                                              over 1,000 KASI_ files
 //   bench_convert --statistics [scale]        the lending statistics step
 //                                              (convert_bench_statistics.cpp)
 #include <cstdlib>

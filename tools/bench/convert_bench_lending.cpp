@@ -6,6 +6,7 @@
 // layout, each step's best time against its peer: reading the same
 // sources and writing the same bytes once with the plain calls. The peak
 // resident size is printed last, to compare scales.
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -133,6 +135,51 @@ bool Generate(School& s, const stdfs::path& root) {
   return true;
 }
 
+// The floor of a step that rewrites many small files durably: for each, a
+// plain read and a write of the same bytes to a temporary renamed over a
+// copy beside it (made before, so each rename replaces a file, as the
+// step's do), then one sync of the drive (the synced floor).
+double PlainRewritesThenOneSync(const std::vector<std::u16string>& paths) {
+  for (const std::u16string& p : paths) {
+    std::string bytes;
+    if (!fs::FileExists(p + u"_") && fs::ReadFile(p, bytes) >= 0) (void)fs::WriteFile(p + u"_", bytes);
+  }
+  return Seconds([&] {
+    std::string bytes;
+    int drive = -1;
+    for (const std::u16string& p : paths) {
+      const std::optional<stdfs::path> host = fs::ToHost(p);
+      if (!host) continue;
+      const int in = ::open(host->c_str(), O_RDONLY);
+      if (in < 0) continue;
+      bytes.resize(64 * 1024);
+      const ssize_t n = ::read(in, bytes.data(), bytes.size());
+      ::close(in);
+      const std::string tmp = host->native() + "_.tmp", to = host->native() + "_";
+      const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (out < 0) continue;
+      if (n > 0 && ::write(out, bytes.data(), static_cast<size_t>(n)) != n) std::fprintf(stderr, "short write\n");
+      ::close(out);
+      (void)::rename(tmp.c_str(), to.c_str());
+      if (drive < 0) drive = ::open(host->parent_path().c_str(), O_RDONLY);
+    }
+    if (drive >= 0) {
+      (void)::syncfs(drive);
+      ::close(drive);
+    }
+  });
+}
+
+// The reader's whole-file reads, where it counts them.
+template <typename Reader>
+int64_t FileReadsOf(const Reader& reader) {
+  if constexpr (requires { reader.FileReads(); }) {
+    return reader.FileReads();
+  } else {
+    return -1;
+  }
+}
+
 int64_t PeakKb() {
   rusage u{};
   ::getrusage(RUSAGE_SELF, &u);
@@ -147,7 +194,63 @@ int RunV32LendingBench(double scale, int rounds);
 
 }  // namespace
 
+// The inspection alone over `files` KASI_ files (1,000 by default) and
+// every key of their entries, fed in the program's order (sorted text, which
+// goes from file to file and back), against one plain read of each file.
+static int RunInspectionBench(int files, int rounds) {
+  stdfs::path root;
+  if (!bench::MakeBenchDrive(root)) return 2;
+  if (fs::CreateDirectories(u"\\BXGYO\\KASIDASI") != 0) return 2;
+  std::mt19937 rng(7);
+  text::StringList keys;
+  keys.SetSorted(true);
+  std::vector<std::u16string> all;
+  for (int f = 0; f < files; ++f) {
+    std::string kasi(32000, '\0');
+    for (int b = 0; b < 1000; ++b) {
+      all.push_back(D(int64_t{f} * 1000 + b));
+      if (rng() % 5 == 0) kasi[static_cast<size_t>(b) * 32] = 1;
+    }
+    if (fs::WriteFile(u"\\BXGYO\\KASIDASI\\KASI_" + D(f), kasi) != 0) return 2;
+  }
+  keys.AddLines(std::move(all));
+  convert::RunState state(convert::Source::kV4);
+  double best = 1e9, floor = 1e9;
+  int64_t reads = 0;
+  for (int round = 0; round < rounds; ++round) {
+    best = std::min(best, Seconds([&] {
+      state.LBkasizfzd.Clear();
+      state.lending = {};
+      convert::v4::V4LendingStateReader reader;
+      convert::v4::V4LendingState record;
+      for (int i = 0; i < keys.Count(); ++i) {
+        const int32_t key = text::ToIntC(keys[i]);
+        (void)convert::v4::ReadV4LendingState(state, reader, key / 1000, key % 1000, 0, record);
+      }
+      reads = FileReadsOf(reader);
+    }));
+    floor = std::min(floor, Seconds([&] {
+      std::string bytes(32000, '\0');
+      for (int f = 0; f < files; ++f) {
+        const std::optional<stdfs::path> host = fs::ToHost(u"\\BXGYO\\KASIDASI\\KASI_" + D(f));
+        const int fd = host ? ::open(host->c_str(), O_RDONLY) : -1;
+        if (fd < 0) continue;
+        if (::read(fd, bytes.data(), bytes.size()) < 0) std::fprintf(stderr, "read failed\n");
+        ::close(fd);
+      }
+    }));
+  }
+  stdfs::remove_all(root);
+  std::printf("inspection over %d KASI_ files, %d keys in text order: %lld whole-file reads, on loan %d\n", files,
+              keys.Count(), static_cast<long long>(reads), state.lending.onLoan);
+  std::printf("floor: one plain open, read and close of each file\n");
+  Row("inspection (1 read a file)", best, floor);
+  return 0;
+}
+
 int RunLendingBench(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "--inspection")
+    return RunInspectionBench(argc > 2 ? std::max(1, std::atoi(argv[2])) : 1000, 3);
   const double scale = argc > 1 ? std::max(0.01, std::atof(argv[1])) : 1.0;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   stdfs::path root;
@@ -172,6 +275,10 @@ int RunLendingBench(int argc, char** argv) {
   int failures = 0;
   convert::StepContext c{state, [](std::u16string_view) {}, [](int32_t, int32_t) {}, [] {}};
 
+  text::StringList textKeys;
+  textKeys.SetSorted(true);
+  textKeys.AddLines(s.keys);
+  int64_t inspectReads = 0;
   double inspect = 1e9, inspectPeer = 1e9, users = 1e9, usersPeer = 1e9, lending = 1e9, lendingPeer = 1e9,
          records = 1e9, recordsPeer = 1e9, counts = 1e9, countsPeer = 1e9;
   std::string buffer;
@@ -182,10 +289,12 @@ int RunLendingBench(int argc, char** argv) {
       state.lending = {};
       convert::v4::V4LendingStateReader reader;
       convert::v4::V4LendingState record;
-      for (const std::u16string& k : s.keys) {
-        const int32_t key = text::ToIntC(k);
+      // In the program's order: the entry keys as sorted text.
+      for (int i = 0; i < textKeys.Count(); ++i) {
+        const int32_t key = text::ToIntC(textKeys[i]);
         (void)convert::v4::ReadV4LendingState(state, reader, key / 1000, key % 1000, 0, record);
       }
+      inspectReads = FileReadsOf(reader);
     }));
     inspectPeer = std::min(inspectPeer, Seconds([&] {
       for (int f = 0; f < s.files; ++f) (void)fs::ReadFile(u"\\BXGYO\\KASIDASI\\KASI_" + D(f), buffer);
@@ -202,12 +311,7 @@ int RunLendingBench(int argc, char** argv) {
     // The peers of the steps: the same sources read, the same bytes
     // written once. The users' peer writes into copies beside them.
     users = std::min(users, Seconds([&] { failures += convert::v4::ConvertUsers(c).failed; }));
-    usersPeer = std::min(usersPeer, Seconds([&] {
-      for (const std::u16string& p : s.userPaths) {
-        (void)fs::ReadFile(p, buffer);
-        (void)fs::WriteFile(p + u"_", buffer);
-      }
-    }));
+    usersPeer = std::min(usersPeer, PlainRewritesThenOneSync(s.userPaths));
     lending = std::min(lending, Seconds([&] { failures += convert::v4::ConvertLendingData(c).failed; }));
     lendingPeer = std::min(lendingPeer, Seconds([&] {
       for (int f = 0; f < s.files; ++f) (void)fs::ReadFile(u"\\BXGYO\\KASIDASI\\KASI_" + D(f), buffer);
@@ -244,8 +348,11 @@ int RunLendingBench(int argc, char** argv) {
               scale, s.books, state.LBkasizfzd.Count(), state.lending.onLoan, state.lending.reserved, s.users,
               state.UserCount, s.lines, state.LendingRecordCount);
   std::printf("text history about %lld bytes; failed steps %d\n", static_cast<long long>(historyBytes), failures);
+  std::printf("inspection: %d keys in text order, %lld whole-file reads of %d files\n", textKeys.Count(),
+              static_cast<long long>(inspectReads), s.files);
   Row("inspection (states)", inspect, inspectPeer);
   Row("counts (users, lines)", counts, countsPeer);
+  std::printf("ConvertUsers floor: plain read, write and rename of each record, then one sync\n");
   Row("ConvertUsers", users, usersPeer);
   Row("ConvertLendingData", lending, lendingPeer);
   Row("ConvertLendingRecords", records, recordsPeer);
@@ -372,11 +479,7 @@ int RunV32LendingBench(double scale, int rounds) {
           s.records.push_back(u"\\BXGYO\\KASIDASI\\S" + D(15 + g) + u"\\" + name);
     usersPeer = std::min(usersPeer, Seconds([&] {
       for (const std::u16string& p : s.userFiles) (void)fs::ReadFile(p, buffer);
-      for (const std::u16string& p : s.records) {
-        (void)fs::ReadFile(p, buffer);
-        (void)fs::WriteFile(p + u"_", buffer);
-      }
-    }));
+    }) + PlainRewritesThenOneSync(s.records));
     for (const std::u16string& p : s.records) (void)fs::DeleteFile(p + u"_");
     lending = std::min(lending, Seconds([&] { failures += convert::v32::ConvertLendingData(c).failed; }));
     lendingPeer = std::min(lendingPeer, Seconds([&] {

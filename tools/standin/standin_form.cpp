@@ -10,6 +10,7 @@
 #include "platform/ui/transcript.h"
 #include "runtime/launch.h"
 #include "runtime/program_profile.h"
+#include "tools/standin/collection_statistics.h"
 
 namespace standin {
 namespace {
@@ -51,10 +52,15 @@ TMainForm::TMainForm(ui::Application& app, std::u16string program, std::u16strin
     Bztoukei = std::make_unique<ui::Button>(this, u"Bztoukei");
     Bztoukei->SetCaption(u"蔵書統計集計（代替）");
     Bztoukei->SetBounds(16, 80, 290, 28);
-    Bztoukei->OnClick = [] {
-      const text::DateTime d = proc::TheClock().Now();
-      const std::u16string day = Decimal(d.year) + u"/" + Decimal(d.month) + u"/" + Decimal(d.day);
-      (void)fs::WriteFile(u"\\BXDAT\\ztoukei_cvt_ok.txt", text::ToCp932(day) + "\r\n");
+    // A complete count: the record state files of the catalogue, then the
+    // marker; a count that could not write them leaves no marker.
+    Bztoukei->OnClick = [this] {
+      const int rc = WriteRecordStateFiles();
+      if (rc < 0) {
+        App().ShowMessage(u"蔵書統計を集計できませんでした。（" + Decimal(rc) + u"）");
+        return;
+      }
+      (void)WriteStatisticsMarker();
     };
   }
   if (!IsLauncher(program_)) return;

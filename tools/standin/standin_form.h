@@ -26,7 +26,8 @@ class TMainForm : public ui::Form {
   ui::Label Lprogram{this, u"Lprogram"};
   ui::Label Largs{this, u"Largs"};
   // The collection statistics started by a converter ("56 cvt"): a click
-  // stands for a complete count and writes its marker.
+  // stands for a complete count, writes the record state files of the
+  // catalogue and then the count's marker.
   std::unique_ptr<ui::Button> Bztoukei;
   std::vector<std::unique_ptr<ui::Button>> menuButtons;
 

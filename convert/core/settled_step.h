@@ -1,0 +1,24 @@
+// A step that writes many files (users, loan states, histories) writes each
+// whole through a temporary and a rename, as always, but without a flush of
+// its own: one sync of the drive at the step's end settles them all. A writer
+// killed half-way still leaves only whole files; its marker, written after
+// the step, is then missing and the rerun redoes the step.
+#pragma once
+#include <utility>
+
+#include "convert/core/steps.h"
+#include "platform/fs/files.h"
+
+namespace convert {
+
+template <typename F>
+StepResult Settled(F&& step) {
+  fs::WriteBatch batch;
+  StepResult r = std::forward<F>(step)();
+  const int rc = batch.Close();
+  // Files the drive could not settle are a step not done.
+  if (rc != fs::kOk && !r.failed) r = {rc, true};
+  return r;
+}
+
+}  // namespace convert
