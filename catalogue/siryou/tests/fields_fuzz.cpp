@@ -6,6 +6,8 @@
 #include "catalogue/siryou/tests/fields_fuzz_body.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  catalogue::siryou::fuzzing::FuzzCatalogueInput(catalogue::siryou::fuzzing::UnitsOf(data, size));
+  // The second byte chooses the part, so each run stays short.
+  catalogue::siryou::fuzzing::FuzzCatalogueInput(catalogue::siryou::fuzzing::UnitsOf(data, size),
+                                                 size > 1 ? data[1] % 4 : -1);
   return 0;
 }

@@ -48,7 +48,11 @@ inline std::vector<std::u16string> LinesOf(std::u16string_view t) {
   return lines;
 }
 
-inline void FuzzCatalogueInput(std::u16string_view t) {
+// `part` 0..3 runs one part (the single texts and records, the holdings
+// lists, the new arrivals, the publication's lines), -1 all of them.
+inline void FuzzCatalogueInput(std::u16string_view t, int part = -1) {
+  const auto runs = [part](int p) { return part < 0 || part == p; };
+  if (runs(0)) {
   // The single texts.
   (void)LeadingNumber(t);
   (void)ParseDateText(t);
@@ -90,11 +94,13 @@ inline void FuzzCatalogueInput(std::u16string_view t) {
   (void)GridRowOf(1, 1, fields);
   std::u16string line;
   (void)FilterHoldingRecord(1, t, t, HoldingConditions{}, kEveryMaterial, 1, MaterialBoxes{}, &line);
+  }
 
   // The lists, a line per input line.
   const std::vector<std::u16string> lines = LinesOf(t);
   text::StringList list;
   list.AddLines(lines);
+  if (runs(1)) {
   (void)HoldingConditionsOf(lines, 1, 1);
   for (int mode = 0; mode < 10; ++mode) {
     const std::vector<std::u16string> sorted = SortProvisionalList(lines, mode);
@@ -102,18 +108,23 @@ inline void FuzzCatalogueInput(std::u16string_view t) {
     (void)ShowProvisionalAll(sorted);
   }
   for (int field : {kSortNumber, kSortYear, kSortClass, kSortDate, kSortLedger}) (void)SortCatalogueList(lines, field, true);
-  {
+  OutputColumns columns;
+  (void)SetupOutputColumns(lines, columns);
+  for (const std::u16string& l : lines) (void)OutputLineOf(l, columns, true);
+  }
+  if (runs(2)) {
     const int mode = int(t.size() % 8);
     ShownNewArrivals shown = ShowNewArrivals(SortNewArrivals(lines, mode), ShownReversed(mode));
     (void)BlankDuplicates(shown.grid);
     (void)BlankBeyond(shown.grid, LeadingNumber(t));
     for (const NewArrivalRow& row : shown.grid)
       if (RowFilled(row)) (void)EntryOfRow(row);
-  }
   NewArrivalRow row;
   const std::vector<std::u16string> fieldsOfText = text::SplitCommaText(t);
   for (size_t i = 0; i < row.size() && i < fieldsOfText.size(); ++i) row[i] = fieldsOfText[i];
   (void)EntryOfRow(row);
+  }
+  if (runs(3)) {
   text::StringList out;
   (void)BuildWebNewArrivals(lines, 0, out);
   WebPublicationSettings settings;
@@ -124,11 +135,9 @@ inline void FuzzCatalogueInput(std::u16string_view t) {
   ApplyCatalogueModeLines(list, catalogueMode);
   HoldingMode holdingMode;
   ApplyExtractionModeLines(list, holdingMode);
-  OutputColumns columns;
-  (void)SetupOutputColumns(lines, columns);
-  for (const std::u16string& l : lines) (void)OutputLineOf(l, columns, true);
   text::StringList page = list;
   (void)ApplyPageMarker(page, t.substr(0, t.find(u'\n')), t);
+  }
 }
 
 }  // namespace catalogue::siryou::fuzzing
