@@ -53,47 +53,48 @@ inline std::vector<std::u16string> LinesOf(std::u16string_view t) {
 inline void FuzzCatalogueInput(std::u16string_view t, int part = -1) {
   const auto runs = [part](int p) { return part < 0 || part == p; };
   if (runs(0)) {
-  // The single texts.
-  (void)LeadingNumber(t);
-  (void)ParseDateText(t);
-  (void)ParseCodeValue(t);
-  (void)PadDateText(t);
-  (void)NormaliseDateText(t);
-  (void)FormatYearMonth(t);
-  (void)NormaliseNumberText(t);
-  (void)ReplaceCommas(t, 0);
-  (void)ReplaceFullWidthSlashes(t);
-  (void)FormatClassNumber(t);
-  (void)DateSortKey(t);
-  (void)DigitValue(t);
-  for (int field : {kSortNumber, kSortYear, kSortClass, kSortDate, kSortLedger}) (void)SortKeyOf(t, field, field % 2);
-  (void)AddPanelClassGroup(t);
-  (void)SavingClassGroup(t);
-  (void)ImportClassGroup(t);
-  for (int kind = 0; kind < 3; ++kind) (void)EntryCodeFromText(kind, t);
-  (void)SizeClassOf(t);
-  (void)EscapeNoticeText(t);
-  (void)UnescapeNoticeText(t);
-  (void)HtmlEscapePageText(t);
-  (void)IsColourCode(t);
-  (void)IsPageLink(t);
-  (void)IsStorableAddress(t);
-  (void)IsOutputItemLine(t);
-  std::u16string_view message;
-  for (const PageItem& item : kViewerPageItems) (void)PageItemLine(item.marker, t, &message);
+    // The single texts.
+    (void)LeadingNumber(t);
+    (void)ParseDateText(t);
+    (void)ParseCodeValue(t);
+    (void)PadDateText(t);
+    (void)NormaliseDateText(t);
+    (void)FormatYearMonth(t);
+    (void)NormaliseNumberText(t);
+    (void)ReplaceCommas(t, 0);
+    (void)ReplaceFullWidthSlashes(t);
+    (void)FormatClassNumber(t);
+    (void)DateSortKey(t);
+    (void)DigitValue(t);
+    for (int field : {kSortNumber, kSortYear, kSortClass, kSortDate, kSortLedger})
+      (void)SortKeyOf(t, field, field % 2);
+    (void)AddPanelClassGroup(t);
+    (void)SavingClassGroup(t);
+    (void)ImportClassGroup(t);
+    for (int kind = 0; kind < 3; ++kind) (void)EntryCodeFromText(kind, t);
+    (void)SizeClassOf(t);
+    (void)EscapeNoticeText(t);
+    (void)UnescapeNoticeText(t);
+    (void)HtmlEscapePageText(t);
+    (void)IsColourCode(t);
+    (void)IsPageLink(t);
+    (void)IsStorableAddress(t);
+    (void)IsOutputItemLine(t);
+    std::u16string_view message;
+    for (const PageItem& item : kViewerPageItems) (void)PageItemLine(item.marker, t, &message);
 
-  // The record texts.
-  CatalogueFields fields;
-  for (int mode = 0; mode < 4; ++mode) {
-    ClearCatalogueFields(fields);
-    ParseHoldingFields(t, fields);
-    ParseBibFields(t, fields, mode);
-    (void)PriceForMode(fields.ListPrice, fields, mode);
-  }
-  (void)CandidateLine(1, fields, t);
-  (void)GridRowOf(1, 1, fields);
-  std::u16string line;
-  (void)FilterHoldingRecord(1, t, t, HoldingConditions{}, kEveryMaterial, 1, MaterialBoxes{}, &line);
+    // The record texts.
+    CatalogueFields fields;
+    for (int mode = 0; mode < 4; ++mode) {
+      ClearCatalogueFields(fields);
+      ParseHoldingFields(t, fields);
+      ParseBibFields(t, fields, mode);
+      (void)PriceForMode(fields.ListPrice, fields, mode);
+    }
+    (void)CandidateLine(1, fields, t);
+    (void)GridRowOf(1, 1, fields);
+    std::u16string line;
+    (void)FilterHoldingRecord(1, t, t, HoldingConditions{}, kEveryMaterial, 1, MaterialBoxes{}, &line);
   }
 
   // The lists, a line per input line.
@@ -101,42 +102,43 @@ inline void FuzzCatalogueInput(std::u16string_view t, int part = -1) {
   text::StringList list;
   list.AddLines(lines);
   if (runs(1)) {
-  (void)HoldingConditionsOf(lines, 1, 1);
-  for (int mode = 0; mode < 10; ++mode) {
-    const std::vector<std::u16string> sorted = SortProvisionalList(lines, mode);
-    (void)ShowProvisionalRange(sorted, int32_t(LeadingNumber(t)), 0, 0);
-    (void)ShowProvisionalAll(sorted);
-  }
-  for (int field : {kSortNumber, kSortYear, kSortClass, kSortDate, kSortLedger}) (void)SortCatalogueList(lines, field, true);
-  OutputColumns columns;
-  (void)SetupOutputColumns(lines, columns);
-  for (const std::u16string& l : lines) (void)OutputLineOf(l, columns, true);
+    (void)HoldingConditionsOf(lines, 1, 1);
+    for (int mode = 0; mode < 10; ++mode) {
+      const std::vector<std::u16string> sorted = SortProvisionalList(lines, mode);
+      (void)ShowProvisionalRange(sorted, int32_t(LeadingNumber(t)), 0, 0);
+      (void)ShowProvisionalAll(sorted);
+    }
+    for (int field : {kSortNumber, kSortYear, kSortClass, kSortDate, kSortLedger})
+      (void)SortCatalogueList(lines, field, true);
+    OutputColumns columns;
+    (void)SetupOutputColumns(lines, columns);
+    for (const std::u16string& l : lines) (void)OutputLineOf(l, columns, true);
   }
   if (runs(2)) {
     const int mode = int(t.size() % 8);
     ShownNewArrivals shown = ShowNewArrivals(SortNewArrivals(lines, mode), ShownReversed(mode));
     (void)BlankDuplicates(shown.grid);
     (void)BlankBeyond(shown.grid, LeadingNumber(t));
-    for (const NewArrivalRow& row : shown.grid)
-      if (RowFilled(row)) (void)EntryOfRow(row);
-  NewArrivalRow row;
-  const std::vector<std::u16string> fieldsOfText = text::SplitCommaText(t);
-  for (size_t i = 0; i < row.size() && i < fieldsOfText.size(); ++i) row[i] = fieldsOfText[i];
-  (void)EntryOfRow(row);
+    for (const NewArrivalRow& r : shown.grid)
+      if (RowFilled(r)) (void)EntryOfRow(r);
+    NewArrivalRow row;
+    const std::vector<std::u16string> fieldsOfText = text::SplitCommaText(t);
+    for (size_t i = 0; i < row.size() && i < fieldsOfText.size(); ++i) row[i] = fieldsOfText[i];
+    (void)EntryOfRow(row);
   }
   if (runs(3)) {
-  text::StringList out;
-  (void)BuildWebNewArrivals(lines, 0, out);
-  WebPublicationSettings settings;
-  ApplyWebPublicationSettingsLines(list, settings);
-  Notices notices;
-  (void)ApplyNoticesLines(list, notices);
-  CatalogueMode catalogueMode;
-  ApplyCatalogueModeLines(list, catalogueMode);
-  HoldingMode holdingMode;
-  ApplyExtractionModeLines(list, holdingMode);
-  text::StringList page = list;
-  (void)ApplyPageMarker(page, t.substr(0, t.find(u'\n')), t);
+    text::StringList out;
+    (void)BuildWebNewArrivals(lines, 0, out);
+    WebPublicationSettings settings;
+    ApplyWebPublicationSettingsLines(list, settings);
+    Notices notices;
+    (void)ApplyNoticesLines(list, notices);
+    CatalogueMode catalogueMode;
+    ApplyCatalogueModeLines(list, catalogueMode);
+    HoldingMode holdingMode;
+    ApplyExtractionModeLines(list, holdingMode);
+    text::StringList page = list;
+    (void)ApplyPageMarker(page, t.substr(0, t.find(u'\n')), t);
   }
 }
 
