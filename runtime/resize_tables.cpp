@@ -47,7 +47,8 @@ constexpr GridRounding kUp = GridRounding::kHalfUp, kCut = GridRounding::kTrunca
 constexpr GridFamilyRow kFamily[] = {
     {u"bx41siryou", u"TMainForm", u"SGdata", 832, 391, 18, kUp, SiryouMain},
     {u"bx41siryou", u"TSiryouDialog", u"SGdata", 419, 421, 18, kUp},
-    {u"bx41siryou", u"TNbookDialog", u"SGnbook", 509, 193, 18, kUp},
+    // The new-arrivals grid's own design size, which its dialog lays out.
+    {u"bx41siryou", u"TNbookDialog", u"SGnbook", 800, 400, 18, kUp},
     {u"bx41sougo", u"TMainForm", u"SGdata", 840, 230, 18, kUp},
     {u"bx41sougo", u"TKasiDialog", u"SGdata", 845, 269, 18, kUp},
     {u"bx41tanmatu", u"TMainForm", u"SGbkSKJL", 290, 45, 20, kUp},

@@ -19,9 +19,15 @@ std::u16string Decimal(int64_t v) {
 }
 
 // The last `n` characters of the decimal text of v + 10^n: v in n digits.
+// A v of 0 or more gives its own last n digits (the sum always has more
+// than n), which a clamped leading number reaches without overflowing.
 std::u16string LastDigits(int64_t v, int n) {
   int64_t base = 1;
   for (int i = 0; i < n; ++i) base *= 10;
+  if (v >= 0) {
+    std::u16string s = Decimal(v % base);
+    return std::u16string(size_t(n) - s.size(), u'0') + s;
+  }
   std::u16string s = Decimal(v + base);
   return s.size() > size_t(n) ? s.substr(s.size() - size_t(n)) : s;
 }

@@ -688,7 +688,7 @@ void TSiryouDialog::ExtractHoldingRange(int kind, int32_t first, int32_t last) {
     PBdata.Repaint();
   });
   Lselnum.SetCaption(Decimal(int64_t(kari_.size())));
-  if (!kari_.empty()) SortAndShow(Lhani.Tag());
+  if (!kari_.empty()) SortAndShow(1);
   else ClearGridRows(), getbld_.clear();
   PBdata.SetVisible(false);
 }
@@ -699,6 +699,7 @@ void TSiryouDialog::SortAndShow(int32_t start) {
 }
 
 void TSiryouDialog::SortShown(int32_t start) {
+  shownFrom_ = start;
   ShowPage(ShowProvisionalRange(getbld_, start, Estartnum.Tag(), Eendnum.Tag()), true);
 }
 
@@ -1178,7 +1179,8 @@ void TSiryouDialog::BznumtuikaClick(bool all) {
   ui::BusyCursor busy(App());
   // An empty grid starts a new provisional list; a filled one is added to
   // under the conditions of its run.
-  if (SGdata.Cell(0, 1).empty()) {
+  const bool fresh = SGdata.Cell(0, 1).empty();
+  if (fresh) {
     PrepareHoldingConditions();
     // A list of single items has no number range: every one of them shows.
     for (ui::Control* c : std::initializer_list<ui::Control*>{&Estartnum, &Eendnum, &Lhani, &Lselnum}) c->SetTag(0);
@@ -1191,7 +1193,8 @@ void TSiryouDialog::BznumtuikaClick(bool all) {
     CLBkensakudata.DeleteItem(i);
   }
   Lselnum.SetCaption(Decimal(int64_t(kari_.size())));
-  if (!kari_.empty()) SortAndShow(Lhani.Tag());
+  // Additions to a shown list keep its page.
+  if (!kari_.empty()) SortAndShow(fresh ? 1 : shownFrom_);
   (Pzkensaku.Tag() == 1 ? Ekensakukey : Eznum).SetText(u"");
 }
 

@@ -283,6 +283,7 @@ class TSiryouDialog : public ui::Form {
   bool showingMode_ = false;
   HoldingConditions conditions_;
   std::vector<std::u16string> kari_, getbld_;  // LBkari, LBgetbld
+  int32_t shownFrom_ = 1;                      // the shown page's first position
   std::vector<std::u16string> kariO_;          // LBkariO
   OutputColumns columns_;
   std::vector<bool> marks_;

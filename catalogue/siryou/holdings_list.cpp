@@ -185,25 +185,28 @@ ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, 
   ProvisionalPage page;
   if (rangeStart <= 0) rangeStart = 1;
   if (rangeEnd <= 0) rangeEnd = 1000000;
-  if (start < rangeStart) start = rangeStart;
-  int32_t low = 0, high = 0;
+  if (start < 1) start = 1;
+  // Pages go by position in the sorted run, so that every sort order
+  // reaches every item: the page of items start..start+999 of the lines
+  // within the range.
+  int32_t low = 0, high = 0, position = 0;
   for (const std::u16string& line : sorted) {
     if (line.empty() || FieldCount(line) <= 50) continue;
     const int32_t n = LineNumber(line);
-    if (n < start || n > rangeEnd) continue;
+    if (n < rangeStart || n > rangeEnd) continue;
+    if (++position < start || page.rows.size() >= size_t(kHoldingPageRows)) continue;
     page.rows.push_back(line);
     if (low == 0 || n < low) low = n;
     if (n > high) high = n;
-    if (page.rows.size() >= size_t(kHoldingPageRows)) break;
   }
   page.rangeText = page.rows.empty() ? std::u16string(u"---")
                                      : Decimal(low) + u"-" + Decimal(high) + u" (" + Decimal(int64_t(page.rows.size())) + u")";
-  if (sorted.size() > size_t(kHoldingPageRows)) {
+  if (position > kHoldingPageRows) {
     page.paging = true;
-    page.nextStart = high + 1;
-    // Lowering it further to the list's first number would send ▲ from any
-    // page back to the first one.
-    page.previousStart = std::max(start - kHoldingPageRows, rangeStart);
+    // The last page is kept by ▼, the first by ▲.
+    const int32_t lastPage = (position - 1) / kHoldingPageRows * kHoldingPageRows + 1;
+    page.nextStart = int32_t(std::min<int64_t>(int64_t(start) + kHoldingPageRows, lastPage));
+    page.previousStart = std::max(std::min(start, lastPage + kHoldingPageRows) - kHoldingPageRows, 1);
   }
   return page;
 }

@@ -50,8 +50,11 @@ struct ProvisionalPage {
   int32_t nextStart = 0;             // tag of Lhani: ▼
   int32_t previousStart = 0;         // tag of Lselnum: ▲
 };
-// The page from number `start` within rangeStart..rangeEnd (0 or less:
-// 1; an unset end: 1000000). The tags keep the range start fixed.
+// The page of at most 1000 lines from position `start` (1-based, 0 or less
+// 1) of the sorted lines whose numbers lie within rangeStart..rangeEnd (0
+// or less: 1; an unset end: 1000000). With more than 1000 such lines the
+// tags hold the positions of the next page (the last page keeps itself)
+// and of the previous one (the first keeps itself).
 ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, int32_t start, int32_t rangeStart,
                                      int32_t rangeEnd);
 // The first 1000 lines without a number test.

@@ -387,7 +387,8 @@ void TMainForm::FormActivate() {
 }
 
 void TMainForm::OwnCloseQuery(bool& canClose) {
-  (void)canClose;
+  AskToStopWalk(*this, walk_, canClose);
+  if (!canClose) return;
   Pmode.SetVisible(false);
 }
 

@@ -204,6 +204,7 @@ class TMainForm : public runtime::MenuMainForm {
   ui::ProgressBar PBindex{&Pindex, u"PBindex"};
   ui::Label Ldtcount{&Pindex, u"Ldtcount"};
   ui::MenuItem *WEBV42 = nullptr;
+  bool Walking() const { return walk_.running; }
 
   ui::MenuItem *N5 = nullptr, *N21 = nullptr, *N27 = nullptr, *N2 = nullptr, *N24 = nullptr, *N28 = nullptr,
                *N40 = nullptr;
@@ -225,6 +226,7 @@ class TMainForm : public runtime::MenuMainForm {
   std::vector<bool> marks_;
   int filledRows_ = 0;
   runtime::PanelDrag modeDrag_;
+  WebWalkState walk_;  // the web data walk of the panel Pindex
 };
 
 // The help pages, opened on one page by the menu.

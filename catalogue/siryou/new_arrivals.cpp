@@ -7,7 +7,9 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "runtime/catalogue_records.h"
+#include "runtime/lock_file.h"
 #include "runtime/record_state.h"
+#include "runtime/result.h"
 
 namespace catalogue::siryou {
 namespace {
@@ -324,6 +326,11 @@ int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded,
     }
   }
   return kSaved;
+}
+
+int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program) {
+  const int rc = runtime::RunLocked(program, kNewArrivalLock, [&] { return SaveNewArrivals(grid, loaded, program.log); });
+  return rc == runtime::kLockNotObtained ? kSaveFailed : rc;
 }
 
 std::u16string CandidateLine(int32_t n, CatalogueFields f, std::u16string_view holdingClass) {

@@ -14,6 +14,7 @@
 #include "platform/text/string_list.h"
 #include "runtime/arrival_lists.h"
 #include "runtime/operation_log.h"
+#include "runtime/program_services.h"
 
 namespace catalogue::siryou {
 
@@ -114,6 +115,14 @@ inline constexpr int kSaveFailed = -2;  // logged; the file unchanged
 // Rewrites the file whole: the filled rows in grid order (at most 5000),
 // the unreadable entries of the load, then what was appended since.
 int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, const runtime::OperationLog& log);
+// The lock of the new-arrivals file (the file's own name).
+inline constexpr std::u16string_view kNewArrivalLock = u"新着41";
+// The save as the dialog makes it: when exclusive control is on, the file
+// is read, checked against the load and rewritten under its lock, so of two
+// terminals saving at once the second finds the first one's file and is
+// refused as stale. kSaveFailed, nothing written, when the lock could not
+// be had.
+int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program);
 
 // The add panel's candidate of number n: 1 added to `candidates`, 0 when
 // the number is not in use (the message), -1 when its bibliographic record

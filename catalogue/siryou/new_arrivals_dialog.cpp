@@ -178,6 +178,13 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
 
 void TNbookDialog::FormCreate() {
   createdWidth_ = Width(), createdHeight_ = Height();
+  // The grid follows the window's size by its row of the grid family, from
+  // the column widths it has now.
+  designColumns_.clear();
+  for (int c = 0; c < kNewArrivalColumns; ++c) designColumns_.push_back(SGnbook.ColWidth(c));
+  ResizeKit1.OnExitResize = [this](double fx, double fy) {
+    runtime::RescaleGrid(SGnbook, u"bx41siryou", u"TNbookDialog", fx, fy, designColumns_);
+  };
   runtime::ReadWindowState(kNewArrivalWindowFile, {Left(), Top(), Width(), Height()}, Main(App()).Skeleton().Screen(),
                            window_);
 }
@@ -292,7 +299,7 @@ void TNbookDialog::BsavenbookClick() {
   int rc = 0;
   {
     ui::BusyCursor busy(App());
-    rc = SaveNewArrivals(grid_, loaded_, Main(App()).Skeleton().Services().log);
+    rc = SaveNewArrivals(grid_, loaded_, Main(App()).Skeleton().Services());
   }
   if (rc == kSaveStale) {
     // The message asks for the list to be opened again: that open reloads.

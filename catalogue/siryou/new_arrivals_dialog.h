@@ -14,6 +14,7 @@
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
+#include "platform/ui/resize_kit.h"
 #include "runtime/window_state.h"
 
 namespace catalogue::siryou {
@@ -106,6 +107,7 @@ class TNbookDialog : public ui::Form {
   ui::Button Bconvertcan{&Pconvert, u"Bconvertcan"};
   ui::Label LconvertText{&Pconvert, u"LconvertText"};
   ui::Label Label13{&Pconvert, u"Label13"};
+  ui::ResizeKit ResizeKit1{this, u"ResizeKit1"};
 
  private:
   void Changed() { Bsavenbook.SetEnabled(true); }
@@ -116,6 +118,7 @@ class TNbookDialog : public ui::Form {
   NewArrivalGrid grid_;
   runtime::WindowStateValues window_;
   int createdWidth_ = 0, createdHeight_ = 0;
+  std::vector<int32_t> designColumns_;  // the base of the grid's rescaling
   bool reloadOnActivate_ = false;
 };
 

@@ -4,6 +4,7 @@
 #include "catalogue/siryou/new_arrivals.h"
 #include "catalogue/siryou/new_arrivals_dialog.h"
 #include "catalogue/siryou/web_data.h"
+#include "catalogue/siryou/web_publication.h"
 #include "platform/fs/files.h"
 #include "runtime/print_output.h"
 
@@ -54,7 +55,7 @@ int TMainForm::SaveWebPageData(std::u16string_view fileName) {
   App().ShowMessage(u"ファイル名は " + name + u" で固定です。\n変更してはいけません！");
   if (!SDfile.Execute()) return 1;
   const std::u16string path = SDfile.FileName();
-  const bool saved = fs::WriteFile(path, WebPageDataBytes(LBnbook)) == fs::kOk;
+  const bool saved = WriteWebFile(path, WebPageDataBytes(LBnbook)) == 0;
   App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(u"保存できませんでした！"));
   return saved ? 0 : -1;
 }
@@ -94,18 +95,33 @@ void TMainForm::EindexPubKeyPress(char16_t& key) {
   PBindex.SetMax(std::max(1, blocks * 1000));
   PBindex.SetPosition(0);
   Ldtcount.SetCaption(u"1");
+  // The walk's own list: the shared one takes it whole at the end.
+  text::StringList built;
   int rc = 0;
+  bool stopped = false;
   {
-    ui::BusyCursor busy(App());
+    WebWalkGuard guard(*this, &MainMenu1, Pindex, {&EindexPub}, walk_);
     WebWalk walk;
     walk.stateBlocks = State().LBsyosiDnum.Lines();
     walk.yield = [this](int seen, int lines) {
       PBindex.SetPosition(seen);
       Ldtcount.SetCaption(text::IntToText(lines + 1));
       App().ProcessMessages();
+      if (walk_.stop) throw WebWalkStopped{};
     };
-    rc = BuildWebSearchData(walk, year, EindexPub.Tag() > 0 ? EindexPub.Tag() : 5000, LBnbook);
+    try {
+      rc = BuildWebSearchData(walk, year, EindexPub.Tag() > 0 ? EindexPub.Tag() : 5000, built);
+    } catch (const WebWalkStopped&) {
+      stopped = true;
+    }
   }
+  if (stopped) {
+    // The close that asked for the stop.
+    Pindex.SetVisible(false);
+    Close();
+    return;
+  }
+  LBnbook = built;
   if (rc != 0) {
     App().ShowMessage(u"資料データが見つかりません！");
   } else {

@@ -14,7 +14,15 @@ namespace catalogue::siryou {
 std::u16string FormatClassNumber(std::u16string_view text) {
   const size_t dot = text.find(u'.');
   const int64_t n = LeadingNumber(text.substr(0, dot));
-  std::u16string out = text::IntToText(n + 1000);
+  // A run of 19 digits and more reads as the largest value: its sum is
+  // made unsigned, where it still fits.
+  std::u16string out;
+  if (n >= 0) {
+    const std::string sum = std::to_string(uint64_t(n) + 1000);
+    out.assign(sum.begin(), sum.end());
+  } else {
+    out = text::IntToText(n + 1000);
+  }
   out = out.size() > 1 ? out.substr(1, 3) : std::u16string();
   if (dot != std::u16string_view::npos) out += text.substr(dot, 5);
   return out;

@@ -17,6 +17,7 @@ constexpr std::u16string_view kWindowFile = u"bxz_siryou_3.txt";
 constexpr std::u16string_view kNoTemplate = u"WEBページのひな形ファイルが見つかりません！";
 constexpr std::u16string_view kNotSaved = u"保存できませんでした！";
 constexpr std::u16string_view kHtmlFilterIndexValue = u"html";
+constexpr std::u16string_view kSettingsNotSaved = u"設定データの保存に失敗しました！";
 
 using ui::Place;
 
@@ -40,6 +41,42 @@ std::u16string MemoLines(const ui::Memo& m) {
 ui::Color PanelColour(uint32_t stored) { return ui::Color(SwapRedBlue(stored)); }
 
 }  // namespace
+
+// ---- the walks ------------------------------------------------------------------------
+
+WebWalkGuard::WebWalkGuard(ui::Form& form, ui::Menu* menu, ui::Control& progress, std::vector<ui::Control*> alsoOff,
+                           WebWalkState& state)
+    : busy_(form.App()), state_(state) {
+  state_.running = true;
+  state_.stop = false;
+  for (ui::Control* c : form.Children())
+    if (c != &progress) alsoOff.push_back(c);
+  for (ui::Control* c : alsoOff) {
+    controls_.emplace_back(c, c->Enabled());
+    c->SetEnabled(false);
+  }
+  if (menu) {
+    for (const auto& item : menu->Items()) {
+      items_.emplace_back(item.get(), item->Enabled());
+      item->SetEnabled(false);
+    }
+  }
+}
+
+WebWalkGuard::~WebWalkGuard() {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) it->first->SetEnabled(it->second);
+  for (const auto& [item, enabled] : items_) item->SetEnabled(enabled);
+  state_.running = false;
+}
+
+void AskToStopWalk(ui::Form& form, WebWalkState& state, bool& canClose) {
+  if (!state.running) return;
+  canClose = false;
+  if (state.stop) return;
+  if (form.App().MessageBox(kStopWalkQuestion, kStopWalkCaption, ui::Buttons::kYesNo, ui::Icon::kQuestion) ==
+      ui::Answer::kYes)
+    state.stop = true;
+}
 
 // ---- the page editor ----------------------------------------------------------------
 
@@ -271,7 +308,7 @@ void TMKwebDialog::Bhanei4Click() {
 void TMKwebDialog::BsavetextClick() {
   Bsavetext.SetEnabled(false);
   const std::u16string path = Lsavepath.Caption();
-  if (fs::WriteFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != fs::kOk) {
+  if (WriteWebFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != 0) {
     App().ShowMessage(path + std::u16string(runtime::kNotSavedSuffix));
     return;
   }
@@ -298,16 +335,15 @@ void TMKwebDialog::BsavefileClick() {
   App().ShowMessage(FixedNameWarning(name));
   if (!sd.Execute()) return;
   const std::u16string path = sd.FileName();
-  if (fs::WriteFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != fs::kOk) {
+  if (WriteWebFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != 0) {
     App().ShowMessage(kNotSaved);
     return;
   }
-  const std::u16string folder = FolderOf(path);
-  for (std::u16string_view file : SupportFiles(tag)) {
-    const std::u16string from = std::u16string(kWebInfoFolder) + u"\\" + std::u16string(file);
-    if (fs::FileExists(from)) fs::CopyFile(from, folder + std::u16string(file), false);
-  }
+  // A page without its scripts and images does not work: each one not
+  // written is named.
+  const std::vector<std::u16string> failed = CopySupportFiles(tag, FolderOf(path));
   App().ShowMessage(path + std::u16string(runtime::kSavedSuffix));
+  for (const std::u16string& file : failed) App().ShowMessage(file + std::u16string(runtime::kNotSavedSuffix));
 }
 
 void TMKwebDialog::SampleClick(int index) {
@@ -561,14 +597,13 @@ int TWeb4Dialog::ReadWebPublicationSettings() {
 int TWeb4Dialog::WriteWebPublicationSettings() {
   if (!IsStorableAddress(Ekoukaiurl.Text())) return -1;
   fs::CreateDirectories(kWebInfoFolder);
-  return fs::SaveStringList(kWebSettingsFile, WebPublicationSettingsLines(Settings())) == fs::kOk ? 0 : -1;
+  return SaveWebLines(kWebSettingsFile, WebPublicationSettingsLines(Settings()));
 }
 
 int TWeb4Dialog::SaveWebPublicationSettingsAs(std::u16string_view fileName) {
   if (!IsStorableAddress(Ekoukaiurl.Text())) return -1;
-  if (fs::SaveStringList(fileName, WebPublicationUploadLines(Settings())) != fs::kOk) return -1;
-  WriteWebPublicationSettings();
-  return 0;
+  if (SaveWebLines(fileName, WebPublicationUploadLines(Settings())) != 0) return -1;
+  return WriteWebPublicationSettings() == 0 ? 0 : kStandardNotSaved;
 }
 
 int TWeb4Dialog::ReadNotices() {
@@ -597,9 +632,9 @@ int TWeb4Dialog::WriteNotices(std::u16string_view fileName) {
   }
   const text::StringList lines = NoticesLines(n);
   fs::CreateDirectories(kWebInfoFolder);
-  if (fs::SaveStringList(kNoticesFile, lines) != fs::kOk) return -1;
+  if (SaveWebLines(kNoticesFile, lines) != 0) return -1;
   Losirasedate.SetCaption(n.date);
-  return fs::SaveStringList(fileName, lines) == fs::kOk ? 0 : -1;
+  return SaveWebLines(fileName, lines);
 }
 
 namespace {
@@ -611,7 +646,7 @@ void TWeb4Dialog::BsaveClick() {
     App().ShowMessage(kBadAddress);
     return;
   }
-  App().ShowMessage(WriteWebPublicationSettings() == 0 ? u"設定データを保存しました。" : u"設定データの保存に失敗しました！");
+  App().ShowMessage(WriteWebPublicationSettings() == 0 ? u"設定データを保存しました。" : kSettingsNotSaved);
 }
 
 void TWeb4Dialog::BkoukaiClick() {
@@ -627,8 +662,10 @@ void TWeb4Dialog::BkoukaiClick() {
   App().ShowMessage(u"ファイル名 koukaiinfo.txt は変更してはいけません！");
   if (!sd.Execute()) return;
   const std::u16string path = sd.FileName();
-  App().ShowMessage(SaveWebPublicationSettingsAs(path) == 0 ? path + std::u16string(runtime::kSavedSuffix)
-                                                            : std::u16string(kNotSaved));
+  const int rc = SaveWebPublicationSettingsAs(path);
+  App().ShowMessage(rc == 0 || rc == kStandardNotSaved ? path + std::u16string(runtime::kSavedSuffix)
+                                                       : std::u16string(kNotSaved));
+  if (rc == kStandardNotSaved) App().ShowMessage(kSettingsNotSaved);
 }
 
 void TWeb4Dialog::BsavemsgClick() {
@@ -657,19 +694,33 @@ void TWeb4Dialog::BindexClick() {
   PBindex.SetMax(limit);
   PBindex.SetPosition(0);
   Ldtcount.SetCaption(u"1");
-  text::StringList& out = Main().LBnbook;
+  // The walk's own list: the shared one takes it whole at the end.
+  text::StringList out;
   int rc = 0;
+  bool stopped = false;
   {
-    ui::BusyCursor busy(App());
+    WebWalkGuard guard(*this, nullptr, Pindex, {}, walk_);
     WebWalk walk;
     walk.stateBlocks = Main().State().LBsyosiDnum.Lines();
     walk.yield = [this](int seen, int lines) {
       PBindex.SetPosition(seen);
       Ldtcount.SetCaption(text::IntToText(lines + 1));
       App().ProcessMessages();
+      if (walk_.stop) throw WebWalkStopped{};
     };
-    rc = BuildWebIndex(walk, limit, out);
+    try {
+      rc = BuildWebIndex(walk, limit, out);
+    } catch (const WebWalkStopped&) {
+      stopped = true;
+    }
   }
+  if (stopped) {
+    Pindex.SetVisible(false);
+    if (Modal()) SetModalResult(ui::kMrClose);
+    else Close();
+    return;
+  }
+  Main().LBnbook = out;
   if (rc != 0) {
     Pindex.SetVisible(false);
     App().ShowMessage(u"資料データが見つかりません！");
@@ -682,15 +733,20 @@ void TWeb4Dialog::BindexClick() {
   if (sd.Execute()) {
     const std::u16string path = sd.FileName();
     const std::string bytes = WebIndexBytes(out);
-    const bool saved = fs::WriteFile(path, bytes) == fs::kOk;
+    const bool saved = WriteWebFile(path, bytes) == 0;
+    bool copied = true;
     if (saved) {
       fs::CreateDirectories(kWebInfoFolder);
-      fs::WriteFile(kWebIndexCopy, bytes);
+      copied = WriteWebFile(kWebIndexCopy, bytes) == 0;
     }
     App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(kNotSaved));
+    // The viewer's own copy is the one the next publication reads.
+    if (!copied) App().ShowMessage(std::u16string(kWebIndexCopy) + std::u16string(runtime::kNotSavedSuffix));
   }
   Pindex.SetVisible(false);
 }
+
+void TWeb4Dialog::FormCloseQuery(bool& canClose) { AskToStopWalk(*this, walk_, canClose); }
 
 void TWeb4Dialog::ShowExplanation(bool v4) {
   Pweb4.SetVisible(v4);

@@ -12,12 +12,48 @@
 #include "platform/text/string_list.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/application.h"
 #include "platform/ui/form.h"
+#include "platform/ui/menu.h"
 #include "runtime/window_state.h"
 
 namespace catalogue::siryou {
 
 class TMainForm;
+
+// A web data walk's state in its window: whether one runs, and whether a
+// close asked it to stop (the window closes after it).
+struct WebWalkState {
+  bool running = false;
+  bool stop = false;
+};
+// Thrown by a walk's yield once a stop was asked: the walk ends there and
+// nothing of it is kept.
+struct WebWalkStopped {};
+inline constexpr std::u16string_view kStopWalkQuestion = u"WEB公開用データを作成中です。\n中止して終了しますか？";
+inline constexpr std::u16string_view kStopWalkCaption = u"確認";
+
+// While a walk runs its window takes no input, so that no command can
+// change what the walk builds or start a second one: the menu's items and
+// the window's controls are off (the progress panel stays, its edits off),
+// the hourglass shows; everything comes back as it was at the end.
+class WebWalkGuard {
+ public:
+  WebWalkGuard(ui::Form& form, ui::Menu* menu, ui::Control& progress, std::vector<ui::Control*> alsoOff,
+               WebWalkState& state);
+  ~WebWalkGuard();
+  WebWalkGuard(const WebWalkGuard&) = delete;
+  WebWalkGuard& operator=(const WebWalkGuard&) = delete;
+
+ private:
+  std::vector<std::pair<ui::Control*, bool>> controls_;
+  std::vector<std::pair<ui::MenuItem*, bool>> items_;
+  ui::BusyCursor busy_;
+  WebWalkState& state_;
+};
+// A close while a walk runs: refused, and when the person answers Yes the
+// walk is asked to stop (its command closes the window after it).
+void AskToStopWalk(ui::Form& form, WebWalkState& state, bool& canClose);
 
 // One item of a page panel: its check box (with the label), its edit.
 struct PageItemRow {
@@ -102,6 +138,9 @@ class TWeb4Dialog : public ui::Form {
   void ShowSettings(const WebPublicationSettings& s);
   int ReadWebPublicationSettings();
   int WriteWebPublicationSettings();
+  // 0; -1 the chosen file not written; kStandardNotSaved the chosen file
+  // written but not the standard koukaiinfo.txt.
+  static constexpr int kStandardNotSaved = -2;
   int SaveWebPublicationSettingsAs(std::u16string_view fileName);
   int ReadNotices();
   int WriteNotices(std::u16string_view fileName);
@@ -109,6 +148,7 @@ class TWeb4Dialog : public ui::Form {
   void BkoukaiClick();
   void BsavemsgClick();
   void BindexClick();
+  void FormCloseQuery(bool& canClose) override;
   void ShowExplanation(bool v4);
   void CloseExplanation();
   void DownloadClick();
@@ -175,6 +215,7 @@ class TWeb4Dialog : public ui::Form {
  private:
   TMainForm& Main() const;
   void Hint(ui::Control& c, std::u16string_view text);
+  WebWalkState walk_;
 };
 
 }  // namespace catalogue::siryou

@@ -1,6 +1,9 @@
 #include "catalogue/siryou/web_publication.h"
 
+#include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
+#include "runtime/file_rewrite.h"
+#include "runtime/result.h"
 #include "settings/files/free_text.h"
 
 namespace catalogue::siryou {
@@ -225,6 +228,30 @@ std::vector<std::u16string_view> SupportFiles(int tag) {
   if (tag == 1) files.push_back(u"book1.gif");
   if (tag == 2) files.push_back(u"book2.gif");
   return files;
+}
+
+int WriteWebFile(std::u16string_view path, std::string_view bytes) {
+  if (runtime::CheckRewritable(path) != runtime::kOk) return -1;
+  return fs::WriteFile(path, bytes) == fs::kOk ? 0 : -1;
+}
+
+int SaveWebLines(std::u16string_view path, const text::StringList& lines, text::Encoding encoding) {
+  return WriteWebFile(path, lines.SaveToBytes(encoding));
+}
+
+std::vector<std::u16string> CopySupportFiles(int tag, std::u16string_view folder) {
+  std::vector<std::u16string> failed;
+  for (std::u16string_view file : SupportFiles(tag)) {
+    const std::u16string from = u"\\BX41\\WEBinfo\\" + std::u16string(file);
+    if (!fs::FileExists(from)) continue;
+    const std::u16string to = std::u16string(folder) + std::u16string(file);
+    // The images are no text: an earlier copy that reads may be replaced.
+    std::string bytes;
+    const bool free = runtime::CheckRewritable(to) == runtime::kOk ||
+                      (fs::FileExists(to) && fs::ReadFile(to, bytes) == fs::kOk);
+    if (!free || fs::CopyFile(from, to, false) != fs::kOk) failed.push_back(to);
+  }
+  return failed;
 }
 
 std::u16string_view DefaultPointImage(int tag) { return tag == 1 ? u"book1.gif" : tag == 2 ? u"book2.gif" : u""; }

@@ -106,6 +106,18 @@ struct PagePaths {
 PagePaths PagePathsOf(int tag);
 // The support files copied beside a saved page.
 std::vector<std::u16string_view> SupportFiles(int tag);
+// The support files of a page from \BX41\WEBinfo into `folder` (with its
+// last backslash), each written whole; a missing source is passed over. A
+// place that holds what cannot be read (a folder, a file without read
+// permission) is not written over. The targets that were not written.
+std::vector<std::u16string> CopySupportFiles(int tag, std::u16string_view folder);
+
+// A data file, page or settings file of the publication written whole, only
+// where runtime::CheckRewritable lets it: 0, or -1 with nothing changed.
+int WriteWebFile(std::u16string_view path, std::string_view bytes);
+int SaveWebLines(std::u16string_view path, const text::StringList& lines,
+                 text::Encoding encoding = text::Encoding::kCp932);
+
 // The point image's default: book1.gif, book2.gif, or "" for the viewer.
 std::u16string_view DefaultPointImage(int tag);
 

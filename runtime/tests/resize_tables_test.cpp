@@ -62,7 +62,7 @@ struct FamilyCase {
 
 const FamilyCase kFamilyCases[] = {
     {u"bx41siryou", u"TSiryouDialog", u"SGdata", {524, 526, 23, {54, 125}}},
-    {u"bx41siryou", u"TNbookDialog", u"SGnbook", {636, 241, 23, {54, 125}}},
+    {u"bx41siryou", u"TNbookDialog", u"SGnbook", {1000, 500, 23, {54, 125}}},
     {u"bx41sougo", u"TMainForm", u"SGdata", {1050, 288, 23, {54, 125}}},
     {u"bx41sougo", u"TKasiDialog", u"SGdata", {1056, 336, 23, {54, 125}}},
     {u"bx41tanmatu", u"TMainForm", u"SGbkSKJL", {363, 56, 25, {54, 125}}},

@@ -13,16 +13,6 @@
 namespace catalogue::siryou::testing {
 namespace {
 
-std::string ReadAll(const std::filesystem::path& p) {
-  // One read of the whole file: tests write hundreds of records one by one.
-  std::error_code ec;
-  const auto size = std::filesystem::file_size(p, ec);
-  if (ec) return {};
-  std::string bytes(size_t(size), '\0');
-  std::ifstream(p, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
-  return bytes;
-}
-
 // The record's units: the text as it stands (its own head included), CR LF,
 // zeros, CR LF in the last two units.
 template <typename Record>
@@ -41,10 +31,13 @@ std::string RecordBytes(std::u16string_view text) {
 
 void CatalogueFixture::Put(const std::filesystem::path& file, size_t offset, const std::string& bytes) const {
   std::filesystem::create_directories(file.parent_path());
-  std::string all = ReadAll(file);
-  if (all.size() < offset + bytes.size()) all.resize(offset + bytes.size(), '\0');
-  all.replace(offset, bytes.size(), bytes);
-  std::ofstream(file, std::ios::binary | std::ios::trunc) << all;
+  // In place: a test writes a thousand records of a block one by one, and
+  // the gap before a slot past the end reads as zeros.
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) std::ofstream(file, std::ios::binary);
+  std::fstream f(file, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(std::streamoff(offset));
+  f.write(bytes.data(), std::streamsize(bytes.size()));
 }
 
 void CatalogueFixture::Control(int32_t count, int32_t lastNumber, int32_t highestBlock) const {

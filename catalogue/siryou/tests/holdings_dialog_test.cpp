@@ -139,6 +139,33 @@ TEST_F(HoldingsDialog, PagesOfAThousandRowsBackAndForth) {
   });
 }
 
+// Sorted by number descending, ▼ goes on through the whole run to its
+// last page, which it keeps; ▲ comes back page by page.
+TEST_F(HoldingsDialog, PagesReachEveryItemOfADescendingRun) {
+  for (int32_t n = 1; n <= 1100; ++n) {
+    data.State({n});
+    data.TitledPair(n, u"本");
+  }
+  TSiryouDialog& d = Start();
+  InDialog(d, [&] {
+    ASSERT_TRUE(d.CBsort.UserSelect(1));
+    Range(d, u"1", u"1100");
+    EXPECT_EQ(d.Lhani.Caption(), u"101-1100 (1000)");
+    EXPECT_EQ(d.SGdata.Cell(1, 1), u"001100");
+    const char16_t* down[] = {u"1-100 (100)", u"1-100 (100)"};
+    for (const char16_t* shown : down) {
+      ASSERT_TRUE(d.Bnext.UserClick());
+      EXPECT_EQ(d.Lhani.Caption(), shown);
+    }
+    EXPECT_EQ(d.SGdata.Cell(1, 100), u"000001");
+    const char16_t* up[] = {u"101-1100 (1000)", u"101-1100 (1000)"};
+    for (const char16_t* shown : up) {
+      ASSERT_TRUE(d.Bbefour.UserClick());
+      EXPECT_EQ(d.Lhani.Caption(), shown);
+    }
+  });
+}
+
 TEST_F(HoldingsDialog, MarksTheCorrectionModeAndTheRemovalOfMarkedRows) {
   TSiryouDialog& d = Start();
   InDialog(d, [&] {

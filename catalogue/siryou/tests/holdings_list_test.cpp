@@ -276,5 +276,60 @@ TEST(HoldingRuns, PagesOfAThousandRowsBackAndForth) {
   EXPECT_EQ(ShowProvisionalAll(sorted).rows.size(), 1000u);
 }
 
+// Pages go by position in the sorted run: in every sort order ▼ from the
+// first page reaches each of 2,500 items exactly once, the last page keeps
+// itself, and ▲ from there walks the same pages back to the first.
+TEST(HoldingRuns, PagesReachEveryItemInEverySortOrder) {
+  std::vector<std::u16string> lines;
+  for (int32_t n = 1; n <= 2500; ++n) {
+    // Keys that do not follow the numbers, with many ties.
+    const int32_t k = (n * 7919) % 2500;
+    std::u16string line;
+    for (int s = 1; s <= 50; ++s) {
+      if (s == 1) line += text::IntToText(1000000 + n).substr(1);
+      if (s == 2) line += u"題";
+      if (s == 6) line += text::IntToText(1950 + k % 60);
+      if (s == 9) line += u"20" + text::IntToText(10 + k % 13) + u"/0" + text::IntToText(1 + k % 9) + u"/15";
+      if (s == 32) line += text::IntToText(k % 1000) + u"." + text::IntToText(k % 7);
+      if (s == 37) line += text::IntToText(k * 3);
+      line += u',';
+    }
+    lines.push_back(line);
+  }
+  for (int mode = 0; mode <= 9; ++mode) {
+    SCOPED_TRACE(mode);
+    const std::vector<std::u16string> sorted = SortProvisionalList(lines, mode);
+    ASSERT_EQ(sorted.size(), 2500u);
+    std::vector<int> seen(2501, 0);
+    std::vector<int32_t> starts;
+    int32_t start = 1;
+    for (int pages = 0; pages < 10; ++pages) {
+      const ProvisionalPage page = ShowProvisionalRange(sorted, start, 1, 2500);
+      ASSERT_TRUE(page.paging);
+      starts.push_back(start);
+      for (const std::u16string& row : page.rows) ++seen[size_t(LineNumber(row))];
+      if (page.nextStart == start) break;
+      start = page.nextStart;
+    }
+    EXPECT_EQ(starts, (std::vector<int32_t>{1, 1001, 2001}));
+    EXPECT_EQ(std::count(seen.begin() + 1, seen.end(), 1), 2500) << "every item once";
+    // The rows of the pages follow the sorted run itself.
+    EXPECT_EQ(ShowProvisionalRange(sorted, 2001, 1, 2500).rows.front(), sorted[2000]);
+    EXPECT_EQ(ShowProvisionalRange(sorted, 2001, 1, 2500).rows.size(), 500u);
+    std::vector<int32_t> back{2001};
+    for (start = 2001; start != 1;) back.push_back(start = ShowProvisionalRange(sorted, start, 1, 2500).previousStart);
+    EXPECT_EQ(back, (std::vector<int32_t>{2001, 1001, 1}));
+    EXPECT_EQ(ShowProvisionalRange(sorted, 1, 1, 2500).previousStart, 1);
+  }
+  // The descending number order: the first page 2500..1501, then 1500..501.
+  const std::vector<std::u16string> down = SortProvisionalList(lines, 1);
+  EXPECT_EQ(ShowProvisionalRange(down, 1, 1, 2500).rangeText, u"1501-2500 (1000)");
+  EXPECT_EQ(ShowProvisionalRange(down, 1001, 1, 2500).rangeText, u"501-1500 (1000)");
+  EXPECT_EQ(ShowProvisionalRange(down, 2001, 1, 2500).rangeText, u"1-500 (500)");
+  // Positions count the lines within the range only.
+  EXPECT_EQ(ShowProvisionalRange(down, 1, 1001, 2500).rangeText, u"1501-2500 (1000)");
+  EXPECT_EQ(ShowProvisionalRange(down, 1001, 1001, 2500).rangeText, u"1001-1500 (500)");
+}
+
 }  // namespace
 }  // namespace catalogue::siryou

@@ -220,6 +220,27 @@ TEST_F(NbookDialog, PagingAndGestures) {
   });
 }
 
+// The grid follows the window by its row of the grid family: half as large
+// again in both directions gives its design sizes times 1.5, and the
+// design size gives them back.
+TEST_F(NbookDialog, AResizedWindowRescalesTheGrid) {
+  TNbookDialog& d = Start();
+  InDialog(d, [&] {
+    const int width = d.SGnbook.Width(), height = d.SGnbook.Height(), title = d.SGnbook.ColWidth(2);
+    const int w = d.Width(), h = d.Height();
+    d.UserResize(w + d.ClientWidth() / 2, h + d.ClientHeight() / 2);
+    EXPECT_EQ(d.SGnbook.Width(), width * 3 / 2);
+    EXPECT_EQ(d.SGnbook.Height(), height * 3 / 2);
+    EXPECT_EQ(d.SGnbook.ColWidth(2), title * 3 / 2);
+    EXPECT_EQ(d.SGnbook.DefaultRowHeight(), 27);
+    d.UserResize(w, h);
+    EXPECT_EQ(d.SGnbook.Width(), width);
+    EXPECT_EQ(d.SGnbook.Height(), height);
+    EXPECT_EQ(d.SGnbook.ColWidth(2), title);
+    EXPECT_EQ(d.SGnbook.DefaultRowHeight(), 18);
+  });
+}
+
 TEST_F(NbookDialog, AfterARefusedSaveTheNextOpenReloads) {
   p.drive.WriteBytes(kFile, Arrivals({2001, 2002}));
   TNbookDialog& d = Start();

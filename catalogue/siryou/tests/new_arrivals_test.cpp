@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <latch>
+#include <memory>
+#include <thread>
 
 #include "catalogue/siryou/index_lookup.h"
 #include "catalogue/siryou/new_arrivals.h"
@@ -11,6 +14,8 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "runtime/index_tree.h"
+#include "runtime/lock_file.h"
+#include "runtime/service_profiles.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -226,6 +231,60 @@ TEST_F(NewArrivals, TheSaveMergesWhatOthersAppendedAndRefusesARewrite) {
     ASSERT_GE(f.size(), 4u);
     EXPECT_NE(lines[0].find(u"新着記録失敗"), std::u16string::npos);
     EXPECT_NE(lines[0].find(u"-1，2001/4"), std::u16string::npos) << std::string(lines[0].begin(), lines[0].end());
+  }
+}
+
+// Two terminals that loaded the same list and save at the same moment:
+// under the file's lock the second re-reads the first one's file and is
+// refused as stale, so neither loses the other's save unnoticed. A lock
+// another terminal holds leaves the file as it is.
+TEST_F(NewArrivals, TwoSaversAtOnceUnderTheFilesLock) {
+  ThreePairs();
+  ASSERT_EQ(fs::CreateDirectories(runtime::kLockFolder), 0);
+  const std::u16string lock = runtime::LockFilePath(kNewArrivalLock);
+  const auto terminal = [](int32_t number, int32_t wait) {
+    auto s = std::make_unique<runtime::ProgramServices>(runtime::ServiceProfileOf(u"bx41siryou"));
+    s->values.ExclusiveMode = 1;
+    s->values.TerminalNumber = number;
+    s->values.LockWaitSeconds = wait;
+    return s;
+  };
+  const std::string three = runtime::EncodeNewArrivals({Entry(2001), Entry(2002), Entry(2003)});
+  {
+    drive.WriteBytes(kFile, three);
+    const LoadedNewArrivals loaded = LoadNewArrivals();
+    drive.WriteBytes(lock, "7\r\n");
+    auto one = terminal(1, 0);
+    EXPECT_EQ(SaveNewArrivals(Shown(loaded, 0).grid, loaded, *one), kSaveFailed);
+    EXPECT_TRUE(testkit::BytesEqual(three, drive.ReadBytes(kFile)));
+    EXPECT_EQ(drive.ReadBytes(lock), "7\r\n") << "another terminal's lock stays";
+    ASSERT_EQ(fs::DeleteFile(lock), 0);
+  }
+  {
+    drive.WriteBytes(kFile, three);
+    const LoadedNewArrivals loaded = LoadNewArrivals();
+    // Terminal 1 drops the first row, terminal 2 the second.
+    NewArrivalGrid grids[2] = {Shown(loaded, 0).grid, Shown(loaded, 0).grid};
+    for (int t = 0; t < 2; ++t) {
+      ToggleMark(grids[t], t);
+      BlankMarked(grids[t]);
+    }
+    std::unique_ptr<runtime::ProgramServices> services[2] = {terminal(1, 5), terminal(2, 5)};
+    int results[2] = {1, 1};
+    std::latch go(2);
+    std::thread savers[2];
+    for (int t = 0; t < 2; ++t) {
+      savers[t] = std::thread([&, t] {
+        go.arrive_and_wait();
+        results[t] = SaveNewArrivals(grids[t], loaded, *services[t]);
+      });
+    }
+    for (std::thread& s : savers) s.join();
+    ASSERT_EQ(std::count(results, results + 2, kSaved), 1) << results[0] << " " << results[1];
+    ASSERT_EQ(std::count(results, results + 2, kSaveStale), 1);
+    const int won = results[0] == kSaved ? 0 : 1;
+    EXPECT_EQ(FileNumbers(drive), won == 0 ? (std::vector<int32_t>{2002, 2003}) : (std::vector<int32_t>{2001, 2003}));
+    EXPECT_FALSE(fs::FileExists(lock)) << "released after the save";
   }
 }
 

@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "catalogue/siryou/tests/web_fixture.h"
+#include "platform/text/unicode.h"
 #include "testkit/form_program.h"
 #include "testkit/qt_view.h"
 
@@ -170,6 +172,46 @@ TEST_F(QtWebDialogsTest, TheViewerPublicationRefusesAnAddressAndShowsItsHints) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.front(), "公開するWEBサーバーのアドレスを確認して下さい！");
   EXPECT_EQ(p.drive.ReadBytes(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt"), before) << "nothing written";
+}
+
+// While the search data walk runs, what a person does at the window does
+// nothing: the year edit and the buttons are off, so Enter where the focus
+// is and a click on 抽出開始 start nothing; afterwards all is back.
+TEST_F(QtWebDialogsTest, TheWindowTakesNoInputWhileTheSearchDataWalkRuns) {
+  std::vector<std::string> boxes;
+  testkit::QtBoxAnswerer answerer(boxes);
+  QWidget* window = testkit::QtWindow("TMainForm");
+  ASSERT_NE(window, nullptr);
+  auto* edit = window->findChild<QLineEdit*>("EindexPub");
+  auto* select = window->findChild<QPushButton*>("Bselect");
+  ASSERT_NE(edit, nullptr);
+  ASSERT_NE(select, nullptr);
+  ASSERT_TRUE(form->FindMenuItem(u"N50001")->UserClick());
+  form->EindexPub.SetText(u"2030");
+  const std::u16string hits = form->Lhitnum.Caption();
+  bool during = false, editOff = false, selectOff = false;
+  QTimer::singleShot(0, [&] {
+    during = form->Walking();
+    editOff = !edit->isEnabled();
+    selectOff = !select->isEnabled();
+    if (QWidget* w = QApplication::focusWidget()) QTest::keyClick(w, Qt::Key_Return);
+    QTest::mouseClick(select, Qt::LeftButton);
+    if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+      std::filesystem::create_directories(g);
+      const std::string file = (std::filesystem::path(g) / "bx41siryou-TMainForm-walk.png").string();
+      EXPECT_EQ(p.app->View().Screenshot(*form, text::FromUtf8(file)), 0);
+    }
+  });
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_Return);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !boxes.empty() && !form->Walking(); }));
+  EXPECT_TRUE(during);
+  EXPECT_TRUE(editOff);
+  EXPECT_TRUE(selectOff);
+  EXPECT_EQ(boxes, std::vector<std::string>{"資料データが見つかりません！"}) << "one walk, one message";
+  EXPECT_EQ(form->Lhitnum.Caption(), hits) << "no extraction ran";
+  EXPECT_TRUE(select->isEnabled());
+  EXPECT_TRUE(form->FindMenuItem(u"N30")->Enabled());
 }
 
 }  // namespace

@@ -22,7 +22,11 @@ TEST(WebData, FormatClassNumber) {
     std::u16string_view in, out;
   } cases[] = {{u"489.5", u"489.5"},       {u"7", u"007"},         {u"0.12345", u"000.1234"}, {u"K489", u"000"},
                {u"K2", u"000"},            {u"210.75", u"210.75"}, {u"12.3.4", u"012.3.4"},   {u"1234.5", u"234.5"},
-               {u"913.6", u"913.6"},       {u"91", u"091"},        {u"", u"000"}};
+               {u"913.6", u"913.6"},       {u"91", u"091"},        {u"", u"000"},
+               // 19 digits and more read as the largest 64-bit value, whose
+               // sum with 1000 is 9223372036854776807.
+               {u"9223372036854775807", u"223"}, {u"99999999999999999999.5", u"223.5"},
+               {u"9223372036854774807", u"223"}, {u"-9223372036854775807", u"922"}, {u"-5", u"95"}};
   for (const auto& c : cases) EXPECT_EQ(FormatClassNumber(c.in), c.out) << text::ToCp932(c.in);
 }
 

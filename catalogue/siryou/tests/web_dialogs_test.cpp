@@ -3,7 +3,11 @@
 // notices and search data, and the search data of the public pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/new_arrivals_dialog.h"
@@ -12,6 +16,7 @@
 #include "platform/text/codec.h"
 #include "runtime/arrival_lists.h"
 #include "testkit/bytes.h"
+#include "platform/ui/headless.h"
 #include "testkit/form_program.h"
 
 namespace catalogue::siryou {
@@ -29,6 +34,16 @@ std::string Utf16Bom(const Lines& lines) {
 const Lines kSearchTemplate{u"<html><head><title>", u"<!-- pagetitle -->", u"検索",          u"</title></head><body>",
                             u"<!-- schlname -->",   u"図書館",              u"<p>",           u"<!-- schlname -->",
                             u"図書館",              u"</p>",                u"<!-- keyword -->"};
+
+// A message loop that runs, once, what a person does while a walk lets
+// the window handle its messages.
+class YieldingBackend : public ui::HeadlessBackend {
+ public:
+  std::function<void()> meanwhile;
+  void ProcessMessages() override {
+    if (auto run = std::exchange(meanwhile, nullptr)) run();
+  }
+};
 
 class WebForms : public ::testing::Test {
  protected:
@@ -141,6 +156,73 @@ TEST_F(WebForms, SearchPageEditedPreviewedAndSaved) {
   ASSERT_TRUE(Item(f, u"WEB5").UserClick());
   EXPECT_FALSE(ran);
   EXPECT_TRUE(p.Shown(u"WEBページのひな形ファイルが見つかりません！"));
+}
+
+// Every write of the publication is checked: what could not be written is
+// named, and a file there that is not this system's text is never
+// written over.
+TEST_F(WebForms, FailedWritesAreReportedAndForeignFilesKept) {
+  p.drive.WriteBytes(u"D:\\BX41\\WEBinfo\\kensaku_.html", Utf16Bom(kSearchTemplate));
+  for (std::u16string_view f : {u"book2.gif", u"haikei.jpg", u"db_core.js"})
+    p.drive.WriteBytes(u"D:\\BX41\\WEBinfo\\" + std::u16string(f), "x");
+  // An earlier copy of an image is no text but reads: it is replaced. A
+  // folder in a support file's place is named.
+  p.drive.WriteBytes(u"D:\\site\\haikei.jpg", std::string("\xFF\xD8\0\0", 4));
+  std::filesystem::create_directories(p.drive.Host(u"D:\\site\\book2.gif"));
+  const std::string foreign("\0\x01binary", 8);
+  p.drive.WriteBytes(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt", foreign);
+  std::filesystem::create_directories(p.drive.Host(u"D:\\BX41\\WEBinfo\\webindex.txt"));
+  std::filesystem::create_directories(p.drive.Host(u"D:\\up"));
+  TMainForm& f = Start();
+  TMKwebDialog& d = Editor();
+  p.view->OnModal(u"TMKwebDialog", [&](ui::Form&) {
+    p.view->QueueFileName(u"D:\\site\\kensaku.html");
+    ASSERT_TRUE(d.Bsavefile.UserClick());
+    EXPECT_TRUE(p.Shown(u"D:\\site\\kensaku.html に保存しました。"));
+    EXPECT_TRUE(p.Shown(u"D:\\site\\book2.gif に保存できませんでした！"));
+    d.SetModalResult(ui::kMrClose);
+  });
+  ASSERT_TRUE(Item(f, u"WEB8").UserClick());
+  EXPECT_EQ(Bytes(u"D:\\site\\haikei.jpg"), "x");
+  EXPECT_EQ(Bytes(u"D:\\site\\db_core.js"), "x");
+  EXPECT_FALSE(p.Shown(u"D:\\site\\haikei.jpg に保存できませんでした！"));
+
+  // The standard koukaiinfo.txt holds what is not its text: kept, and both
+  // saves say so.
+  TWeb4Dialog& w = Web4();
+  ASSERT_TRUE(w.Bsave.UserClick());
+  EXPECT_TRUE(p.Shown(u"設定データの保存に失敗しました！"));
+  EXPECT_TRUE(testkit::BytesEqual(foreign, Bytes(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt")));
+  const auto count = [&](std::u16string_view text) {
+    const std::vector<std::u16string> shown = p.MessageTexts();
+    return std::count(shown.begin(), shown.end(), text);
+  };
+  p.view->QueueFileName(u"D:\\up\\koukaiinfo.txt");
+  ASSERT_TRUE(w.Bkoukai.UserClick());
+  EXPECT_TRUE(p.Shown(u"D:\\up\\koukaiinfo.txt に保存しました。"));
+  EXPECT_EQ(count(u"設定データの保存に失敗しました！"), 2);
+  EXPECT_TRUE(testkit::BytesEqual(foreign, Bytes(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt")));
+  // Nor is a chosen file of that kind written over.
+  p.drive.WriteBytes(u"D:\\up\\osirase.txt", foreign);
+  p.view->QueueFileName(u"D:\\up\\osirase.txt");
+  ASSERT_TRUE(w.Bsavemsg.UserClick());
+  EXPECT_EQ(count(u"保存できませんでした！"), 1);
+  EXPECT_TRUE(testkit::BytesEqual(foreign, Bytes(u"D:\\up\\osirase.txt")));
+
+  // The viewer's copy of the search data cannot be written: named.
+  p.view->QueueFileName(u"D:\\up\\webindex.txt");
+  ASSERT_TRUE(w.Bindex.UserClick());
+  EXPECT_TRUE(p.Shown(u"D:\\up\\webindex.txt に保存しました。"));
+  EXPECT_TRUE(p.Shown(u"\\BX41\\WEBinfo\\webindex.txt に保存できませんでした！"));
+
+  // The public pages' data over a file that is not this system's text.
+  p.drive.WriteBytes(u"D:\\up\\index.txt", foreign);
+  ASSERT_TRUE(Item(f, u"N50001").UserClick());
+  f.EindexPub.SetText(u"2000");
+  p.view->QueueFileName(u"D:\\up\\index.txt");
+  ASSERT_TRUE(f.UserKey(&f.EindexPub, 13, u'\r'));
+  EXPECT_EQ(count(u"保存できませんでした！"), 2);
+  EXPECT_TRUE(testkit::BytesEqual(foreign, Bytes(u"D:\\up\\index.txt")));
 }
 
 TEST_F(WebForms, ViewerPagePanelAndColour) {
@@ -312,6 +394,71 @@ TEST_F(WebForms, ViewerSearchDataAndPublicSearchData) {
   ASSERT_TRUE(f.UserKey(&f.EindexPub, 13, u'\r'));
   EXPECT_TRUE(p.Shown(u"資料データが見つかりません！"));
   EXPECT_FALSE(std::filesystem::exists(p.drive.Host(u"D:\\up\\none.txt"))) << "no save dialog";
+}
+
+// While the search data walk runs, the window takes no input: another web
+// command, a second Enter in the year edit and the buttons do nothing, the
+// hourglass shows, and index.txt holds only the walk's own lines. A close
+// asks: No goes on, Yes stops the walk and closes without a save.
+TEST_F(WebForms, NoInputWhileAWalkRuns) {
+  std::filesystem::create_directories(p.drive.Host(u"D:\\up"));
+  data.States({{2001}});
+  data.Holding(2001, testing::kHolding2001);
+  data.Bib(2001, testing::kBib2001);
+  runtime::NewArrivalEntry e;
+  e.registrationNumber = 2001;
+  p.drive.WriteBytes(runtime::kNewArrivalFile, runtime::EncodeNewArrivals({e}));
+  p.app.reset();
+  auto backend = std::make_unique<YieldingBackend>();
+  YieldingBackend& loop = *backend;
+  p.view = backend.get();
+  p.app = std::make_unique<ui::Application>(std::move(backend));
+  TMainForm& f = Start();
+  ASSERT_TRUE(Item(f, u"N50001").UserClick());
+  f.EindexPub.SetText(u"2021");
+  bool ran = false;
+  loop.meanwhile = [&] {
+    ran = true;
+    EXPECT_TRUE(f.Walking());
+    EXPECT_EQ(p.app->ScreenCursor(), ui::Cursor::kHourGlass);
+    p.view->QueueFileName(u"D:\\up\\tosyo.txt");
+    EXPECT_FALSE(Item(f, u"N31").UserClick());
+    EXPECT_FALSE(Item(f, u"N50001").UserClick());
+    EXPECT_FALSE(f.UserKey(&f.EindexPub, 13, u'\r'));
+    EXPECT_FALSE(f.Bselect.UserClick());
+    EXPECT_FALSE(f.BBclose.UserClick());
+    // A close answered No: the walk goes on.
+    p.view->QueueAnswer(ui::Answer::kNo);
+    f.UserClose();
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(p.view->PendingAnswers(), 0u);
+  };
+  p.view->QueueFileName(u"D:\\up\\index.txt");
+  ASSERT_TRUE(f.UserKey(&f.EindexPub, 13, u'\r'));
+  EXPECT_TRUE(ran);
+  EXPECT_TRUE(p.Shown(kStopWalkQuestion));
+  EXPECT_FALSE(std::filesystem::exists(p.drive.Host(u"D:\\up\\tosyo.txt")));
+  EXPECT_TRUE(testkit::BytesEqual(Utf16Bom({u"1,001001,潮騒,海野_太郎,みなと社,2021.5,913.6"}),
+                                  Bytes(u"D:\\up\\index.txt")));
+  // Everything is back once the walk is over.
+  EXPECT_FALSE(f.Walking());
+  EXPECT_NE(p.app->ScreenCursor(), ui::Cursor::kHourGlass);
+  EXPECT_TRUE(Item(f, u"N30").Enabled());
+  EXPECT_TRUE(f.Bselect.Enabled());
+  EXPECT_TRUE(f.EindexPub.Enabled());
+
+  // A close answered Yes stops the walk: no save dialog, no file.
+  ASSERT_TRUE(Item(f, u"N50001").UserClick());
+  f.EindexPub.SetText(u"2021");
+  loop.meanwhile = [&] {
+    p.view->QueueAnswer(ui::Answer::kYes);
+    f.UserClose();
+    EXPECT_TRUE(f.Visible()) << "not closed while the walk runs";
+  };
+  p.view->QueueFileName(u"D:\\up\\stopped.txt");
+  ASSERT_TRUE(f.UserKey(&f.EindexPub, 13, u'\r'));
+  EXPECT_FALSE(std::filesystem::exists(p.drive.Host(u"D:\\up\\stopped.txt")));
+  EXPECT_FALSE(f.Visible()) << "closed after it";
 }
 
 TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
