@@ -603,8 +603,7 @@ void FormView::PaintNow() {
   waited.start();
   while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  repaint();  // drawn and flushed to the window at once
 }
 
 void FormView::changeEvent(QEvent* e) {

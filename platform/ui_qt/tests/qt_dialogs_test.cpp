@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -21,8 +23,10 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
+#include "platform/ui/grid.h"
 #include "platform/ui/tests/sample_forms.h"
 #include "platform/ui_qt/run_program.h"
 #include "testkit/temp_drive.h"
@@ -261,6 +265,64 @@ TEST(QtJapanese, QtsOwnDialogsAndCalendarsSpeakJapanese) {
   EXPECT_TRUE(buttons.filter(QString::fromUtf8("保存")).size() == 1) << buttons.join('|').toStdString();
   EXPECT_TRUE(labels.filter(QString::fromUtf8("ファイル名")).size() == 1) << labels.join('|').toStdString();
   EXPECT_TRUE(labels.filter("File name").isEmpty());
+}
+
+class TGridForm : public ui::Form {
+ public:
+  explicit TGridForm(ui::Application& app) : ui::Form(app, u"TGridForm") {
+    SetBounds(0, 0, 400, 300);
+    SGlist.SetBounds(8, 8, 300, 200);
+    SGlist.SetColCount(2);
+    SGlist.SetRowCount(100);
+    SGlist.SetFixedCols(0);
+    SGlist.SetRowSelect(true);
+    SGlist.SetDefaultRowHeight(18);
+    SGlist.SetCell(0, 0, u"番号");
+    for (int r = 1; r < 100; ++r) SGlist.SetCell(0, r, text::FromUtf8(std::to_string(r)));
+    SGlist.SetKeysClick(false);
+    SGlist.OnClick = [this] { ++clicks; };
+    Bnext.SetBounds(8, 220, 80, 30);
+  }
+  ui::StringGrid SGlist{this, u"SGlist"};
+  ui::Button Bnext{this, u"Bnext"};
+  int clicks = 0;
+};
+
+TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappingTab) {
+  ui::Application app(QtView());
+  auto& form = app.CreateForm<TGridForm>();
+  form.Show();
+  QWidget* top = TopLevel("TGridForm");
+  ASSERT_NE(top, nullptr);
+  auto* table = top->findChild<QTableView*>("SGlist");
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  // A handler's top row scrolls the view; the heading row stays over it.
+  form.SGlist.SetTopRow(30);
+  EXPECT_EQ(table->verticalScrollBar()->value(), 29);
+  auto* fixed = table->findChild<QTableView*>("bx41fixedrows");
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_EQ(fixed->geometry().top(), table->viewport()->geometry().top());
+  EXPECT_EQ(fixed->rowAt(2), 0);
+  EXPECT_EQ(table->rowAt(fixed->height() + 2), 30);  // the first row below the heading
+  // The view's scroll (the wheel, the bar) is the top row.
+  table->verticalScrollBar()->setValue(10);
+  EXPECT_EQ(form.SGlist.TopRow(), 11);
+  // The arrow keys move the current row, without a click, and scroll it into sight.
+  form.SGlist.UserSelectRow(11);
+  EXPECT_EQ(form.clicks, 1);
+  table->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 1000));
+  table->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(form.SGlist.Row(), 10);
+  EXPECT_EQ(form.SGlist.TopRow(), 10);
+  EXPECT_EQ(form.clicks, 1);
+  // Tab leaves the grid.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table);
 }
 
 }  // namespace
