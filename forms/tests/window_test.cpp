@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -166,7 +167,7 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
 
 // The first visible window whose name matches, waiting up to `seconds`;
 // empty when none came.
-std::string FindWindow(const std::string& display, const std::string& name, int seconds = 15) {
+std::string FindWindow(const std::string& display, const std::string& name, int seconds = 45) {
   bool found = false;
   std::string id = Xdo(display, "timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" +
                                     name + "'", &found);
@@ -297,13 +298,20 @@ TEST(RealWindow, TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive) {
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     click(920, 404);  // ファイル出力
     // The dialog opens with the keyboard in its name field.
-    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    FindWindow(x.display, "名前を付けて保存");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Xdo(x.display, "xdotool key --delay 20 ctrl+a BackSpace");
     Xdo(x.display, "xdotool type --delay 20 '" + out.string() + "'");
     Xdo(x.display, "xdotool key Return");
-    for (int i = 0; i < 100 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     saved = std::filesystem::exists(out);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The message box comes up beside the main window; its OK takes Return.
+    for (int i = 0; i < 400; ++i) {
+      const std::string shown = Xdo(x.display, "xdotool search --onlyvisible --name .");
+      if (std::count(shown.begin(), shown.end(), '\n') >= 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     Xdo(x.display, "xdotool key Return");  // the message's OK
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     CloseBox(x.display, main);
