@@ -130,6 +130,8 @@ void TMainForm::BuildList() {
   }
   SGdata.OnCellStyle = [this](int col, int row) { return SGdataDrawCell(col, row); };
   SGdata.OnClick = [this] { SGdataClick(); };
+  // A click marks a row; the arrow keys only move the current row.
+  SGdata.SetKeysClick(false);
   marks_.assign(size_t(kGridRowCount), false);
   ResizeKit1.OnExitResize = [this](double fx, double fy) {
     runtime::RescaleGrid(SGdata, kProgram, u"TMainForm", fx, fy, kBaseWidths);

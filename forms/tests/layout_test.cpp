@@ -1,6 +1,8 @@
 // Every form and dialog of every program, made by the program's own
 // factory on a freshly laid-out drive and shown in the Qt view offscreen;
-// every page of every page control chosen in turn. Each control the model
+// every page of every page control chosen in turn; every dialog shown
+// modally once more, where it must hold the main window; every grid with
+// fixed rows scrolled; every save dialog answered with a host file. Each control the model
 // shows must be shown by its widget at the model's bounds, with a size;
 // an auto-sized label takes its text's width; a control lies inside its
 // parent; no two visible siblings where one is a label cover each other
@@ -20,7 +22,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -47,7 +54,9 @@
 #include "platform/proc/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
+#include "platform/ui/grid.h"
 #include "search/skensaku/main_form.h"
 #include "settings/ninsyou/main_form.h"
 #include "settings/school/main_form.h"
@@ -124,6 +133,7 @@ const Known kKnown[] = {
 // shown in turn and the form checked again.
 const Known kHiddenPanels[] = {
     {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
+    {"bx41sougo TMainForm", "Pcal", "", "the calendar, shown by a click on a date"},
 };
 
 // Faults of a program's own layout, left to its folder and printed as
@@ -357,6 +367,123 @@ class FormsLayout : public ::testing::Test {
     }
   }
 
+  // A grid with fixed rows scrolled down: the fixed rows stay over the
+  // rows, the view's scroll follows the top row.
+  void CheckFixedRows(ui::Form& form, QWidget* window) {
+    const std::string name = program_ + " " + S(form.ClassName());
+    for (ui::Control* c : form.AllControls()) {
+      if (c->GetKind() != K::kStringGrid || !c->Showing()) continue;
+      auto& grid = static_cast<ui::StringGrid&>(*c);
+      if (grid.FixedRows() < 1 || grid.RowCount() < grid.FixedRows() + 40) continue;
+      QTableView* table = nullptr;
+      for (auto* t : window->findChildren<QTableView*>())
+        if (t->property("bx41control").value<void*>() == c) table = t;
+      if (!table) continue;
+      const int was = grid.TopRow();
+      grid.SetTopRow(grid.FixedRows() + 20);
+      testkit::PumpQtEvents([] { return false; }, 5);
+      auto* fixed = table->findChild<QTableView*>("bx41fixedrows");
+      const QRect port = table->viewport()->geometry();
+      if (!fixed || !fixed->isVisible() || fixed->geometry().top() != port.top() ||
+          fixed->verticalScrollBar()->value() != 0)
+        Find(name, NameOf(*c) + " loses its fixed rows when it scrolls");
+      else if (table->verticalScrollBar()->value() != grid.TopRow() - grid.FixedRows())
+        Find(name, NameOf(*c) + " does not scroll to its top row " + std::to_string(grid.TopRow()));
+      ++grids_;
+      grid.SetTopRow(was);
+    }
+  }
+
+  // Each save dialog of the form, answered with a host file below D:,
+  // hands back that file's drive path.
+  void CheckSaveDialogs(ui::Form& form, const std::filesystem::path& root) {
+    const std::string name = program_ + " " + S(form.ClassName());
+    for (ui::FileDialog* d : form.FileDialogs()) {
+      if (d->GetMode() != ui::FileDialog::Mode::kSave) continue;
+      const std::u16string before = d->FileName(), dir = d->InitialDir();
+      d->SetInitialDir(u"");
+      d->SetFileName(u"");
+      const QString host = QString::fromStdString((root / "D" / "layout_check.csv").string());
+      bool typed = false;
+      int tries = 0;
+      std::string said;
+      QObject scope;  // its timers end with this round
+      std::function<void()> answer = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* edit = dialog ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+        if (!edit) {
+          if (++tries < 200) QTimer::singleShot(10, &scope, answer);
+          return;
+        }
+        typed = true;
+        // The gallery shows Qt's own dialog as the programs open it.
+        if (!gallery_.empty()) {
+          const std::string file = program_ + "-" + S(form.ClassName()) + "-" + S(d->Name()) + ".png";
+          if (dialog->grab().save(QString::fromStdString((std::filesystem::path(gallery_) / file).string())))
+            pictures_[program_].push_back({file, S(form.ClassName()) + " / " + S(d->Name())});
+        }
+        edit->setText(host);
+        // A refusal waits in its box, answered from the loop.
+        QTimer::singleShot(50, &scope, [&] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text().toStdString();
+            box->accept();
+          }
+        });
+        QTest::keyClick(edit, Qt::Key_Return);
+        if (QApplication::activeModalWidget() == dialog) dialog->reject();
+      };
+      QTimer::singleShot(0, &scope, answer);
+      const bool chosen = d->Execute();
+      if (!typed)
+        Note(name, S(d->Name()) + " was answered before the check reached its name field");
+      else if (!chosen || d->FileName() != u"D:\\layout_check.csv")
+        Find(name, S(d->Name()) + " hands back \"" + S(d->FileName()) + "\" for " + host.toStdString() + " " + said);
+      ++saves_;
+      d->SetFileName(before);
+      d->SetInitialDir(dir);
+    }
+  }
+
+  // The form shown modally: it is the application's modal window, and a
+  // close request to the main window changes nothing.
+  void CheckModal(ui::Application& app, ui::Form& form, bool& holding) {
+    ui::Form* main = app.MainForm();
+    if (&form == main || form.Visible() || !main || !main->Visible() || app.Terminated()) return;
+    QWidget* mainWindow = testkit::QtWindow(S(main->ClassName()).c_str());
+    if (!mainWindow) return;
+    const std::string name = program_ + " " + S(form.ClassName());
+    bool looked = false, held = false;
+    int tries = 0;
+    QObject scope;  // its timers end with this check
+    std::function<void()> look = [&] {
+      QWidget* modal = QApplication::activeModalWidget();
+      if (!modal || modal->objectName() != Q(form.ClassName())) {
+        if (app.ModalForm() == &form && ++tries < 100) QTimer::singleShot(10, &scope, look);
+        else holding = false;
+        return;
+      }
+      looked = true;
+      QCloseEvent close;
+      QApplication::sendEvent(mainWindow, &close);
+      testkit::PumpQtEvents([] { return false; }, 3);
+      held = modal->windowModality() == Qt::ApplicationModal && mainWindow->isVisible() && !app.Terminated() &&
+             app.ModalForm() == &form;
+      holding = false;
+      form.ForceModalEnd(ui::kMrCancel);
+      app.View().ModalResultSet(form);
+    };
+    holding = true;
+    QTimer::singleShot(0, &scope, look);
+    form.ShowModal();
+    holding = false;
+    if (!looked) Note(name, "its modal showing ended at its start");
+    else if (!held) Find(name, "shown modally, it does not hold the main window");
+    else ++modals_;
+  }
+
+  static QString Q(std::u16string_view t) { return QString::fromStdU16String(std::u16string(t)); }
+
   void RunProgram(const Program& p) {
     program_ = p.name;
     // BX41_FORMS_DRIVE names a drive laid out by scripts/install-drive (the
@@ -386,14 +513,15 @@ class FormsLayout : public ::testing::Test {
     QTimer closer;
     closer.setInterval(20);
     int ticks = 0;
-    QObject::connect(&closer, &QTimer::timeout, [&app, &ticks] {
+    bool holding = false;  // a modal form under the check stays up
+    QObject::connect(&closer, &QTimer::timeout, [&app, &ticks, &holding] {
       if (++ticks % 100 == 0) {
         QWidget* modal = QApplication::activeModalWidget();
         std::fprintf(stderr, "    waiting: modal form %s, modal widget %s\n",
                      app->ModalForm() ? S(app->ModalForm()->ClassName()).c_str() : "-",
                      modal ? modal->metaObject()->className() : "-");
       }
-      if (ui::Form* m = app->ModalForm(); m && m->GetModalResult() == ui::kMrNone) {
+      if (ui::Form* m = app->ModalForm(); m && m->GetModalResult() == ui::kMrNone && !holding) {
         m->ForceModalEnd(ui::kMrCancel);
         app->View().ModalResultSet(*m);
       }
@@ -403,7 +531,7 @@ class FormsLayout : public ::testing::Test {
         if (!b) b = box->buttons().value(0);
         if (b) b->click();
         else box->reject();
-      } else if (auto* d = qobject_cast<QDialog*>(modal)) {
+      } else if (auto* d = qobject_cast<QDialog*>(modal); d && !holding) {
         d->reject();
       }
     });
@@ -425,6 +553,10 @@ class FormsLayout : public ::testing::Test {
       }
       ++forms_;
       CheckForm(form, window);
+      CheckFixedRows(form, window);
+      closer.stop();
+      CheckSaveDialogs(form, root);
+      closer.start();
       Shoot(*app, form, p.name, "", "");
       CheckPages(*app, form, window, p.name);
       for (const Known& h : kHiddenPanels) {
@@ -448,7 +580,11 @@ class FormsLayout : public ::testing::Test {
         panel->SetVisible(false);
         for (ui::Control* c : under) c->SetVisible(true);
       }
-      if (!wasShown && &form != app->MainForm()) form.Hide();
+      if (!wasShown && &form != app->MainForm()) {
+        form.Hide();
+        testkit::PumpQtEvents([] { return false; }, 3);
+        CheckModal(*app, form, holding);
+      }
     }
     closer.stop();
     app.reset();
@@ -458,7 +594,7 @@ class FormsLayout : public ::testing::Test {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> pictures_;
   std::vector<std::string> findings_, notes_;
   std::set<std::string> seen_;
-  int forms_ = 0;
+  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0;
 };
 
 TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
@@ -476,9 +612,13 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
   }
   for (const std::string& n : notes_) std::printf("note: %s\n", n.c_str());
   for (const std::string& f : findings_) std::printf("finding: %s\n", f.c_str());
-  std::printf("%d forms checked, %zu findings, %zu notes\n", forms_, findings_.size(), notes_.size());
+  std::printf("%d forms checked (%d modally, %d grids scrolled, %d save dialogs), %zu findings, %zu notes\n", forms_,
+              modals_, grids_, saves_, findings_.size(), notes_.size());
   if (!only || !*only) {
     EXPECT_GT(forms_, 20);
+    EXPECT_GT(modals_, 10);
+    EXPECT_GT(grids_, 0);
+    EXPECT_GT(saves_, 2);
   }
   EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings (printed above)";
 }

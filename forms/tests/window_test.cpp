@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 
@@ -161,6 +163,166 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
   EXPECT_NE(saved.find("1,012\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("3,6\r\n"), std::string::npos) << saved;
   EXPECT_NE(run.exitCode, -1000) << "the program did not end";
+}
+
+// The first visible window whose name matches, waiting up to `seconds`;
+// empty when none came.
+std::string FindWindow(const std::string& display, const std::string& name, int seconds = 45) {
+  bool found = false;
+  std::string id = Xdo(display, "timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" +
+                                    name + "'", &found);
+  id = id.substr(0, id.find('\n'));
+  return found ? id : std::string();
+}
+
+bool Visible(const std::string& display, const std::string& name) {
+  bool found = false;
+  Xdo(display, "xdotool search --onlyvisible --name '" + name + "'", &found);
+  return found;
+}
+
+// A click on the close box the window manager draws at the right end of
+// the window's title bar, over its client area.
+void CloseBox(const std::string& display, const std::string& id) {
+  const int width = ShellValue(Xdo(display, "xdotool getwindowgeometry --shell " + id), "WIDTH");
+  Xdo(display, "xdotool mousemove --sync --window " + id + " " + std::to_string(width - 10) + " -10 click 1");
+}
+
+// The window manager's close key on the window it has made active.
+void WmClose(const std::string& display, const std::string& id) {
+  Xdo(display, "xdotool windowactivate --sync " + id);
+  Xdo(display, "xdotool key --clearmodifiers alt+F4");
+}
+
+bool Alive(pid_t pid) { return kill(pid, 0) == 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+
+// Waits, bounded, for the process to end on its own.
+bool EndsWithin(pid_t pid, int ms) {
+  for (int waited = 0; waited < ms; waited += 50) {
+    int status = 0;
+    pid_t r = waitpid(pid, &status, WNOHANG);
+    if (r == pid || r < 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+const std::vector<std::string> QtOn(const XServer& x) {
+  // No script: the program waits for the person alone. The X libraries read
+  // strings past their ends and keep allocations: the sanitizer leaves
+  // those to them.
+  return {"BX41_UI=qt", "BX41_UI_SCRIPT=", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display, "ASAN_OPTIONS=detect_leaks=0"};
+}
+
+// A holdings catalogue with a few records, for an extraction with hits.
+void SeedCatalogue(const testkit::InstalledDrive& drive) {
+  std::ofstream(drive.D("BXGYO/BXI/HIMOKU.csv"), std::ios::binary) << testkit::Cp932Lines({"1,図書費"});
+  std::ofstream(drive.D("BXGYO/BXI/SIRYOU.csv"), std::ios::binary) << testkit::Cp932Lines({"1,図書"});
+  std::ofstream(drive.D("BXGYO/BXI/SYUBETU.csv"), std::ios::binary) << testkit::Cp932Lines({"1,購入"});
+  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
+  data.Control(3, 3, 1);
+  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}});
+  for (int32_t n : {1, 2, 3}) data.TitledPair(n, u"本");
+}
+
+TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
+  if (!Have("Xvfb") || !Have("xdotool") || !Have("openbox")) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "Xvfb could not start an X server here";
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41siryou"));
+  SeedCatalogue(drive);
+  auto running = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
+  const std::string main = FindWindow(x.display, "蔵書目録");
+  std::string dialog;
+  bool heldOff = false, dialogClosed = false, ended = false;
+  if (!main.empty()) {
+    Xdo(x.display, "xdotool windowactivate --sync " + main);
+    const int menu = ShellValue(Xdo(x.display, "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
+    // The menu bar's second item, 蔵書資料.
+    Xdo(x.display, "xdotool mousemove --sync --window " + main + " 96 " + std::to_string(menu / 2) + " click 1");
+    dialog = FindWindow(x.display, "蔵書資料");
+  }
+  if (!dialog.empty()) {
+    CloseBox(x.display, main);
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    heldOff = Alive(running.pid) && Visible(x.display, "蔵書目録") && Visible(x.display, "蔵書資料");
+    WmClose(x.display, dialog);
+    for (int i = 0; i < 100 && Visible(x.display, "蔵書資料"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dialogClosed = !Visible(x.display, "蔵書資料") && Alive(running.pid);
+    CloseBox(x.display, main);
+    ended = EndsWithin(running.pid, 10000);
+  }
+  if (!ended) kill(running.pid, SIGTERM);
+  testkit::ProgramRun run = drive.Finish(running);
+  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.display;
+  ASSERT_FALSE(dialog.empty()) << "the menu did not open the holdings list: "
+                               << Xdo(x.display, "xdotool search --name . getwindowname %@");
+  EXPECT_TRUE(heldOff) << "the close request to the window behind the dialog went through";
+  EXPECT_TRUE(dialogClosed);
+  EXPECT_TRUE(ended) << "the program did not end with its window";
+  EXPECT_EQ(run.exitCode, 0);
+
+  // The lock went with the process: a new start opens the window, and a
+  // terminate signal ends that one.
+  auto again = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
+  const bool opened = !FindWindow(x.display, "蔵書目録").empty();
+  kill(again.pid, SIGTERM);
+  const bool stopped = EndsWithin(again.pid, 10000);
+  if (!stopped) kill(again.pid, SIGKILL);
+  testkit::ProgramRun second = drive.Finish(again);
+  EXPECT_TRUE(opened) << (second.transcript.empty() ? std::string() : second.transcript.front());
+  EXPECT_FALSE(second.Has({"既に起動しています"}));
+  EXPECT_TRUE(stopped);
+}
+
+TEST(RealWindow, TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive) {
+  if (!Have("Xvfb") || !Have("xdotool") || !Have("openbox")) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+  XServer x;
+  if (!x.Start()) GTEST_SKIP() << "Xvfb could not start an X server here";
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41siryou"));
+  SeedCatalogue(drive);
+  const std::filesystem::path out = drive.D("siryou_out.csv");
+  auto running = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
+  const std::string main = FindWindow(x.display, "蔵書目録");
+  bool saved = false;
+  if (!main.empty()) {
+    Xdo(x.display, "xdotool windowactivate --sync " + main);
+    const int menu = ShellValue(Xdo(x.display, "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
+    auto click = [&](int x0, int y0) {
+      Xdo(x.display, "xdotool mousemove --sync --window " + main + " " + std::to_string(x0) + " " +
+                         std::to_string(menu + y0) + " click 1");
+    };
+    click(450, 20);  // 抽出実行
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    click(920, 404);  // ファイル出力
+    // The dialog opens with the keyboard in its name field.
+    FindWindow(x.display, "名前を付けて保存");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Xdo(x.display, "xdotool key --delay 20 ctrl+a BackSpace");
+    Xdo(x.display, "xdotool type --delay 20 '" + out.string() + "'");
+    Xdo(x.display, "xdotool key Return");
+    for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    saved = std::filesystem::exists(out);
+    // The message box comes up beside the main window; its OK takes Return.
+    for (int i = 0; i < 400; ++i) {
+      const std::string shown = Xdo(x.display, "xdotool search --onlyvisible --name .");
+      if (std::count(shown.begin(), shown.end(), '\n') >= 2) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Xdo(x.display, "xdotool key Return");  // the message's OK
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    CloseBox(x.display, main);
+  }
+  if (!EndsWithin(running.pid, 10000)) kill(running.pid, SIGTERM);
+  testkit::ProgramRun run = drive.Finish(running);
+  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.display;
+  EXPECT_TRUE(saved) << Xdo(x.display, "xdotool search --name . getwindowname %@");
+  EXPECT_TRUE(run.Shown("D:\\\\siryou_out.csv に保存しました。")) << (run.transcript.empty() ? "" : run.transcript.back());
+  EXPECT_NE(testkit::HostBytes(out).find("\r\n"), std::string::npos);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 }  // namespace

@@ -56,6 +56,9 @@ bool Blank(std::u16string_view text) {
 }
 
 void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector<std::u16string>& names) {
+  // The chosen line stays with its message, wherever the rebuilt list puts it.
+  const int chosen = list.ItemIndex();
+  const std::u16string name = chosen >= 0 && chosen < static_cast<int>(names.size()) ? names[size_t(chosen)] : u"";
   std::vector<std::u16string> items;
   names.clear();
   items.reserve(lines.size());
@@ -65,6 +68,10 @@ void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector
     names.push_back(std::move(l.name));
   }
   list.SetItems(std::move(items));
+  int now = -1;
+  for (size_t i = 0; i < names.size() && !name.empty(); ++i)
+    if (names[i] == name) now = static_cast<int>(i);
+  list.SetItemIndex(now);
 }
 
 }  // namespace
@@ -269,9 +276,14 @@ void TMainForm::FormActivate() {
     Bdelmsg.SetEnabled(false);
     Bhensin.SetVisible(false);
   }
+  // The window is on the screen before the receive; the receive shows the hourglass.
   Notify(ui::Aspect::kRepaint);
-  const int rc = ReceiveMessages(mode_ == Mode::kReport ? 0 : 2);
-  ListSendBox();
+  int rc = 0;
+  {
+    ui::BusyCursor busy(App());
+    rc = ReceiveMessages(mode_ == Mode::kReport ? 0 : 2);
+    ListSendBox();
+  }
   if (mode_ == Mode::kQuiet && rc == 0) {
     Minimize();
     Ttimer.SetEnabled(true);

@@ -162,6 +162,22 @@ const DriveRoot* DriveMap::Holding(const std::filesystem::path& host) const {
   return best;
 }
 
+std::u16string FromHost(const std::filesystem::path& host) {
+  std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  const DriveRoot* root = map->Holding(host);
+  if (root == nullptr) return {};
+  const stdfs::path rel = Canonical(host).lexically_relative(Canonical(root->folder));
+  std::u16string out = root->name;
+  for (const stdfs::path& c : rel) {
+    const std::string part = c.native();
+    if (part.empty() || part == ".") continue;
+    out += u'\\';
+    out += text::FromUtf8(part);
+  }
+  if (out == root->name) out += u'\\';
+  return out;
+}
+
 std::shared_ptr<const DriveMap> DrivesSnapshot() {
   std::lock_guard<std::mutex> lock(MapMutex());
   auto& maps = MapHistory();

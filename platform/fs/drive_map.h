@@ -47,6 +47,11 @@ void SetDrives(DriveMap map);
 // Empty when the drive is not mapped or the current directory is on none.
 std::optional<std::filesystem::path> ToHost(std::u16string_view winPath);
 
+// The Windows path of a host path below a mapped drive's folder
+// ("/srv/library/BX41/x.csv" -> "D:\BX41\x.csv"), the root whose folder
+// holds it most closely winning; empty when it lies below none.
+std::u16string FromHost(const std::filesystem::path& host);
+
 // The current directory as a Windows path ("D:\BX41\Bin"), empty when it
 // lies on no mapped drive; setting it takes a Windows path (0, or -1 when
 // the folder does not exist).

@@ -160,6 +160,14 @@ void Application::SetTranscript(std::unique_ptr<Transcript> t) { transcript_ = s
 
 // Dialogs run through the view; the current directory is left alone.
 
+FileDialog::FileDialog(Form* form, std::u16string name, Mode mode) : form_(form), name_(std::move(name)), mode_(mode) {
+  if (form_) form_->RegisterFileDialog(this);
+}
+
+FileDialog::~FileDialog() {
+  if (form_) form_->UnregisterFileDialog(this);
+}
+
 bool FileDialog::Execute() { return form_->App().View().RunFileDialog(*this); }
 
 std::u16string FileDialog::WithDefaultExt(std::u16string_view name) const {

@@ -10,7 +10,12 @@ namespace ui {
 class FileDialog {
  public:
   enum class Mode { kOpen, kSave };
-  FileDialog(Form* form, std::u16string name, Mode mode) : form_(form), name_(std::move(name)), mode_(mode) {}
+  // Known to its form (Form::FileDialogs) for as long as it lives.
+  FileDialog(Form* form, std::u16string name, Mode mode);
+  ~FileDialog();
+  FileDialog(const FileDialog&) = delete;
+  FileDialog& operator=(const FileDialog&) = delete;
+  Form* OwnerForm() const { return form_; }
   Mode GetMode() const { return mode_; }
   const std::u16string& Name() const { return name_; }
   // "テキスト|*.txt|すべて|*.*": pairs of a description and patterns.

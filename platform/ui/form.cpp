@@ -131,6 +131,12 @@ void Form::Close() {
   if (this == app_.MainForm()) app_.Terminate(app_.ExitCode());
 }
 
+void Form::UserClose() {
+  Form* modal = app_.ModalForm();
+  if (modal && modal != this) return;
+  Close();
+}
+
 int Form::ShowModal() {
   if (modal_ || visible_) return kMrCancel;  // the platform refuses this too
   modal_ = true;

@@ -13,6 +13,7 @@
 namespace ui {
 
 class Application;
+class FileDialog;
 class Menu;
 class MainMenu;
 class MenuItem;
@@ -132,7 +133,9 @@ class Form : public Container {
   StatusBar* HintBar() const;
 
   // A person's actions on the window.
-  void UserClose() { Close(); }
+  // Refused while a modal form other than this one is up: that form holds
+  // the program's windows until it returns.
+  void UserClose();
   bool UserGesture(int id);
   // A right click on the form itself: its pop-up menu; false for none.
   bool UserContextMenu(int x, int y);
@@ -179,6 +182,10 @@ class Form : public Container {
   void Register(Control* c);
   void Unregister(Control* c);
   void RegisterTimer(Timer* t);
+  void RegisterFileDialog(FileDialog* d) { fileDialogs_.push_back(d); }
+  void UnregisterFileDialog(FileDialog* d) { std::erase(fileDialogs_, d); }
+  // The open and save dialogs the form holds.
+  const std::vector<FileDialog*>& FileDialogs() const { return fileDialogs_; }
   void UnregisterTimer(Timer* t);
   void RegisterMenu(ui::Menu* m, bool isMain);
   void UnregisterMenu(ui::Menu* m);
@@ -205,6 +212,7 @@ class Form : public Container {
   Control* activeControl_ = nullptr;
   std::vector<Control*> controls_;
   std::vector<Timer*> timers_;
+  std::vector<FileDialog*> fileDialogs_;
   std::vector<ui::Menu*> menus_;
   MainMenu* mainMenu_ = nullptr;
   ResizeKit* resizeKit_ = nullptr;

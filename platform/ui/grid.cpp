@@ -119,7 +119,11 @@ void StringGrid::SetLeftCol(int c) {
   Notify(Aspect::kSelection);
 }
 
-bool StringGrid::UserSelectCell(int col, int row) {
+bool StringGrid::UserSelectCell(int col, int row) { return SelectCell(col, row, true); }
+
+bool StringGrid::UserKeySelectCell(int col, int row) { return SelectCell(col, row, keysClick_); }
+
+bool StringGrid::SelectCell(int col, int row, bool click) {
   if (!CanAct() || col < fixedCols_ || row < fixedRows_ || !InRange(col, row)) return false;
   OwnerForm().SetActiveControl(this);
   bool can = true;
@@ -128,7 +132,7 @@ bool StringGrid::UserSelectCell(int col, int row) {
   row_ = row;
   col_ = col;
   Notify(Aspect::kSelection);
-  return Fire(OnClick);
+  return !click || Fire(OnClick);
 }
 
 bool StringGrid::UserEditCell(int col, int row, std::u16string_view text) {
@@ -163,7 +167,7 @@ void StringGrid::KeyDefault(int virtualKey, int shift) {
     case kKeyEnd: if (!rowSelect_) col = cols_ - 1; break;
     default: return;
   }
-  if (col != col_ || row != row_) UserSelectCell(col, row);
+  if (col != col_ || row != row_) UserKeySelectCell(col, row);
 }
 
 CellStyle StringGrid::StyleOf(int col, int row) const {

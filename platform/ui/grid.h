@@ -61,6 +61,14 @@ class StringGrid : public Control {
   void SetLeftCol(int c);
   bool RowSelect() const { return rowSelect_; }
   void SetRowSelect(bool v) { rowSelect_ = v; Notify(Aspect::kAll); }
+  // Tab moves from cell to cell (the window library's goTabs); otherwise
+  // Tab leaves the grid for the next control.
+  bool GoTabs() const { return goTabs_; }
+  void SetGoTabs(bool v) { goTabs_ = v; Notify(Aspect::kAll); }
+  // Whether a move by the keyboard clicks as a mouse click does (OnClick);
+  // a grid whose click toggles something keeps its keys to moving.
+  bool KeysClick() const { return keysClick_; }
+  void SetKeysClick(bool v) { keysClick_ = v; }
   bool Editing() const { return editing_; }
   void SetEditing(bool v) { editing_ = v; }
   bool DefaultDrawing() const { return !OnCellStyle; }
@@ -69,6 +77,8 @@ class StringGrid : public Control {
   // becomes current and OnClick runs.
   bool UserSelectCell(int col, int row);
   bool UserSelectRow(int row) { return UserSelectCell(col_ < fixedCols_ ? fixedCols_ : col_, row); }
+  // A move of the current cell by the keyboard: OnClick only when KeysClick.
+  bool UserKeySelectCell(int col, int row);
   // A person types into a cell: it is selected first, then OnSetEditText.
   bool UserEditCell(int col, int row, std::u16string_view text);
   // The arrow keys, Home, End and the page keys move the current cell
@@ -94,7 +104,8 @@ class StringGrid : public Control {
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
   std::vector<int> colWidths_, rowHeights_;
   int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;
-  bool rowSelect_ = false, editing_ = false;
+  bool rowSelect_ = false, editing_ = false, goTabs_ = false, keysClick_ = true;
+  bool SelectCell(int col, int row, bool click);
   int updating_ = 0;
   bool changedWhileUpdating_ = false;
   // Tells the view unless a bulk change is running.

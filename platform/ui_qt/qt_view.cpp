@@ -12,13 +12,17 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFont>
 #include <QFrame>
 #include <QGestureEvent>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QFontMetrics>
+#include <QSpacerItem>
 #include <QHeaderView>
 #include <QImage>
 #include <QKeyEvent>
@@ -43,6 +47,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <QUrl>
+#include <QWindow>
 
 #include <map>
 #include <optional>
@@ -57,6 +62,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
 #include "platform/ui/script.h"
+#include "platform/ui_qt/system_dialogs.h"
 #include "platform/ui_qt/views/control_view.h"
 
 namespace ui_qt {
@@ -86,6 +92,10 @@ class FormView : public QWidget, public ui::FormObserver {
   void FormChanged(ui::Form&, ui::Aspect aspect) override { Sync(aspect); }
   void MenuChanged(ui::Form&, ui::MenuItem&) override { BuildMenu(); }
   void Sync(ui::Aspect aspect);
+  // A handler's repaint of the form: the whole window drawn and on the
+  // screen before the handler goes on (a window just shown waits, bounded,
+  // for the window system to map it; no input is taken meanwhile).
+  void PaintNow();
   void BuildMenu();
   void AddMenuItems(QMenu* menu, ui::MenuItem& item);
   QWidget* Build(ui::Control& c, QWidget* parent);
@@ -222,6 +232,7 @@ class QtBackend : public ui::Backend {
     if (!QApplication::instance()) {
       owned_ = std::make_unique<QApplication>(argc, argv);
     }
+    InstallJapanese();
     filter_ = std::make_unique<StrokeFilter>();
     qApp->installEventFilter(filter_.get());
     if (!dynamic_cast<SuiteStyle*>(QApplication::style())) QApplication::setStyle(new SuiteStyle);
@@ -258,9 +269,11 @@ class QtBackend : public ui::Backend {
     ScheduleStep();
     if (!app_->Terminated()) QApplication::exec();
   }
+  // exit(), not quit(): quit() first asks every window to close, and ours
+  // leave that to the model, so the loop would go on without a window.
   void Quit() override {
     for (QEventLoop* l : loops_) l->quit();
-    QCoreApplication::quit();
+    QCoreApplication::exit(0);
   }
   void ProcessMessages() override { QCoreApplication::processEvents(); }
   // Each round runs the loop until a marker queued behind everything so far
@@ -279,6 +292,8 @@ class QtBackend : public ui::Backend {
   void FormShown(ui::Form& form) override {
     FormView& v = ViewOf(form);
     v.Sync(ui::Aspect::kAll);
+    // The modality takes effect only at a showing, so it is set before.
+    v.setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
     if (form.State() == ui::WindowState::kMinimized) v.showMinimized();
     else v.show();
     // The control the program chose before the showing takes the keyboard.
@@ -291,14 +306,11 @@ class QtBackend : public ui::Backend {
   }
 
   void RunModal(ui::Form& form) override {
-    FormView& v = ViewOf(form);
-    v.setWindowModality(Qt::ApplicationModal);
     ScheduleStep();
     QEventLoop loop;
     loops_.push_back(&loop);
-    while (!form.CheckModalEnd()) loop.exec();
+    while (!form.CheckModalEnd() && !app_->Terminated()) loop.exec();
     loops_.pop_back();
-    v.setWindowModality(Qt::NonModal);
   }
   void ModalResultSet(ui::Form&) override {
     if (!loops_.empty()) loops_.back()->quit();
@@ -334,6 +346,15 @@ class QtBackend : public ui::Backend {
       if (a == ui::Answer::kCancel || (a == ui::Answer::kNo && m.buttons == ui::Buttons::kYesNo) ||
           (a == ui::Answer::kOk && m.buttons == ui::Buttons::kOk))
         box.setEscapeButton(b);
+    }
+    // The caption shown whole: the box as wide as its title needs, beside
+    // the frame's buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+      QFont title = QApplication::font();
+      title.setPointSize(11);
+      int need = QFontMetrics(title).horizontalAdvance(box.windowTitle()) + 140;
+      grid->addItem(new QSpacerItem(need, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1,
+                    grid->columnCount());
     }
     box.exec();
     auto it = answers.find(box.clickedButton());
@@ -389,18 +410,7 @@ class QtBackend : public ui::Backend {
       d.SetFileName(d.GetMode() == ui::FileDialog::Mode::kSave ? d.WithDefaultExt(name) : name);
       return true;
     }
-    // "説明|*.txt|..." becomes Qt's "説明 (*.txt);;..."
-    QStringList parts = Q(d.Filter()).split('|');
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) filters << parts[i] + " (" + QString(parts[i + 1]).replace(';', ' ') + ")";
-    QString selected = d.FilterIndex() >= 1 && d.FilterIndex() <= filters.size() ? filters[d.FilterIndex() - 1] : QString();
-    QString name = d.GetMode() == ui::FileDialog::Mode::kOpen
-                       ? QFileDialog::getOpenFileName(nullptr, Q(d.Title()), Q(d.InitialDir()), filters.join(";;"), &selected)
-                       : QFileDialog::getSaveFileName(nullptr, Q(d.Title()), Q(d.InitialDir()), filters.join(";;"), &selected);
-    if (name.isEmpty()) return false;
-    d.SetFileName(d.GetMode() == ui::FileDialog::Mode::kSave ? d.WithDefaultExt(U(name)) : U(name));
-    d.SetFilterIndex(static_cast<int>(filters.indexOf(selected)) + 1);
-    return true;
+    return RunDriveFileDialog(d, app_->Title());
   }
   bool RunColorDialog(ui::ColorDialog& d) override {
     if (ui::ScriptRunner* script = app_->Script()) {
@@ -569,7 +579,7 @@ QWidget* FormView::Build(ui::Control& c, QWidget* parent) {
 }
 
 void FormView::Sync(ui::Aspect aspect) {
-  (void)aspect;
+  if (aspect == ui::Aspect::kRepaint) return PaintNow();
   syncing = true;
   setWindowTitle(Q(form.Caption()));
   int menuH = MenuHeight();
@@ -585,6 +595,15 @@ void FormView::Sync(ui::Aspect aspect) {
     else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) showNormal();
   }
   syncing = false;
+}
+
+void FormView::PaintNow() {
+  if (!isVisible() || (windowState() & Qt::WindowMinimized)) return;
+  QElapsedTimer waited;
+  waited.start();
+  while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  repaint();  // drawn and flushed to the window at once
 }
 
 void FormView::changeEvent(QEvent* e) {

@@ -67,6 +67,24 @@ TEST(DriveMapHolding, LongestFolderWinsByWholeComponents) {
   EXPECT_EQ(map.Holding("/elsewhere"), nullptr);
 }
 
+TEST(DriveMapFromHost, NamesThePathOnTheDriveHoldingItMostClosely) {
+  SetDrives(DriveMap::Parse("D: /srv/lib\nE: /srv/lib/sub\n\\\\server\\share /mnt/share\n"));
+  const struct {
+    const char* host;
+    std::u16string win;
+  } kCases[] = {
+      {"/srv/lib/BX41/x.csv", u"D:\\BX41\\x.csv"},
+      {"/srv/lib", u"D:\\"},
+      {"/srv/lib/sub/a/b.txt", u"E:\\a\\b.txt"},  // the longer folder wins
+      {"/srv/lib/./c/../d.txt", u"D:\\d.txt"},
+      {"/mnt/share/お知らせ.txt", u"\\\\server\\share\\お知らせ.txt"},
+      {"/srv/library/x.csv", u""},  // a longer name, not below /srv/lib
+      {"/tmp/x.csv", u""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(FromHost(c.host), c.win) << c.host;
+  SetDrives(DriveMap::FromEnvironment());
+}
+
 TEST(DriveMapFromEnvironment, ReadsTheNamedFileOrMapsNothing) {
   testkit::TempDrive drive;
   DriveMap map = DriveMap::FromEnvironment();

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QLineEdit>
 #include <QTableView>
@@ -115,16 +116,26 @@ class CellEditorDelegate : public QStyledItemDelegate {
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem opt = option;
     initStyleOption(&opt, index);
+    // A cell the program colours keeps its colours while current: the
+    // selection is a frame around it, not the highlight over it.
+    const bool framed = (opt.state & QStyle::State_Selected) && index.data(Qt::ForegroundRole).isValid();
+    if (framed) opt.state &= ~QStyle::State_Selected;
     const QString text = opt.text;
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
     const QWidget* widget = opt.widget;
     QStyle* style = widget ? widget->style() : QApplication::style();
     style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
-    if (text.isEmpty()) return;
-    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
-    const QRect r = opt.rect.adjusted(margin, 0, -margin, 0);
-    if (r.width() <= 0) return;
+    if (text.isEmpty()) {
+      if (framed) FrameCell(painter, opt, index);
+      return;
+    }
+    // 2 pixels in from the cell's left edge, clipped at its right edge.
+    const QRect r = opt.rect.adjusted(2, 0, 0, 0);
+    if (r.width() <= 0) {
+      if (framed) FrameCell(painter, opt, index);
+      return;
+    }
     QPalette::ColorGroup group = !(opt.state & QStyle::State_Enabled) ? QPalette::Disabled
                                  : (opt.state & QStyle::State_Active) ? QPalette::Normal
                                                                       : QPalette::Inactive;
@@ -136,6 +147,18 @@ class CellEditorDelegate : public QStyledItemDelegate {
     const QFontMetrics fm(opt.font);
     painter->drawText(QPoint(r.left(), r.top() + (r.height() - fm.height()) / 2 + fm.ascent()), text);
     painter->restore();
+    if (framed) FrameCell(painter, opt, index);
+  }
+  // A frame around the selected cells: along the row, closed at its ends.
+  static void FrameCell(QPainter* painter, const QStyleOptionViewItem& opt, const QModelIndex& index) {
+    const auto* view = qobject_cast<const QAbstractItemView*>(opt.widget);
+    const bool rows = view && view->selectionBehavior() == QAbstractItemView::SelectRows;
+    const QRect r = opt.rect;
+    const QColor c = opt.palette.color(QPalette::Active, QPalette::Highlight);
+    painter->fillRect(r.left(), r.top(), r.width(), 2, c);
+    painter->fillRect(r.left(), r.bottom() - 1, r.width(), 2, c);
+    if (!rows || index.column() == 0) painter->fillRect(r.left(), r.top(), 2, r.height(), c);
+    if (!rows || index.column() == index.model()->columnCount() - 1) painter->fillRect(r.right() - 1, r.top(), 2, r.height(), c);
   }
 
  protected:
@@ -168,7 +191,19 @@ class GridView : public ControlView {
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // The top row decides the scroll (ShowCurrentRow), not Qt's own.
+    table_->setAutoScroll(false);
     table_->setModel(&model_);
+    MakeFixedRows();
+    table_->viewport()->installEventFilter(this);
+    // The view's scroll is the grid's top row, and the other way round.
+    connect(table_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+      if (syncing || scrolling_) return;
+      SetTopRow(v + grid_.FixedRows());
+    });
+    // A top row set before the rows were laid out takes effect once they are.
+    connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { SyncScroll(); });
     table_->setItemDelegate(new CellEditorDelegate(table_, [this](int shift) { EnterAfterEdit(shift); }));
     // Which cells take an editor is the model's option, asked per cell.
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -178,7 +213,8 @@ class GridView : public ControlView {
             [this](const QModelIndex& now, const QModelIndex&) {
               if (syncing || !now.isValid() || (now.row() == grid_.Row() && now.column() == grid_.Col())) return;
               ++choices_;
-              grid_.UserSelectCell(now.column(), now.row());
+              if (keys_ > 0) grid_.UserKeySelectCell(now.column(), now.row());
+              else grid_.UserSelectCell(now.column(), now.row());
               QTimer::singleShot(0, this, [this] { SyncSelection(); });
             });
     // A click on the current cell is a click too.
@@ -193,6 +229,20 @@ class GridView : public ControlView {
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex&) { grid_.UserDblClick(); });
   }
 
+  // Keys the table moves its current cell by are the keyboard's moves.
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    // The fixed rows cover the top of the viewport whatever its size.
+    if (obj == table_->viewport()) {
+      if (e->type() == QEvent::Resize) PlaceFixedRows();
+      return false;
+    }
+    if (e->type() != QEvent::KeyPress) return ControlView::eventFilter(obj, e);
+    ++keys_;
+    bool taken = ControlView::eventFilter(obj, e);
+    --keys_;
+    return taken;
+  }
+
   void CellChanged(ui::Control&, int col, int row) override { model_.Cell(col, row); }
   void GridResized(ui::Control&, int oldCols, int oldRows) override {
     syncing = true;
@@ -201,13 +251,20 @@ class GridView : public ControlView {
     for (int c = std::max(0, oldCols); c < grid_.ColCount(); ++c) table_->setColumnWidth(c, grid_.ColWidth(c));
     for (int r = std::max(0, oldRows); r < grid_.RowCount(); ++r)
       if (grid_.RowHeight(r) != grid_.DefaultRowHeight()) table_->setRowHeight(r, grid_.RowHeight(r));
+    SyncFixedSizes();
     SyncSelection();
     syncing = false;
   }
   void SizeChanged(ui::Control&, bool isColumn, int index) override {
     if (index < 0) return SyncSizes();
-    if (isColumn) table_->setColumnWidth(index, grid_.ColWidth(index));
-    else table_->setRowHeight(index, grid_.RowHeight(index));
+    if (isColumn) {
+      table_->setColumnWidth(index, grid_.ColWidth(index));
+      fixed_->setColumnWidth(index, grid_.ColWidth(index));
+    } else {
+      table_->setRowHeight(index, grid_.RowHeight(index));
+      fixed_->setRowHeight(index, grid_.RowHeight(index));
+    }
+    PlaceFixedRows();
   }
 
   std::optional<bool> Perform(const ui::ControlAction& a) override {
@@ -218,6 +275,7 @@ class GridView : public ControlView {
     if (!at.isValid() || model_.Fixed(at)) return false;
     Focus(table_);
     table_->scrollTo(at);
+    ShowRow(a.row);
     SendClick(table_->viewport(), table_->visualRect(at).center());
     if (a.verb == V::kRow) return grid_.Row() == a.row;
     if (grid_.Row() != a.row || grid_.Col() != a.col) return false;
@@ -262,6 +320,90 @@ class GridView : public ControlView {
     table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
     for (int r = 0; r < grid_.RowCount(); ++r)
       if (grid_.RowHeight(r) != grid_.DefaultRowHeight()) table_->setRowHeight(r, grid_.RowHeight(r));
+    SyncFixedSizes();
+  }
+  // The fixed rows as the window library draws them: a second view of the
+  // same cells laid over the top of the table, which never scrolls down
+  // and follows the table sideways. The table's scroll then starts the
+  // rows below it at the top row.
+  void MakeFixedRows() {
+    fixed_ = new QTableView(table_);
+    fixed_->setObjectName(QStringLiteral("bx41fixedrows"));
+    fixed_->setModel(&model_);
+    fixed_->setItemDelegate(new CellEditorDelegate(fixed_, [](int) {}));
+    fixed_->horizontalHeader()->hide();
+    fixed_->verticalHeader()->hide();
+    fixed_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fixed_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    fixed_->setFocusPolicy(Qt::NoFocus);
+    fixed_->setSelectionMode(QAbstractItemView::NoSelection);
+    fixed_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fixed_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixed_->setFrameShape(QFrame::NoFrame);
+    fixed_->setHorizontalScrollMode(table_->horizontalScrollMode());
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, fixed_->horizontalScrollBar(),
+            &QScrollBar::setValue);
+    fixed_->hide();
+  }
+  void SyncFixedSizes() {
+    if (!fixed_) return;
+    for (int i = 0; i < grid_.ColCount(); ++i)
+      if (fixed_->columnWidth(i) != grid_.ColWidth(i)) fixed_->setColumnWidth(i, grid_.ColWidth(i));
+    for (int r = 0; r < std::min(grid_.FixedRows(), grid_.RowCount()); ++r)
+      if (fixed_->rowHeight(r) != grid_.RowHeight(r)) fixed_->setRowHeight(r, grid_.RowHeight(r));
+    PlaceFixedRows();
+  }
+  void PlaceFixedRows() {
+    const int rows = std::min(grid_.FixedRows(), grid_.RowCount());
+    if (rows <= 0 || rows >= grid_.RowCount()) {
+      fixed_->hide();
+      return;
+    }
+    int height = 0;
+    for (int r = 0; r < rows; ++r) height += table_->rowHeight(r);
+    const QRect port = table_->viewport()->geometry();
+    fixed_->setGeometry(port.x(), port.y(), port.width(), std::min(height, port.height()));
+    fixed_->horizontalScrollBar()->setValue(table_->horizontalScrollBar()->value());
+    fixed_->show();
+    fixed_->raise();
+  }
+  void ShowCurrentRow() { ShowRow(grid_.Row()); }
+  void ShowRow(int row) {
+    const int fixedRows = grid_.FixedRows();
+    if (row < fixedRows || !table_->isVisible()) return;
+    if (row < grid_.TopRow()) return SetTopRow(row);
+    int room = table_->viewport()->height();
+    for (int r = 0; r < fixedRows; ++r) room -= table_->rowHeight(r);
+    // The rows from the top row on that fit whole; the current row the last.
+    int top = row;
+    for (int used = table_->rowHeight(row); top > grid_.TopRow() && used + table_->rowHeight(top - 1) <= room; --top)
+      used += table_->rowHeight(top - 1);
+    if (top > grid_.TopRow()) SetTopRow(top);
+  }
+  void SetTopRow(int top) {
+    top = std::min(top, grid_.RowCount() - 1);
+    if (top < 0 || top == grid_.TopRow()) return;
+    scrolling_ = true;
+    grid_.SetTopRow(top);
+    scrolling_ = false;
+  }
+  void SyncScroll() {
+    const int want = std::max(0, grid_.TopRow() - grid_.FixedRows());
+    QScrollBar* bar = table_->verticalScrollBar();
+    if (bar->value() == want) return;
+    bool was = scrolling_;
+    scrolling_ = true;
+    bar->setValue(want);
+    scrolling_ = was;
+    // The scroll stops at the last page, and the top row with it (once the
+    // rows are laid out).
+    if (bar->value() != want && table_->isVisible())
+      QTimer::singleShot(0, this, [this] {
+        QScrollBar* b = table_->verticalScrollBar();
+        if (b->maximum() > 0 && grid_.TopRow() - grid_.FixedRows() > b->maximum())
+          SetTopRow(b->maximum() + grid_.FixedRows());
+      });
   }
   void SyncSelection() {
     bool was = syncing;
@@ -272,13 +414,22 @@ class GridView : public ControlView {
       if (table_->currentIndex() != i)
         table_->selectionModel()->setCurrentIndex(
             i, QItemSelectionModel::ClearAndSelect | (grid_.RowSelect() ? QItemSelectionModel::Rows : QItemSelectionModel::NoUpdate));
+      // A current row moved up under the fixed rows scrolls into sight.
+      // A current row that moved comes into sight, as in the window
+      // library's grid: the top row follows it.
+      if (grid_.Row() != shownRow_) {
+        shownRow_ = grid_.Row();
+        if (!scrolling_) ShowCurrentRow();
+      }
     }
+    if (!scrolling_) SyncScroll();
     syncing = was;
   }
   void Sync(ui::Aspect aspect) override {
     if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kCells) {
       model_.Reset();
       SyncSizes();
+      table_->setTabKeyNavigation(grid_.GoTabs());
     }
     SyncSelection();
   }
@@ -288,8 +439,9 @@ class GridView : public ControlView {
   ui::StringGrid& grid_;
   GridModel model_;
   PressWatch press_;
-  int choices_ = 0;
-  bool scriptedEdit_ = false;
+  QTableView* fixed_ = nullptr;
+  int choices_ = 0, keys_ = 0, shownRow_ = -1;
+  bool scriptedEdit_ = false, scrolling_ = false;
 };
 
 }  // namespace

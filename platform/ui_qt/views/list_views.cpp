@@ -3,6 +3,7 @@
 // one reset.
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QAbstractListModel>
 #include <QListView>
@@ -240,6 +241,7 @@ class ComboView : public ControlView {
         case ui::ItemChange::kMoved: model_.Moved(index, other); break;
       }
     }
+    FitPopup();
     Sync(ui::Aspect::kSelection);
     syncing = was;
   }
@@ -282,11 +284,21 @@ class ComboView : public ControlView {
     const auto& drives = static_cast<const ui::DriveCombo&>(control).Items();
     return i >= 0 && i < static_cast<int>(drives.size()) ? Q(drives[i]) : QString();
   }
+  // The open list shows its lines whole, however narrow the box.
+  void FitPopup() {
+    const QFontMetrics fm(box_->font());
+    int need = 0;
+    for (int i = 0, n = std::min(Count(), 500); i < n; ++i) need = std::max(need, fm.horizontalAdvance(TextOf(i)));
+    box_->view()->setMinimumWidth(need > 0 ? need + 2 * fm.averageCharWidth() + 20 : 0);
+  }
   void Sync(ui::Aspect aspect) override {
     bool was = syncing;
     syncing = true;
     QSignalBlocker block(box_);
-    if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || model_.rowCount({}) != Count()) model_.Reset();
+    if (aspect == ui::Aspect::kAll || aspect == ui::Aspect::kItems || model_.rowCount({}) != Count()) {
+      model_.Reset();
+      FitPopup();
+    }
     if (items_) {
       auto& m = static_cast<ui::ComboBox&>(control);
       bool editable = m.Style() == ui::ComboStyle::kDropDown;

@@ -1,0 +1,328 @@
+// Qt's dialogs and the model's modal forms in the Qt view, offscreen and in
+// this process: a modal form holds every other window, the file dialogs
+// work on the suite's drives, Qt's own texts and calendars are Japanese.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <functional>
+
+#include "platform/text/unicode.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/grid.h"
+#include "platform/ui/tests/sample_forms.h"
+#include "platform/ui_qt/run_program.h"
+#include "testkit/temp_drive.h"
+
+namespace {
+
+int argc = 1;
+char name[] = "qt_dialogs_test";
+char* argv[] = {name, nullptr};
+
+std::unique_ptr<ui::Backend> QtView() {
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  return ui_qt::MakeQtBackend(argc, argv);
+}
+
+QWidget* TopLevel(const char* objectName) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == objectName && w->isVisible()) return w;
+  return nullptr;
+}
+
+// What a person does while a dialog waits: each step runs from the loop
+// the dialog waits in, again every 10 ms until it says it is done.
+class Person {
+ public:
+  void Then(std::function<bool()> step) { steps_.push_back(std::move(step)); }
+  void Start() { QTimer::singleShot(0, &context_, [this] { Next(); }); }
+  bool Finished() const { return steps_.empty(); }
+
+ private:
+  // The next round is due before a step runs: a step that opens a box of
+  // its own waits in that box's loop, where the following step answers it.
+  void Next() {
+    if (steps_.empty() || ++tries_ > 500) return;
+    QTimer::singleShot(10, &context_, [this] { Next(); });
+    std::function<bool()> step = std::move(steps_.front());
+    steps_.pop_front();
+    if (step()) tries_ = 0;
+    else steps_.push_front(std::move(step));
+  }
+  std::deque<std::function<bool()>> steps_;
+  int tries_ = 0;
+  QObject context_;  // its timers go with it
+};
+
+template <typename T>
+T* Modal() {
+  return qobject_cast<T*>(QApplication::activeModalWidget());
+}
+
+TEST(QtModal, AModalFormHoldsTheMainWindowUntilItReturns) {
+  ui::Application app(QtView());
+  ui_sample::CreateForms(app);
+  auto& main = static_cast<ui_sample::TMainForm&>(*app.MainForm());
+  main.Show();
+  QWidget* top = TopLevel("TMainForm");
+  ASSERT_NE(top, nullptr);
+  Person person;
+  bool heldOff = false;
+  person.Then([&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog || dialog->objectName() != "TSubDialog") return false;
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(QGuiApplication::modalWindow(), dialog->windowHandle());
+    // A click on the main window's button, as the window system delivers
+    // it, and a close request to that window.
+    auto* show = top->findChild<QPushButton*>("Bshow");
+    QTest::mouseClick(top->windowHandle(), Qt::LeftButton, {}, show->mapTo(top, show->rect().center()));
+    QCloseEvent close;
+    QApplication::sendEvent(top, &close);
+    return true;
+  });
+  person.Then([&] {
+    heldOff = top->isVisible() && !app.Terminated() && Modal<QWidget>() != nullptr &&
+              app.Messages().empty();  // Bshow shows a message box when it runs
+    static_cast<ui_sample::TSubDialog*>(app.FindForm(u"TSubDialog"))->Bcancel.UserClick();
+    return true;
+  });
+  person.Start();
+  main.Bopen.UserClick();
+  EXPECT_TRUE(person.Finished());
+  EXPECT_TRUE(heldOff);
+  EXPECT_FALSE(app.Terminated());
+  EXPECT_EQ(main.events.back(), u"dialog=2:");
+  // Without the dialog the same close request ends the program.
+  QCloseEvent close;
+  QApplication::sendEvent(top, &close);
+  for (int i = 0; i < 20 && !app.Terminated(); ++i) QCoreApplication::processEvents();
+  EXPECT_TRUE(app.Terminated());
+}
+
+class TSaveForm : public ui::Form {
+ public:
+  explicit TSaveForm(ui::Application& app) : ui::Form(app, u"TSaveForm") { SetBounds(0, 0, 400, 300); }
+  ui::SaveDialog SaveDialog1{this, u"SaveDialog1"};
+  ui::OpenDialog OpenDialog1{this, u"OpenDialog1"};
+};
+
+class QtFileDialogTest : public ::testing::Test {
+ protected:
+  QtFileDialogTest() : app(QtView()) {
+    drive.WriteBytes(u"D:\\BX41\\Data\\old.csv", "old");
+    form = &app.CreateForm<TSaveForm>();
+    form->Show();
+  }
+  // Types `text` into the open file dialog's name field and presses Enter.
+  static bool TypeName(const QString& text, QString* startFolder = nullptr, QString* startName = nullptr) {
+    auto* dialog = Modal<QFileDialog>();
+    if (!dialog) return false;
+    auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
+    if (!edit) return false;
+    if (startFolder) *startFolder = dialog->directory().absolutePath();
+    if (startName) *startName = edit->text();
+    dialog->activateWindow();
+    if (!QTest::qWaitForWindowActive(dialog, 1000)) return false;
+    edit->setFocus();
+    QWidget* typing = QApplication::focusWidget();
+    if (typing != edit) return false;
+    edit->selectAll();
+    QTest::keyClick(typing, Qt::Key_Backspace);
+    QTest::keyClicks(typing, text);
+    QTest::keyClick(typing, Qt::Key_Return);
+    return true;
+  }
+  testkit::TempDrive drive;
+  ui::Application app;
+  TSaveForm* form = nullptr;
+};
+
+TEST_F(QtFileDialogTest, ASaveGivesTheDrivePathOfTheChosenFile) {
+  const std::filesystem::path data = drive.Host(u"D:\\BX41\\Data");
+  const struct {
+    QString typed;
+    std::u16string expected;
+  } kCases[] = {
+      {QString::fromStdString((data / "x.csv").string()), u"D:\\BX41\\Data\\x.csv"},
+      {QString::fromStdString((drive.Host(u"C:\\") / "y").string()), u"C:\\y.txt"},  // the default extension
+      {QStringLiteral("D:\\BX41\\w.csv"), u"D:\\BX41\\w.csv"},                     // typed the Windows way
+  };
+  for (const auto& c : kCases) {
+    auto& d = form->SaveDialog1;
+    d.SetInitialDir(u"D:\\BX41\\Data");
+    d.SetFileName(u"tosyo.txt");
+    d.SetDefaultExt(u"txt");
+    QString folder, preset;
+    Person person;
+    person.Then([&] { return TypeName(c.typed, &folder, &preset); });
+    person.Start();
+    ASSERT_TRUE(d.Execute()) << c.typed.toStdString();
+    EXPECT_EQ(d.FileName(), c.expected) << c.typed.toStdString();
+    EXPECT_EQ(folder.toStdString(), std::filesystem::canonical(data).string());
+    EXPECT_EQ(preset, "tosyo.txt");
+  }
+}
+
+TEST_F(QtFileDialogTest, AFileOutsideTheDrivesIsRefusedInTheDialogNamingThem) {
+  const std::filesystem::path outside = drive.Root() / "elsewhere";
+  std::filesystem::create_directories(outside);
+  for (ui::FileDialog* d : {static_cast<ui::FileDialog*>(&form->SaveDialog1), static_cast<ui::FileDialog*>(&form->OpenDialog1)}) {
+    std::filesystem::path file = outside / "old.csv";
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    d->SetFileName(u"");
+    QString said;
+    bool stillUp = false;
+    Person person;
+    person.Then([&] { return TypeName(QString::fromStdString(file.string())); });
+    person.Then([&] {
+      auto* box = Modal<QMessageBox>();
+      if (!box) return false;
+      said = box->text();
+      QTest::keyClick(box, Qt::Key_Return);
+      return true;
+    });
+    person.Then([&] {
+      auto* dialog = Modal<QFileDialog>();
+      if (!dialog) return false;
+      stillUp = true;
+      dialog->reject();
+      return true;
+    });
+    person.Start();
+    EXPECT_FALSE(d->Execute());
+    EXPECT_TRUE(stillUp);
+    EXPECT_EQ(d->FileName(), u"");
+    EXPECT_TRUE(said.contains("D:")) << said.toStdString();
+    EXPECT_TRUE(said.contains("C:")) << said.toStdString();
+  }
+  // An existing file on a drive opens.
+  Person person;
+  person.Then([&] { return TypeName(QString::fromStdString(drive.Host(u"D:\\BX41\\Data\\old.csv").string())); });
+  person.Start();
+  ASSERT_TRUE(form->OpenDialog1.Execute());
+  EXPECT_EQ(form->OpenDialog1.FileName(), u"D:\\BX41\\Data\\old.csv");
+}
+
+class TCalendarForm : public ui::Form {
+ public:
+  explicit TCalendarForm(ui::Application& app) : ui::Form(app, u"TCalendarForm") {
+    SetBounds(0, 0, 400, 300);
+    MCday.SetBounds(8, 8, 260, 200);
+    MCday.SetDate({2026, 12, 16});
+  }
+  ui::MonthCalendar MCday{this, u"MCday"};
+};
+
+TEST(QtJapanese, QtsOwnDialogsAndCalendarsSpeakJapanese) {
+  testkit::TempDrive drive;
+  ui::Application app(QtView());
+  auto& form = app.CreateForm<TCalendarForm>();
+  form.Show();
+  QWidget* top = TopLevel("TCalendarForm");
+  ASSERT_NE(top, nullptr);
+  auto* calendar = top->findChild<QCalendarWidget*>("MCday");
+  ASSERT_NE(calendar, nullptr);
+  auto* month = calendar->findChild<QToolButton*>("qt_calendar_monthbutton");
+  ASSERT_NE(month, nullptr);
+  EXPECT_EQ(month->text(), QString::fromUtf8("12月"));
+  EXPECT_EQ(calendar->locale().dayName(1, QLocale::ShortFormat), QString::fromUtf8("月"));
+
+  ui::SaveDialog save(&form, u"SaveDialog1");
+  QStringList buttons, labels;
+  Person person;
+  person.Then([&] {
+    auto* dialog = Modal<QFileDialog>();
+    if (!dialog) return false;
+    for (auto* b : dialog->findChildren<QPushButton*>()) buttons << b->text();
+    for (auto* l : dialog->findChildren<QLabel*>()) labels << l->text();
+    dialog->reject();
+    return true;
+  });
+  person.Start();
+  EXPECT_FALSE(save.Execute());
+  EXPECT_TRUE(buttons.contains(QString::fromUtf8("キャンセル"))) << buttons.join('|').toStdString();
+  EXPECT_TRUE(buttons.filter(QString::fromUtf8("保存")).size() == 1) << buttons.join('|').toStdString();
+  EXPECT_TRUE(labels.filter(QString::fromUtf8("ファイル名")).size() == 1) << labels.join('|').toStdString();
+  EXPECT_TRUE(labels.filter("File name").isEmpty());
+}
+
+class TGridForm : public ui::Form {
+ public:
+  explicit TGridForm(ui::Application& app) : ui::Form(app, u"TGridForm") {
+    SetBounds(0, 0, 400, 300);
+    SGlist.SetBounds(8, 8, 300, 200);
+    SGlist.SetColCount(2);
+    SGlist.SetRowCount(100);
+    SGlist.SetFixedCols(0);
+    SGlist.SetRowSelect(true);
+    SGlist.SetDefaultRowHeight(18);
+    SGlist.SetCell(0, 0, u"番号");
+    for (int r = 1; r < 100; ++r) SGlist.SetCell(0, r, text::FromUtf8(std::to_string(r)));
+    SGlist.SetKeysClick(false);
+    SGlist.OnClick = [this] { ++clicks; };
+    Bnext.SetBounds(8, 220, 80, 30);
+  }
+  ui::StringGrid SGlist{this, u"SGlist"};
+  ui::Button Bnext{this, u"Bnext"};
+  int clicks = 0;
+};
+
+TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappingTab) {
+  ui::Application app(QtView());
+  auto& form = app.CreateForm<TGridForm>();
+  form.Show();
+  QWidget* top = TopLevel("TGridForm");
+  ASSERT_NE(top, nullptr);
+  auto* table = top->findChild<QTableView*>("SGlist");
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  // A handler's top row scrolls the view; the heading row stays over it.
+  form.SGlist.SetTopRow(30);
+  EXPECT_EQ(table->verticalScrollBar()->value(), 29);
+  auto* fixed = table->findChild<QTableView*>("bx41fixedrows");
+  ASSERT_NE(fixed, nullptr);
+  EXPECT_TRUE(fixed->isVisible());
+  EXPECT_EQ(fixed->geometry().top(), table->viewport()->geometry().top());
+  EXPECT_EQ(fixed->rowAt(2), 0);
+  EXPECT_EQ(table->rowAt(fixed->height() + 2), 30);  // the first row below the heading
+  // The view's scroll (the wheel, the bar) is the top row.
+  table->verticalScrollBar()->setValue(10);
+  EXPECT_EQ(form.SGlist.TopRow(), 11);
+  // The arrow keys move the current row, without a click, and scroll it into sight.
+  form.SGlist.UserSelectRow(11);
+  EXPECT_EQ(form.clicks, 1);
+  table->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 1000));
+  table->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+  EXPECT_EQ(form.SGlist.Row(), 10);
+  EXPECT_EQ(form.SGlist.TopRow(), 10);
+  EXPECT_EQ(form.clicks, 1);
+  // Tab leaves the grid.
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  EXPECT_NE(QApplication::focusWidget(), table);
+}
+
+}  // namespace
