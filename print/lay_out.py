@@ -240,7 +240,14 @@ def bench_files(folder):
     hits = ["0,0,宮沢,2024/3/5"]
     for i in range(1, 3001):
         hits.append("%04d,%06d,銀河鉄道の夜 %d,ほんのシリーズ,宮沢　賢治,913.6,1989.07,2024/04/01" % (i, i, i))
+    # The loan desk's borrowed-items list: "1,<preview>,", the own school,
+    # today, then kariuke.txt's lines as they stand, deleted ones included.
+    loans = ["1,0,", "101:北町小学校", "2026/12/16"]
+    for i in range(1, 2501):
+        loans.append("%s%d,20260405,00%05d,9784000000000,星の地図　第%d巻,489,014:川辺小学校,20260505,20260501"
+                     % ("*" if i % 7 == 0 else "", i, i, i))
     return [("detailed catalogue, 9,999 items", "BX4fpmoku", write("detailed.$$$", detailed)),
+            ("borrowed-items list, 2,500 lines", "BX4fpsougo", write("loans.$$$", loans)),
             ("holdings list, 1,000 rows of 50 items", "BX4fpmoku", write("holdings.$$$", holdings)),
             ("hit list, 3,000 rows", "BX4fpsyosiken", write("hits.$$$", hits))]
 

@@ -8,8 +8,15 @@
 // metrics, so it is never read for where a value stands.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +39,7 @@
 #include "runtime/index_tree.h"
 #include "runtime/record_address.h"
 #include "runtime/record_state.h"
+#include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
 
@@ -333,6 +341,20 @@ struct Chain {
 
 const char16_t* const kChainTitles[] = {u"一番の本", u"二番の本", u"三番の本", u"四番の本", u"六番の本"};
 
+// Five items of the catalogue, with its code tables.
+void PutCatalogue(const testkit::InstalledDrive& drive) {
+  const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
+    std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
+  };
+  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
+  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
+  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
+  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
+  data.Control(5, 5, 2);
+  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}, {4, 1, 20210412}, {5, 1, 20210413}});
+  for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
+}
+
 // The print data of the Qt run is copied to `dataCopy`.
 Chain RunChain(const std::filesystem::path* dataCopy) {
   Chain chain;
@@ -342,14 +364,8 @@ Chain RunChain(const std::filesystem::path* dataCopy) {
   const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
     std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
   };
-  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
-  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
-  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
   put("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
-  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
-  data.Control(5, 5, 2);
-  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}, {4, 1, 20210412}, {5, 1, 20210413}});
-  for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
+  PutCatalogue(drive);
   const sfs::path bin = drive.D("BX41/Bin/BX4fpmoku.ods");
   chain.templateBefore = testkit::HostBytes(bin);
   chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
@@ -540,7 +556,7 @@ std::vector<Case> Cases() {
       {"lent-voucher", "BX4fpsougo", u"C:\\BX4FPTMP\\lent-voucher.$$$", 0,
        {{"貸出伝票", "作成日：2026/12/16"}, {"101:北町小学校"}, {"貸出番号", "7"}}, {}, 1},
       {"lent-list", "BX4fpsougo", u"C:\\BX4FPTMP\\lent-list.$$$", 0,
-       {{"貸出資料一覧", "作成日：2026/12/16"}, {"101:北町小学校"}, {"貸出番号", "資料番号"}}, {}, 1},
+       {{"貸出資料一覧", "作成日：2026/12/16"}, {"101:北町小学校"}, {"貸出番号", "資料番号"}}, {}},
       {"loan-short", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-short.$$$", -2, {}, {"伝票"}},
       {"loan-badkind", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-badkind.$$$", -2, {}, {"一覧"}},
       {"loan-missing", "BX4fpsougo", u"C:\\BX4FPTMP\\bx4fpsougodata.$$$", -1, {}, {"伝票"}},
@@ -913,7 +929,9 @@ void PrintTemplates::TheLoanListsArePagedAndKeepTheirDeletedEntries() {
     const std::vector<std::string> pages = Pages(Pdf(list.name));
     ASSERT_FALSE(pages.empty());
     EXPECT_EQ(r.pages, std::to_string(pages.size()));
-    if (list.lines.size() == kBorrowedLines) EXPECT_GE(pages.size(), 10u) << "a long list on many pages";
+    if (list.lines.size() == kBorrowedLines) {
+      EXPECT_GE(pages.size(), 10u) << "a long list on many pages";
+    }
     for (size_t p = 0; p < pages.size(); ++p) {
       SCOPED_TRACE("page " + std::to_string(p + 1));
       EXPECT_EQ(Count(pages[p], list.title), 1u);
@@ -995,6 +1013,156 @@ TEST(PrintTemplateFiles, AreZippedTheSameWayEveryTime) {
     EXPECT_EQ(built.substr(8, 2), std::string(2, '\0'));  // stored
     EXPECT_EQ(built.substr(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A display of its own (Xvfb, openbox) for a person's print: the catalogue's
+// 印刷 with key 9 = 1 hands the template to the desktop's opener, and the
+// office suite's window shows it laid out, with its print dialog. Every
+// process started here is ended by its id.
+class DeskPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "soffice", "xdg-open"})
+      if (!OnPath(program)) GTEST_SKIP() << program << " がありません: the office suite cannot start at a window here";
+    std::error_code ec;
+    const sfs::path office = sfs::canonical("/usr/bin/soffice", ec).parent_path();
+    if (ec || !sfs::exists(office / "libvclplug_genlo.so"))
+      GTEST_SKIP() << "the office suite has no windows (libreoffice-calc-nogui): install libreoffice-calc";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) GTEST_SKIP() << "Xvfb did not start";
+    display_ = ":" + number;
+    wm_ = fork();
+    if (wm_ == 0) {
+      setenv("DISPLAY", display_.c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  void TearDown() override {
+    for (pid_t pid : office_) kill(pid, SIGKILL);
+    for (pid_t* pid : {&wm_, &xvfb_}) {
+      if (*pid > 0) {
+        kill(*pid, SIGTERM);
+        waitpid(*pid, nullptr, 0);
+      }
+    }
+  }
+
+  // The windows whose name matches, as xdotool finds them on the display.
+  std::vector<std::string> Windows(const std::string& name) const {
+    std::vector<std::string> ids;
+    const std::string cmd = "DISPLAY=" + display_ + " xdotool search --name '" + name + "' 2>/dev/null";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return ids;
+    char line[64];
+    while (fgets(line, sizeof line, out)) ids.emplace_back(line, strcspn(line, "\n"));
+    pclose(out);
+    return ids;
+  }
+  bool AwaitWindow(const std::string& name, int seconds) const {
+    for (int i = 0; i < seconds * 4; ++i) {
+      if (!Windows(name).empty()) return true;
+      usleep(250000);
+    }
+    return false;
+  }
+  // The office's processes by their windows, to end them afterwards.
+  void KeepOfficeOf(const std::string& name) {
+    for (const std::string& id : Windows(name)) {
+      const std::string cmd = "DISPLAY=" + display_ + " xdotool getwindowpid " + id + " 2>/dev/null";
+      FILE* out = popen(cmd.c_str(), "r");
+      if (!out) continue;
+      int pid = 0;
+      if (fscanf(out, "%d", &pid) == 1 && pid > 0) office_.push_back(pid_t(pid));
+      pclose(out);
+    }
+  }
+
+  pid_t xvfb_ = -1, wm_ = -1;
+  std::vector<pid_t> office_;
+  std::string display_;
+};
+
+// The office's own settings in the drive's home: the program folder a
+// trusted place for macros, no first-start dialogs.
+void TrustProgramFolder(const testkit::InstalledDrive& drive) {
+  const sfs::path user = drive.Root() / "home/.config/libreoffice/4/user";
+  sfs::create_directories(user);
+  std::ofstream(user / "registrymodifications.xcu")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"SecureURL\" "
+         "oor:op=\"fuse\"><value><it>file://"
+      << drive.D("BX41/Bin").string()
+      << "</it></value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" "
+         "oor:op=\"fuse\"><value>true</value></prop></item>\n"
+         "</oor:items>\n";
+}
+
+TEST_F(DeskPrint, TheCataloguesPrintOpensTheLaidOutSheetAtAWindow) {
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41siryou"));
+  std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n4,0\r\n9,1\r\n";
+  PutCatalogue(drive);
+  TrustProgramFolder(drive);
+  const std::vector<std::string> script = {"click TMainForm.Bselect", "click TMainForm.Bprint"};
+  // The keyboard library of the X connection reads past a string's end
+  // under strict string checks: that check is left out for this run.
+  const std::vector<std::string> atTheWindow = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_,
+                                                "BX41_OPENER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
+
+  // The desktop's own opener: xdg-open, the office suite's desktop entry.
+  const testkit::ProgramRun r = drive.Run("bx41siryou", {"24"}, script, atTheWindow);
+  EXPECT_FALSE(r.Shown("BX4fpmoku.ods を開けませんでした！"));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpmoku.ods\"", "\"verb\":\"Open\""}));
+  const bool opened = AwaitWindow("BX4fpmoku", 120);
+  // The print dialog comes once the layout has succeeded (a failed one
+  // says so in a message box instead).
+  const bool printDialog = opened && AwaitWindow("^(Print|印刷)$", 60);
+  KeepOfficeOf("BX4fpmoku");
+  // For a person to look at: the screen as it stands (xwd, netpbm).
+  if (const char* shot = std::getenv("BX41_DESK_SCREENSHOT"))
+    std::system(("xwd -root -display " + display_ + " | xwdtopnm 2>/dev/null | pnmtopng > '" + shot + "'").c_str());
+  EXPECT_TRUE(opened) << "no office window of BX4fpmoku.ods";
+  EXPECT_TRUE(printDialog) << "no print dialog over the laid-out sheet";
+  const std::string data = testkit::HostBytes(drive.Root() / "C/BX4FPTMP/bx4fpmokudata.$$$");
+  EXPECT_NE(data.find(testkit::Cp932(kChainTitles[0])), std::string::npos);
+
+  // No opener for the template: the person is told.
+  const sfs::path nothing = drive.Root() / "no-programs";
+  sfs::create_directories(nothing);
+  std::vector<std::string> noOpener = atTheWindow;
+  noOpener.push_back("PATH=" + nothing.string());
+  noOpener.push_back("XDG_DATA_DIRS=" + nothing.string());
+  const testkit::ProgramRun failed = drive.Run("bx41siryou", {"24"}, script, noOpener);
+  EXPECT_TRUE(failed.Shown("BX4fpmoku.ods を開けませんでした！"));
 }
 
 }  // namespace
