@@ -1,5 +1,7 @@
 #include "platform/shell/open.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <mutex>
@@ -47,8 +49,7 @@ std::string FindProgram(const std::string& name) {
     const std::string dir = path.substr(start, end - start);
     std::error_code ec;
     const sfs::path file = sfs::path(dir) / name;
-    if (!dir.empty() && dir[0] == '/' && sfs::is_regular_file(file, ec) &&
-        (sfs::status(file, ec).permissions() & sfs::perms::others_exec) != sfs::perms::none) {
+    if (!dir.empty() && dir[0] == '/' && sfs::is_regular_file(file, ec) && access(file.c_str(), X_OK) == 0) {
       return file.string();
     }
     start = end + 1;
