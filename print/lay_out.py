@@ -11,8 +11,14 @@ JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
 the template in OUT_DIR; a LayOut case stores NAME.ods and gets NAME.pdf.
 OUT_DIR/results.json (and results.txt, one tab-separated line a case) holds
 each case's result and, for LayOut, "filled": the number of filled cell
-ranges of the sheet, and for a layout that succeeded "narrow": the number of
-its columns narrower than the office's optimal width for their cells.
+ranges of the sheet, "pages": the pages the sheet prints on, "titles": its
+rows repeated on every page ("first-last", "" for none), "font": the fonts
+of its first cell ("western/asian"), and for a layout that succeeded
+"narrow": the number of its columns narrower than the office's optimal
+width for their cells. NAME.cells holds the laid-out sheet's used area as
+the office holds it, a line a row, its cells' texts split by tabs (a tab,
+a line break and a backslash written \t, \n, \\; a number, which no
+layout writes, as "<number N>").
 
 The office runs with a fresh profile in OUT_DIR and in its own process
 group, which is ended at the end; every wait is bounded.
@@ -122,6 +128,40 @@ def filled_ranges(doc):
     return sheet.queryContentCells(1 | 4 | 16).getCount()  # values, strings, formulas
 
 
+def escaped(value):
+    if isinstance(value, float):
+        return "<number %s>" % repr(value)
+    return value.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+
+
+def write_cells(doc, path):
+    """The used area's cells as the layout left them, read back in one call."""
+    sheet = doc.getSheets().getByIndex(0)
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    end = cursor.getRangeAddress()
+    rows = sheet.getCellRangeByPosition(0, 0, end.EndColumn, end.EndRow).getDataArray()
+    with open(path, "w", encoding="utf-8", newline="\n") as f:
+        for row in rows:
+            cells = [escaped(v) for v in row]
+            while cells and cells[-1] == "":
+                cells.pop()
+            f.write("\t".join(cells) + "\n")
+
+
+def page_facts(doc):
+    """The pages the laid-out sheet prints on, its repeated rows and the
+    fonts of its first cell, as the office has them."""
+    sheet = doc.getSheets().getByIndex(0)
+    pages = doc.getRendererCount(doc, (prop("IsPrinter", True),))
+    titles = ""
+    if sheet.getPrintTitleRows():
+        t = sheet.getTitleRows()
+        titles = "%d-%d" % (t.StartRow, t.EndRow)
+    cell = sheet.getCellByPosition(0, 0)
+    return pages, titles, "%s/%s" % (cell.CharFontName, cell.CharFontNameAsian)
+
+
 def narrow_columns(doc):
     """The used columns of the laid-out sheet narrower than the office's own
     optimal width for their heading and data cells (the title rows, whose
@@ -153,6 +193,9 @@ def run_cases(office, cases, out_dir):
             results[case["name"]] = {"result": result}
             if case.get("call", "LayOut") == "LayOut":
                 results[case["name"]]["filled"] = filled_ranges(doc)
+                write_cells(doc, os.path.join(out_dir, case["name"] + ".cells"))
+                pages, titles, font = page_facts(doc)
+                results[case["name"]].update(pages=pages, titles=titles, font=font)
                 doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(copy)),
                                (prop("FilterName", "calc8"),))
                 laid_out.append(copy)
@@ -197,7 +240,14 @@ def bench_files(folder):
     hits = ["0,0,宮沢,2024/3/5"]
     for i in range(1, 3001):
         hits.append("%04d,%06d,銀河鉄道の夜 %d,ほんのシリーズ,宮沢　賢治,913.6,1989.07,2024/04/01" % (i, i, i))
+    # The loan desk's borrowed-items list: "1,<preview>,", the own school,
+    # today, then kariuke.txt's lines as they stand, deleted ones included.
+    loans = ["1,0,", "101:北町小学校", "2026/12/16"]
+    for i in range(1, 2501):
+        loans.append("%s%d,20260405,00%05d,9784000000000,星の地図　第%d巻,489,014:川辺小学校,20260505,20260501"
+                     % ("*" if i % 7 == 0 else "", i, i, i))
     return [("detailed catalogue, 9,999 items", "BX4fpmoku", write("detailed.$$$", detailed)),
+            ("borrowed-items list, 2,500 lines", "BX4fpsougo", write("loans.$$$", loans)),
             ("holdings list, 1,000 rows of 50 items", "BX4fpmoku", write("holdings.$$$", holdings)),
             ("hit list, 3,000 rows", "BX4fpsyosiken", write("hits.$$$", hits))]
 
@@ -270,11 +320,12 @@ def main(argv):
     convert(out_dir, sheets)
     with open(os.path.join(out_dir, "results.json"), "w", encoding="utf-8") as f:
         json.dump(results, f, ensure_ascii=False, indent=1)
-    # The same as lines "name<TAB>result<TAB>filled<TAB>narrow", for a
-    # reader without JSON.
+    # The same as lines "name<TAB>result<TAB>filled<TAB>narrow<TAB>pages
+    # <TAB>titles<TAB>font", for a reader without JSON.
     with open(os.path.join(out_dir, "results.txt"), "w", encoding="utf-8") as f:
         for name, r in results.items():
-            f.write("%s\t%s\t%s\t%s\n" % (name, r["result"], r.get("filled", ""), r.get("narrow", "")))
+            facts = [str(r.get(k, "")) for k in ("result", "filled", "narrow", "pages", "titles", "font")]
+            f.write("\t".join([name] + facts) + "\n")
     print("lay_out.py: %d cases laid out in %.1f s, converted in %.1f s"
           % (len(job["cases"]), laid - started, time.monotonic() - laid))
     return 0

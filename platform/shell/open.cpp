@@ -1,6 +1,9 @@
 #include "platform/shell/open.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -26,13 +29,115 @@ ObserverSlot& TheObserver() {
 
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
-std::vector<std::u16string> OpenerCommand() {
-  // As the programs started from here see it: a headless run names its own.
+// As the programs started from here see it: a headless run names its own.
+std::vector<std::u16string> ConfiguredOpener() {
   if (const std::optional<std::string> configured = proc::ChildVariable("BX41_OPENER")) {
-    std::vector<std::u16string> argv = proc::SplitArguments(text::FromUtf8(*configured));
-    if (!argv.empty()) return argv;
+    return proc::SplitArguments(text::FromUtf8(*configured));
   }
-  return {u"xdg-open"};
+  return {};
+}
+
+namespace sfs = std::filesystem;
+
+// The program file of a name on the started programs' PATH; empty if none.
+std::string FindProgram(const std::string& name) {
+  const std::string path = proc::ChildVariable("PATH").value_or("/usr/local/bin:/usr/bin:/bin");
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t end = path.find(':', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string dir = path.substr(start, end - start);
+    std::error_code ec;
+    const sfs::path file = sfs::path(dir) / name;
+    if (!dir.empty() && dir[0] == '/' && sfs::is_regular_file(file, ec) && access(file.c_str(), X_OK) == 0) {
+      return file.string();
+    }
+    start = end + 1;
+  }
+  return {};
+}
+
+// The MIME type of an office document by its extension; empty for others.
+std::string OfficeType(const sfs::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  if (ext == ".ods") return "application/vnd.oasis.opendocument.spreadsheet";
+  if (ext == ".xls") return "application/vnd.ms-excel";
+  if (ext == ".xlsx") return "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet";
+  return {};
+}
+
+// The folders xdg-open looks in for desktop entries.
+std::vector<sfs::path> ApplicationFolders() {
+  std::vector<sfs::path> folders;
+  if (const std::optional<std::string> home = proc::ChildVariable("XDG_DATA_HOME"); home && !home->empty()) {
+    folders.emplace_back(sfs::path(*home) / "applications");
+  } else if (const std::optional<std::string> user = proc::ChildVariable("HOME"); user && !user->empty()) {
+    folders.emplace_back(sfs::path(*user) / ".local/share/applications");
+  }
+  std::string dirs = proc::ChildVariable("XDG_DATA_DIRS").value_or("");
+  if (dirs.empty()) dirs = "/usr/local/share:/usr/share";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    if (end > start) folders.emplace_back(sfs::path(dirs.substr(start, end - start)) / "applications");
+    start = end + 1;
+  }
+  return folders;
+}
+
+// True when a desktop entry says it opens `type` (its MimeType line).
+bool DesktopEntryOpens(const sfs::path& entry, const std::string& type) {
+  std::ifstream in(entry);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("MimeType=", 0) != 0) continue;
+    const std::string list = ";" + line.substr(9) + ";";
+    if (list.find(";" + type + ";") != std::string::npos) return true;
+  }
+  return false;
+}
+
+// True when xdg-open has an application for `type`: without one it starts,
+// finds nothing and the person is told nothing.
+bool HasDesktopHandler(const std::string& type) {
+  for (const sfs::path& folder : ApplicationFolders()) {
+    std::error_code ec;
+    sfs::recursive_directory_iterator it(folder, ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      if (it->path().extension() == ".desktop" && DesktopEntryOpens(it->path(), type)) return true;
+    }
+  }
+  return false;
+}
+
+// The office suite's own program where it can show a window: the no-GUI
+// build has no window plug-in beside it and fails once started.
+std::string OfficeProgram() {
+  for (const char* name : {"libreoffice", "soffice"}) {
+    const std::string program = FindProgram(name);
+    if (program.empty()) continue;
+    std::error_code ec;
+    const sfs::path folder = sfs::canonical(program, ec).parent_path();
+    if (ec) continue;
+    for (sfs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+      if (it->path().filename().string().rfind("libvclplug_", 0) == 0) return program;
+    }
+  }
+  return {};
+}
+
+// The command that opens a file: the configured one, else xdg-open, and for
+// an office document the office suite itself where xdg-open knows no
+// application for it. Empty when nothing can open it.
+std::vector<std::u16string> FileOpener(const sfs::path& file) {
+  if (std::vector<std::u16string> configured = ConfiguredOpener(); !configured.empty()) return configured;
+  const std::string xdgOpen = FindProgram("xdg-open");
+  const std::string type = OfficeType(file);
+  if (type.empty()) return xdgOpen.empty() ? std::vector<std::u16string>{} : std::vector{text::FromUtf8(xdgOpen)};
+  if (!xdgOpen.empty() && HasDesktopHandler(type)) return {text::FromUtf8(xdgOpen)};
+  if (const std::string office = OfficeProgram(); !office.empty()) return {text::FromUtf8(office)};
+  return {};
 }
 
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
@@ -74,19 +179,23 @@ int Open(std::u16string_view target, std::u16string_view verb) {
 
   if (target.empty()) return kNotFound;
   std::u16string argument;
+  std::vector<std::u16string> argv;
   if (IsWebAddress(target)) {
     // Another scheme would hand the opener whatever it does with it (a
     // file:, a custom handler): only web pages are opened.
     if (!IsOpenableAddress(target)) return kRefusedAddress;
     argument = target;
+    argv = ConfiguredOpener();
+    if (argv.empty()) argv = {u"xdg-open"};
   } else {
     // A resolved path is absolute, so it can never pass for an option.
     const std::optional<std::filesystem::path> host = fs::ToHost(target);
     std::error_code ec;
     if (!host || !std::filesystem::is_regular_file(*host, ec)) return kNotFound;
     argument = text::FromUtf8(host->string());
+    argv = FileOpener(*host);
+    if (argv.empty()) return kCannotOpen;
   }
-  std::vector<std::u16string> argv = OpenerCommand();
   argv.push_back(std::move(argument));
   return proc::StartCommand(proc::LaunchMode::NoWait, argv) == 0 ? 0 : kCannotOpen;
 }

@@ -1,6 +1,10 @@
 // Opening a web address, a document or a spreadsheet template with the
-// desktop's opener (xdg-open, or the command BX41_OPENER names). The target
-// is one argument of the opener, never a shell's text; nobody waits for it.
+// desktop's opener (xdg-open, or the command BX41_OPENER names). An office
+// document goes to xdg-open only when a desktop entry opens its type, else
+// to the office suite's own program where that can show a window; with
+// neither the open fails at once (kCannotOpen) rather than silently later.
+// The target is one argument of the opener, never a shell's text; nobody
+// waits for it.
 #pragma once
 #include <functional>
 #include <string_view>
@@ -17,7 +21,7 @@ inline constexpr int kRefusedAddress = -3;  // an address of another scheme
 // address of any other scheme ("mailto:", "file:", a scheme of two or more
 // letters and a colon) is refused with kRefusedAddress and nothing runs.
 // `verb` ("open", "Open") is recorded only: the desktop's opener knows one
-// action. 0 once the opener runs.
+// action. 0 once the opener runs; kCannotOpen when there is none for it.
 int Open(std::u16string_view target, std::u16string_view verb = u"open");
 
 // Called before every Open (also one that fails) with the caller's values,

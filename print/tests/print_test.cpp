@@ -1,11 +1,22 @@
 // The print templates laid out by the office suite run headless: fixture
 // print data written by the programs' own writers, one office session that
-// lays them all out (print/lay_out.py), one conversion to PDF, and the text
-// of each PDF (pdftotext -layout) checked line by line.
+// lays them all out (print/lay_out.py) and one conversion to PDF. What the
+// layout decides is read back from the office itself (the cells' texts,
+// the repeated rows, the page count, the fonts, the column widths); the
+// PDF's text (pdftotext) only for what the page alone shows: the footer
+// and the headings on every page. Its text order follows the fonts'
+// metrics, so it is never read for where a value stands.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +26,8 @@
 #include <vector>
 
 #include "catalogue/siryou/catalogue_output.h"
+#include "loans/sougo/borrowed_list.h"
+#include "loans/sougo/print_data.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "runtime/print_output.h"
@@ -26,6 +39,7 @@
 #include "runtime/index_tree.h"
 #include "runtime/record_address.h"
 #include "runtime/record_state.h"
+#include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
 
@@ -36,8 +50,9 @@ using catalogue::siryou::GridRow;
 using catalogue::siryou::OutputHead;
 
 constexpr const char* kSkipMessage =
-    "soffice がありません: libreoffice-calc-nogui, libreoffice-script-provider-python, poppler-utils を入れて下さい "
+    "soffice がありません: libreoffice-calc, libreoffice-script-provider-python, poppler-utils を入れて下さい "
     "(scripts/install-deps)";
+constexpr const char* kFont = "Noto Sans CJK JP/Noto Sans CJK JP";
 
 bool OnPath(const std::string& program) {
   const char* path = std::getenv("PATH");
@@ -76,36 +91,88 @@ std::string Squeezed(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::stringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(Squeezed(line));
-  return lines;
-}
-
-// Where the texts stand in this order on one line, from `from` on; -1 when
-// no line holds them.
-int LineHolding(const std::vector<std::string>& lines, const std::vector<std::string>& texts, int from) {
-  for (int i = from; i < int(lines.size()); ++i) {
-    size_t at = 0;
-    bool all = true;
-    for (const std::string& t : texts) {
-      at = lines[size_t(i)].find(Squeezed(t), at);
-      if (at == std::string::npos) {
-        all = false;
-        break;
-      }
-      at += Squeezed(t).size();
-    }
-    if (all) return i;
-  }
-  return -1;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
   size_t n = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
   return n;
+}
+
+// A laid-out sheet's used area as the office holds it: rows of cell texts.
+using Cells = std::vector<std::vector<std::string>>;
+
+Cells ReadCells(const sfs::path& file) {
+  Cells rows;
+  std::stringstream in(ReadText(file));
+  for (std::string line; std::getline(in, line);) {
+    std::vector<std::string> row(1);
+    for (size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\t') {
+        row.emplace_back();
+      } else if (line[i] == '\\' && i + 1 < line.size()) {
+        const char c = line[++i];
+        row.back() += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+      } else {
+        row.back() += line[i];
+      }
+    }
+    if (row.size() == 1 && row[0].empty()) row.clear();
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The cell of a row, "" beyond its last filled one.
+std::string Cell(const Cells& cells, size_t row, size_t column) {
+  if (row >= cells.size() || column >= cells[row].size()) return {};
+  return cells[row][column];
+}
+
+// The first row from `from` on whose cells hold the texts in this order
+// (each in a cell, the next in the same cell or one further right); -1.
+int RowHolding(const Cells& cells, const std::vector<std::string>& texts, int from) {
+  for (int r = std::max(from, 0); r < int(cells.size()); ++r) {
+    const std::vector<std::string>& row = cells[size_t(r)];
+    size_t column = 0, at = 0;
+    bool all = true;
+    for (const std::string& t : texts) {
+      bool found = false;
+      for (; column < row.size(); ++column, at = 0) {
+        const size_t hit = row[column].find(t, at);
+        if (hit != std::string::npos) {
+          at = hit + t.size();
+          found = true;
+          break;
+        }
+      }
+      if (!found) {
+        all = false;
+        break;
+      }
+    }
+    if (all) return r;
+  }
+  return -1;
+}
+
+std::string RowText(const std::vector<std::string>& row) {
+  std::string out;
+  for (const std::string& c : row) out += (out.empty() ? "" : " | ") + c;
+  return out;
+}
+
+std::string SheetText(const Cells& cells, size_t rows = 12) {
+  std::string out;
+  for (size_t r = 0; r < cells.size() && r < rows; ++r) out += RowText(cells[r]) + "\n";
+  return out;
+}
+
+// The PDF's pages (split at form feeds), blank ones left out.
+std::vector<std::string> Pages(const std::string& pdf) {
+  std::vector<std::string> pages;
+  std::stringstream in(pdf);
+  for (std::string page; std::getline(in, page, '\f');)
+    if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+  return pages;
 }
 
 text::StringList List(std::vector<std::u16string> lines) {
@@ -139,8 +206,9 @@ struct Case {
   std::string tmpl;                              // BX4fpmoku or BX4fpsyosiken
   std::u16string data;                           // the print data's Windows path
   int result;                                    // LayOut's
-  std::vector<std::vector<std::string>> lines;   // lines holding these texts, in order
-  std::vector<std::string> absent;               // texts on no page
+  std::vector<std::vector<std::string>> lines;   // rows holding these texts, in order
+  std::vector<std::string> absent;               // texts in no cell
+  int pages = 0;                                 // the pages it prints on, when told
 };
 
 // The print data of the cases, written by the writers of the programs.
@@ -210,6 +278,55 @@ void WriteFixtures(const testkit::TempDrive& drive) {
   std::ofstream(drive.Root() / "no-c") << "D: " << (drive.Root() / "D").string() << "\n";
 }
 
+// The loan desk's four documents, written by its own writers: the
+// vouchers' values with leading zeros and texts that look like formulas,
+// the lists of the list files as they stand, deleted entries included.
+const loans::sougo::PrintHead kLoanHead{u"2026/12/16", u"101:北町小学校", false};
+const loans::sougo::BorrowedVoucher kBorrowedVoucher{
+    u"12", u"0012345", u"星の地図　上", u"489", u"9784000000000", u"014:川辺小学校", u"20270110", u"20270105",
+    u"=1+1", u"3年2組　山田"};
+const loans::sougo::LentVoucher kLentVoucher{u"7",        u"0002001", u"海の地図", u"913",     u"108:港南小学校",
+                                             u"20261201", u"20261231", u"貸出中",   u"=SUM(A1)"};
+constexpr int kBorrowedLines = 2500, kLentLines = 30;
+
+std::vector<std::u16string> BorrowedListLines() {
+  std::vector<std::u16string> lines;
+  for (int i = 1; i <= kBorrowedLines; ++i) {
+    const std::u16string n = text::IntToText(i);
+    lines.push_back((i % 7 == 0 ? u"*" : u"") + n + u",20260405,00" + text::IntToText(100000 + i).substr(1) + u"," +
+                    (i % 2 ? u"9784000000000" : u"") + u"," + (i == 5 ? u"=1+1" : u"本の題" + n) +
+                    u",489,014:川辺小学校,20260505,20260501");
+  }
+  return lines;
+}
+
+std::vector<std::u16string> LentListLines() {
+  std::vector<std::u16string> lines;
+  for (int i = 1; i <= kLentLines; ++i) {
+    const std::u16string n = text::IntToText(i);
+    lines.push_back((i % 4 == 0 ? u"*" : u"") + n + u",000" + text::IntToText(10000 + i).substr(1) + u",貸す本" + n +
+                    u",913,108:港南小学校,20261201,20261231," + (i % 3 ? u"貸出中" : u"返却/20261210") + u",,,");
+  }
+  return lines;
+}
+
+void WriteLoanFixtures(const testkit::TempDrive& drive) {
+  using namespace loans::sougo;
+  const runtime::OperationLog log;
+  sfs::create_directories(drive.Host(kBorrowedListFile).parent_path());
+  std::ofstream(drive.Host(kBorrowedListFile), std::ios::binary) << testkit::Cp932Lines(BorrowedListLines());
+  std::ofstream(drive.Host(kLentListFile), std::ios::binary) << testkit::Cp932Lines(LentListLines());
+  ASSERT_EQ(WriteBorrowedPrintData(false, u"C:\\BX4FPTMP\\loan-voucher.$$$", kLoanHead, kBorrowedVoucher,
+                                   kBorrowedListFile, log), 0);
+  ASSERT_EQ(WriteBorrowedPrintData(true, u"C:\\BX4FPTMP\\loan-list.$$$", kLoanHead, kBorrowedVoucher,
+                                   kBorrowedListFile, log), 0);
+  ASSERT_EQ(WriteLentPrintData(false, u"C:\\BX4FPTMP\\lent-voucher.$$$", kLoanHead, kLentVoucher, kLentListFile, log),
+            0);
+  ASSERT_EQ(WriteLentPrintData(true, u"C:\\BX4FPTMP\\lent-list.$$$", kLoanHead, kLentVoucher, kLentListFile, log), 0);
+  runtime::WriteOutputFile(u"C:\\BX4FPTMP\\loan-short.$$$", List({u"0,0,", u"2026/12/16", u"12"}));
+  runtime::WriteOutputFile(u"C:\\BX4FPTMP\\loan-badkind.$$$", List({u"5,0,", u"2026/12/16"}));
+}
+
 // The whole chain: bx41siryou on an installed drive with key 9 = 1 extracts
 // and prints under both views; the same state lines, the template of the
 // program folder opened, the same print data bytes.
@@ -224,6 +341,20 @@ struct Chain {
 
 const char16_t* const kChainTitles[] = {u"一番の本", u"二番の本", u"三番の本", u"四番の本", u"六番の本"};
 
+// Five items of the catalogue, with its code tables.
+void PutCatalogue(const testkit::InstalledDrive& drive) {
+  const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
+    std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
+  };
+  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
+  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
+  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
+  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
+  data.Control(5, 5, 2);
+  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}, {4, 1, 20210412}, {5, 1, 20210413}});
+  for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
+}
+
 // The print data of the Qt run is copied to `dataCopy`.
 Chain RunChain(const std::filesystem::path* dataCopy) {
   Chain chain;
@@ -233,14 +364,8 @@ Chain RunChain(const std::filesystem::path* dataCopy) {
   const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
     std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
   };
-  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
-  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
-  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
   put("../C/BX41LENV/bxtanmatu.txt", {"1,0", "4,0", "9,1"});
-  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
-  data.Control(5, 5, 2);
-  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}, {4, 1, 20210412}, {5, 1, 20210413}});
-  for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
+  PutCatalogue(drive);
   const sfs::path bin = drive.D("BX41/Bin/BX4fpmoku.ods");
   chain.templateBefore = testkit::HostBytes(bin);
   chain.readOnly = (sfs::status(bin).permissions() & sfs::perms::owner_write) == sfs::perms::none;
@@ -361,9 +486,9 @@ std::vector<Case> Cases() {
         {"番号", "登録番号", "タイトル", "巻次", "著者", "分類番号", "ページ", "定価", "資料種別", "費目", "受入書店"},
         {"原簿番号", "シリーズ", "出版年", "出版者", "図書記号", "サイズ", "価格", "受入種別", "受入年月日", "ISBN"},
         {"1", "002001", "星の地図　上", "北村みどり", "489.5", "1:図書"},
-        {"2207", "なかまBooks", "2020/7/4", "978-4-00-000000-0"},
-        {"ページ 1 / 1"}},
-       {}},
+        {"2207", "なかまBooks", "2020/7/4", "978-4-00-000000-0"}},
+       {},
+       1},
       {"simple", "BX4fpmoku", u"C:\\BX4FPTMP\\simple.$$$", 0,
        {{"蔵書目録　1,図書費", "価格は定価", "作成日：2021/4/15"},
         {"北町小学校"},
@@ -384,27 +509,27 @@ std::vector<Case> Cases() {
        {{"蔵書目録　1,図書費", "作成日：2021/4/15"},
         {"北町小学校"},
         {"番号", "登録番号", "タイトル", "巻次"},
-        {"原簿番号", "シリーズ", "出版年"},
-        {"ページ 1 / 1"}},
-       {}},
+        {"原簿番号", "シリーズ", "出版年"}},
+       {},
+       1},
       {"no-hits", "BX4fpsyosiken", u"C:\\BX4FPTMP\\no-hits.$$$", 0,
        {{"書誌検索結果一覧", "検索キー：宮沢", "作成日：2024/3/5"},
-        {"番号", "登録番号", "タイトル", "シリーズ", "著者", "分類番号", "出版年", "受入年月日"},
-        {"ページ 1 / 1"}},
-       {}},
+        {"番号", "登録番号", "タイトル", "シリーズ", "著者", "分類番号", "出版年", "受入年月日"}},
+       {},
+       1},
       {"paging", "BX4fpmoku", u"C:\\BX4FPTMP\\paging.$$$", 0, {{"900001"}, {"900150"}}, {}},
       {"holdings", "BX4fpmoku", u"C:\\BX4FPTMP\\holdings.$$$", 0,
        {{"蔵書資料一覧", "作成日：2021/4/15"},
         {"北町小学校"},
-        {"番号 登録番号 分類番号"},
-        {"1 002002 913"},
-        {"2 002001 489.5"}},
+        {"番号", "登録番号", "分類番号"},
+        {"1", "002002", "913"},
+        {"2", "002001", "489.5"}},
        {}},
       {"wide", "BX4fpmoku", u"C:\\BX4FPTMP\\wide.$$$", 0,
-       {{"1 002002 913", "余1", "余2", "余3"}, {"2 002001 489.5"}},
+       {{"1", "002002", "913", "余1", "余2", "余3"}, {"2", "002001", "489.5"}},
        {}},
       {"far", "BX4fpmoku", u"C:\\BX4FPTMP\\far.$$$", 0,
-       {{"1 002002 913", "007004", "007256", "007257"}, {"007300"}},
+       {{"1", "002002", "913", "007004", "007256", "007257", "007300"}, {"2", "002001", "489.5"}},
        {}},
       {"missing", "BX4fpmoku", u"C:\\BX4FPTMP\\nothing.$$$", -1, {}, {"蔵書目録", "作成日"}},
       {"badkind", "BX4fpmoku", u"C:\\BX4FPTMP\\badkind.$$$", -2, {}, {"蔵書目録", "作成日"}},
@@ -424,6 +549,17 @@ std::vector<Case> Cases() {
         {"登録番号", "2345"}},
        {}},
       {"searchbad", "BX4fpsyosiken", u"C:\\BX4FPTMP\\badkind.$$$", -2, {}, {"書誌検索"}},
+      {"loan-voucher", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-voucher.$$$", 0,
+       {{"受入・貸出・返却伝票", "作成日：2026/12/16"}, {"101:北町小学校"}, {"受入番号", "12"}}, {}, 1},
+      {"loan-list", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-list.$$$", 0,
+       {{"借受資料一覧", "作成日：2026/12/16"}, {"101:北町小学校"}, {"受入番号", "受入年月日"}}, {}},
+      {"lent-voucher", "BX4fpsougo", u"C:\\BX4FPTMP\\lent-voucher.$$$", 0,
+       {{"貸出伝票", "作成日：2026/12/16"}, {"101:北町小学校"}, {"貸出番号", "7"}}, {}, 1},
+      {"lent-list", "BX4fpsougo", u"C:\\BX4FPTMP\\lent-list.$$$", 0,
+       {{"貸出資料一覧", "作成日：2026/12/16"}, {"101:北町小学校"}, {"貸出番号", "資料番号"}}, {}},
+      {"loan-short", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-short.$$$", -2, {}, {"伝票"}},
+      {"loan-badkind", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-badkind.$$$", -2, {}, {"一覧"}},
+      {"loan-missing", "BX4fpsougo", u"C:\\BX4FPTMP\\bx4fpsougodata.$$$", -1, {}, {"伝票"}},
   };
 }
 
@@ -436,6 +572,7 @@ class PrintTemplates : public ::testing::Test {
     out_ = drive_->Root() / "out";
     sfs::create_directories(out_);
     WriteFixtures(*drive_);
+    WriteLoanFixtures(*drive_);
     sfs::path chainData = drive_->Host(u"C:\\BX4FPTMP\\chain.$$$");
     chain_ = RunChain(&chainData);
     sfs::path searchChainData = drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$");
@@ -443,7 +580,7 @@ class PrintTemplates : public ::testing::Test {
     sfs::path hitChainData = drive_->Host(u"C:\\BX4FPTMP\\hitchain.$$$");
     hitChain_ = RunHitListChain(&hitChainData);
     // The templates as installed, to compare after the runs.
-    for (const char* t : {"BX4fpmoku", "BX4fpsyosiken"})
+    for (const char* t : {"BX4fpmoku", "BX4fpsyosiken", "BX4fpsougo"})
       installed_[t] = ReadText(sfs::path(BX41_BIN_DIR) / (std::string(t) + ".ods"));
 
     std::ostringstream job;
@@ -482,12 +619,12 @@ class PrintTemplates : public ::testing::Test {
     std::stringstream results(ReadText(out_ / "results.txt"));
     for (std::string line; std::getline(results, line);) {
       std::stringstream fields(line);
-      std::string name, result, filled, narrow;
+      std::string name;
+      Result r;
       std::getline(fields, name, '\t');
-      std::getline(fields, result, '\t');
-      std::getline(fields, filled, '\t');
-      std::getline(fields, narrow);
-      results_[name] = {result, filled, narrow};
+      for (std::string* field : {&r.result, &r.filled, &r.narrow, &r.pages, &r.titles}) std::getline(fields, *field, '\t');
+      std::getline(fields, r.font);
+      results_[name] = r;
     }
     std::vector<std::string> names = {"chain", "searchchain", "hitchain"};
     for (const Case& c : Cases()) names.push_back(c.name);
@@ -515,6 +652,7 @@ class PrintTemplates : public ::testing::Test {
   }
 
   static std::string Pdf(const std::string& name) { return ReadText(out_ / (name + ".txt")); }
+  static Cells SheetOf(const std::string& name) { return ReadCells(out_ / (name + ".cells")); }
 
   // The checks, one office session for all (ctest runs every test of the
   // binary as a process of its own).
@@ -527,6 +665,8 @@ class PrintTemplates : public ::testing::Test {
   static void TheCataloguesPrintChainsInBothViews();
   static void TheSearchsDetailPrintChainsInBothViews();
   static void TheSearchsHitListPrintChainsInBothViews();
+  static void TheLoanVouchersHoldTheirValuesByTheirLabels();
+  static void TheLoanListsArePagedAndKeepTheirDeletedEntries();
 
   static inline testkit::TempDrive* drive_ = nullptr;
   static inline sfs::path out_;
@@ -534,6 +674,8 @@ class PrintTemplates : public ::testing::Test {
   struct Result {
     std::string result, filled;  // LayOut's result, the filled ranges of its sheet
     std::string narrow;          // its columns narrower than their texts need
+    std::string pages, titles;   // the pages it prints on, its repeated rows ("0-2")
+    std::string font;            // its first cell's "western/asian" fonts
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
@@ -546,60 +688,76 @@ void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
     const Result& r = results_[c.name];
     ASSERT_FALSE(r.result.empty()) << "no result";
     EXPECT_EQ(r.result, std::to_string(c.result));
+    const Cells cells = SheetOf(c.name);
     if (c.result != 0) {
-      EXPECT_EQ(r.filled, "0") << "the sheet is not empty";
+      EXPECT_EQ(r.filled, "0") << "the sheet is not empty:\n" << SheetText(cells);
     } else {
       EXPECT_EQ(r.narrow, "0") << "columns narrower than their texts";
+      EXPECT_EQ(r.font, kFont) << "the template's own font";
     }
-    const std::string pdf = Pdf(c.name);
-    const std::vector<std::string> lines = Lines(pdf);
     int at = 0;
     for (const auto& texts : c.lines) {
-      const int found = LineHolding(lines, texts, at);
-      EXPECT_GE(found, 0) << "no line with " << texts.front() << " after line " << at << ":\n" << pdf;
+      const int found = RowHolding(cells, texts, at);
+      EXPECT_GE(found, 0) << "no row with " << texts.front() << " after row " << at << ":\n" << SheetText(cells, 40);
       if (found >= 0) at = found + 1;
     }
-    for (const std::string& t : c.absent) EXPECT_EQ(pdf.find(t), std::string::npos) << t << " in\n" << pdf;
+    for (const std::string& t : c.absent) EXPECT_EQ(RowHolding(cells, {t}, 0), -1) << t << " in\n" << SheetText(cells);
+    if (c.pages > 0) {
+      // The office's page count, and the PDF's footer on its one page.
+      EXPECT_EQ(r.pages, std::to_string(c.pages));
+      const std::vector<std::string> pages = Pages(Pdf(c.name));
+      ASSERT_EQ(pages.size(), size_t(c.pages));
+      const std::string n = std::to_string(c.pages);
+      EXPECT_NE(Squeezed(pages.back()).find("ページ " + n + " / " + n), std::string::npos) << pages.back();
+    }
   }
 }
 
 void PrintTemplates::TheDetailedListsSecondLineLeavesTheNumberEmpty() {
-  const std::vector<std::string> lines = Lines(Pdf("detailed"));
-  const int row = LineHolding(lines, {"2207", "なかまBooks"}, 0);
-  ASSERT_GE(row, 0);
-  EXPECT_EQ(lines[size_t(row)].rfind(" 2207", 0), 0u) << lines[size_t(row)];
+  const Cells cells = SheetOf("detailed");
+  const int row = RowHolding(cells, {"2207", "なかまBooks"}, 0);
+  ASSERT_GE(row, 0) << SheetText(cells);
+  EXPECT_EQ(Cell(cells, size_t(row), 0), "") << RowText(cells[size_t(row)]);
+  EXPECT_EQ(Cell(cells, size_t(row), 1), "2207") << RowText(cells[size_t(row)]);
+  EXPECT_EQ(Cell(cells, size_t(row) - 1, 0), "1") << "the item's first row is numbered";
 }
 
+// The office's pages and repeated rows, and on the PDF the heading once on
+// every page and the footer's page count.
 void PrintTemplates::ALongListIsPagedWithItsHeadingOnEveryPage() {
+  const Result& r = results_["paging"];
+  EXPECT_EQ(r.titles, "0-2") << "the title, the school and the heading repeated";
+  const Cells cells = SheetOf("paging");
+  EXPECT_EQ(RowHolding(cells, {"番号", "登録番号"}, 0), 2) << SheetText(cells);
   const std::string pdf = Pdf("paging");
-  std::vector<std::string> pages;
-  std::stringstream in(pdf);
-  for (std::string page; std::getline(in, page, '\f');)
-    if (page.find_first_not_of(" \n") != std::string::npos) pages.push_back(page);
+  const std::vector<std::string> pages = Pages(pdf);
   ASSERT_GE(pages.size(), 2u);
+  EXPECT_EQ(r.pages, std::to_string(pages.size()));
   for (const std::string& page : pages) EXPECT_EQ(Count(page, "登録番号"), 1u) << page;
   for (int i = 1; i <= 150; ++i) {
     const std::string number = "9" + std::to_string(100000 + i).substr(1);
+    EXPECT_EQ(Cell(cells, size_t(2 + i), 1), number) << "row " << 2 + i;
     EXPECT_EQ(Count(pdf, number), 1u) << number;
   }
   const std::string n = std::to_string(pages.size());
-  EXPECT_NE(pages.back().find("ページ " + n + " / " + n), std::string::npos) << pages.back();
+  EXPECT_NE(Squeezed(pages.back()).find("ページ " + n + " / " + n), std::string::npos) << pages.back();
+  EXPECT_NE(Squeezed(pages.front()).find("ページ 1 / " + n), std::string::npos) << pages.front();
 }
 
 void PrintTemplates::FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns() {
-  std::vector<std::string> raw;
-  std::stringstream in(Pdf("wide"));
-  for (std::string line; std::getline(in, line);) raw.push_back(line);
-  const auto row = [&](const std::string& text) {
-    for (const std::string& l : raw)
-      if (l.find(text) != std::string::npos) return l;
-    return std::string();
-  };
-  const std::string first = row("002002"), second = row("002001");
-  ASSERT_FALSE(first.empty());
-  ASSERT_FALSE(second.empty());
-  EXPECT_EQ(first.find("002002"), second.find("002001"));
-  EXPECT_EQ(first.find("913"), second.find("489.5"));
+  const Cells wide = SheetOf("wide");
+  const int first = RowHolding(wide, {"002002"}, 0);
+  ASSERT_GE(first, 0) << SheetText(wide);
+  EXPECT_EQ(wide[size_t(first)], (std::vector<std::string>{"1", "002002", "913", "余1", "余2", "余3"}));
+  EXPECT_EQ(wide[size_t(first) + 1], (std::vector<std::string>{"2", "002001", "489.5"}));
+  // 300 fields, beyond the columns the import first keeps as text: every
+  // one in its own column, its zeros kept.
+  const Cells far = SheetOf("far");
+  const int row = RowHolding(far, {"002002"}, 0);
+  ASSERT_GE(row, 0) << SheetText(far);
+  ASSERT_EQ(far[size_t(row)].size(), 300u);
+  for (int k = 4; k <= 300; ++k) EXPECT_EQ(far[size_t(row)][size_t(k - 1)], "007" + std::to_string(k + 1000).substr(1));
+  EXPECT_EQ(far[size_t(row) + 1], (std::vector<std::string>{"2", "002001", "489.5"}));
 }
 
 void PrintTemplates::ThePrintDataIsFoundThroughTheDriveMap() {
@@ -631,7 +789,7 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   EXPECT_EQ(results_["chain"].result, "0");
   EXPECT_EQ(results_["chain"].narrow, "0") << "columns narrower than their texts";
   // Every title of the list the program showed is on the print.
-  const std::string pdf = Squeezed(Pdf("chain"));
+  const Cells cells = SheetOf("chain");
   std::string grid;
   for (const std::string& l : chain_.states[0])
     if (l.find("SGdata") != std::string::npos) grid = l;
@@ -640,7 +798,7 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
     const std::string t = text::ToUtf8(title);
     if (grid.find(t) == std::string::npos) continue;
     ++shown;
-    EXPECT_NE(pdf.find(t), std::string::npos) << t << " in\n" << pdf;
+    EXPECT_GE(RowHolding(cells, {t}, 3), 0) << t << " in\n" << SheetText(cells);
   }
   EXPECT_GT(shown, 0) << grid;
 }
@@ -658,9 +816,9 @@ void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
   EXPECT_EQ(chain.templateAfter, chain.templateBefore);
   EXPECT_EQ(results_["searchchain"].result, "0");
   EXPECT_EQ(results_["searchchain"].narrow, "0") << "columns narrower than their texts";
-  const std::vector<std::string> lines = Lines(Pdf("searchchain"));
-  EXPECT_GE(LineHolding(lines, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << Pdf("searchchain");
-  EXPECT_GE(LineHolding(lines, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << Pdf("searchchain");
+  const Cells cells = SheetOf("searchchain");
+  EXPECT_EQ(RowHolding(cells, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << SheetText(cells);
+  EXPECT_GE(RowHolding(cells, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << SheetText(cells);
 }
 
 void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
@@ -676,10 +834,9 @@ void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
   EXPECT_EQ(chain.templateAfter, chain.templateBefore);
   EXPECT_EQ(results_["hitchain"].result, "0");
   EXPECT_EQ(results_["hitchain"].narrow, "0") << "columns narrower than their texts";
-  const std::string pdf = Pdf("hitchain");
-  const std::vector<std::string> lines = Lines(pdf);
-  EXPECT_GE(LineHolding(lines, {"書誌検索結果一覧", "検索キー：ginga"}, 0), 0) << pdf;
-  EXPECT_GE(LineHolding(lines, {"番号", "登録番号", "タイトル", "シリーズ", "著者"}, 0), 0) << pdf;
+  const Cells cells = SheetOf("hitchain");
+  EXPECT_EQ(RowHolding(cells, {"書誌検索結果一覧", "検索キー：ginga"}, 0), 0) << SheetText(cells);
+  EXPECT_EQ(RowHolding(cells, {"番号", "登録番号", "タイトル", "シリーズ", "著者"}, 0), 1) << SheetText(cells);
   // Every row of the grid the dialog showed is on the print, with its
   // number and title on one line.
   std::string grid;
@@ -690,9 +847,99 @@ void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
     const std::string title = text::ToUtf8(kHitTitles[i]);
     if (grid.find(title) == std::string::npos) continue;
     ++shown;
-    EXPECT_GE(LineHolding(lines, {"00" + std::to_string(2345 + i), title, "宮沢　賢治"}, 0), 0) << title << " in\n" << pdf;
+    EXPECT_GE(RowHolding(cells, {"00" + std::to_string(2345 + i), title, "宮沢　賢治"}, 2), 0) << title << " in\n"
+                                                                                               << SheetText(cells);
   }
   EXPECT_EQ(shown, 3) << grid;
+}
+
+// Each voucher on one page: the title with the date, the own school, then
+// a row a value under its label, in the writer's order, as written.
+void PrintTemplates::TheLoanVouchersHoldTheirValuesByTheirLabels() {
+  const loans::sougo::BorrowedVoucher& b = kBorrowedVoucher;
+  const loans::sougo::LentVoucher& l = kLentVoucher;
+  const struct {
+    const char* name;
+    const char* title;
+    std::vector<std::pair<std::string, std::u16string>> rows;
+  } kVouchers[] = {
+      {"loan-voucher", "受入・貸出・返却伝票",
+       {{"受入番号", b.acceptNumber}, {"資料番号", b.barcode}, {"タイトル", b.title}, {"分類番号", b.classNumber},
+        {"JAN・ISBN", b.jan}, {"貸出校", b.lendingSchool}, {"借受校", kLoanHead.ownSchool}, {"借受期限", b.dueBack},
+        {"返却期限", b.userDue}, {"利用者ID", b.userId}, {"利用者", b.userText}}},
+      {"lent-voucher", "貸出伝票",
+       {{"貸出番号", l.lendNumber}, {"資料番号", l.barcode}, {"タイトル", l.title}, {"分類番号", l.classNumber},
+        {"貸出先", l.partnerSchool}, {"貸出日", l.lendDate}, {"返却期限", l.dueDate}, {"状態", l.state},
+        {"備考", l.note}}},
+  };
+  for (const auto& v : kVouchers) {
+    SCOPED_TRACE(v.name);
+    const Cells cells = SheetOf(v.name);
+    ASSERT_EQ(cells.size(), 2 + v.rows.size()) << SheetText(cells, 20);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{std::string(v.title) + "　　作成日：2026/12/16"}));
+    EXPECT_EQ(cells[1], (std::vector<std::string>{text::ToUtf8(kLoanHead.ownSchool)}));
+    for (size_t i = 0; i < v.rows.size(); ++i)
+      EXPECT_EQ(cells[2 + i], (std::vector<std::string>{v.rows[i].first, text::ToUtf8(v.rows[i].second)}));
+    EXPECT_EQ(results_[v.name].pages, "1");
+  }
+}
+
+// Every line of the list file in its own row, its fields in the heading's
+// columns as written, a deleted entry kept and marked; on the PDF the
+// title and heading on every page.
+void PrintTemplates::TheLoanListsArePagedAndKeepTheirDeletedEntries() {
+  const struct {
+    const char* name;
+    const char* title;
+    std::vector<std::string> heading;
+    std::vector<std::u16string> lines;
+  } kLists[] = {
+      {"loan-list", "借受資料一覧",
+       {"受入番号", "受入年月日", "資料番号", "JAN・ISBN", "タイトル", "分類番号", "貸出校", "借受期限", "返却期限", "削除"},
+       BorrowedListLines()},
+      {"lent-list", "貸出資料一覧",
+       {"貸出番号", "資料番号", "タイトル", "分類番号", "貸出校", "貸出日", "返却期限", "状態", "備考", "削除"},
+       LentListLines()},
+  };
+  for (const auto& list : kLists) {
+    SCOPED_TRACE(list.name);
+    const Result& r = results_[list.name];
+    const Cells cells = SheetOf(list.name);
+    ASSERT_EQ(cells.size(), 3 + list.lines.size()) << SheetText(cells);
+    EXPECT_EQ(cells[0], (std::vector<std::string>{std::string(list.title) + "　　作成日：2026/12/16"}));
+    EXPECT_EQ(cells[1], (std::vector<std::string>{text::ToUtf8(kLoanHead.ownSchool)}));
+    EXPECT_EQ(cells[2], list.heading);
+    EXPECT_EQ(r.titles, "0-2");
+    int deleted = 0, wrong = 0;
+    for (size_t i = 0; i < list.lines.size() && wrong < 5; ++i) {
+      std::vector<std::string> want;
+      std::stringstream fields(text::ToUtf8(list.lines[i]));
+      for (std::string f; std::getline(fields, f, ',');) want.push_back(f);
+      want.resize(9);
+      const bool gone = want[0].rfind("*", 0) == 0;
+      deleted += gone;
+      want.push_back(gone ? "削除済" : "");
+      while (!want.empty() && want.back().empty()) want.pop_back();
+      if (cells[3 + i] != want) {
+        ++wrong;
+        ADD_FAILURE() << "line " << i + 1 << ": " << RowText(cells[3 + i]) << "\n want " << RowText(want);
+      }
+    }
+    EXPECT_GT(deleted, 0);
+    const std::vector<std::string> pages = Pages(Pdf(list.name));
+    ASSERT_FALSE(pages.empty());
+    EXPECT_EQ(r.pages, std::to_string(pages.size()));
+    if (list.lines.size() == kBorrowedLines) {
+      EXPECT_GE(pages.size(), 10u) << "a long list on many pages";
+    }
+    for (size_t p = 0; p < pages.size(); ++p) {
+      SCOPED_TRACE("page " + std::to_string(p + 1));
+      EXPECT_EQ(Count(pages[p], list.title), 1u);
+      EXPECT_EQ(Count(pages[p], list.heading[5]), 1u) << "the heading";
+      const std::string footer = "ページ " + std::to_string(p + 1) + " / " + std::to_string(pages.size());
+      EXPECT_NE(Squeezed(pages[p]).find(footer), std::string::npos) << footer;
+    }
+  }
 }
 
 // Every layout, the paging, the encodings, the failures and the drive map,
@@ -734,6 +981,14 @@ TEST_F(PrintTemplates, LayOutThePrintData) {
     SCOPED_TRACE("TheSearchsHitListPrintChainsInBothViews");
     TheSearchsHitListPrintChainsInBothViews();
   }
+  {
+    SCOPED_TRACE("TheLoanVouchersHoldTheirValuesByTheirLabels");
+    TheLoanVouchersHoldTheirValuesByTheirLabels();
+  }
+  {
+    SCOPED_TRACE("TheLoanListsArePagedAndKeepTheirDeletedEntries");
+    TheLoanListsArePagedAndKeepTheirDeletedEntries();
+  }
 }
 
 }  // namespace
@@ -743,7 +998,7 @@ namespace {
 // Two builds give the same bytes, "mimetype" first and stored, as the
 // office suite expects of a document it opens.
 TEST(PrintTemplateFiles, AreZippedTheSameWayEveryTime) {
-  for (const std::string name : {"BX4fpmoku", "BX4fpsyosiken"}) {
+  for (const std::string name : {"BX4fpmoku", "BX4fpsyosiken", "BX4fpsougo"}) {
     SCOPED_TRACE(name);
     testkit::TempDrive drive;
     const sfs::path again = drive.Root() / (name + ".ods");
@@ -758,6 +1013,156 @@ TEST(PrintTemplateFiles, AreZippedTheSameWayEveryTime) {
     EXPECT_EQ(built.substr(8, 2), std::string(2, '\0'));  // stored
     EXPECT_EQ(built.substr(38, 46), "application/vnd.oasis.opendocument.spreadsheet");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A display of its own (Xvfb, openbox) for a person's print: the catalogue's
+// 印刷 with key 9 = 1 hands the template to the desktop's opener, and the
+// office suite's window shows it laid out, with its print dialog. Every
+// process started here is ended by its id.
+class DeskPrint : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "soffice", "xdg-open"})
+      if (!OnPath(program)) GTEST_SKIP() << program << " がありません: the office suite cannot start at a window here";
+    std::error_code ec;
+    const sfs::path office = sfs::canonical("/usr/bin/soffice", ec).parent_path();
+    if (ec || !sfs::exists(office / "libvclplug_genlo.so"))
+      GTEST_SKIP() << "the office suite has no windows (libreoffice-calc-nogui): install libreoffice-calc";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    xvfb_ = fork();
+    if (xvfb_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    char c;
+    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (number.empty()) GTEST_SKIP() << "Xvfb did not start";
+    display_ = ":" + number;
+    wm_ = fork();
+    if (wm_ == 0) {
+      setenv("DISPLAY", display_.c_str(), 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      execlp("openbox", "openbox", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  void TearDown() override {
+    for (pid_t pid : office_) kill(pid, SIGKILL);
+    for (pid_t* pid : {&wm_, &xvfb_}) {
+      if (*pid > 0) {
+        kill(*pid, SIGTERM);
+        waitpid(*pid, nullptr, 0);
+      }
+    }
+  }
+
+  // The windows whose name matches, as xdotool finds them on the display.
+  std::vector<std::string> Windows(const std::string& name) const {
+    std::vector<std::string> ids;
+    const std::string cmd = "DISPLAY=" + display_ + " xdotool search --name '" + name + "' 2>/dev/null";
+    FILE* out = popen(cmd.c_str(), "r");
+    if (!out) return ids;
+    char line[64];
+    while (fgets(line, sizeof line, out)) ids.emplace_back(line, strcspn(line, "\n"));
+    pclose(out);
+    return ids;
+  }
+  bool AwaitWindow(const std::string& name, int seconds) const {
+    for (int i = 0; i < seconds * 4; ++i) {
+      if (!Windows(name).empty()) return true;
+      usleep(250000);
+    }
+    return false;
+  }
+  // The office's processes by their windows, to end them afterwards.
+  void KeepOfficeOf(const std::string& name) {
+    for (const std::string& id : Windows(name)) {
+      const std::string cmd = "DISPLAY=" + display_ + " xdotool getwindowpid " + id + " 2>/dev/null";
+      FILE* out = popen(cmd.c_str(), "r");
+      if (!out) continue;
+      int pid = 0;
+      if (fscanf(out, "%d", &pid) == 1 && pid > 0) office_.push_back(pid_t(pid));
+      pclose(out);
+    }
+  }
+
+  pid_t xvfb_ = -1, wm_ = -1;
+  std::vector<pid_t> office_;
+  std::string display_;
+};
+
+// The office's own settings in the drive's home: the program folder a
+// trusted place for macros, no first-start dialogs.
+void TrustProgramFolder(const testkit::InstalledDrive& drive) {
+  const sfs::path user = drive.Root() / "home/.config/libreoffice/4/user";
+  sfs::create_directories(user);
+  std::ofstream(user / "registrymodifications.xcu")
+      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"SecureURL\" "
+         "oor:op=\"fuse\"><value><it>file://"
+      << drive.D("BX41/Bin").string()
+      << "</it></value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
+         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
+         "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" "
+         "oor:op=\"fuse\"><value>true</value></prop></item>\n"
+         "</oor:items>\n";
+}
+
+TEST_F(DeskPrint, TheCataloguesPrintOpensTheLaidOutSheetAtAWindow) {
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41siryou"));
+  std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n4,0\r\n9,1\r\n";
+  PutCatalogue(drive);
+  TrustProgramFolder(drive);
+  const std::vector<std::string> script = {"click TMainForm.Bselect", "click TMainForm.Bprint"};
+  // The keyboard library of the X connection reads past a string's end
+  // under strict string checks: that check is left out for this run.
+  const std::vector<std::string> atTheWindow = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_,
+                                                "BX41_OPENER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
+
+  // The desktop's own opener: xdg-open, the office suite's desktop entry.
+  const testkit::ProgramRun r = drive.Run("bx41siryou", {"24"}, script, atTheWindow);
+  EXPECT_FALSE(r.Shown("BX4fpmoku.ods を開けませんでした！"));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpmoku.ods\"", "\"verb\":\"Open\""}));
+  const bool opened = AwaitWindow("BX4fpmoku", 120);
+  // The print dialog comes once the layout has succeeded (a failed one
+  // says so in a message box instead).
+  const bool printDialog = opened && AwaitWindow("^(Print|印刷)$", 60);
+  KeepOfficeOf("BX4fpmoku");
+  // For a person to look at: the screen as it stands (xwd, netpbm).
+  if (const char* shot = std::getenv("BX41_DESK_SCREENSHOT"))
+    std::system(("xwd -root -display " + display_ + " | xwdtopnm 2>/dev/null | pnmtopng > '" + shot + "'").c_str());
+  EXPECT_TRUE(opened) << "no office window of BX4fpmoku.ods";
+  EXPECT_TRUE(printDialog) << "no print dialog over the laid-out sheet";
+  const std::string data = testkit::HostBytes(drive.Root() / "C/BX4FPTMP/bx4fpmokudata.$$$");
+  EXPECT_NE(data.find(testkit::Cp932(kChainTitles[0])), std::string::npos);
+
+  // No opener for the template: the person is told.
+  const sfs::path nothing = drive.Root() / "no-programs";
+  sfs::create_directories(nothing);
+  std::vector<std::string> noOpener = atTheWindow;
+  noOpener.push_back("PATH=" + nothing.string());
+  noOpener.push_back("XDG_DATA_DIRS=" + nothing.string());
+  const testkit::ProgramRun failed = drive.Run("bx41siryou", {"24"}, script, noOpener);
+  EXPECT_TRUE(failed.Shown("BX4fpmoku.ods を開けませんでした！"));
 }
 
 }  // namespace

@@ -145,7 +145,9 @@ TEST_F(LoanDeskProgramTest, TheVoucherOpensTheTemplateAfterTheMacroMessage) {
   ASSERT_TRUE(installed);
   Write(drive.Root() / "C/BX41LENV/bxtanmatu.txt", {"1,2", "9,1"});
   const std::vector<std::string> script = {"row TMainForm.SGdata 2", "click TMainForm.BBprint", "close TMainForm"};
-  Write(drive.D("BX41/Bin/BX4fpsougo.ods"), {"template"});
+  // The real template, installed read-only with the programs.
+  ASSERT_TRUE(sfs::exists(drive.D("BX41/Bin/BX4fpsougo.ods"))) << "the print templates are not built";
+  EXPECT_EQ(sfs::status(drive.D("BX41/Bin/BX4fpsougo.ods")).permissions() & sfs::perms::owner_write, sfs::perms::none);
   const ProgramRun r = Start({"35"}, script);
   EXPECT_FALSE(r.Errors());
   size_t message = r.transcript.size(), open = r.transcript.size();

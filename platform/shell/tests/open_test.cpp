@@ -108,6 +108,73 @@ TEST_F(OpenTest, TheObserverSeesEveryOpenWithItsVerb) {
   EXPECT_EQ(want, seen);
 }
 
+// Without a configured opener: a fake xdg-open and office suite on PATH,
+// each writing its name and arguments to the report, and a desktop entry
+// folder of the test's own.
+TEST_F(OpenTest, AnOfficeDocumentGoesToWhatCanShowIt) {
+  const std::filesystem::path bin = temp_ / "bin", office = temp_ / "office", apps = temp_ / "share" / "applications";
+  const std::filesystem::path sheet = temp_ / "drive" / "BX41" / "Bin" / "BX4fpmoku.ods";
+  std::filesystem::create_directories(sheet.parent_path());
+  std::ofstream(sheet) << "PK";
+  const auto fake = [&](const std::filesystem::path& file, const std::string& name) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' " << name << " \"$@\" > '" << report_.string()
+                        << ".part' && /bin/mv '" << report_.string() << ".part' '" << report_.string() << "'\n";
+    chmod(file.c_str(), 0755);
+  };
+  const struct {
+    const char* name;
+    bool xdgOpen, entry, soffice, windows;
+    int want;
+    std::vector<std::string> ran;  // the report, the file's host path after these
+  } kCases[] = {
+      {"a desktop entry opens it", true, true, true, true, 0, {"xdg-open"}},
+      {"xdg-open knows no application", true, false, true, true, 0, {"soffice"}},
+      {"the office suite without windows", true, false, true, false, kCannotOpen, {}},
+      {"a desktop entry but no xdg-open", false, true, true, true, 0, {"soffice"}},
+      {"nothing to open it", false, false, false, false, kCannotOpen, {}},
+  };
+  env_.reset();
+  ScopedEnv noOpener("BX41_OPENER", nullptr);
+  ScopedEnv path("PATH", bin.c_str());
+  ScopedEnv dataDirs("XDG_DATA_DIRS", (temp_ / "share").c_str());
+  ScopedEnv dataHome("XDG_DATA_HOME", (temp_ / "home").c_str());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(bin);
+    std::filesystem::remove_all(office);
+    std::filesystem::remove_all(apps);
+    std::filesystem::remove(report_);
+    std::filesystem::create_directories(bin);
+    if (c.xdgOpen) fake(bin / "xdg-open", "xdg-open");
+    if (c.entry) {
+      std::filesystem::create_directories(apps);
+      std::ofstream(apps / "calc.desktop")
+          << "[Desktop Entry]\nExec=soffice %U\nMimeType=text/csv;application/vnd.oasis.opendocument.spreadsheet;\n";
+    }
+    if (c.soffice) {
+      fake(office / "program" / "soffice", "soffice");
+      std::filesystem::create_symlink(office / "program" / "soffice", bin / "soffice");
+      if (c.windows) std::ofstream(office / "program" / "libvclplug_genlo.so") << "";
+    }
+    EXPECT_EQ(c.want, Open(u"D:\\BX41\\Bin\\BX4fpmoku.ods", u"Open"));
+    if (c.ran.empty()) {
+      EXPECT_FALSE(std::filesystem::exists(report_));  // nothing was started
+    } else {
+      ASSERT_TRUE(AwaitFile(report_));
+      std::vector<std::string> want = c.ran;
+      want.push_back(sheet.string());
+      EXPECT_EQ(want, ReadLines(report_));
+    }
+  }
+  // Other documents go to xdg-open as they are.
+  std::filesystem::remove(report_);
+  fake(bin / "xdg-open", "xdg-open");
+  EXPECT_EQ(0, Open(u"D:\\BX41\\マニュアル\\BibriumV41・システム設定.pdf"));
+  ASSERT_TRUE(AwaitFile(report_));
+  EXPECT_EQ((std::vector<std::string>{"xdg-open", manual_.string()}), ReadLines(report_));
+}
+
 TEST(WebAddressTest, SchemesAreToldFromDrivesAndPaths) {
   const struct {
     std::u16string target;

@@ -127,6 +127,23 @@ TEST_F(DemoDrive, HoldsTheCatalogueItsIndexTheMenusAndTheDictionaries) {
   EXPECT_FALSE(fs::FileExists(u"\\BXGYO\\BXI\\scrt.bxi"));
 }
 
+// The demo prints through the LibreOffice templates of its program folder.
+TEST_F(DemoDrive, PrintsThroughTheLibreOfficeTemplates) {
+  std::ifstream in(drive_->Root() / "C" / "BX41LENV" / "bxtanmatu.txt", std::ios::binary);
+  const std::string terminal((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(("\r\n" + terminal).find("\r\n9,1\r\n"), std::string::npos) << terminal;
+  EXPECT_EQ(("\r\n" + terminal).find("\r\n9,0\r\n"), std::string::npos) << terminal;
+  const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
+  for (const char* name : {"BX4fpmoku.ods", "BX4fpsyosiken.ods", "BX4fpsougo.ods"}) {
+    SCOPED_TRACE(name);
+    if (!sfs::exists(sfs::path(bin) / name)) continue;  // the print templates are not built
+    const sfs::path installed = drive_->Root() / "D" / "BX41" / "Bin" / name;
+    ASSERT_TRUE(sfs::exists(installed));
+    EXPECT_EQ(sfs::status(installed).permissions() & sfs::perms::all,
+              sfs::perms::owner_read | sfs::perms::group_read | sfs::perms::others_read);
+  }
+}
+
 TEST_F(DemoDrive, TheSearchFindsATitleWordAndAsksNoQuestion) {
   const testkit::ProgramRun run =
       drive_->Run("bx41skensaku", {"23"},
