@@ -168,6 +168,8 @@ class GridView : public ControlView {
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Rows take the model's height as they are made, not one by one after.
+    table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
     table_->setModel(&model_);
     table_->setItemDelegate(new CellEditorDelegate(table_, [this](int shift) { EnterAfterEdit(shift); }));
     // Which cells take an editor is the model's option, asked per cell.
