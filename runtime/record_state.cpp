@@ -1,6 +1,7 @@
 #include "runtime/record_state.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
@@ -82,8 +83,19 @@ RecordStateValues ClampedValues(const RecordStateEntry& e) {
 int ListRecordStateFiles(int highestBlockIndex, text::StringList& list, const StateListForm& form) {
   if (form.clearsFirst) list.Clear();
   const int highest = std::clamp(highestBlockIndex, -1, kHighestBlock);
+  // One listing names the candidates, each then checked as a single file;
+  // a thousand probes of missing files cost a program's whole start.
+  std::vector<bool> candidate(static_cast<size_t>(highest + 1), false);
+  for (const std::u16string& name :
+       fs::List(kRecordStateFolder, std::u16string(kRecordStateFilePrefix) + u"*")) {
+    const std::u16string_view digits = std::u16string_view(name).substr(kRecordStateFilePrefix.size());
+    if (digits.empty() || digits.size() > 3 || (digits.size() > 1 && digits[0] == u'0')) continue;
+    int k = 0;
+    for (char16_t c : digits) k = c >= u'0' && c <= u'9' && k >= 0 ? k * 10 + (c - u'0') : -1;
+    if (k >= 0 && k <= highest) candidate[static_cast<size_t>(k)] = true;
+  }
   for (int k = 0; k <= highest; ++k) {
-    if (fs::FileExists(RecordStateFilePath(k))) list.Add(text::IntToText(k));
+    if (candidate[static_cast<size_t>(k)] && fs::FileExists(RecordStateFilePath(k))) list.Add(text::IntToText(k));
   }
   return form.returnsZero ? 0 : list.Count();
 }

@@ -64,7 +64,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   for (int c = 0; c < kNewArrivalColumns; ++c) SGnbook.SetColWidth(c, kColumnWidths[c]);
   SGnbook.SetHint(u"不要な新着データを削除する場合は、グリッドのデータをクリックして下さい。");
   SGnbook.OnClick = [this] { SGnbookClick(); };
-  grid_.assign(size_t(kNewArrivalGridRows), NewArrivalRow{});
+  // grid_ gets its rows at the first activation, which always loads.
 
   Place(Bup, u"↑", 820, 60, 40, 32);
   Bup.OnClick = [this] { BupClick(); };

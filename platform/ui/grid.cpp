@@ -11,7 +11,6 @@ const std::u16string kEmpty;
 }
 
 StringGrid::StringGrid(Container* parent, std::u16string name) : Control(parent, std::move(name), Kind::kStringGrid) {
-  cells_.assign(rows_, std::vector<std::u16string>(cols_));
   colWidths_.assign(cols_, defaultColWidth_);
   rowHeights_.assign(rows_, defaultRowHeight_);
 }
@@ -21,7 +20,8 @@ void StringGrid::SetColCount(int n) {
   if (n == cols_) return;
   int before = cols_;
   cols_ = n;
-  for (auto& r : cells_) r.resize(n);
+  for (auto& r : cells_)
+    if (r.size() > size_t(n)) r.resize(n);
   colWidths_.resize(n, defaultColWidth_);
   col_ = std::min(col_, std::max(n - 1, 0));
   leftCol_ = std::min(leftCol_, std::max(n - 1, 0));
@@ -33,31 +33,41 @@ void StringGrid::SetRowCount(int n) {
   if (n == rows_) return;
   int before = rows_;
   rows_ = n;
-  cells_.resize(n, std::vector<std::u16string>(cols_));
+  if (cells_.size() > size_t(n)) cells_.resize(n);
   rowHeights_.resize(n, defaultRowHeight_);
   row_ = std::min(row_, std::max(n - 1, 0));
   topRow_ = std::min(topRow_, std::max(n - 1, 0));
   if (!Quiet() && Observer()) Observer()->GridResized(*this, cols_, before);
 }
 
+std::vector<std::u16string>& StringGrid::WritableRow(int row) {
+  if (cells_.size() <= size_t(row)) cells_.resize(row + 1);
+  if (cells_[row].size() < size_t(cols_)) cells_[row].resize(cols_);
+  return cells_[row];
+}
+
 const std::u16string& StringGrid::Cell(int col, int row) const {
-  return InRange(col, row) ? cells_[row][col] : kEmpty;
+  return InRange(col, row) && size_t(row) < cells_.size() && size_t(col) < cells_[row].size() ? cells_[row][col]
+                                                                                              : kEmpty;
 }
 
 void StringGrid::SetCell(int col, int row, std::u16string text) {
-  if (!InRange(col, row) || cells_[row][col] == text) return;
-  cells_[row][col] = std::move(text);
+  if (!InRange(col, row) || Cell(col, row) == text) return;
+  WritableRow(row)[col] = std::move(text);
   if (!Quiet()) NotifyCell(col, row);
 }
 
 std::vector<std::u16string> StringGrid::RowCells(int row) const {
   if (row < 0 || row >= rows_) return {};
-  return cells_[row];
+  std::vector<std::u16string> cells = size_t(row) < cells_.size() ? cells_[row] : std::vector<std::u16string>();
+  cells.resize(cols_);
+  return cells;
 }
 
 void StringGrid::SetRowCells(int row, const std::vector<std::u16string>& cells) {
   if (row < 0 || row >= rows_) return;
-  for (int c = 0; c < cols_; ++c) cells_[row][c] = c < static_cast<int>(cells.size()) ? cells[c] : std::u16string();
+  std::vector<std::u16string>& held = WritableRow(row);
+  for (int c = 0; c < cols_; ++c) held[c] = c < static_cast<int>(cells.size()) ? cells[c] : std::u16string();
   if (!Quiet()) NotifyCell(-1, row);
 }
 
@@ -140,7 +150,7 @@ bool StringGrid::UserEditCell(int col, int row, std::u16string_view text) {
   if (!UserSelectCell(col, row) || row_ != row || col_ != col) return false;
   SetCell(col, row, std::u16string(text));
   if (!OnSetEditText) return true;
-  const std::u16string& now = cells_[row][col];
+  const std::u16string& now = Cell(col, row);
   return App().Invoke(&OnSetEditText, [&] { OnSetEditText(col, row, now); });
 }
 

@@ -100,7 +100,10 @@ class StringGrid : public Control {
  private:
   bool InRange(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
   int cols_ = 5, rows_ = 5, fixedCols_ = 1, fixedRows_ = 1;
-  std::vector<std::vector<std::u16string>> cells_;  // [row][col]
+  // [row][col], up to the last row written: large grids are made at a
+  // program's start, and a row or cell not held is empty.
+  std::vector<std::vector<std::u16string>> cells_;
+  std::vector<std::u16string>& WritableRow(int row);
   int defaultColWidth_ = 64, defaultRowHeight_ = 24;
   std::vector<int> colWidths_, rowHeights_;
   int row_ = 1, col_ = 1, topRow_ = 1, leftCol_ = 1;

@@ -24,6 +24,7 @@
 #include <QFontMetrics>
 #include <QSpacerItem>
 #include <QHeaderView>
+#include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,7 +36,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QPen>
 #include <QPlainTextEdit>
+#include <QPolygon>
 #include <QProxyStyle>
 #include <QProgressBar>
 #include <QPushButton>
@@ -82,6 +85,19 @@ class SuiteStyle : public QProxyStyle {
     }
     if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
     return QProxyStyle::styleHint(hint, option, widget, ret);
+  }
+  // Every menu bar makes its overflow button at once; a drawn chevron
+  // spares each start the image plugins a picture file would load.
+  QIcon standardIcon(StandardPixmap icon, const QStyleOption* option, const QWidget* widget) const override {
+    if (icon != SP_ToolBarHorizontalExtensionButton) return QProxyStyle::standardIcon(icon, option, widget);
+    QPixmap chevron(16, 16);
+    chevron.fill(Qt::transparent);
+    QPainter painter(&chevron);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x40, 0x40, 0x40), 1.5));
+    for (int x : {3, 8}) painter.drawPolyline(QPolygon({QPoint(x, 4), QPoint(x + 4, 8), QPoint(x, 12)}));
+    painter.end();
+    return QIcon(chevron);
   }
 };
 

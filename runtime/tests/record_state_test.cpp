@@ -142,6 +142,22 @@ TEST_F(RecordStateFiles, ListsExistingFilesUpToTheHighestBlock) {
   EXPECT_EQ(list.Count(), 0);
 }
 
+TEST_F(RecordStateFiles, ListsOnlyTheNamesOfBlockFiles) {
+  // Another spelling of a block's name is that block's file; a leading
+  // zero, a tail, a folder or a block past the highest are not.
+  drive_.WriteBytes(u"\\BXDAT\\BXZFLAG41\\bxzflagn5", "x");
+  drive_.WriteBytes(u"\\BXDAT\\BXZFLAG41\\BXZFLAGn07", "x");
+  drive_.WriteBytes(u"\\BXDAT\\BXZFLAG41\\BXZFLAGn8.bak", "x");
+  drive_.WriteBytes(u"\\BXDAT\\BXZFLAG41\\BXZFLAGn9\\inside", "x");
+  drive_.WriteBytes(u"\\BXDAT\\BXZFLAG41\\BXZFLAGn999", "x");
+  drive_.WriteBytes(u"\\BXDAT\\BXZFLAG41\\BXZFLAGn1000", "x");
+  text::StringList list;
+  EXPECT_EQ(ListRecordStateFiles(998, list), 3);
+  EXPECT_EQ(list.Lines(), (std::vector<std::u16string>{u"0", u"2", u"5"}));
+  EXPECT_EQ(ListRecordStateFiles(5000, list, kSearchStateList), 0);
+  EXPECT_EQ(list.Lines(), (std::vector<std::u16string>{u"0", u"2", u"5", u"999"}));
+}
+
 TEST_F(RecordStateFiles, ConverterFormGivesTheClassGroup) {
   struct Case {
     std::u16string number;

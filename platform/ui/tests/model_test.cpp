@@ -280,6 +280,18 @@ TEST_F(ModelTest, GridCellsOutsideTheCountsAreIgnored) {
   main->SGdata.SetRowCount(2);
   EXPECT_EQ(main->SGdata.Cell(2, 1999), u"");
   EXPECT_EQ(main->SGdata.RowCount(), 2);
+  // Rows and columns given up and made again come back empty; a row never
+  // written has a cell for every column.
+  main->SGdata.SetRowCount(2000);
+  EXPECT_EQ(main->SGdata.Cell(2, 1999), u"");
+  EXPECT_EQ(main->SGdata.RowCells(1500), std::vector<std::u16string>(size_t(main->SGdata.ColCount())));
+  main->SGdata.SetRowCells(1500, {u"a", u"b"});
+  EXPECT_EQ(main->SGdata.RowCells(1500).size(), size_t(main->SGdata.ColCount()));
+  EXPECT_EQ(main->SGdata.Cell(1, 1500), u"b");
+  main->SGdata.SetColCount(1);
+  main->SGdata.SetColCount(3);
+  EXPECT_EQ(main->SGdata.Cell(1, 1500), u"");
+  EXPECT_EQ(main->SGdata.Cell(0, 1500), u"a");
 }
 
 TEST_F(ModelTest, KeyPressEnterGoesToTheControlBeforeTheDefaultButton) {

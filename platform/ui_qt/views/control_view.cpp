@@ -20,8 +20,11 @@ std::u16string U(const QString& s) { return std::u16string(reinterpret_cast<cons
 QColor ColorOf(ui::Color c) { return QColor((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF); }
 
 QFont FontOf(const ui::Font& f) {
+  // The CJK font backs a font of another name; named twice, it would make
+  // Qt ask fontconfig for every script's fallbacks as each font loads.
+  static const QString kCjk = QStringLiteral("Noto Sans CJK JP");
   QFont font(Q(f.name));
-  font.setFamilies({Q(f.name), QStringLiteral("Noto Sans CJK JP")});
+  if (font.family() != kCjk) font.setFamilies({Q(f.name), kCjk});
   // Design sizes are points at 96 dots per inch: 9 points are 12 pixels,
   // whatever the screen's own resolution.
   font.setPixelSize(qRound((f.size > 0 ? f.size : 9) * 96.0 / 72.0));

@@ -194,6 +194,8 @@ class GridView : public ControlView {
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     // The top row decides the scroll (ShowCurrentRow), not Qt's own.
     table_->setAutoScroll(false);
+    // Rows take the model's height as they are made, not one by one after.
+    table_->verticalHeader()->setDefaultSectionSize(grid_.DefaultRowHeight());
     table_->setModel(&model_);
     MakeFixedRows();
     table_->viewport()->installEventFilter(this);
