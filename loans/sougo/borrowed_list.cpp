@@ -7,6 +7,7 @@
 #include "loans/circulation/on_loan_file.h"
 #include "loans/circulation/school_year.h"
 #include "platform/fs/files.h"
+#include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
@@ -61,7 +62,19 @@ std::u16string Joined(const std::vector<std::u16string>& fields) {
 
 bool IsDeletedField(std::u16string_view field0) { return !field0.empty() && field0.front() == u'*'; }
 
-int32_t AcceptValue(std::u16string_view field0) { return static_cast<int32_t>(DecimalValue(field0)); }
+int64_t AcceptValue(std::u16string_view field0) {
+  constexpr int64_t kCap = 1000000000000000000;
+  const bool negative = !field0.empty() && field0.front() == u'-';
+  if (negative) field0.remove_prefix(1);
+  if (field0.empty()) return 0;
+  int64_t value = 0;
+  for (char16_t c : field0) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value >= kCap / 10 ? kCap : value * 10 + (c - u'0');
+  }
+  value = std::min(value, kCap);
+  return negative ? -value : value;
+}
 
 std::u16string LineOf(const ListRow& row) {
   std::vector<std::u16string> fields(row.begin(), row.begin() + std::min<size_t>(row.size(), kLineFields));
@@ -71,6 +84,15 @@ std::u16string LineOf(const ListRow& row) {
 
 namespace {
 
+// The accept value of a line's first field, without a string of its own
+// for the common line (no quote): a load reads it from every line.
+int64_t LineAcceptValue(std::u16string_view line) {
+  if (line.find(u'"') != std::u16string_view::npos) return AcceptValue(FirstField(line));
+  std::u16string_view f = line.substr(0, line.find(u','));
+  while (!f.empty() && (f.front() == u' ' || f.front() == u'\t')) f.remove_prefix(1);
+  return AcceptValue(f);
+}
+
 // The rows and counts of `lines` (the file's non-empty lines).
 void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList& list, bool withLoans) {
   BorrowedList fresh;
@@ -78,7 +100,7 @@ void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList&
   fresh.lines = std::move(lines);
   fresh.rows.reserve(std::min<size_t>(fresh.lines.size(), kListRows));
   for (const std::u16string& line : fresh.lines) {
-    const int32_t value = AcceptValue(FirstField(line));
+    const int64_t value = LineAcceptValue(line);
     fresh.lastAccept = value;
     if (value <= 0) ++fresh.deletedCount;
     if (static_cast<int>(fresh.rows.size()) >= kListRows) continue;
@@ -127,7 +149,7 @@ void Reorder(std::vector<std::u16string>& lines, size_t at) {
 
 }  // namespace
 
-int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
+int64_t LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
   if (!fs::FileExists(path)) return 0;
   text::StringList file;
   if (runtime::LoadForRewrite(path, file) != 0) return 0;
@@ -140,11 +162,14 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
   std::vector<std::u16string> written;
   const std::function<int()> save = [&]() -> int {
     text::StringList file;
-    if (runtime::LoadForRewrite(path, file) != 0) return kSaveCannotWrite;
+    runtime::TextForm form = runtime::TextForm::kCp932;
+    if (runtime::LoadForRewrite(path, file, form) != 0) return kSaveCannotWrite;
     std::vector<std::u16string> lines = NonEmptyLines(file);
     size_t changedAt = lines.size();  // none
     using Kind = ListChange::Kind;
     if (change.kind == Kind::kAdd) {
+      // A number the field cannot hold would come back from the next load as another.
+      if (AcceptValue(change.number) > kLargestListNumber) return kSaveListFull;
       for (const std::u16string& line : lines)
         if (NumberOf(FirstField(line)) == change.number) return kSaveNumberTaken;
       std::vector<std::u16string> fields = change.fields;
@@ -184,15 +209,18 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
       }
     }
     if (lines.empty()) return 0;
+    // The changed line as the file will hold it ("?" for what CP932 lacks),
+    // so that it is ordered among the others as it will be read back.
+    if (changedAt < lines.size() && form == runtime::TextForm::kCp932)
+      lines[changedAt] = text::FromCp932(text::ToCp932(lines[changedAt]));
     if (changedAt < lines.size()) Reorder(lines, changedAt);
     else text::SortTexts(lines);
     text::StringList out;
     for (const std::u16string& line : lines) out.Add(line);
-    if (fs::WriteFile(path, out.SaveToBytes()) != 0) return kSaveCannotWrite;
+    if (fs::WriteFile(path, runtime::RewriteBytes(out, form)) != 0) return kSaveCannotWrite;
     written = std::move(lines);
     return 0;
   };
-  // The lent list takes no lock (its dialog tells the staff to use one terminal).
   const int rc = lockName.empty() ? save() : runtime::RunLocked(program, lockName, 1, save);
   // The list as written, or the file as it now stands.
   if (rc == 0 && !written.empty()) FillList(std::move(written), showDeleted, list, withLoans);
@@ -216,7 +244,7 @@ int PlainFieldCount(std::u16string_view line, std::u16string& field0) {
 
 }  // namespace
 
-int32_t NextAcceptNumber(const BorrowedList& list) {
+int64_t NextAcceptNumber(const BorrowedList& list) {
   int64_t largest = 0;
   for (const std::u16string& line : list.lines) {
     std::u16string f0;
@@ -228,10 +256,12 @@ int32_t NextAcceptNumber(const BorrowedList& list) {
     }
     if (count < kLineFields || f0.empty()) continue;
     if (f0.front() == u'*') f0.front() = u'0';
-    largest = std::max<int64_t>(largest, DecimalValue(f0));
+    largest = std::max<int64_t>(largest, AcceptValue(f0));
   }
-  return static_cast<int32_t>(largest + 1);
+  return largest + 1;
 }
+
+bool NumbersExhausted(const BorrowedList& list) { return NextAcceptNumber(list) > kLargestListNumber; }
 
 int FindRowByBarcode(const BorrowedList& list, std::u16string_view barcode, bool* onLoan) {
   if (onLoan) *onLoan = false;
