@@ -353,16 +353,27 @@ TEST_F(CirculationFiles, TwoTerminalsCountingAtOnceLoseNoCount) {
   (void)BuildCirculationPaths(20240110);
   drive.WriteBytes(kCounters, std::string(LoanCounters::kSize, '\0'));
   proc::SetClock(std::make_shared<ShortSleepClock>());
-  constexpr int kEach = 30;
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) _exit(std::min(LendMany(2, kEach), 100));
-  const int failures = LendMany(1, kEach);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(failures, 0);
+  constexpr int kEach = 60;
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      close(gate[1]);
+      char byte;
+      (void)!read(gate[0], &byte, 1);  // both start when the gate closes
+      _exit(std::min(LendMany(child + 1, kEach), 100));
+    }
+  }
+  close(gate[0]);
+  close(gate[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
   EXPECT_EQ(Int16At(kCounters, 0), 2 * kEach);
   EXPECT_EQ(Int16At(kCounters, 4), 2 * kEach);
   EXPECT_EQ(Int16At(kCounters, 584), 2 * kEach);

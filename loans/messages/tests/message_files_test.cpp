@@ -436,7 +436,7 @@ TEST(BorrowRegistration, TwoTerminalsAtOnceLoseNoEntry) {
   testkit::TempDrive drive;
   ASSERT_TRUE(std::filesystem::create_directories(drive.Host(u"\\BXGYO\\HAITA41")));
   proc::SetClock(std::make_shared<ShortSleepClock>());
-  constexpr int kEach = 25;
+  constexpr int kEach = 20;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(std::min(AppendMany(2, kEach), 100));

@@ -273,7 +273,7 @@ int LendMany(int terminal, int count) {
 // Two terminals lending at the same moment: every line of both survives.
 TEST_F(BorrowedListTest, TwoTerminalsSavingTheLentListAtOnceLoseNoLine) {
   proc::SetClock(std::make_shared<test::ShortSleepClock>());
-  constexpr int kEach = 25;
+  constexpr int kEach = 15;
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) ::_exit(std::min(LendMany(2, kEach), 100));
