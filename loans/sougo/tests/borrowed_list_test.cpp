@@ -297,6 +297,63 @@ TEST_F(BorrowedListTest, TwoTerminalsSavingTheLentListAtOnceLoseNoLine) {
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\HAITA41\\kasidasi_H.txt"));
 }
 
+// The load reads CP932 lists by a table of its own; it must give what the
+// general reading gives for the same text (here the text stored as
+// UTF-16LE, which that reading takes): the same rows and counts, and for a
+// file that is not our text the list left as it was.
+TEST_F(BorrowedListTest, TheFastReadingGivesWhatTheGeneralOneGives) {
+  const auto same = [&](const std::string& bytes, const char* what) {
+    SCOPED_TRACE(what);
+    ListRow sentinel(kRowCells, u"kept");
+    BorrowedList fast, general;
+    fast.rows = {sentinel};
+    general.rows = {sentinel};
+    drive.WriteBytes(u"D:\\BXGYO\\相互41\\kariuke.txt", bytes);
+    const int64_t a = LoadNumberedList(kBorrowedListFile, true, fast);
+    drive.WriteBytes(u"D:\\BXGYO\\相互41\\kariuke.txt", "\xFF\xFE" + text::ToUtf16Le(text::FromCp932(bytes)));
+    const int64_t b = LoadNumberedList(kBorrowedListFile, true, general);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(fast.read, general.read);
+    EXPECT_EQ(fast.rows, general.rows);
+    EXPECT_EQ(fast.lines, general.lines);
+    EXPECT_EQ(fast.deletedCount, general.deletedCount);
+    EXPECT_EQ(fast.activeShown, general.activeShown);
+  };
+  const std::string line = text::ToCp932(u"7,20240101,1014000001,,ｶﾀｶﾅと漢字,1,x,20240101,20240101");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"crlf", line + "\r\n" + line + "\r\n"},
+      {"lf and cr", line + "\n\n" + line + "\r" + line},
+      {"no end", line},
+      {"blank lines", "\r\n  \t\r\n" + line + "\r\n\r\n"},
+      {"a lead byte before the end of a line", line + "\x82\r\n" + line},
+      {"a lead byte at the end", line + "\r\n\x82"},
+      {"an unmapped pair", line + "\x85\x40\r\n"},
+      {"a NUL", line + std::string(1, '\0') + "\r\n"},
+      {"single bytes around the kana", "1,\x80\xA0\xFD\xFE\xFF,\r\n"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) same(c.bytes, c.what);
+  // Random bytes and random CP932 lines, the same from run to run.
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes;
+    const int parts = 1 + next() % 6;
+    for (int p = 0; p < parts; ++p) {
+      if (next() % 3 == 0) {
+        for (int k = next() % 24; k > 0; --k) bytes += char(next() & 0xFF);
+      } else {
+        bytes += line;
+      }
+      bytes += std::string("\r\n\n\r,").substr(next() % 4, 1 + next() % 2);
+    }
+    same(bytes, "random");
+  }
+}
+
 // A line counts for the next number when the comma-text rule gives it nine
 // fields: blanks split a field, a quoted comma does not.
 TEST(NextAcceptNumberTest, TheCommaTextRuleCountsTheFields) {
