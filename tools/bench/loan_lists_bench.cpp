@@ -11,8 +11,9 @@
 // largest N with the smallest.
 //
 // Then the same load and save over kasidasi.txt of N lines (eleven fields,
-// no loan state, no lock) and the next lend number, against the same floor
-// and the floor of any save of that text (decoded and encoded again); and
+// no loan state, its lock not taken at exclusive mode 0) and the next lend
+// number, against the same floor and the floor of any save of that text
+// (decoded and encoded again); and
 // one lend and its return (an exclusive creation, two appends and two
 // positioned updates each way). Both files are in text order, as the desk
 // writes them.

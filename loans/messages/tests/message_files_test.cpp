@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -293,6 +294,36 @@ TEST(MessageNames, NumberingAndTheReadFormKeepEveryMark) {
   EXPECT_EQ(NumberedName(u"045200101120000A.TXT", 2), u"045200101120000_2A.TXT");
 }
 
+// Random names of the letters that make marks, the same from run to run:
+// every one the board takes keeps its sender, marks and read state.
+TEST(MessageNames, RandomPeerNamesKeepTheirMarks) {
+  const std::u16string letters = u"045AQMm.tTxX_sg";
+  const std::u16string endings[] = {u".txt", u".TXT", u".tXt", u""};
+  uint32_t seed = 2024;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  int taken = 0;
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string name;
+    for (int k = next() % 12; k > 0; --k) name += letters[next() % letters.size()];
+    name += endings[next() % 4];
+    if (!IsPeerMessageName(name)) continue;
+    ++taken;
+    SCOPED_TRACE(U8(name));
+    const std::u16string read = ReadFormOf(name);
+    ASSERT_EQ(ReadFormOf(read), read);
+    ASSERT_EQ(ServerFormOf(read), name);
+    for (int n : {2, 17}) {
+      const std::u16string m = NumberedName(name, n);
+      ASSERT_EQ(MessageMarks(m), MessageMarks(name)) << U8(m);
+      ASSERT_EQ(SchoolOfName(m), SchoolOfName(name)) << U8(m);
+      ASSERT_TRUE(IsPeerMessageName(m)) << U8(m);
+      ASSERT_NE(ReadFormOf(m), m) << "still unread: " << U8(m);
+      ASSERT_EQ(MessageMarks(ReadFormOf(m)), MessageMarks(read)) << U8(m);
+    }
+  }
+  EXPECT_GT(taken, 500);
+}
+
 TEST(MessageNames, AMessageOfAnyExtensionCaseIsMarkedRead) {
   testkit::TempDrive drive;
   ASSERT_TRUE(EnsureBox(kReceiveBox));
@@ -383,6 +414,36 @@ TEST(BorrowRegistration, NumbersPastTheFieldAreRefusedAndTheResultSaysSo) {
       EXPECT_EQ(after, before + text::IntToText(c.result) + u",,,星,,045:東小学校,,0001,,,,\r\n");
     } else {
       EXPECT_EQ(after, before);
+    }
+  }
+}
+
+// Random bytes in KARIUKE.txt, the same from run to run: the registration
+// gives an entry number with its line written last, or a code with the
+// file as it was.
+TEST(BorrowRegistration, RandomFilesGiveANumberOrACodeAndNothingHalfDone) {
+  testkit::TempDrive drive;
+  runtime::ProgramServices program(runtime::ServiceProfileOf(u"bx41message"));
+  const std::vector<std::u16string> fields = BorrowEntryFields(ListOf({u"対象資料：星"}), u"045:東小学校", 1);
+  const std::string pieces[] = {"7,,,a,,b,,0001,,,,", "99999999999,", "\"1\",x", "\x82", "\x00", "\xFF\xFE",
+                                "\r\n", "\n", ",", " ", "-3,", "2147483647"};
+  uint32_t seed = 77;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 150; ++round) {
+    std::string bytes;
+    for (int k = next() % 8; k > 0; --k) bytes += pieces[next() % std::size(pieces)];
+    drive.WriteBytes(kBorrowFile, bytes);
+    const int rc = AppendBorrowEntry(program, fields);
+    const std::string after = drive.ReadBytes(kBorrowFile);
+    SCOPED_TRACE(testing::PrintToString(bytes));
+    if (rc > 0) {
+      text::StringList lines;
+      lines.LoadFromBytes(after);
+      ASSERT_GT(lines.Count(), 0);
+      EXPECT_TRUE(lines[lines.Count() - 1].starts_with(text::IntToText(rc) + u",,,星,"));
+    } else {
+      EXPECT_TRUE(rc == kBorrowEntriesFull || rc == fs::kCannotOpen) << rc;
+      EXPECT_EQ(after, bytes);
     }
   }
 }
