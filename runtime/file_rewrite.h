@@ -19,4 +19,16 @@ int LoadForRewrite(std::u16string_view path, text::StringList& lines);
 // The same check when the caller rewrites from values it holds.
 int CheckRewritable(std::u16string_view path);
 
+// How a file's text was stored, told by its byte-order mark (none: CP932),
+// so that a rewrite stores it the same way and loses no character.
+enum class TextForm { kCp932, kUtf8, kUtf16Le, kUtf16Be };
+
+// LoadForRewrite that also gives the form of the bytes read (kCp932 when
+// nothing is there).
+int LoadForRewrite(std::u16string_view path, text::StringList& lines, TextForm& form);
+
+// The lines in `form`: its byte-order mark, then each line with CR LF (no
+// byte at all for no line in CP932, the mark alone in the others).
+std::string RewriteBytes(const text::StringList& lines, TextForm form);
+
 }  // namespace runtime

@@ -1,11 +1,13 @@
 #include "loans/circulation/circulation_files.h"
 
+#include <functional>
 #include <span>
 
 #include "loans/circulation/identifiers.h"
 #include "loans/circulation/school_year.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
+#include "runtime/lock_file.h"
 
 namespace loans {
 
@@ -30,6 +32,12 @@ char16_t KindLetter(int32_t kind) {
     case 3: return u'E';
     default: return 0;
   }
+}
+
+// A read-modify-write under the file's lock when the paths name a program
+// (which decides from its exclusive-control mode whether to take it).
+int UnderLock(const CirculationPaths& paths, std::u16string_view lockName, const std::function<int()>& change) {
+  return paths.program ? runtime::RunLocked(*paths.program, lockName, 1, change) : change();
 }
 
 int16_t Decrement(int16_t value) { return value > 0 ? static_cast<int16_t>(value - 1) : int16_t{0}; }
@@ -106,25 +114,27 @@ int UpdateLoanCounters(const CirculationPaths& paths, int32_t lend, int32_t date
   if (lend != 0 && lend != 1) return kCountersBadLend;
   // Only the converter makes this file; the loan desk goes on without it.
   if (!fs::FileExists(paths.counters)) return kCountersMissing;
-  fs::RecordFile file;
-  if (file.Open(paths.counters, true) < 0) return kCountersMissing;
-  std::string bytes;
-  if (file.ReadAt(0, LoanCounters::kSize, bytes) < LoanCounters::kSize) return kCountersCannotRead;
-  LoanCounters counters = LoanCounters::Decode(std::span<const char, LoanCounters::kSize>(bytes.data(), LoanCounters::kSize));
-  if (lend == 1) {
-    counters.loans = Increment(counters.loans);
-    counters.onLoan = Increment(counters.onLoan);
-    // The table is the breakdown of the year's loans by day, so its sum
-    // can stand in for an implausible year total.
-    if (!DayOfSchoolYearText(date).empty()) {
-      int16_t& entry = counters.table[DayOfSchoolYear(date)];
-      entry = Increment(entry);
+  return UnderLock(paths, kCountersLockName, [&]() -> int {
+    fs::RecordFile file;
+    if (file.Open(paths.counters, true) < 0) return kCountersMissing;
+    std::string bytes;
+    if (file.ReadAt(0, LoanCounters::kSize, bytes) < LoanCounters::kSize) return kCountersCannotRead;
+    LoanCounters counters = LoanCounters::Decode(std::span<const char, LoanCounters::kSize>(bytes.data(), LoanCounters::kSize));
+    if (lend == 1) {
+      counters.loans = Increment(counters.loans);
+      counters.onLoan = Increment(counters.onLoan);
+      // The table is the breakdown of the year's loans by day, so its sum
+      // can stand in for an implausible year total.
+      if (!DayOfSchoolYearText(date).empty()) {
+        int16_t& entry = counters.table[DayOfSchoolYear(date)];
+        entry = Increment(entry);
+      }
+    } else {
+      counters.onLoan = Decrement(counters.onLoan);
     }
-  } else {
-    counters.onLoan = Decrement(counters.onLoan);
-  }
-  if (file.WriteAt(0, counters.Encode()) < 0) return kCountersCannotWrite;
-  return file.Close() < 0 ? kCountersCannotWrite : 0;
+    if (file.WriteAt(0, counters.Encode()) < 0) return kCountersCannotWrite;
+    return file.Close() < 0 ? kCountersCannotWrite : 0;
+  });
 }
 
 std::u16string UserCountersPath(std::u16string_view root, int32_t kind, std::u16string_view userId) {
@@ -153,21 +163,23 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
     const int rc = fs::CreateExclusive(path, std::string(UserLoanCounters::kFileSize, '\0'));
     if (rc < 0 && rc != fs::kExists) return kUserFileCannotCreate;
   }
-  fs::RecordFile file;
-  if (file.Open(path, true) < 0) return kUserFileCannotOpen;
-  const int64_t offset = UserLoanCounters::kSize * serial;
-  std::string bytes;
-  if (file.ReadAt(offset, UserLoanCounters::kSize, bytes) < UserLoanCounters::kSize) return kUserFileCannotRead;
-  UserLoanCounters record =
-      UserLoanCounters::Decode(std::span<const char, UserLoanCounters::kSize>(bytes.data(), UserLoanCounters::kSize));
-  if (lend == 1) {
-    record.onLoan = Increment(record.onLoan);
-    record.counters[counter - 1] = Increment(record.counters[counter - 1]);
-  } else {
-    record.onLoan = Decrement(record.onLoan);
-  }
-  if (file.WriteAt(offset, record.Encode()) < 0) return kUserFileCannotWrite;
-  return file.Close() < 0 ? kUserFileCannotWrite : 0;
+  return UnderLock(paths, kUserCountersLockName, [&]() -> int {
+    fs::RecordFile file;
+    if (file.Open(path, true) < 0) return kUserFileCannotOpen;
+    const int64_t offset = UserLoanCounters::kSize * serial;
+    std::string bytes;
+    if (file.ReadAt(offset, UserLoanCounters::kSize, bytes) < UserLoanCounters::kSize) return kUserFileCannotRead;
+    UserLoanCounters record =
+        UserLoanCounters::Decode(std::span<const char, UserLoanCounters::kSize>(bytes.data(), UserLoanCounters::kSize));
+    if (lend == 1) {
+      record.onLoan = Increment(record.onLoan);
+      record.counters[counter - 1] = Increment(record.counters[counter - 1]);
+    } else {
+      record.onLoan = Decrement(record.onLoan);
+    }
+    if (file.WriteAt(offset, record.Encode()) < 0) return kUserFileCannotWrite;
+    return file.Close() < 0 ? kUserFileCannotWrite : 0;
+  });
 }
 
 }  // namespace loans

@@ -2,14 +2,16 @@
 // histories, the school's counters kasi_info and the users' counters
 // userkasi.bxi, with the loan desk's writers over them. Every writer takes
 // the date of the event; nothing here reads the clock or shows a message.
-// No lock is taken: each change is one append, or one read and one write
-// of its record in place.
+// The appends take no lock; the counters' read and write of a record in
+// place run under the file's lock when exclusive control is on, so two
+// terminals never lose each other's count.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "loans/circulation/circulation_records.h"
+#include "runtime/program_services.h"
 
 namespace loans {
 
@@ -35,7 +37,14 @@ struct CirculationPaths {
   std::u16string binaryHistory;
   std::u16string counters;
   std::u16string userCountersRoot;  // \BXGYO\KASITOUKEI41\<school year>
+  // Whose exclusive-control mode, terminal and wait the counters' writers
+  // lock by; none (a tool, a converter) takes no lock.
+  runtime::ProgramServices* program = nullptr;
 };
+
+// The locks of the counters' read-modify-writes (\BXGYO\HAITA41\<name>_H.txt).
+inline constexpr std::u16string_view kCountersLockName = u"kasi_info";
+inline constexpr std::u16string_view kUserCountersLockName = u"userkasi";
 
 // Makes the four roots and their school-year folders (KASIKIROKU41's has
 // no path of its own) and S, T, E below the counters' year, then gives the
@@ -76,7 +85,9 @@ inline constexpr int kCountersBadLend = -9;     // lend neither 0 nor 1
 // kasi_info for a lend (1) or a return (0) on `date`. A lend adds 1 to the
 // year's loans, the items on loan and the count-table entry of the date's
 // DayOfSchoolYear (no entry for a bad date); a return takes 1 from the
-// items on loan, never below 0. The file is never created. 0 or a code above.
+// items on loan, never below 0. The file is never created. The record is
+// read and written back under kCountersLockName from exclusive-control
+// mode 1. 0, runtime::kLockNotObtained (nothing changed) or a code above.
 int UpdateLoanCounters(const CirculationPaths& paths, int32_t lend, int32_t date);
 
 inline constexpr int kUserFileRefused = -1;       // id, serial, kind, lend, counter or root
@@ -94,7 +105,9 @@ std::u16string UserCountersPath(std::u16string_view root, int32_t kind, std::u16
 // the lend date; any other gives -1); a return takes 1 from the items on
 // loan, never below 0, and ignores `counter`. A missing file is created
 // whole (2001 zero records) by exclusive creation, so one that another
-// terminal has just made is used, never replaced. 0 or a code above.
+// terminal has just made is used, never replaced. The record is read and
+// written back under kUserCountersLockName from exclusive-control mode 1.
+// 0, runtime::kLockNotObtained (nothing changed) or a code above.
 int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16string_view userId, int32_t lend,
                       int32_t counter);
 

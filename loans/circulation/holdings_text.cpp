@@ -15,7 +15,8 @@ TitleAndClass ExtractTitleAndClass(std::u16string_view recordText) {
     if (next == std::u16string_view::npos) break;
     const std::u16string_view value = text.substr(tagAt + 1, next - tagAt - 1);
     if (text[tagAt] == u'T') {
-      out.title = value;
+      // "T1" is the title's tag with its field number: the catalogue shows the value after the digit.
+      out.title = value.starts_with(u'1') ? value.substr(1) : value;
       title = true;
     } else if (text[tagAt] == u'b') {
       out.classNumber = value == u"E726.6" ? std::u16string(u"726.6") : std::u16string(value);

@@ -16,7 +16,8 @@ struct TitleAndClass {
 };
 
 // The items ",$<tag><value>" of the first 2048 characters, up to the closing
-// ",$$": the last "T" item before a "b" item is the title, the "b" item the
+// ",$$": the last "T" item before a "b" item is the title (its
+// field number "1" left out, as the catalogue shows it), the "b" item the
 // class number ("E726.6", the picture books' class with its prefix, becomes
 // "726.6"). The scan ends once both were seen; what is not found is empty.
 TitleAndClass ExtractTitleAndClass(std::u16string_view recordText);

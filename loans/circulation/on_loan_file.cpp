@@ -1,11 +1,20 @@
 #include "loans/circulation/on_loan_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "loans/circulation/identifiers.h"
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/fs/name_match.h"
 #include "platform/text/codec.h"
 #include "platform/text/date_time.h"
 #include "platform/text/search.h"
+#include "platform/text/unicode.h"
 #include "runtime/tagged_fields.h"
 
 namespace loans {
@@ -97,7 +106,28 @@ bool OnLoanListing::IsOnLoan(std::u16string_view barcode) const {
 
 OnLoanListing ListOnLoanFolder() {
   OnLoanListing listing;
-  for (const std::u16string& name : fs::List(kOnLoanFolder, u"*.txt")) listing.names_.insert(fs::FoldName(name));
+  // One pass of the folder's entries as they come: the listing is asked by
+  // name, so the sorted listing's collation of every name (the dated copies
+  // of the returns run to tens of thousands) buys nothing.
+  const std::optional<std::filesystem::path> host = fs::ToHost(kOnLoanFolder);
+  if (!host) return listing;
+  DIR* dir = ::opendir(host->c_str());
+  if (!dir) return listing;
+  const int dirFd = ::dirfd(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() < 5 || name[name.size() - 4] != '.') continue;
+    const std::string_view ext = name.substr(name.size() - 3);
+    if ((ext[0] | 0x20) != 't' || (ext[1] | 0x20) != 'x' || (ext[2] | 0x20) != 't') continue;
+    // A file, or a link to one; a folder of that name is no loan.
+    if (entry->d_type != DT_REG) {
+      struct stat st {};
+      if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN) continue;
+      if (::fstatat(dirFd, entry->d_name, &st, 0) != 0 || !S_ISREG(st.st_mode)) continue;
+    }
+    listing.names_.insert(fs::FoldName(text::FromUtf8(name)));
+  }
+  ::closedir(dir);
   return listing;
 }
 

@@ -378,7 +378,7 @@ int TMainForm::ReceiveMessages(int type) {
       int rc = 0;
       std::unique_ptr<InboxTransport> inbox = OwnInbox(rc);
       if (!inbox) return rc;
-      const ReceiveCount count = ReceiveInto(*inbox, boxReady);
+      const ReceiveCount count = ReceiveInto(*inbox, boxReady, &Skeleton().Services().log);
       if (count.found == 0) Notice(kNoNewMessages);
       else found = true;
       inbox->Close();
@@ -579,7 +579,8 @@ void TMainForm::BdelmsgClick() {
 }
 
 int TMainForm::RegisterBorrowedItem() {
-  const int rc = AppendBorrowEntry(BorrowEntryFields(Mmsg.Lines(), senderLine_, sharing_.server.OwnRegionCode));
+  const int rc = AppendBorrowEntry(Skeleton().Services(),
+                                   BorrowEntryFields(Mmsg.Lines(), senderLine_, sharing_.server.OwnRegionCode));
   return rc > 0 ? 0 : -1;
 }
 

@@ -150,7 +150,7 @@ class DriveInboxTransport : public InboxTransport {
 
 }  // namespace
 
-ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady) {
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log) {
   ReceiveCount count;
   std::vector<InboxEntry> entries;
   inbox.List(entries);
@@ -162,7 +162,11 @@ ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady) {
     std::string bytes;
     if (inbox.Fetch(*it, bytes) != 0) continue;
     const Placement placement = PlaceReceived(*it, bytes);
-    if (placement == Placement::kPlaceFailed) continue;
+    if (placement == Placement::kPlaceFailed) {
+      ++count.failed;
+      if (log) log->WriteLog({8, u"121", u"801", u"メッセージ受信失敗", *it});
+      continue;
+    }
     ++(placement == Placement::kPlaced ? count.placed : count.kept);
     inbox.Delete(*it);
   }

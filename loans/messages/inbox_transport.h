@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/operation_log.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {
@@ -53,12 +54,15 @@ struct ReceiveCount {
   int found = 0;   // plain ".txt" files of the inbox
   int placed = 0;  // new in the receive box
   int kept = 0;    // there already with the same bytes
+  int failed = 0;  // fetched but not placed: left in the inbox
 };
 // Lists the inbox and takes its plain ".txt" files (no folder, no other
 // name) from the last to the first: each is fetched, placed into the
 // receive box by PlaceReceived, and deleted on the server once the box
-// holds it. With `boxReady` false nothing is fetched or deleted.
-ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady);
+// holds it. A file that cannot be placed stays in the inbox for the next
+// receive and is logged to `log` when given. With `boxReady` false nothing
+// is fetched or deleted.
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log = nullptr);
 
 // The inbox `folder` ("[base/]Message/<school>") on the server of `server`
 // (ftpServer, ftpUser, ftpPassword). Downloads and uploads pass through

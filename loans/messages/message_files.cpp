@@ -1,6 +1,7 @@
 #include "loans/messages/message_files.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/fs/files.h"
 #include "platform/fs/name_match.h"
@@ -12,6 +13,7 @@
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "runtime/file_rewrite.h"
+#include "runtime/lock_file.h"
 #include "runtime/setting_scramble.h"
 #include "settings/files/free_text.h"
 
@@ -30,6 +32,39 @@ bool EndsWithTxt(std::u16string_view name) {
   for (size_t i = 0; i < 4; ++i)
     if (LowerAscii(tail[i]) != want[i]) return false;
   return true;
+}
+
+// ".tx" at `at` whatever the case of its letters.
+bool TxAt(std::u16string_view name, size_t at) {
+  return at + 3 <= name.size() && name[at] == u'.' && LowerAscii(name[at + 1]) == u't' &&
+         LowerAscii(name[at + 2]) == u'x';
+}
+
+// Whether a mark ("A.tx", "Q.tx", ".tx_") begins at `at`, the extension's
+// letters in any case.
+bool KindMarkAt(std::u16string_view name, size_t at, char16_t kind) {
+  return at < name.size() && name[at] == kind && TxAt(name, at + 1);
+}
+bool ReadMarkAt(std::u16string_view name, size_t at) {
+  return TxAt(name, at) && at + 3 < name.size() && name[at + 3] == u'_';
+}
+bool HasMark(std::u16string_view name, bool (*at)(std::u16string_view, size_t)) {
+  for (size_t i = 0; i < name.size(); ++i)
+    if (at(name, i)) return true;
+  return false;
+}
+bool HasKindMark(std::u16string_view name, char16_t kind) {
+  for (size_t i = 0; i < name.size(); ++i)
+    if (KindMarkAt(name, i, kind)) return true;
+  return false;
+}
+
+// Whether a mark occurrence spans the point between name[p - 1] and name[p].
+bool MarkSpans(std::u16string_view name, size_t p) {
+  for (size_t s = p >= 3 ? p - 3 : 0; s < p; ++s) {
+    if (ReadMarkAt(name, s) || KindMarkAt(name, s, u'A') || KindMarkAt(name, s, u'Q')) return true;
+  }
+  return false;
 }
 
 bool HasControl(std::u16string_view text) {
@@ -80,24 +115,32 @@ std::u16string RequestName(std::u16string_view school, std::u16string_view stamp
 
 std::u16string MessageMarks(std::u16string_view name) {
   std::u16string marks;
-  if (Contains(name, u".tx_")) marks += kReadMark;
-  if (Contains(name, u"A.tx")) marks += kReplyMark;
-  if (Contains(name, u"Q.tx")) marks += kRequestMark;
+  if (HasMark(name, ReadMarkAt)) marks += kReadMark;
+  if (HasKindMark(name, u'A')) marks += kReplyMark;
+  if (HasKindMark(name, u'Q')) marks += kRequestMark;
   return marks;
 }
 
-bool IsBorrowRequest(std::u16string_view name) { return Contains(name, u"Q.txt") || Contains(name, u"Q.tx_"); }
+bool IsBorrowRequest(std::u16string_view name) {
+  for (size_t i = 0; i < name.size(); ++i) {
+    if (!KindMarkAt(name, i, u'Q') || i + 5 > name.size()) continue;
+    const char16_t last = LowerAscii(name[i + 4]);
+    if (last == u't' || last == u'_') return true;
+  }
+  return false;
+}
 
 std::u16string ReadFormOf(std::u16string_view name) {
+  // The extension's last letter, so a name holding ".txt" twice keeps the
+  // first and its server form comes back whole.
   std::u16string out(name);
-  const size_t at = out.find(u".txt");
-  if (at != std::u16string::npos) out[at + 3] = u'_';
+  if (EndsWithTxt(out)) out.back() = u'_';
   return out;
 }
 
 std::u16string ServerFormOf(std::u16string_view name) {
   std::u16string out(name);
-  if (out.size() >= 4 && std::u16string_view(out).substr(out.size() - 4) == u".tx_") out.back() = u't';
+  if (out.size() >= 4 && ReadMarkAt(out, out.size() - 4)) out.back() = out[out.size() - 2] == u'X' ? u'T' : u't';
   return out;
 }
 
@@ -108,11 +151,27 @@ bool IsPeerMessageName(std::u16string_view name) {
 }
 
 std::u16string NumberedName(std::u16string_view name, int n) {
-  const size_t dot = name.rfind(u'.');
-  const size_t stemEnd = dot == std::u16string_view::npos ? name.size() : dot;
-  // Before the kind letter, unless that would cut into the sender's digits.
-  const size_t at = stemEnd > 3 ? stemEnd - 1 : stemEnd;
-  return std::u16string(name.substr(0, at)) + u"_" + text::IntToText(n) + std::u16string(name.substr(at));
+  const std::u16string number = u"_" + text::IntToText(n);
+  // "_<n>" goes where it keeps the sender (the first three characters), the
+  // extension (the last four: the read state) and every mark as they are:
+  // before the kind letter, else before the extension, else further left.
+  // The point is chosen from the name alone, so each n gives its own name.
+  const auto keeps = [&](size_t p) {
+    if (p < 3 || p + 4 > name.size() || MarkSpans(name, p)) return false;
+    // "…M.tx" + "_2" would read as a read mark.
+    return !(p >= 3 && TxAt(name, p - 3));
+  };
+  std::vector<size_t> points;
+  if (name.size() >= 5) points.push_back(name.size() - 5);
+  if (name.size() >= 4) points.push_back(name.size() - 4);
+  for (size_t p = name.size() >= 6 ? name.size() - 6 : 0; p >= 3 && p + 6 <= name.size(); --p) points.push_back(p);
+  for (size_t p : points) {
+    if (keeps(p)) return std::u16string(name.substr(0, p)) + number + std::u16string(name.substr(p));
+  }
+  // A name too short for that ("00A.txt"): the number and the extension
+  // again after the whole name.
+  const std::u16string_view extension = name.size() >= 4 ? name.substr(name.size() - 4) : std::u16string_view(u".txt");
+  return std::u16string(name) + number + std::u16string(extension);
 }
 
 bool MarkMessageRead(std::u16string_view path) {
@@ -286,21 +345,33 @@ std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory) {
 Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed) {
   const std::u16string box = std::u16string(kReceiveBox) + u"\\";
   const std::u16string unread = UnreadForm(name);
-  // Numbered forms are tried until one holds these bytes or is free; a
-  // thousand keeps a broken drive from looping.
-  for (int n = 1; n < 1000; ++n) {
+  // Numbered forms are tried in turn until one holds these bytes or is
+  // free. Every name is tried once: whatever blocks it (a file, a folder, a
+  // dangling link, a pipe) moves the search on, so the bound of a thousand
+  // names always ends it.
+  // One listing of the box tells the names in use, so a name is not looked
+  // up on the drive one by one (each a scan of the box for its case).
+  std::unordered_set<std::u16string> present;
+  for (const std::u16string& entry : fs::List(kReceiveBox, u"*", fs::ListKind::kBoth))
+    present.insert(fs::FoldName(entry));
+  const auto holds = [&](const std::u16string& form) {
+    std::string kept;
+    return fs::FileExists(box + form) && fs::ReadFile(box + form, kept) == fs::kOk && kept == bytes;
+  };
+  for (int n = 1; n <= kPlaceTries; ++n) {
     const std::u16string candidate = n == 1 ? unread : NumberedName(unread, n);
+    const std::u16string read = ReadFormOf(candidate);
     bool taken = false;
-    for (const std::u16string& form : {candidate, ReadFormOf(candidate)}) {
-      if (!fs::FileExists(box + form) && !fs::DirectoryExists(box + form)) continue;
+    for (const std::u16string& form : {candidate, read}) {
+      if (!present.contains(fs::FoldName(form))) continue;
       taken = true;
-      std::string kept;
-      if (fs::ReadFile(box + form, kept) == fs::kOk && kept == bytes) return Placement::kAlreadyThere;
+      if (holds(form)) return Placement::kAlreadyThere;
     }
     if (taken) continue;
     const int rc = fs::CreateExclusive(box + candidate, bytes);
     if (rc == fs::kExists) {
-      --n;  // another terminal placed it meanwhile: look at it again
+      // Another terminal may have placed these very bytes meanwhile.
+      if (holds(candidate)) return Placement::kAlreadyThere;
       continue;
     }
     if (rc != fs::kOk) return Placement::kPlaceFailed;
@@ -361,24 +432,49 @@ std::vector<std::u16string> BorrowEntryFields(const text::StringList& memo, std:
   return f;
 }
 
-int AppendBorrowEntry(std::vector<std::u16string> fields) {
+namespace {
+
+int64_t EntryNumberValue(std::u16string_view field) {
+  // The C reading of a number (leading blanks, a sign, the digits up to the
+  // first other character), held far from wrapping.
+  size_t i = 0;
+  while (i < field.size() && (field[i] == u' ' || field[i] == u'\t')) ++i;
+  bool negative = false;
+  if (i < field.size() && (field[i] == u'-' || field[i] == u'+')) negative = field[i++] == u'-';
+  constexpr int64_t kCap = 1000000000000000000;
+  int64_t value = 0;
+  for (; i < field.size() && field[i] >= u'0' && field[i] <= u'9'; ++i)
+    value = value >= kCap / 10 ? kCap : value * 10 + (field[i] - u'0');
+  value = std::min(value, kCap);
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+int AppendBorrowEntry(runtime::ProgramServices& program, std::vector<std::u16string> fields) {
   fs::CreateDirectories(kBorrowFolder);
-  text::StringList lines;
-  // A file there that cannot be read is never written over.
-  if (int rc = runtime::LoadForRewrite(kBorrowFile, lines); rc != fs::kOk) return rc;
-  int32_t largest = 0;
-  for (const std::u16string& line : lines.Lines()) {
-    const std::vector<std::u16string> f = text::SplitCommaText(line);
-    if (!f.empty()) largest = std::max(largest, text::ToIntC(f[0]));
-  }
-  const int32_t number = largest + 1;
-  fields.resize(12);
-  fields[0] = text::IntToText(number);
-  std::u16string line;
-  for (size_t i = 0; i < fields.size(); ++i) line += (i ? u"," : u"") + fields[i];
-  lines.Add(std::move(line));
-  if (int rc = fs::WriteFile(kBorrowFile, lines.SaveToBytes(text::Encoding::kCp932)); rc != fs::kOk) return rc;
-  return number;
+  return runtime::RunLocked(program, kBorrowLockName, 1, [&]() -> int {
+    // Read under the lock: an entry another terminal has just added stays,
+    // and its number is not given twice.
+    text::StringList lines;
+    runtime::TextForm form = runtime::TextForm::kCp932;
+    // A file there that cannot be read is never written over.
+    if (int rc = runtime::LoadForRewrite(kBorrowFile, lines, form); rc != fs::kOk) return rc;
+    int64_t largest = 0;
+    for (const std::u16string& line : lines.Lines()) {
+      const std::vector<std::u16string> f = text::SplitCommaText(line);
+      if (!f.empty()) largest = std::max(largest, EntryNumberValue(f[0]));
+    }
+    if (largest >= kLargestEntryNumber) return kBorrowEntriesFull;
+    const int number = static_cast<int>(largest + 1);
+    fields.resize(12);
+    fields[0] = text::IntToText(number);
+    std::u16string line;
+    for (size_t i = 0; i < fields.size(); ++i) line += (i ? u"," : u"") + fields[i];
+    lines.Add(std::move(line));
+    if (int rc = fs::WriteFile(kBorrowFile, runtime::RewriteBytes(lines, form)); rc != fs::kOk) return rc;
+    return number;
+  });
 }
 
 }  // namespace loans

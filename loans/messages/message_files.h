@@ -12,6 +12,7 @@
 
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
+#include "runtime/program_services.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {
@@ -54,12 +55,14 @@ std::u16string ReplyName(std::u16string_view school, std::u16string_view stamp);
 std::u16string RequestName(std::u16string_view school, std::u16string_view stamp);
 
 // The marks of a name in list order: "既読/" for ".tx_", "返信/" for
-// "A.tx", "借受/" for "Q.tx"; each tested on its own.
+// "A.tx", "借受/" for "Q.tx"; each tested on its own, the extension's
+// letters in any case (".TX_", "A.TXT").
 std::u16string MessageMarks(std::u16string_view name);
 bool IsBorrowRequest(std::u16string_view name);
-// The first ".txt" with its "t" as "_"; the name itself when it has none.
+// The name ending in ".txt" (any case) with that last "t" as "_"; the name
+// itself when it does not end so (read already, or no message).
 std::u16string ReadFormOf(std::u16string_view name);
-// ".tx_" at the end back to ".txt": the name the server knew.
+// ".tx_" at the end (any case) back to ".txt": the name the server knew.
 std::u16string ServerFormOf(std::u16string_view name);
 // The sender of an inbox or receive-box name, the recipient of a send-box
 // name: its first three characters.
@@ -69,6 +72,10 @@ std::u16string SchoolOfName(std::u16string_view name);
 bool IsPeerMessageName(std::u16string_view name);
 // The name with "_<n>" before its kind letter (the last character before
 // the extension), so sender and marks stay: "045…M.txt", 2 -> "045…_2M.txt".
+// Where that would change the sender (the first three characters), the
+// extension or a mark ("…M.txt.txt", "00A.txt"), the number goes before
+// the extension or further left, and for a name too short for any place
+// after the whole name with the extension again ("00A.txt_2.txt").
 std::u16string NumberedName(std::u16string_view name, int n);
 
 // Renames the file to its read form; false when the rename failed (the
@@ -165,7 +172,10 @@ std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory);
 // message kept there: the same bytes under the name (".txt" or ".tx_") or
 // under a numbered form of it count as there already; other bytes take the
 // first free numbered name. kPlaced, kAlreadyThere, or kPlaceFailed.
+// At most kPlaceTries names are tried: a box where that many are blocked
+// gives kPlaceFailed, and the message stays where it came from.
 enum class Placement { kPlaced, kAlreadyThere, kPlaceFailed };
+inline constexpr int kPlaceTries = 1000;
 Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed = nullptr);
 
 // ---- Receive interval ----
@@ -188,9 +198,20 @@ std::u16string LabelValue(const text::StringList& memo, std::u16string_view labe
 // each through the free-text rule.
 std::vector<std::u16string> BorrowEntryFields(const text::StringList& memo, std::u16string_view senderLine,
                                               int ownRegionCode);
+// The lock of KARIUKE.txt's rewrite. Not "kariuke": on a drive that
+// ignores case that is the loan desk's lock of its own list.
+inline constexpr std::u16string_view kBorrowLockName = u"msgkariuke";
+// The largest entry number the number field holds (a 32-bit integer).
+inline constexpr int64_t kLargestEntryNumber = 2147483647;
+inline constexpr int kBorrowEntriesFull = -20;  // the next number lies past kLargestEntryNumber
+
 // Appends the entry to KARIUKE.txt with the next number (largest field 0
-// plus 1, or 1), the earlier lines kept, the file written whole in CP932.
-// The entry number, or a negative fs code (nothing written).
-int AppendBorrowEntry(std::vector<std::u16string> fields);
+// plus 1, or 1), the earlier lines kept, the file written whole in the
+// form it was read in (CP932 when new). Read and written under
+// kBorrowLockName from exclusive-control mode 1 of `program`.
+// The entry number (1 or more) when the line was written; else nothing was
+// written and the result is kBorrowEntriesFull, runtime::kLockNotObtained
+// or a negative fs code.
+int AppendBorrowEntry(runtime::ProgramServices& program, std::vector<std::u16string> fields);
 
 }  // namespace loans

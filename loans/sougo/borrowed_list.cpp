@@ -1,12 +1,24 @@
 #include "loans/sougo/borrowed_list.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "loans/circulation/identifiers.h"
 #include "loans/circulation/on_loan_file.h"
 #include "loans/circulation/school_year.h"
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
@@ -61,7 +73,19 @@ std::u16string Joined(const std::vector<std::u16string>& fields) {
 
 bool IsDeletedField(std::u16string_view field0) { return !field0.empty() && field0.front() == u'*'; }
 
-int32_t AcceptValue(std::u16string_view field0) { return static_cast<int32_t>(DecimalValue(field0)); }
+int64_t AcceptValue(std::u16string_view field0) {
+  constexpr int64_t kCap = 1000000000000000000;
+  const bool negative = !field0.empty() && field0.front() == u'-';
+  if (negative) field0.remove_prefix(1);
+  if (field0.empty()) return 0;
+  int64_t value = 0;
+  for (char16_t c : field0) {
+    if (c < u'0' || c > u'9') return 0;
+    value = value >= kCap / 10 ? kCap : value * 10 + (c - u'0');
+  }
+  value = std::min(value, kCap);
+  return negative ? -value : value;
+}
 
 std::u16string LineOf(const ListRow& row) {
   std::vector<std::u16string> fields(row.begin(), row.begin() + std::min<size_t>(row.size(), kLineFields));
@@ -71,6 +95,15 @@ std::u16string LineOf(const ListRow& row) {
 
 namespace {
 
+// The accept value of a line's first field, without a string of its own
+// for the common line (no quote): a load reads it from every line.
+int64_t LineAcceptValue(std::u16string_view line) {
+  if (line.find(u'"') != std::u16string_view::npos) return AcceptValue(FirstField(line));
+  std::u16string_view f = line.substr(0, line.find(u','));
+  while (!f.empty() && (f.front() == u' ' || f.front() == u'\t')) f.remove_prefix(1);
+  return AcceptValue(f);
+}
+
 // The rows and counts of `lines` (the file's non-empty lines).
 void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList& list, bool withLoans) {
   BorrowedList fresh;
@@ -78,7 +111,7 @@ void FillList(std::vector<std::u16string> lines, bool showDeleted, BorrowedList&
   fresh.lines = std::move(lines);
   fresh.rows.reserve(std::min<size_t>(fresh.lines.size(), kListRows));
   for (const std::u16string& line : fresh.lines) {
-    const int32_t value = AcceptValue(FirstField(line));
+    const int64_t value = LineAcceptValue(line);
     fresh.lastAccept = value;
     if (value <= 0) ++fresh.deletedCount;
     if (static_cast<int>(fresh.rows.size()) >= kListRows) continue;
@@ -127,11 +160,157 @@ void Reorder(std::vector<std::u16string>& lines, size_t at) {
 
 }  // namespace
 
-int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
+namespace {
+
+// CP932 decoded by a table taken once from the system's codec, character
+// by character the same result (a bad sequence one U+FFFD, spanning what
+// the codec's rule spans), at table speed: a list of 100,000 lines spends
+// most of its load in the codec's own loop otherwise.
+class Cp932Table {
+ public:
+  Cp932Table() {
+    // Every single byte and every lead-trail pair, each followed by LF, in
+    // one pass of the codec: the answer is one unit and an LF per code.
+    std::string codes;
+    for (int b = 0; b < 256; ++b) {
+      if (IsLead(uint8_t(b))) continue;
+      codes += char(b);
+      codes += '\n';
+    }
+    for (int l = 0; l < 256; ++l) {
+      if (!IsLead(uint8_t(l))) continue;
+      for (int t = 0; t < 256; ++t) {
+        if (!IsTrail(uint8_t(t))) continue;
+        codes += char(l);
+        codes += char(t);
+        codes += '\n';
+      }
+    }
+    const std::u16string units = text::FromCp932(codes);
+    size_t at = 0;
+    const auto take = [&](char16_t& unit) {
+      if (at + 1 >= units.size() || units[at + 1] != u'\n') return false;
+      unit = units[at];
+      at += 2;
+      return true;
+    };
+    single_.fill(u'\uFFFD');
+    double_.assign(size_t{256} * 256, u'\uFFFD');
+    for (int b = 0; b < 256 && ok_; ++b)
+      if (!IsLead(uint8_t(b))) ok_ = take(single_[size_t(b)]);
+    for (int l = 0; l < 256 && ok_; ++l) {
+      if (!IsLead(uint8_t(l))) continue;
+      for (int t = 0; t < 256 && ok_; ++t)
+        if (IsTrail(uint8_t(t))) ok_ = take(double_[size_t(l) * 256 + size_t(t)]);
+    }
+    ok_ = ok_ && at == units.size();
+  }
+  bool ok() const { return ok_; }
+  // Decodes into `out` (room for bytes.size() units); the units written.
+  // `clean` false when a unit is U+0000 or U+FFFD (not our text).
+  size_t Decode(std::string_view bytes, char16_t* out, bool& clean) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t o = 0;
+    bool bad = false;
+    for (size_t i = 0; i < n;) {
+      const uint8_t b = p[i];
+      char16_t u;
+      if (!IsLead(b)) {
+        u = single_[b];
+        ++i;
+      } else if (i + 1 < n && IsTrail(p[i + 1])) {
+        u = double_[size_t(b) * 256 + p[i + 1]];
+        i += 2;
+      } else {
+        u = u'\uFFFD';  // a lead byte alone costs only itself
+        ++i;
+      }
+      bad |= u == 0 || u == u'\uFFFD';
+      out[o++] = u;
+    }
+    clean = !bad;
+    return o;
+  }
+
+ private:
+  static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+  static bool IsTrail(uint8_t t) { return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC); }
+  std::array<char16_t, 256> single_{};
+  std::vector<char16_t> double_;
+  bool ok_ = true;
+};
+
+const Cp932Table& TheCp932Table() {
+  static const Cp932Table table;
+  return table;
+}
+
+// The whole bytes of a plain file on the drive, read without a zeroed
+// buffer; false when it is anything else (the caller takes the general way).
+bool ReadPlainFile(std::u16string_view path, std::unique_ptr<char[]>& bytes, size_t& size) {
+  const std::optional<std::filesystem::path> host = fs::ToHost(path);
+  if (!host) return false;
+  const int fd = ::open(host->c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  size = ok ? static_cast<size_t>(st.st_size) : 0;
+  if (ok) bytes.reset(new char[size + 1]);
+  for (size_t got = 0; ok && got < size;) {
+    const ssize_t r = ::read(fd, bytes.get() + got, size - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) {
+      size = got;  // shorter than it was: take what is there
+      break;
+    }
+    got += static_cast<size_t>(r);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The non-empty lines of a CP932 list read the fast way; false when the
+// file is not one for that way (a byte-order mark, not a plain file, not
+// our text), and the caller asks runtime::LoadForRewrite, which decides.
+bool FastListLines(std::u16string_view path, std::vector<std::u16string>& lines) {
+  const Cp932Table& table = TheCp932Table();
+  if (!table.ok()) return false;
+  std::unique_ptr<char[]> bytes;
+  size_t size = 0;
+  if (!ReadPlainFile(path, bytes, size)) return false;
+  const std::string_view view(bytes.get(), size);
+  if (view.starts_with("\xEF\xBB\xBF") || view.starts_with("\xFF\xFE") || view.starts_with("\xFE\xFF"))
+    return false;
+  // Line by line, each decoded straight into its own string: CR and LF are
+  // never part of a double-byte character, so the bytes split as the text.
+  lines.clear();
+  lines.reserve(static_cast<size_t>(std::count(view.begin(), view.end(), '\n')) + 1);
+  size_t start = 0;
+  while (start < size) {
+    size_t end = start;
+    while (end < size && view[end] != '\r' && view[end] != '\n') ++end;
+    std::u16string line(end - start, u'\0');
+    bool clean = true;
+    line.resize(table.Decode(view.substr(start, end - start), line.data(), clean));
+    if (!clean) return false;
+    if (HasField(line)) lines.push_back(std::move(line));
+    start = end + (end + 1 < size && view[end] == '\r' && view[end + 1] == '\n' ? 2 : 1);
+  }
+  return true;
+}
+
+}  // namespace
+
+int64_t LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans) {
   if (!fs::FileExists(path)) return 0;
-  text::StringList file;
-  if (runtime::LoadForRewrite(path, file) != 0) return 0;
-  FillList(NonEmptyLines(file), showDeleted, list, withLoans);
+  std::vector<std::u16string> lines;
+  if (!FastListLines(path, lines)) {
+    text::StringList file;
+    if (runtime::LoadForRewrite(path, file) != 0) return 0;
+    lines = NonEmptyLines(file);
+  }
+  FillList(std::move(lines), showDeleted, list, withLoans);
   return list.lastAccept;
 }
 
@@ -140,11 +319,14 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
   std::vector<std::u16string> written;
   const std::function<int()> save = [&]() -> int {
     text::StringList file;
-    if (runtime::LoadForRewrite(path, file) != 0) return kSaveCannotWrite;
+    runtime::TextForm form = runtime::TextForm::kCp932;
+    if (runtime::LoadForRewrite(path, file, form) != 0) return kSaveCannotWrite;
     std::vector<std::u16string> lines = NonEmptyLines(file);
     size_t changedAt = lines.size();  // none
     using Kind = ListChange::Kind;
     if (change.kind == Kind::kAdd) {
+      // A number the field cannot hold would come back from the next load as another.
+      if (AcceptValue(change.number) > kLargestListNumber) return kSaveListFull;
       for (const std::u16string& line : lines)
         if (NumberOf(FirstField(line)) == change.number) return kSaveNumberTaken;
       std::vector<std::u16string> fields = change.fields;
@@ -184,15 +366,18 @@ int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path
       }
     }
     if (lines.empty()) return 0;
+    // The changed line as the file will hold it ("?" for what CP932 lacks),
+    // so that it is ordered among the others as it will be read back.
+    if (changedAt < lines.size() && form == runtime::TextForm::kCp932)
+      lines[changedAt] = text::FromCp932(text::ToCp932(lines[changedAt]));
     if (changedAt < lines.size()) Reorder(lines, changedAt);
     else text::SortTexts(lines);
     text::StringList out;
     for (const std::u16string& line : lines) out.Add(line);
-    if (fs::WriteFile(path, out.SaveToBytes()) != 0) return kSaveCannotWrite;
+    if (fs::WriteFile(path, runtime::RewriteBytes(out, form)) != 0) return kSaveCannotWrite;
     written = std::move(lines);
     return 0;
   };
-  // The lent list takes no lock (its dialog tells the staff to use one terminal).
   const int rc = lockName.empty() ? save() : runtime::RunLocked(program, lockName, 1, save);
   // The list as written, or the file as it now stands.
   if (rc == 0 && !written.empty()) FillList(std::move(written), showDeleted, list, withLoans);
@@ -216,7 +401,7 @@ int PlainFieldCount(std::u16string_view line, std::u16string& field0) {
 
 }  // namespace
 
-int32_t NextAcceptNumber(const BorrowedList& list) {
+int64_t NextAcceptNumber(const BorrowedList& list) {
   int64_t largest = 0;
   for (const std::u16string& line : list.lines) {
     std::u16string f0;
@@ -228,10 +413,12 @@ int32_t NextAcceptNumber(const BorrowedList& list) {
     }
     if (count < kLineFields || f0.empty()) continue;
     if (f0.front() == u'*') f0.front() = u'0';
-    largest = std::max<int64_t>(largest, DecimalValue(f0));
+    largest = std::max<int64_t>(largest, AcceptValue(f0));
   }
-  return static_cast<int32_t>(largest + 1);
+  return largest + 1;
 }
+
+bool NumbersExhausted(const BorrowedList& list) { return NextAcceptNumber(list) > kLargestListNumber; }
 
 int FindRowByBarcode(const BorrowedList& list, std::u16string_view barcode, bool* onLoan) {
   if (onLoan) *onLoan = false;

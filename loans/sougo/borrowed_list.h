@@ -15,9 +15,13 @@ namespace loans::sougo {
 inline constexpr std::u16string_view kBorrowedListFile = u"\\BXGYO\\相互41\\kariuke.txt";
 inline constexpr std::u16string_view kLentListFile = u"\\BXGYO\\相互41\\kasidasi.txt";
 inline constexpr std::u16string_view kBorrowedLockName = u"kariuke";
+inline constexpr std::u16string_view kLentLockName = u"kasidasi";
 inline constexpr int kListRows = 1000;
 inline constexpr int kLineFields = 9;
 inline constexpr std::u16string_view kOnLoanMark = u"貸出中";
+// The largest number the lists' number field holds (a 32-bit integer); a
+// list whose next number lies beyond it takes no more entries.
+inline constexpr int64_t kLargestListNumber = 2147483647;
 
 // One shown row: the nine fields, then the loan mark, the user id and the
 // user text of the item's on-loan file (columns 9 to 11).
@@ -29,13 +33,14 @@ struct BorrowedList {
   std::vector<std::u16string> lines;  // the file's non-empty lines as last read
   int activeShown = 0;              // Lukenum
   int deletedCount = 0;             // Ldelnum: deleted lines of the whole file
-  int lastAccept = 0;               // the accept value of the last line read
+  int64_t lastAccept = 0;           // the accept value of the last line read
   bool read = false;                // the file was there and could be read
 };
 
 // The accept value of a first field: its decimal value, 0 for a deleted
-// one ("*12") or one that is no number.
-int32_t AcceptValue(std::u16string_view field0);
+// one ("*12") or one that is no number; a value of more than 18 digits is
+// held as 10^18, far past every limit, never wrapped.
+int64_t AcceptValue(std::u16string_view field0);
 bool IsDeletedField(std::u16string_view field0);
 
 // Reads `path` into `list`. A file that is not there or cannot be read
@@ -44,7 +49,7 @@ bool IsDeletedField(std::u16string_view field0);
 // `showDeleted`, up to 1000; the loan state comes from one listing of the
 // on-loan folder and the on-loan files of the shown rows that exist.
 // `withLoans` false (the lent list) leaves columns 9 to 11 empty.
-int LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans = true);
+int64_t LoadNumberedList(std::u16string_view path, bool showDeleted, BorrowedList& list, bool withLoans = true);
 
 // The one change a save applies.
 struct ListChange {
@@ -58,19 +63,25 @@ struct ListChange {
 inline constexpr int kSaveNumberTaken = -3;  // kAdd: another terminal used the number
 inline constexpr int kSaveNoLine = -4;       // kUpdate/kDelete/kRestore: no line of that number
 inline constexpr int kSaveCannotWrite = -1;  // the file cannot be read, or the write failed
+inline constexpr int kSaveListFull = -5;     // kAdd: the number lies past kLargestListNumber
 
 // Reads the file again, applies the change to the line of its number, and
-// writes the lines in text order (empty lines dropped), under the lock
+// writes the lines in text order (empty lines dropped) in the form the file
+// was read in (CP932, or UTF-16LE with its mark and so on), under the lock
 // `lockName` from exclusive-control mode 1 (none for an empty name); then
-// loads the list again. An add or update of more than nine fields keeps
-// them all.
+// loads the list again. A changed line is held as the file's form stores
+// it, so the order in memory is the order on the drive. An add or update
+// of more than nine fields keeps them all.
 // 0; runtime::kLockNotObtained (-999) or a code above, with the file as it was.
 int SaveNumberedList(runtime::ProgramServices& program, std::u16string_view path, std::u16string_view lockName,
                      const ListChange& change, bool showDeleted, BorrowedList& list, bool withLoans = true);
 
 // The largest number over the lines of at least nine fields (a "*" read as
-// "0", so deleted entries keep theirs) plus 1; 1 when there is none.
-int32_t NextAcceptNumber(const BorrowedList& list);
+// "0", so deleted entries keep theirs) plus 1; 1 when there is none. In 64
+// bits: past kLargestListNumber the list counts as full.
+int64_t NextAcceptNumber(const BorrowedList& list);
+// Whether the next number lies past what the number field holds.
+bool NumbersExhausted(const BorrowedList& list);
 
 // The first row (1..) whose column 2 is the barcode, or -1; `onLoan` tells
 // whether that row is marked on loan.

@@ -190,8 +190,9 @@ void TKasiDialog::FormActivate() {
   Ltoday.SetCaption(SlashDate(today));
   CALdate.SetDate({today / 10000, today / 100 % 100, today % 100});
   LoadLentList(CBdelhyouzi.Checked());
-  // The highest number ever given, deleted ones too, so none comes twice.
-  Lkasinum.SetCaption(Decimal(NextLendNumber()));
+  // The highest number ever given, deleted ones too, so none comes twice;
+  // an entry being updated keeps its own.
+  Lkasinum.SetCaption(UpdateMode() && !selectedNumber_.empty() ? selectedNumber_ : Decimal(NextLendNumber()));
   Lhaitaexp.SetVisible(Main().State().exclusiveMode > 0);
   Ebookbar.SetFocus();
   if (Main().Skeleton().RememberWindow()) {
@@ -252,9 +253,9 @@ void TKasiDialog::ShowGrid() {
 }
 
 int TKasiDialog::SaveLentList(const ListChange& change) {
-  // No lock: the dialog tells the staff to work on one terminal.
-  return SaveNumberedList(Main().Skeleton().Services(), kLentListFile, u"", change, CBdelhyouzi.Checked(), list_,
-                          false);
+  // Under its own lock when exclusive control is on, as the borrowed list is.
+  return SaveNumberedList(Main().Skeleton().Services(), kLentListFile, kLentLockName, change, CBdelhyouzi.Checked(),
+                          list_, false);
 }
 
 void TKasiDialog::ClearLendEntry() {
@@ -308,7 +309,7 @@ void TKasiDialog::BtourokuClick() {
     return;
   }
   const bool update = UpdateMode();
-  if (!update && list_.rows.size() >= static_cast<size_t>(kLentRows)) {
+  if (!update && (list_.rows.size() >= static_cast<size_t>(kLentRows) || NumbersExhausted(list_))) {
     App().ShowMessage(kLentListFullMessage);
     return;
   }
@@ -321,6 +322,10 @@ void TKasiDialog::BtourokuClick() {
   for (int i = 0; i < 8; ++i) change.fields[i + 1] = settings::StoreFreeText(fields[i]->Text());
   const int rc = SaveLentList(change);
   ShowGrid();
+  if (rc == kSaveListFull) {
+    App().ShowMessage(kLentListFullMessage);
+    return;
+  }
   if (rc != 0) {
     App().ShowMessage(kNotSavedMessage);
     if (rc == kSaveNumberTaken) Lkasinum.SetCaption(Decimal(NextLendNumber()));
@@ -390,7 +395,9 @@ void TKasiDialog::BdeltorikesiClick() {
 
 void TKasiDialog::PrintLentVoucher() {
   const PrintHead head{SlashDate(Today()), Main().Lschool.Caption(), CBpre.Checked()};
-  const LentVoucher voucher{Lkasinum.Caption(), Ebookbar.Text(),  Etitle.Text(),   Ebunrui.Text(), Ekasidasikou.Text(),
+  // In update mode the voucher is the selected entry's, whatever the label shows.
+  const std::u16string number = UpdateMode() && !selectedNumber_.empty() ? selectedNumber_ : Lkasinum.Caption();
+  const LentVoucher voucher{number, Ebookbar.Text(),  Etitle.Text(),   Ebunrui.Text(), Ekasidasikou.Text(),
                             Ekasidate.Text(),   Ekasikigen.Text(), Ezyoutai.Text(), Ebikou.Text()};
   int rc = 0;
   {

@@ -29,7 +29,7 @@ class TKasiDialog : public ui::Form {
 
   int LoadLentList(bool showDeleted);
   int SaveLentList(const ListChange& change);
-  int32_t NextLendNumber() const { return NextAcceptNumber(list_); }
+  int64_t NextLendNumber() const { return NextAcceptNumber(list_); }
   void ClearLendEntry();
   void PrintLentVoucher();
   void PrintLentList();

@@ -395,20 +395,29 @@ void TMainForm::UserAndItemSteps() {
       Luserinfo.SetCaption(u"");
     }
   }
-  if (state_.mode == 0) {
-    // The lending panel keeps the focus it was given.
-    if (!Pkasi.Visible()) Ebookbar.SetFocus();
-    return;
-  }
   bool found = false;
   bool onLoan = false;
-  if (!state_.barcode.empty()) {
+  if (!state_.barcode.empty() && !(state_.mode == 0 && commandItemSelected_)) {
     const int row = FindRowByBarcode(state_.list, state_.barcode, &onLoan);
     if (row > 0) {
       SGdata.SetRow(row);
       SelectBorrowedRow(row);
       found = true;
     }
+  }
+  if (state_.mode == 0) {
+    if (found) {
+      commandItemSelected_ = true;
+      // The selection empties the user field for an entry not on loan; the
+      // id of the command line stays, ready for its lend.
+      if (!selectedOnLoan_ && !heldUser_.empty() && Euserid.Enabled() && Euserid.Text().empty()) {
+        Euserid.SetText(heldUser_);
+        EuseridKeyPress();
+      }
+    }
+    // The lending panel keeps the focus it was given.
+    if (!Pkasi.Visible()) Ebookbar.SetFocus();
+    return;
   }
   // The counter modes return the entry found here, not a grid selection.
   selectedOnLoan_ = found && onLoan;
@@ -741,7 +750,8 @@ void TMainForm::BtourokuClick() {
     return;
   }
   const bool update = UpdateMode();
-  if (!update && state_.list.rows.size() >= static_cast<size_t>(kListRows)) {
+  // Past the number field's reach a new number would wrap: full as well.
+  if (!update && (state_.list.rows.size() >= static_cast<size_t>(kListRows) || NumbersExhausted(state_.list))) {
     App().ShowMessage(kListFullMessage);
     return;
   }
@@ -758,6 +768,10 @@ void TMainForm::BtourokuClick() {
     // The provisional barcode came from the old number: the panel stays.
     App().ShowMessage(kNumberTakenMessage);
     ShowNextAcceptNumber();
+    return;
+  }
+  if (rc == kSaveListFull) {
+    App().ShowMessage(kListFullMessage);
     return;
   }
   if (rc != 0) {
@@ -807,6 +821,8 @@ const CirculationPaths& TMainForm::CurrentPaths() {
     paths_ = BuildCirculationPaths(today);
     pathsMonth_ = today / 100;
   }
+  // The counters' writers lock by this program's exclusive-control settings.
+  paths_.program = &Skeleton().Services();
   return paths_;
 }
 

@@ -205,6 +205,9 @@ class TMainForm : public runtime::MenuMainForm {
   // The lending panel: the entry selected (or found from the command line)
   // is on loan; the user id last entered and the borrower read for it.
   bool selectedOnLoan_ = false;
+  // Receive mode selects the command line's item once, so a later
+  // activation leaves the staff's own selection alone.
+  bool commandItemSelected_ = false;
   std::u16string heldUser_;
   BorrowerData borrower_;
   runtime::PanelDrag pkasiDrag_;

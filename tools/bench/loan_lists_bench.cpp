@@ -4,19 +4,28 @@
 // copies of returns (scaled down with N below 10,000). Times the load with
 // deleted lines hidden and shown, one registration's save, NextAcceptNumber
 // and FindRowByBarcode, in milliseconds and per line, against the floor of
-// reading and writing the same bytes with the plain file calls. The last
-// line compares the per-line cost at the largest N with the smallest.
+// reading and writing the same bytes with the plain file calls. The load
+// (best of three) has its own floor beside it, read(2) of the list and
+// readdir(3) of the on-loan folder (best of three, interleaved), and the
+// ratio of the two. The last line compares the per-line cost at the
+// largest N with the smallest.
 //
 // Then the same load and save over kasidasi.txt of N lines (eleven fields,
-// no loan state, no lock) and the next lend number, against the same floor
-// and the floor of any save of that text (decoded and encoded again); and
+// no loan state, its lock not taken at exclusive mode 0) and the next lend
+// number, against the same floor and the floor of any save of that text
+// (decoded and encoded again); and
 // one lend and its return (an exclusive creation, two appends and two
 // positioned updates each way). Both files are in text order, as the desk
 // writes them.
 //
 //   bench_loan_lists [N ...]   (default 10000 100000; the smoke run: 1000)
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -63,7 +72,34 @@ struct Figures {
   int lines = 0;
   double floorMs = 0, hiddenMs = 0, shownMs = 0, saveMs = 0, nextMs = 0, findMs = 0;
   double hiddenCpuMs = 0, saveCpuMs = 0;
+  double loadFloorMs = 0;  // plain read(2) of the list and readdir(3) of the on-loan folder
 };
+
+// The load's floor with the plain system calls: the whole list file read
+// in one buffer, and every name of the on-loan folder listed once.
+double LoadFloorMs(const std::filesystem::path& list, const std::filesystem::path& folder, size_t& names) {
+  return Ms([&] {
+    std::string bytes;
+    const int fd = ::open(list.c_str(), O_RDONLY);
+    if (fd >= 0) {
+      struct stat st {};
+      ::fstat(fd, &st);
+      bytes.resize(static_cast<size_t>(st.st_size));
+      size_t got = 0;
+      while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
+      }
+      ::close(fd);
+    }
+    names = 0;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+      while (::readdir(dir) != nullptr) ++names;
+      ::closedir(dir);
+    }
+  });
+}
 
 // One drive and one list size; false when the list read back is not the one written.
 bool Run(int lines, Figures& f) {
@@ -106,8 +142,17 @@ bool Run(int lines, Figures& f) {
     fs::WriteFile(u"D:\\BXGYO\\相互41\\floor.txt", read);
   });
   BorrowedList list;
-  f.hiddenMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list); },
-                  &f.hiddenCpuMs);
+  size_t names = 0;
+  const std::filesystem::path listHost = drive.Host(u"D:\\BXGYO\\相互41\\kariuke.txt");
+  // The best of three of each, interleaved, so a busy moment of the machine
+  // stretches neither alone.
+  f.loadFloorMs = f.hiddenMs = 1e300;
+  for (int pass = 0; pass < 3; ++pass) {
+    f.loadFloorMs = std::min(f.loadFloorMs, LoadFloorMs(listHost, folder, names));
+    double cpu = 0;
+    const double ms = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list); }, &cpu);
+    if (ms < f.hiddenMs) f.hiddenMs = ms, f.hiddenCpuMs = cpu;
+  }
   bool ok = static_cast<int>(list.rows.size()) == std::min(active, 1000) && list.deletedCount == lines - active;
   int onLoanRows = 0;
   for (const auto& row : list.rows) onLoanRows += row[9] == loans::sougo::kOnLoanMark;
@@ -115,7 +160,7 @@ bool Run(int lines, Figures& f) {
   f.shownMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, true, list); });
   ok = ok && static_cast<int>(list.rows.size()) == std::min(lines, 1000);
   loans::sougo::LoadNumberedList(loans::sougo::kBorrowedListFile, false, list);
-  int32_t next = 0;
+  int64_t next = 0;
   f.nextMs = Ms([&] { next = loans::sougo::NextAcceptNumber(list); });
   ok = ok && next == lines + 1;
   int row = 0;
@@ -169,7 +214,7 @@ bool RunLent(int lines, LentFigures& f) {
   });
   BorrowedList list;
   f.loadMs = Ms([&] { loans::sougo::LoadNumberedList(loans::sougo::kLentListFile, false, list, false); }, &f.loadCpuMs);
-  int32_t next = 0;
+  int64_t next = 0;
   f.nextMs = Ms([&] { next = loans::sougo::NextAcceptNumber(list); });
   bool ok = next == lines + 1 && static_cast<int>(list.rows.size()) == std::min(lines, 1000);
   runtime::ProgramServices services(runtime::ServiceProfileOf(u"bx41sougo"));
@@ -178,8 +223,8 @@ bool RunLent(int lines, LentFigures& f) {
                        {number, u"100001001234", u"雪の結晶", u"451.6", u"052:緑町中学校", u"20240201", u"20240301",
                         u"貸出中", u"", u"", u""}};
   int rc = -1;
-  f.saveMs = Ms([&] { rc = loans::sougo::SaveNumberedList(services, loans::sougo::kLentListFile, u"", add, false, list,
-                                                          false); },
+  f.saveMs = Ms([&] { rc = loans::sougo::SaveNumberedList(services, loans::sougo::kLentListFile,
+                                                          loans::sougo::kLentLockName, add, false, list, false); },
                 &f.saveCpuMs);
   return ok && rc == 0 && loans::sougo::NextAcceptNumber(list) == next + 1;
 }
@@ -206,8 +251,9 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {10000, 100000};
-  std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s %9s %13s %13s\n", "lines", "floor ms", "hidden ms", "(cpu)",
-              "shown ms", "save ms", "(cpu)", "next ms", "find ms", "load us/line", "save us/line");
+  std::printf("%-8s %9s %9s %9s %9s %9s %9s %9s %9s %13s %13s %11s %11s\n", "lines", "floor ms", "hidden ms",
+              "(cpu)", "shown ms", "save ms", "(cpu)", "next ms", "find ms", "load us/line", "save us/line",
+              "load floor", "load ratio");
   std::vector<Figures> all;
   for (int n : sizes) {
     Figures f;
@@ -215,9 +261,9 @@ int main(int argc, char** argv) {
       std::printf("%d lines: the list read back is not the one written\n", n);
       return 1;
     }
-    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.3f %9.3f %13.3f %13.3f\n", f.lines, f.floorMs,
-                f.hiddenMs, f.hiddenCpuMs, f.shownMs, f.saveMs, f.saveCpuMs, f.nextMs, f.findMs, 1000 * f.hiddenMs / n,
-                1000 * f.saveMs / n);
+    std::printf("%-8d %9.2f %9.2f %9.2f %9.2f %9.2f %9.2f %9.3f %9.3f %13.3f %13.3f %11.2f %10.2fx\n", f.lines,
+                f.floorMs, f.hiddenMs, f.hiddenCpuMs, f.shownMs, f.saveMs, f.saveCpuMs, f.nextMs, f.findMs,
+                1000 * f.hiddenMs / n, 1000 * f.saveMs / n, f.loadFloorMs, f.hiddenMs / f.loadFloorMs);
     all.push_back(f);
   }
   if (all.size() > 1) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +17,9 @@
 #include "loans/circulation/school_year.h"
 #include "loans/circulation/tests/circulation_fixture.h"
 #include "platform/text/search.h"
+#include "runtime/lock_file.h"
+#include "runtime/result.h"
+#include "runtime/service_profiles.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 
@@ -309,6 +314,73 @@ TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
     EXPECT_EQ(Int16At(file, 32), 1);
     EXPECT_EQ(Int16At(file, 64), 1);
   }
+}
+
+// Sleeps briefly for real, so a lock another process holds is waited for.
+class ShortSleepClock : public proc::Clock {
+ public:
+  text::DateTime Now() override { return test::At(2024, 1, 10); }
+  int64_t MonotonicMs() override { return 0; }
+  void SleepMs(int64_t) override { ::usleep(200); }
+};
+
+// `count` lends as terminal `terminal`, each again while the lock is busy;
+// the number of results other than 0 and the lock's.
+int LendMany(int terminal, int count) {
+  runtime::ProgramServices program(runtime::ServiceProfileOf(u"bx41sougo"));
+  program.values.ExclusiveMode = 1;
+  program.values.LockWaitSeconds = 30;
+  program.values.TerminalNumber = terminal;
+  CirculationPaths paths = BuildCirculationPaths(20240110);
+  paths.program = &program;
+  int failures = 0;
+  for (int done = 0; done < count && failures < 100;) {
+    const int school = UpdateLoanCounters(paths, 1, 20240110);
+    if (school == runtime::kLockNotObtained) continue;
+    failures += school != 0;
+    int user = runtime::kLockNotObtained;
+    while (user == runtime::kLockNotObtained) user = WriteUserLoanFile(paths, 1, u"1027190077", 1, 10);
+    failures += user != 0;
+    ++done;
+  }
+  return failures;
+}
+
+// Two terminals lending at the same moment: the school's and the user's
+// counters hold every lend of both.
+TEST_F(CirculationFiles, TwoTerminalsCountingAtOnceLoseNoCount) {
+  MakeFolder(u"\\BXGYO\\HAITA41");
+  (void)BuildCirculationPaths(20240110);
+  drive.WriteBytes(kCounters, std::string(LoanCounters::kSize, '\0'));
+  proc::SetClock(std::make_shared<ShortSleepClock>());
+  constexpr int kEach = 60;
+  int gate[2];
+  ASSERT_EQ(pipe(gate), 0);
+  pid_t children[2];
+  for (int child = 0; child < 2; ++child) {
+    children[child] = fork();
+    ASSERT_GE(children[child], 0);
+    if (children[child] == 0) {
+      close(gate[1]);
+      char byte;
+      (void)!read(gate[0], &byte, 1);  // both start when the gate closes
+      _exit(std::min(LendMany(child + 1, kEach), 100));
+    }
+  }
+  close(gate[0]);
+  close(gate[1]);
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  EXPECT_EQ(Int16At(kCounters, 0), 2 * kEach);
+  EXPECT_EQ(Int16At(kCounters, 4), 2 * kEach);
+  EXPECT_EQ(Int16At(kCounters, 584), 2 * kEach);
+  EXPECT_EQ(Int16At(kUserFile, UserLoanCounters::kSize * 77), 2 * kEach);  // serial 0077: items on loan
+  EXPECT_EQ(Int16At(kUserFile, UserLoanCounters::kSize * 77 + 20), 2 * kEach);  // counter 10
+  EXPECT_FALSE(drive.Exists(u"\\BXGYO\\HAITA41\\kasi_info_H.txt"));
+  EXPECT_FALSE(drive.Exists(u"\\BXGYO\\HAITA41\\userkasi_H.txt"));
 }
 
 TEST(CirculationLayouts, RecordsKeepTheirBytes) {

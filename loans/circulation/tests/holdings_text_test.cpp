@@ -21,6 +21,10 @@ TEST(HoldingsText, TitleAndClassOfARecordText) {
       {u",$T上巻,$T下巻,$$", u"下巻", u""},
       {u",$T上巻,$b913,$T下巻,$$", u"上巻", u"913"},  // both seen: the scan ends
       {u",$T題名,$$", u"題名", u""},
+      // The title's field number is the tag's, not the title's.
+      {u",$v12,$T1ものがたり,$b913,$$", u"ものがたり", u"913"},
+      {u",$T11984,$b933,$$", u"1984", u"933"},
+      {u",$T2続編,$$", u"2続編", u""},
       {u"題名と分類", u"", u""},
       {u"00,000123,$T途中で切れた", u"", u""},
       {u",$", u"", u""},

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "loans/messages/message_files.h"
+#include "runtime/operation_log.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -121,6 +122,41 @@ TEST_F(InboxForms, AFolderInTheNameOfTheNewFileOnTheDriveFailsThePut) {
   const auto always = [](const std::vector<std::u16string>&) { return std::u16string(u"123241108164209M.txt"); };
   EXPECT_EQ(inbox->PutNew("x", always, placed), kInboxFailed);
   EXPECT_TRUE(sfs::is_directory(share / "Message/045/123241108164209M.txt"));
+}
+
+// A receive box whose every numbered name for the message is blocked by a
+// dangling link: the receive ends, the message stays in the inbox for the
+// next receive, and the failure is logged.
+TEST_F(InboxForms, AReceiveBoxBlockedPastTheBoundEndsTheReceiveAndKeepsTheMessage) {
+  const std::u16string name = u"045241108164209M.txt";
+  HostWrite(share / "Message/045" / "045241108164209M.txt", "body");
+  HostWrite(share / "Message/045" / "045241108164210M.txt", "other");
+  ASSERT_TRUE(EnsureBox(kReceiveBox));
+  const sfs::path box = drive.Host(kReceiveBox);
+  for (int n = 1; n <= kPlaceTries; ++n) {
+    const std::u16string blocked = n == 1 ? name : NumberedName(name, n);
+    sfs::create_symlink(drive.Root() / "nowhere", box / sfs::path(std::string(blocked.begin(), blocked.end())));
+  }
+  sfs::create_directories(drive.Host(runtime::kLogFolder));
+  runtime::OperationLog log;
+  runtime::LogEnvironment env;
+  env.LogLevel = 3;
+  env.LogFieldMask = u"111111111";
+  env.menuText = u"45";
+  env.logDate = u"20241108";
+  log.SetEnvironment(env);
+
+  std::unique_ptr<InboxTransport> inbox = DriveInbox(u"S", u"045");
+  ASSERT_EQ(inbox->Open(), 0);
+  const ReceiveCount count = ReceiveInto(*inbox, true, &log);
+  EXPECT_EQ(count.found, 2);
+  EXPECT_EQ(count.failed, 1);
+  EXPECT_EQ(count.placed, 1) << "the other message still comes in";
+  EXPECT_EQ(HostRead(share / "Message/045" / "045241108164209M.txt"), "body");
+  EXPECT_FALSE(sfs::exists(share / "Message/045" / "045241108164210M.txt"));
+  const std::u16string logged = drive.ReadCp932(u"\\BXGYO\\BXLGS41\\20241108.log");
+  EXPECT_NE(logged.find(u"メッセージ受信失敗"), std::u16string::npos);
+  EXPECT_NE(logged.find(name), std::u16string::npos);
 }
 
 }  // namespace

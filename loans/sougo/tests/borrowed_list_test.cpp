@@ -3,11 +3,18 @@
 // number and the barcode search.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "loans/sougo/borrowed_list.h"
 #include "loans/sougo/tests/list_fixture.h"
+#include "platform/text/codec.h"
+#include "platform/text/search.h"
 #include "platform/text/string_list.h"
+#include "platform/text/unicode.h"
+#include "runtime/lock_file.h"
 #include "runtime/result.h"
 
 namespace loans::sougo {
@@ -167,12 +174,192 @@ TEST_F(BorrowedListTest, AFullListShowsItsFirstThousandAndASaveKeepsTheRest) {
   EXPECT_EQ(list.deletedCount, 1);
 }
 
+// A list stored as UTF-16LE with its mark is written back so, with the
+// characters CP932 lacks; a CP932 list stays CP932, and a typed character
+// it cannot hold is held as the file holds it ("?"), so the rows are in
+// the order of the file.
+TEST_F(BorrowedListTest, AListIsWrittenBackInTheFormItWasReadIn) {
+  const std::vector<std::u16string> lines = {u"1,20240101,1014000001,,𠮷野家,1,x,20240101,20240101",
+                                             u"2,20240101,1014000002,,髙橋,1,x,20240101,20240101"};
+  struct Form {
+    const char* name;
+    std::string mark;
+    std::string (*encode)(std::u16string_view);
+  };
+  const Form forms[] = {{"utf-16le", "\xFF\xFE", text::ToUtf16Le}, {"utf-8", "\xEF\xBB\xBF", text::ToUtf8}};
+  for (const Form& f : forms) {
+    SCOPED_TRACE(f.name);
+    std::u16string text;
+    for (const std::u16string& l : lines) text += l + u"\r\n";
+    drive.WriteBytes(u"D:\\BXGYO\\相互41\\kariuke.txt", f.mark + f.encode(text));
+    LoadNumberedList(kBorrowedListFile, false, list);
+    ASSERT_EQ(Save(Add(u"3", u"𩸽の本")), 0);
+    ASSERT_EQ(Save({ListChange::Kind::kDelete, u"1", {}}), 0);
+    const std::u16string added = u"3,20240110,1014000999,,𩸽の本,913,014:川辺小学校,20240210,20240201\r\n";
+    EXPECT_EQ(ListBytes(), f.mark + f.encode(u"*" + lines[0] + u"\r\n" + lines[1] + u"\r\n" + added));
+    ASSERT_EQ(list.rows.size(), 2u);
+    EXPECT_EQ(list.rows[1][4], u"𩸽の本");
+  }
+  // CP932: the new line sorts as it reads back.
+  WriteList({u"1,20240101,1014000001,,a,1,x,20240101,20240101", u"3,20240101,1014000003,,c,1,x,20240101,20240101"});
+  LoadNumberedList(kBorrowedListFile, true, list);
+  ListChange update{ListChange::Kind::kUpdate, u"3",
+                    {u"", u"20240101", u"1014000003", u"", u"𠮷", u"1", u"x", u"20240101", u"20240101"}};
+  ASSERT_EQ(Save(update, true), 0);
+  const std::u16string stored = text::FromCp932(text::ToCp932(u"𠮷"));
+  ASSERT_NE(stored, u"𠮷");
+  EXPECT_EQ(ListBytes(), testkit::Cp932Lines({u"1,20240101,1014000001,,a,1,x,20240101,20240101",
+                                              u"3,20240101,1014000003,," + stored + u",1,x,20240101,20240101"}));
+  ASSERT_EQ(list.rows.size(), 2u);
+  EXPECT_EQ(list.rows[1][4], stored) << "the rows are the file's";
+}
+
+// Numbers past what the number field holds: the next number says so, and
+// an add of one is refused as a full list is, with nothing written.
+TEST_F(BorrowedListTest, NumbersPastTheFieldGiveTheFullListsRefusal) {
+  struct Case {
+    const char16_t* number;
+    int64_t next;
+    bool exhausted;
+  };
+  const Case cases[] = {
+      {u"2147483646", 2147483647, false},
+      {u"2147483647", 2147483648, true},
+      {u"*9999999999", 10000000000, true},
+      {u"99999999999999999999999", 1000000000000000001, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(text::ToUtf8(c.number));
+    WriteList({u"5,20240101,1014000001,,a,1,x,20240101,20240101",
+               std::u16string(c.number) + u",20240101,1014000002,,b,1,x,20240101,20240101"});
+    LoadNumberedList(kBorrowedListFile, false, list);
+    EXPECT_EQ(NextAcceptNumber(list), c.next);
+    EXPECT_EQ(NumbersExhausted(list), c.exhausted);
+    const std::string before = ListBytes();
+    const std::u16string next = text::IntToText(c.next);
+    EXPECT_EQ(Save(Add(next, u"x")), c.exhausted ? kSaveListFull : 0);
+    if (c.exhausted) {
+      EXPECT_EQ(ListBytes(), before);
+    }
+  }
+  EXPECT_EQ(AcceptValue(u"99999999999999999999999"), 1000000000000000000);
+  EXPECT_EQ(AcceptValue(u"4294967297"), 4294967297) << "no wrap to 1";
+  EXPECT_EQ(AcceptValue(u"*12"), 0);
+}
+
+// Appends `count` lent entries as terminal `terminal`, taking the next
+// number of the list as last loaded and loading again when another
+// terminal took it; the number of failed saves other than those.
+int LendMany(int terminal, int count) {
+  runtime::ProgramServices program(runtime::ServiceProfileOf(u"bx41sougo"));
+  program.values.ExclusiveMode = 1;
+  program.values.LockWaitSeconds = 30;
+  program.values.TerminalNumber = terminal;
+  BorrowedList list;
+  int failures = 0;
+  for (int done = 0; done < count;) {
+    LoadNumberedList(kLentListFile, false, list, false);
+    const std::u16string number = text::IntToText(NextAcceptNumber(list));
+    const ListChange add{ListChange::Kind::kAdd, number,
+                         {number, u"100001001234", u"端末" + text::IntToText(terminal), u"451.6", u"052:緑町中学校",
+                          u"20240201", u"20240301", u"貸出中", u"", u"", u""}};
+    const int rc = SaveNumberedList(program, kLentListFile, kLentLockName, add, false, list, false);
+    if (rc == 0) ++done;
+    else if (rc != kSaveNumberTaken && rc != runtime::kLockNotObtained && ++failures > 100) break;
+  }
+  return failures;
+}
+
+// Two terminals lending at the same moment: every line of both survives.
+TEST_F(BorrowedListTest, TwoTerminalsSavingTheLentListAtOnceLoseNoLine) {
+  proc::SetClock(std::make_shared<test::ShortSleepClock>());
+  constexpr int kEach = 15;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) ::_exit(std::min(LendMany(2, kEach), 100));
+  const int failures = LendMany(1, kEach);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(failures, 0);
+  BorrowedList lent;
+  LoadNumberedList(kLentListFile, true, lent, false);
+  ASSERT_EQ(lent.rows.size(), size_t{2 * kEach});
+  int byTerminal[3] = {0, 0, 0};
+  for (const ListRow& row : lent.rows) {
+    if (row[2] == u"端末1") ++byTerminal[1];
+    if (row[2] == u"端末2") ++byTerminal[2];
+  }
+  EXPECT_EQ(byTerminal[1], kEach);
+  EXPECT_EQ(byTerminal[2], kEach);
+  EXPECT_EQ(NextAcceptNumber(lent), 2 * kEach + 1);
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\HAITA41\\kasidasi_H.txt"));
+}
+
+// The load reads CP932 lists by a table of its own; it must give what the
+// general reading gives for the same text (here the text stored as
+// UTF-16LE, which that reading takes): the same rows and counts, and for a
+// file that is not our text the list left as it was.
+TEST_F(BorrowedListTest, TheFastReadingGivesWhatTheGeneralOneGives) {
+  const auto same = [&](const std::string& bytes, const char* what) {
+    SCOPED_TRACE(what);
+    ListRow sentinel(kRowCells, u"kept");
+    BorrowedList fast, general;
+    fast.rows = {sentinel};
+    general.rows = {sentinel};
+    drive.WriteBytes(u"D:\\BXGYO\\相互41\\kariuke.txt", bytes);
+    const int64_t a = LoadNumberedList(kBorrowedListFile, true, fast);
+    drive.WriteBytes(u"D:\\BXGYO\\相互41\\kariuke.txt", "\xFF\xFE" + text::ToUtf16Le(text::FromCp932(bytes)));
+    const int64_t b = LoadNumberedList(kBorrowedListFile, true, general);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(fast.read, general.read);
+    EXPECT_EQ(fast.rows, general.rows);
+    EXPECT_EQ(fast.lines, general.lines);
+    EXPECT_EQ(fast.deletedCount, general.deletedCount);
+    EXPECT_EQ(fast.activeShown, general.activeShown);
+  };
+  const std::string line = text::ToCp932(u"7,20240101,1014000001,,ｶﾀｶﾅと漢字,1,x,20240101,20240101");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"crlf", line + "\r\n" + line + "\r\n"},
+      {"lf and cr", line + "\n\n" + line + "\r" + line},
+      {"no end", line},
+      {"blank lines", "\r\n  \t\r\n" + line + "\r\n\r\n"},
+      {"a lead byte before the end of a line", line + "\x82\r\n" + line},
+      {"a lead byte at the end", line + "\r\n\x82"},
+      {"an unmapped pair", line + "\x85\x40\r\n"},
+      {"a NUL", line + std::string(1, '\0') + "\r\n"},
+      {"single bytes around the kana", "1,\x80\xA0\xFD\xFE\xFF,\r\n"},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) same(c.bytes, c.what);
+  // Random bytes and random CP932 lines, the same from run to run.
+  uint32_t seed = 12345;
+  const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xFFFF; };
+  for (int round = 0; round < 120; ++round) {
+    std::string bytes;
+    const int parts = 1 + next() % 6;
+    for (int p = 0; p < parts; ++p) {
+      if (next() % 3 == 0) {
+        for (int k = next() % 24; k > 0; --k) bytes += char(next() & 0xFF);
+      } else {
+        bytes += line;
+      }
+      bytes += std::string("\r\n\n\r,").substr(next() % 4, 1 + next() % 2);
+    }
+    same(bytes, "random");
+  }
+}
+
 // A line counts for the next number when the comma-text rule gives it nine
 // fields: blanks split a field, a quoted comma does not.
 TEST(NextAcceptNumberTest, TheCommaTextRuleCountsTheFields) {
   struct Case {
     std::u16string line;
-    int32_t next;
+    int64_t next;
   };
   const Case cases[] = {
       {u"5,a,b,c,d,e,f,g,h", 6},

@@ -13,6 +13,7 @@
 #include "loans/sougo/print_data.h"
 #include "loans/sougo/tests/list_fixture.h"
 #include "platform/fs/host_file.h"
+#include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
@@ -265,6 +266,42 @@ TEST_F(LendingFormTest, ARegistrationWithTheLendOptionLeavesTheNewEntryForItsLen
   form->BkasiOK.UserClick();
   EXPECT_EQ(FileLines(std::u16string(kOnLoan) + u"1014000777.txt")[1], u"46");
   EXPECT_EQ(form->SGdata.Cell(9, RowOf(u"46")), u"貸出中");
+}
+
+// Receive mode with a user and an item on the command line: the item's
+// entry is selected as a click selects it, the user's id stays for the
+// lend, and a later activation leaves the staff's own selection alone.
+TEST_F(LendingFormTest, ReceiveModeSelectsTheItemOfTheCommandLine) {
+  static const char* const kArgs[] = {"bx41sougo", "35", "K", "1027190077,1014000321"};
+  proc::SetArguments(4, kArgs);
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(form->SGdata.Row(), RowOf(u"45"));
+  EXPECT_EQ(form->Ebookbar.Text(), u"1014000321");
+  EXPECT_EQ(form->Lukeirenum.Caption(), u"45");
+  EXPECT_EQ(form->Btouroku.Caption(), u"更新");
+  EXPECT_TRUE(form->Btouroku.Enabled());
+  EXPECT_TRUE(form->Pkasi.Visible());
+  EXPECT_EQ(form->Euserid.Text(), u"1027190077");
+  EXPECT_EQ(form->Luserinfo.Caption(), u"5年2組21席 高橋一郎");
+  EXPECT_TRUE(form->BkasiOK.Enabled());
+  EXPECT_FALSE(form->BhenOK.Enabled());
+
+  ASSERT_TRUE(form->SGdata.UserSelectRow(RowOf(u"3")));
+  app->Activate(*form);
+  EXPECT_EQ(form->Lukeirenum.Caption(), u"3");
+  EXPECT_EQ(form->Ebookbar.Text(), u"1108000999");
+
+  // The item on loan: selected with its borrower, ready for its return.
+  NewApp();
+  proc::SetArguments(4, kArgs);
+  WriteLines(std::u16string(kOnLoan) + u"1014000321.txt",
+             {u"1014000321", u"45", u"1", u"0", u"1027190099", u"5年2組23席 他の人", u"1", u"20240131", u"20240110",
+              u"20240124"});
+  ASSERT_NE(Start(), nullptr);
+  EXPECT_EQ(form->Lukeirenum.Caption(), u"45");
+  EXPECT_EQ(form->Euserid.Text(), u"1027190099");
+  EXPECT_FALSE(form->BkasiOK.Enabled());
+  EXPECT_TRUE(form->BhenOK.Enabled());
 }
 
 TEST(BorrowerOfReturnTest, TheFileNamesTheBorrowerWhenItHasTenLines) {

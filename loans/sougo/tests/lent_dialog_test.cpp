@@ -155,6 +155,38 @@ TEST_F(LentDialogTest, TheBarcodeLooksTheOwnItemUp) {
   EXPECT_EQ(ItemNumberFromBarcode(u""), 0);
 }
 
+// An entry chosen for its update keeps its number when the dialog is
+// activated again, and its voucher prints that number with its values.
+TEST_F(LentDialogTest, TheSelectedEntrysNumberStaysAcrossActivationsAndOnItsVoucher) {
+  InDialog([&](TKasiDialog& d) {
+    ASSERT_TRUE(d.SGdata.UserSelectRow(RowOf(d, u"7")));
+    EXPECT_EQ(d.Lkasinum.Caption(), u"7");
+    app->Activate(d);
+    EXPECT_EQ(d.Lkasinum.Caption(), u"7");
+    EXPECT_EQ(d.Btouroku.Caption(), u"更新");
+    d.BBprint.UserClick();
+    EXPECT_EQ(d.Lkasinum.Caption(), u"12") << "after the print the next number again";
+    app->Activate(d);
+    EXPECT_EQ(d.Lkasinum.Caption(), u"12");
+  });
+  text::StringList data;
+  data.LoadFromBytes(drive.ReadBytes(kPrintDataFile));
+  ASSERT_GE(data.Count(), 6);
+  EXPECT_EQ(data[3], u"7");
+  EXPECT_EQ(data[4], u"1000010007");
+}
+
+// The holdings record's title item carries its field number ("T1"); the
+// dialog shows the title as the catalogue does, without it.
+TEST_F(LentDialogTest, TheTitleIsShownWithoutItsTagDigit) {
+  ASSERT_EQ(runtime::WriteHoldingRecord(1234, u",$v1234,$T1ものがたり,$b913,$$"), 0);
+  InDialog([&](TKasiDialog& d) {
+    TypeEnter(d.Ebookbar, u"100001001234");
+    EXPECT_EQ(d.Etitle.Text(), u"ものがたり");
+    EXPECT_EQ(d.Ebunrui.Text(), u"913");
+  });
+}
+
 TEST_F(LentDialogTest, ARegistrationWritesItsLineAndPrintsTheVoucher) {
   InDialog([&](TKasiDialog& d) {
     TypeEnter(d.Ebookbar, u"100001001234");
