@@ -80,8 +80,10 @@ int CopyFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& h
                int& failures) {
   auto ensure = [&] {
     if (KindOf(to) == Kind::kFolder) return true;
+    // With its parents: a folder that holds only folders is made only now,
+    // when a file below it is copied.
     std::error_code ec;
-    if (stdfs::create_directory(to, ec) || KindOf(to) == Kind::kFolder) return true;
+    if (stdfs::create_directories(to, ec) || KindOf(to) == Kind::kFolder) return true;
     ++failures;
     return false;
   };

@@ -766,7 +766,11 @@ TEST_F(Files, CopyTreeUpdateOnlyAndWithoutEmptyFolders) {
   }
   stdfs::create_directories(drive_.Host(u"\\BXDAT") / "empty" / "deeper");
 
-  EXPECT_EQ(CopyTree(u"\\BXDAT", u"C:\\BXDAT", {.newerOnly = true, .emptyFolders = false}), 2);
+  // A folder that holds only folders is made when a file below it is copied.
+  drive_.WriteBytes(u"\\BXDAT\\Message\\RECVbox\\a.txt", "msg");
+
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"C:\\BXDAT", {.newerOnly = true, .emptyFolders = false}), 3);
+  EXPECT_EQ(drive_.ReadBytes(u"C:\\BXDAT\\Message\\RECVbox\\a.txt"), "msg");
   for (const Row& r : rows) {
     SCOPED_TRACE(text::ToUtf8(r.name));
     EXPECT_EQ(drive_.ReadBytes(std::u16string(u"C:\\BXDAT\\") + r.name), r.after);
