@@ -320,20 +320,6 @@ TEST_F(WholeRun, TheDemosOldDataIsListedAndIndexedAfterItsConversion) {
   ASSERT_TRUE(drive.Installed("bx41syosiconvert") && drive.Installed("bx41siryou") && drive.Installed("bx41mkindex"));
   const std::string setup = "'" BX41_TOOLS_DIR "/bx41demo-setup' '" + drive.Root().string() + "' 20 >/dev/null";
   ASSERT_EQ(std::system(setup.c_str()), 0);
-  // The demo's old titles carry no field number ("$T"), which the index
-  // build never takes as a title: here they are the first titles ("$T1").
-  {
-    const std::string bib = Read("BXDAT/ZBDATA/BSYOSI0");
-    ASSERT_EQ(bib.size() % 4096, 0u);
-    std::string out;
-    for (size_t at = 0; at < bib.size(); at += 4096) {
-      std::u16string t = text::FromUtf16Le(bib.substr(at, 4096));
-      t.resize(t.find(u'\0') == std::u16string::npos ? t.size() : t.find(u'\0'));
-      for (size_t p = t.find(u",$T"); p != std::u16string::npos; p = t.find(u",$T", p + 4)) t.insert(p + 3, u"1");
-      out += Slot(text::ToUtf8(t), 4096);
-    }
-    Put("BXDAT/ZBDATA/BSYOSI0", out);
-  }
   // A first conversion: no V4.1 catalogue yet.
   for (const char* f : {"BXDAT/ZBDATA41", "BXDAT/ZLDATA41", "BXDAT/BXZFLAG41"}) sfs::remove_all(drive.D(f));
   sfs::remove(drive.D("BXDAT/Ebase41"));

@@ -328,8 +328,8 @@ void WriteConverterSources(DemoReport& report) {
   // Their titles, the entries of 101 and 102 that point at them (slots 0
   // and 1), the base record and the two as new arrivals.
   std::string bibs;
-  for (std::u16string_view t : {u"00,000101,$v101,$T星の王子さま,$Aサン＝テグジュペリ,$b953,$$",
-                                u"00,000102,$v102,$T日本の川,$A山田 太郎,$b452,$$"})
+  for (std::u16string_view t : {u"00,000101,$v101,$T1星の王子さま,$A1サン＝テグジュペリ,$b953,$$",
+                                u"00,000102,$v102,$T1日本の川,$A1山田 太郎,$b452,$$"})
     bibs += V4HoldingRecord(t, 4096);
   std::string entries(100 * 8, '\0');
   std::string arrivals;
