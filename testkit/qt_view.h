@@ -44,11 +44,12 @@ inline void PumpQtEvents(const std::function<bool()>& done, int rounds = 50) {
   for (int i = 0; i < rounds && !done(); ++i) QCoreApplication::processEvents();
 }
 
-// Waits, bounded (ten seconds), until `done` holds; whether it did.
+// Waits, bounded (thirty seconds: a loaded 2-core machine under the
+// sanitizers is slow), until `done` holds; whether it did.
 inline bool WaitForQt(const std::function<bool()>& done) {
   QElapsedTimer t;
   t.start();
-  while (!done() && t.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  while (!done() && t.elapsed() < 30000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   return done();
 }
 
