@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -276,11 +277,9 @@ TEST_F(CirculationFiles, AFolderInPlaceOfTheUserFileIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.Host(kUserFile)));
 }
 
-// Two terminals lending at once for users of new year groups: each new file
-// is made by one of them, and the other's count lands in it too.
-TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
-  const CirculationPaths paths = BuildCirculationPaths(20240110);
-  constexpr int kGroups = 100;
+// Runs `work` in two child processes that start at the same moment (when a
+// shared gate closes); each must exit 0. `work` gets the child's index.
+void RunTwoAtOnce(const std::function<int(int)>& work) {
   int gate[2];
   ASSERT_EQ(pipe(gate), 0);
   pid_t children[2];
@@ -290,13 +289,8 @@ TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
     if (children[child] == 0) {
       close(gate[1]);
       char byte;
-      (void)!read(gate[0], &byte, 1);  // both start when the gate closes
-      int failures = 0;
-      for (int group = 0; group < kGroups; ++group) {
-        const std::u16string id = u"1027" + text::ZeroPad(group, 2) + text::ZeroPad(child + 1, 4);
-        failures += WriteUserLoanFile(paths, 1, id, 1, 10) != 0;
-      }
-      _exit(failures == 0 ? 0 : 1);
+      (void)!read(gate[0], &byte, 1);
+      _exit(work(child));
     }
   }
   close(gate[0]);
@@ -306,6 +300,21 @@ TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
+}
+
+// Two terminals lending at once for users of new year groups: each new file
+// is made by one of them, and the other's count lands in it too.
+TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
+  const CirculationPaths paths = BuildCirculationPaths(20240110);
+  constexpr int kGroups = 100;
+  RunTwoAtOnce([&](int child) {
+    int failures = 0;
+    for (int group = 0; group < kGroups; ++group) {
+      const std::u16string id = u"1027" + text::ZeroPad(group, 2) + text::ZeroPad(child + 1, 4);
+      failures += WriteUserLoanFile(paths, 1, id, 1, 10) != 0;
+    }
+    return failures == 0 ? 0 : 1;
+  });
   for (int group = 0; group < kGroups; ++group) {
     const std::u16string file =
         u"\\BXGYO\\KASITOUKEI41\\2023\\S\\userkasi." + text::ZeroPad(group, 2) + u"\\userkasi.bxi";
@@ -354,26 +363,7 @@ TEST_F(CirculationFiles, TwoTerminalsCountingAtOnceLoseNoCount) {
   drive.WriteBytes(kCounters, std::string(LoanCounters::kSize, '\0'));
   proc::SetClock(std::make_shared<ShortSleepClock>());
   constexpr int kEach = 60;
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  pid_t children[2];
-  for (int child = 0; child < 2; ++child) {
-    children[child] = fork();
-    ASSERT_GE(children[child], 0);
-    if (children[child] == 0) {
-      close(gate[1]);
-      char byte;
-      (void)!read(gate[0], &byte, 1);  // both start when the gate closes
-      _exit(std::min(LendMany(child + 1, kEach), 100));
-    }
-  }
-  close(gate[0]);
-  close(gate[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  RunTwoAtOnce([&](int child) { return std::min(LendMany(child + 1, kEach), 100); });
   EXPECT_EQ(Int16At(kCounters, 0), 2 * kEach);
   EXPECT_EQ(Int16At(kCounters, 4), 2 * kEach);
   EXPECT_EQ(Int16At(kCounters, 584), 2 * kEach);

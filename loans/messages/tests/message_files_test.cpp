@@ -311,7 +311,12 @@ TEST(MessageNames, RandomPeerNamesKeepTheirMarks) {
     SCOPED_TRACE(U8(name));
     const std::u16string read = ReadFormOf(name);
     ASSERT_EQ(ReadFormOf(read), read);
-    ASSERT_EQ(ServerFormOf(read), name);
+    // The read mark takes the place of the last "t", so only its case can
+    // differ ("….Txt" and "….TxT" read alike); a name cased alike comes back.
+    const std::u16string back = ServerFormOf(read);
+    ASSERT_EQ(back.substr(0, back.size() - 1), name.substr(0, name.size() - 1));
+    ASSERT_EQ(back.back() | 0x20, name.back() | 0x20);
+    if (name.ends_with(u".txt") || name.ends_with(u".TXT")) ASSERT_EQ(back, name);
     for (int n : {2, 17}) {
       const std::u16string m = NumberedName(name, n);
       ASSERT_EQ(MessageMarks(m), MessageMarks(name)) << U8(m);
