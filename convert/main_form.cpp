@@ -95,7 +95,8 @@ void TMainForm::LayOut() {
   Lkensanote.SetCaption(std::u16string(texts_.kensaNote));
   Lkensanote.SetWordWrap(true);
   Lkensanote.SetAutoSize(false);
-  Lkensanote.SetBounds(8, 30, 420, 36);
+  // 420 is exactly the newer source's note: a few pixels more keep its last two characters on its line.
+  Lkensanote.SetBounds(8, 30, 428, 36);
   Bstartkensa.SetCaption(u"コンバートの準備");
   Bstartkensa.SetBounds(8, 70, 200, 30);
   Hinted(Bstartkensa, texts_.hintKensa);

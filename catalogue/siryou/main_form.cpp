@@ -742,7 +742,8 @@ THelpDialog::THelpDialog(ui::Application& app) : ui::Form(app, u"THelpDialog") {
   PChelp.SetBounds(8, 8, 688, 420);
   TSextract.SetCaption(kExtractPage);
   TSweb.SetCaption(kWebPage);
-  for (ui::TabSheet* page : {&TSextract, &TSweb}) page->SetBounds(0, 0, 680, 390);
+  // The pages take the client area below the tabs, not the tabs' own row.
+  PChelp.LayOutPages();
   TSweb.SetVisible(false);  // the first page is the active one
   for (ui::Memo* m : {&Mextract, &Mweb}) {
     m->SetBounds(8, 8, 664, 370);

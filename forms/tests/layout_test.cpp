@@ -141,6 +141,17 @@ const Known kHiddenPanels[] = {
 const std::vector<Known> kKnownFaults = {
 };
 
+// Texts the design's own bounds cut or wrap badly, where a wider control
+// would cover its neighbours or leave its panel: printed as notes with
+// their reason on every run, so they stay in sight.
+const Known kCutTexts[] = {
+    {"bx41sougo TMainForm", "CBuser", "",
+     "the closed 130 px list shows a whole partner-school line (\"014,川辺小学校,2,南\"), its items as the file "
+     "holds them; the open list is as wide as its longest line"},
+    {"bx41syosiconvert TMainForm", "LBmise", "",
+     "the 126 px shop list sits in a row of seven code lists 133 px apart: a long shop line is cut at its right"},
+};
+
 // The entries that met a place, so a stale one is told.
 std::set<const Known*> used;
 
@@ -610,6 +621,7 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
     for (const Known& k : kKnownFaults)
       if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a known fault that is gone");
   }
+  for (const Known& k : kCutTexts) Note(k.where, std::string(k.a) + ": " + k.why);
   for (const std::string& n : notes_) std::printf("note: %s\n", n.c_str());
   for (const std::string& f : findings_) std::printf("finding: %s\n", f.c_str());
   std::printf("%d forms checked (%d modally, %d grids scrolled, %d save dialogs), %zu findings, %zu notes\n", forms_,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "catalogue/siryou/tests/web_fixture.h"
 #include "platform/text/codec.h"
 #include "runtime/arrival_lists.h"
+#include "runtime/program_skeleton.h"
 #include "testkit/bytes.h"
 #include "platform/ui/headless.h"
 #include "testkit/form_program.h"
@@ -64,6 +66,28 @@ class WebForms : public ::testing::Test {
   testkit::FormProgram p{"bx41siryou", "24", text::DateTime{2026, 12, 6, 10, 0, 0, 0, 0}};
   CatalogueFixture data{p.drive.Host(u"D:\\")};
 };
+
+// With no opener that can start, the preview says so and names the page.
+TEST_F(WebForms, PreviewThatCannotOpenSaysSo) {
+  p.drive.WriteBytes(u"D:\\BX41\\WEBinfo\\kensaku_.html", Utf16Bom(kSearchTemplate));
+  setenv("BX41_OPENER", "/nonexistent/bx41-opener", 1);
+  TMainForm& f = Start();
+  TMKwebDialog& d = Editor();
+  bool ran = false;
+  p.view->OnModal(u"TMKwebDialog", [&](ui::Form&) {
+    ran = true;
+    ASSERT_TRUE(d.items[6].check->UserClick());
+    d.items[6].edit->SetText(u"蔵書");
+    ASSERT_TRUE(d.Bhanei.UserClick());
+    ASSERT_TRUE(d.Bsavetext.UserClick());
+    EXPECT_TRUE(p.Shown(std::u16string(runtime::kAddressNotOpenedMessage) + u"\\BX41\\WEBinfo\\kensaku.html"));
+    // The page itself was written before the open was tried.
+    EXPECT_EQ(Bytes(u"D:\\BX41\\WEBinfo\\kensaku.html").substr(0, 2), "\xFF\xFE");
+    d.SetModalResult(ui::kMrClose);
+  });
+  ASSERT_TRUE(Item(f, u"WEB8").UserClick());
+  EXPECT_TRUE(ran);
+}
 
 TEST_F(WebForms, SearchPageEditedPreviewedAndSaved) {
   p.drive.WriteBytes(u"D:\\BX41\\WEBinfo\\kensaku_.html", Utf16Bom(kSearchTemplate));
