@@ -141,8 +141,8 @@ std::u16string ReadFormOf(std::u16string_view name) {
 std::u16string ServerFormOf(std::u16string_view name) {
   std::u16string out(name);
   // The read mark took the extension's last "t": it comes back in the case
-  // of the extension's first "t", the same letter.
-  if (out.size() >= 4 && ReadMarkAt(out, out.size() - 4)) out.back() = out[out.size() - 3] == u'T' ? u'T' : u't';
+  // of the "x" before it (".txt", ".Txt", ".TXT").
+  if (out.size() >= 4 && ReadMarkAt(out, out.size() - 4)) out.back() = out[out.size() - 2] == u'X' ? u'T' : u't';
   return out;
 }
 

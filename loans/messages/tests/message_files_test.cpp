@@ -316,7 +316,9 @@ TEST(MessageNames, RandomPeerNamesKeepTheirMarks) {
     const std::u16string back = ServerFormOf(read);
     ASSERT_EQ(back.substr(0, back.size() - 1), name.substr(0, name.size() - 1));
     ASSERT_EQ(back.back() | 0x20, name.back() | 0x20);
-    if (name.ends_with(u".txt") || name.ends_with(u".TXT")) ASSERT_EQ(back, name);
+    if (name.ends_with(u".txt") || name.ends_with(u".TXT")) {
+      ASSERT_EQ(back, name);
+    }
     for (int n : {2, 17}) {
       const std::u16string m = NumberedName(name, n);
       ASSERT_EQ(MessageMarks(m), MessageMarks(name)) << U8(m);
