@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <filesystem>
@@ -162,90 +161,6 @@ void Reorder(std::vector<std::u16string>& lines, size_t at) {
 
 namespace {
 
-// CP932 decoded by a table taken once from the system's codec, character
-// by character the same result (a bad sequence one U+FFFD, spanning what
-// the codec's rule spans), at table speed: a list of 100,000 lines spends
-// most of its load in the codec's own loop otherwise.
-class Cp932Table {
- public:
-  Cp932Table() {
-    // Every single byte and every lead-trail pair, each followed by LF, in
-    // one pass of the codec: the answer is one unit and an LF per code.
-    std::string codes;
-    for (int b = 0; b < 256; ++b) {
-      if (IsLead(uint8_t(b))) continue;
-      codes += char(b);
-      codes += '\n';
-    }
-    for (int l = 0; l < 256; ++l) {
-      if (!IsLead(uint8_t(l))) continue;
-      for (int t = 0; t < 256; ++t) {
-        if (!IsTrail(uint8_t(t))) continue;
-        codes += char(l);
-        codes += char(t);
-        codes += '\n';
-      }
-    }
-    const std::u16string units = text::FromCp932(codes);
-    size_t at = 0;
-    const auto take = [&](char16_t& unit) {
-      if (at + 1 >= units.size() || units[at + 1] != u'\n') return false;
-      unit = units[at];
-      at += 2;
-      return true;
-    };
-    single_.fill(u'\uFFFD');
-    double_.assign(size_t{256} * 256, u'\uFFFD');
-    for (int b = 0; b < 256 && ok_; ++b)
-      if (!IsLead(uint8_t(b))) ok_ = take(single_[size_t(b)]);
-    for (int l = 0; l < 256 && ok_; ++l) {
-      if (!IsLead(uint8_t(l))) continue;
-      for (int t = 0; t < 256 && ok_; ++t)
-        if (IsTrail(uint8_t(t))) ok_ = take(double_[size_t(l) * 256 + size_t(t)]);
-    }
-    ok_ = ok_ && at == units.size();
-  }
-  bool ok() const { return ok_; }
-  // Decodes into `out` (room for bytes.size() units); the units written.
-  // `clean` false when a unit is U+0000 or U+FFFD (not our text).
-  size_t Decode(std::string_view bytes, char16_t* out, bool& clean) const {
-    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
-    const size_t n = bytes.size();
-    size_t o = 0;
-    bool bad = false;
-    for (size_t i = 0; i < n;) {
-      const uint8_t b = p[i];
-      char16_t u;
-      if (!IsLead(b)) {
-        u = single_[b];
-        ++i;
-      } else if (i + 1 < n && IsTrail(p[i + 1])) {
-        u = double_[size_t(b) * 256 + p[i + 1]];
-        i += 2;
-      } else {
-        u = u'\uFFFD';  // a lead byte alone costs only itself
-        ++i;
-      }
-      bad |= u == 0 || u == u'\uFFFD';
-      out[o++] = u;
-    }
-    clean = !bad;
-    return o;
-  }
-
- private:
-  static bool IsLead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-  static bool IsTrail(uint8_t t) { return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC); }
-  std::array<char16_t, 256> single_{};
-  std::vector<char16_t> double_;
-  bool ok_ = true;
-};
-
-const Cp932Table& TheCp932Table() {
-  static const Cp932Table table;
-  return table;
-}
-
 // The whole bytes of a plain file on the drive, read without a zeroed
 // buffer; false when it is anything else (the caller takes the general way).
 bool ReadPlainFile(std::u16string_view path, std::unique_ptr<char[]>& bytes, size_t& size) {
@@ -274,8 +189,6 @@ bool ReadPlainFile(std::u16string_view path, std::unique_ptr<char[]>& bytes, siz
 // file is not one for that way (a byte-order mark, not a plain file, not
 // our text), and the caller asks runtime::LoadForRewrite, which decides.
 bool FastListLines(std::u16string_view path, std::vector<std::u16string>& lines) {
-  const Cp932Table& table = TheCp932Table();
-  if (!table.ok()) return false;
   std::unique_ptr<char[]> bytes;
   size_t size = 0;
   if (!ReadPlainFile(path, bytes, size)) return false;
@@ -292,8 +205,9 @@ bool FastListLines(std::u16string_view path, std::vector<std::u16string>& lines)
     while (end < size && view[end] != '\r' && view[end] != '\n') ++end;
     std::u16string line(end - start, u'\0');
     bool clean = true;
-    line.resize(table.Decode(view.substr(start, end - start), line.data(), clean));
-    if (!clean) return false;
+    const size_t units = text::DecodeCp932Units(view.substr(start, end - start), line.data(), clean);
+    if (units == text::kNoCp932Table || !clean) return false;
+    line.resize(units);
     if (HasField(line)) lines.push_back(std::move(line));
     start = end + (end + 1 < size && view[end] == '\r' && view[end + 1] == '\n' ? 2 : 1);
   }

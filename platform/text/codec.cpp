@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <iconv.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -125,13 +126,109 @@ std::u16string Decode(int which, std::string_view bytes, BadLength bad_length) {
   return FromUtf16Le(Run(conv, bytes, std::string_view(kFffdLe, 2), bad_length));
 }
 
+bool IsCp932Lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsCp932Trail(uint8_t t) { return (t >= 0x40 && t <= 0x7E) || (t >= 0x80 && t <= 0xFC); }
+
+// CP932 by a table taken once from the codec itself: the code page keeps
+// no state, so each code decodes alone as it does in a text, and a damaged
+// text no longer costs the codec a restart at every bad byte.
+class Cp932Table {
+ public:
+  Cp932Table() {
+    // Every single byte and every lead-trail pair, each followed by LF, in
+    // one pass of the codec: the answer is one unit and an LF per code.
+    std::string codes;
+    for (int b = 0; b < 256; ++b) {
+      if (IsCp932Lead(uint8_t(b))) continue;
+      codes += char(b);
+      codes += '\n';
+    }
+    for (int l = 0; l < 256; ++l) {
+      if (!IsCp932Lead(uint8_t(l))) continue;
+      for (int t = 0; t < 256; ++t) {
+        if (!IsCp932Trail(uint8_t(t))) continue;
+        codes += char(l);
+        codes += char(t);
+        codes += '\n';
+      }
+    }
+    const std::u16string units = Decode(1, codes, Cp932BadLength);
+    size_t at = 0;
+    const auto take = [&](char16_t& unit) {
+      if (at + 1 >= units.size() || units[at + 1] != u'\n') return false;
+      unit = units[at];
+      at += 2;
+      return true;
+    };
+    single_.fill(u'\uFFFD');
+    double_.assign(size_t{256} * 256, u'\uFFFD');
+    for (int b = 0; b < 256 && ok_; ++b)
+      if (!IsCp932Lead(uint8_t(b))) ok_ = take(single_[size_t(b)]);
+    for (int l = 0; l < 256 && ok_; ++l) {
+      if (!IsCp932Lead(uint8_t(l))) continue;
+      for (int t = 0; t < 256 && ok_; ++t)
+        if (IsCp932Trail(uint8_t(t))) ok_ = take(double_[size_t(l) * 256 + size_t(t)]);
+    }
+    ok_ = ok_ && at == units.size();
+  }
+  bool ok() const { return ok_; }
+
+  size_t Units(std::string_view bytes, char16_t* out, bool& clean) const {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t o = 0;
+    bool bad = false;
+    for (size_t i = 0; i < n;) {
+      const uint8_t b = p[i];
+      char16_t u;
+      if (!IsCp932Lead(b)) {
+        u = single_[b];
+        ++i;
+      } else if (i + 1 < n && IsCp932Trail(p[i + 1])) {
+        u = double_[size_t(b) * 256 + p[i + 1]];
+        i += 2;
+      } else {
+        u = u'\uFFFD';  // a lead byte alone costs only itself
+        ++i;
+      }
+      bad |= u == 0 || u == u'\uFFFD';
+      out[o++] = u;
+    }
+    clean = !bad;
+    return o;
+  }
+
+ private:
+  std::array<char16_t, 256> single_{};
+  std::vector<char16_t> double_;
+  bool ok_ = true;
+};
+
+const Cp932Table& TheCp932Table() {
+  static const Cp932Table table;
+  return table;
+}
+
 }  // namespace
 
 std::string ToCp932(std::u16string_view utf16) { return Encode(0, utf16); }
 
 std::u16string FromCp932(std::string_view bytes) {
-  return Decode(1, bytes, Cp932BadLength);
+  const Cp932Table& table = TheCp932Table();
+  if (!table.ok()) return Decode(1, bytes, Cp932BadLength);
+  std::u16string out(bytes.size(), u'\0');
+  bool clean = true;
+  out.resize(table.Units(bytes, out.data(), clean));
+  return out;
 }
+
+size_t DecodeCp932Units(std::string_view bytes, char16_t* out, bool& clean) {
+  const Cp932Table& table = TheCp932Table();
+  if (!table.ok()) return kNoCp932Table;
+  return table.Units(bytes, out, clean);
+}
+
+std::u16string FromCp932ByCodec(std::string_view bytes) { return Decode(1, bytes, Cp932BadLength); }
 
 std::string ToEucJpMs(std::u16string_view utf16) { return Encode(2, utf16); }
 

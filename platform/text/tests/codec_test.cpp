@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "platform/text/tests/hex.h"
 #include "platform/text/unicode.h"
 
@@ -102,6 +106,39 @@ TEST(Cp932, BadBytesBecomeReplacementAndDecodingResyncs) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Hex(c.bytes));
     EXPECT_EQ(Hex(ToUtf16Le(FromCp932(c.bytes))), Hex(ToUtf16Le(c.text)));
+  }
+}
+
+// The table FromCp932 decodes by must give the codec's own units for any
+// bytes: random ones (every kind of bad sequence at every place), every
+// pair, and each lead byte at the end or before a byte that is no trail.
+TEST(Cp932, TheTableGivesTheCodecsUnitsForAnyBytes) {
+  std::vector<std::string> inputs;
+  std::mt19937 random(20190811);
+  for (size_t size : {1u, 2u, 3u, 17u, 4096u, 1u << 20}) {
+    std::string bytes(size, '\0');
+    for (char& c : bytes) c = static_cast<char>(random() & 0xFF);
+    inputs.push_back(std::move(bytes));
+  }
+  std::string pairs;
+  for (int l = 0; l < 256; ++l)
+    for (int t = 0; t < 256; ++t) pairs += {char(l), char(t), '\n'};
+  inputs.push_back(pairs);
+  for (int b = 0x80; b < 256; ++b) {
+    inputs.push_back(std::string(1, char(b)));
+    inputs.push_back(std::string{'x', char(b), ','});
+  }
+  for (const std::string& bytes : inputs) {
+    SCOPED_TRACE(Hex(bytes.substr(0, 8)) + " size " + std::to_string(bytes.size()));
+    const std::u16string expected = FromCp932ByCodec(bytes);
+    ASSERT_EQ(FromCp932(bytes), expected);
+    std::u16string out(bytes.size(), u'\0');
+    bool clean = true;
+    const size_t n = DecodeCp932Units(bytes, out.data(), clean);
+    ASSERT_NE(n, kNoCp932Table);
+    out.resize(n);
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(clean, expected.find_first_of(std::u16string_view(u"\0\uFFFD", 2)) == std::u16string::npos);
   }
 }
 
