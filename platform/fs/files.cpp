@@ -425,7 +425,7 @@ RecordFile::~RecordFile() { (void)Close(); }
 
 int RecordFile::Open(std::u16string_view path, bool forWriting) {
   Looked looked;
-  std::optional<stdfs::path> host = ResolveFile(path, *memo_, looked);
+  const stdfs::path* host = ResolveFile(path, *memo_, looked);
   if (!host) {
     (void)Close();
     return kNotFound;

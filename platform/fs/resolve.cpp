@@ -186,29 +186,31 @@ std::optional<Resolved> Resolve(std::u16string_view win, Looked& looked) {
   return r;
 }
 
-std::optional<stdfs::path> ResolveFile(std::u16string_view win, ResolveMemo& memo,
-                                       Looked& looked) {
+const stdfs::path* ResolveFile(std::u16string_view win, ResolveMemo& memo, Looked& looked) {
   looked.found = false;
   const std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  // The folder is asked for at each call: whoever changes it (our calls,
+  // std::filesystem, Qt), a root-relative path follows it at once.
   char buf[PATH_MAX];
   const char* cwd = ::getcwd(buf, sizeof buf);
-  if (cwd != nullptr && !memo.host.empty() && memo.map == map.get() && memo.win == win &&
-      memo.cwd == cwd && ::stat(memo.host.c_str(), &looked.st) == 0) {
+  if (cwd != nullptr && memo.kept && memo.map == map.get() && memo.cwd == cwd && memo.win == win &&
+      ::stat(memo.host.c_str(), &looked.st) == 0) {
     looked.found = true;
-    return memo.host;
+    return &memo.host;
   }
+  memo.kept = false;
   std::optional<Resolved> r = Resolve(win, looked);
-  memo.host.clear();
-  if (!r) return std::nullopt;
+  if (!r) return nullptr;
+  memo.host = std::move(r->host);
   // Only a path found as spelled is kept: a name matched without regard to
   // case may be met by one spelled exactly later.
   if (looked.found && cwd != nullptr) {
     memo.win = win;
     memo.map = r->map.get();
     memo.cwd = cwd;
-    memo.host = r->host;
+    memo.kept = true;
   }
-  return r->host;
+  return &memo.host;
 }
 
 std::optional<std::filesystem::path> ToHost(std::u16string_view winPath) {

@@ -54,13 +54,14 @@ std::optional<Resolved> Resolve(std::u16string_view winPath, Looked& looked);
 struct ResolveMemo {
   std::u16string win;
   const DriveMap* map = nullptr;  // maps are never freed: the pointer names one
-  std::string cwd;
-  std::filesystem::path host;     // empty: nothing kept
+  std::string cwd;                // the current folder when kept
+  std::filesystem::path host;     // the last answer
+  bool kept = false;              // it stands for the next call
 };
 // The host path of `winPath` as Resolve gives it, with the file looked at
-// once on the way when it is there (see Looked).
-std::optional<std::filesystem::path> ResolveFile(std::u16string_view winPath, ResolveMemo& memo,
-                                                 Looked& looked);
+// once on the way when it is there (see Looked): memo.host, or null when
+// the path resolves to nothing. Stands until the next call with the memo.
+const std::filesystem::path* ResolveFile(std::u16string_view winPath, ResolveMemo& memo, Looked& looked);
 
 // The host name of `name` inside the host folder `dir`: an existing entry
 // spelled the same regardless of case, or `name` as spelled.

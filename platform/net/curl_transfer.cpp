@@ -12,10 +12,7 @@
 
 namespace net::detail {
 
-bool CurlReady() {
-  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
-  return ready;
-}
+bool CurlReady() { return CurlLoadResult() == kCurlLoaded; }
 
 namespace {
 
@@ -48,28 +45,28 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
 }  // namespace
 
 void AttachSink(CURL* easy, Sink& sink) {
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, WriteToSink);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &sink);
-  if (sink.cap >= 0) curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{sink.cap});
+  SetOpt(easy, CURLOPT_WRITEFUNCTION, WriteToSink);
+  SetOpt(easy, CURLOPT_WRITEDATA, &sink);
+  if (sink.cap >= 0) SetOpt(easy, CURLOPT_MAXFILESIZE_LARGE, curl_off_t{sink.cap});
 }
 
 CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connectMs, long idleMs) {
   using Clock = std::chrono::steady_clock;
-  if (curl_multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
+  if (Curl().multi_add_handle(multi, easy) != CURLM_OK) return CURLE_FAILED_INIT;
   CURLcode result = CURLE_OK;
   int64_t seen = activity;
   auto lastSign = Clock::now();
   bool alive = false;  // connected, or some data or reply has come or gone
   for (;;) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (Curl().multi_perform(multi, &running) != CURLM_OK) {
       result = CURLE_FAILED_INIT;
       break;
     }
     if (running == 0) {
       int left = 0;
       result = CURLE_GOT_NOTHING;
-      while (CURLMsg* msg = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* msg = Curl().multi_info_read(multi, &left)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == easy) result = msg->data.result;
       }
       break;
@@ -78,7 +75,7 @@ CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connect
       // Once connected, silence is measured against the receive time-out
       // alone; before that curl's connect time-out rules.
       curl_off_t connected = 0;
-      if (curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected > 0) {
+      if (GetInfo(easy, CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK && connected > 0) {
         alive = true;
         lastSign = Clock::now();
       }
@@ -93,9 +90,9 @@ CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connect
       result = CURLE_OPERATION_TIMEDOUT;
       break;
     }
-    curl_multi_poll(multi, nullptr, 0, 50, nullptr);
+    Curl().multi_poll(multi, nullptr, 0, 50, nullptr);
   }
-  curl_multi_remove_handle(multi, easy);
+  Curl().multi_remove_handle(multi, easy);
   return result;
 }
 

@@ -2,23 +2,24 @@
 // transfer loop with an idle time-out, the mapping of curl's codes to ours,
 // and the local file a download is written into before it takes its name.
 #pragma once
-#include <curl/curl.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "platform/net/curl_library.h"
+
 namespace net::detail {
 
-// curl_global_init once per process; false when libcurl cannot start.
+// libcurl loaded and initialised once per process (at the first call, not
+// at start); false when it cannot be loaded or cannot start.
 bool CurlReady();
 
 struct EasyDeleter {
-  void operator()(CURL* h) const { curl_easy_cleanup(h); }
+  void operator()(CURL* h) const { Curl().easy_cleanup(h); }
 };
 struct MultiDeleter {
-  void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+  void operator()(CURLM* m) const { Curl().multi_cleanup(m); }
 };
 using EasyHandle = std::unique_ptr<CURL, EasyDeleter>;
 using MultiHandle = std::unique_ptr<CURLM, MultiDeleter>;

@@ -148,24 +148,24 @@ struct FtpSession::Impl {
   // Fresh options for one command; the handle keeps its login connection.
   CURL* Prepare(const std::string& url) {
     CURL* h = easy.get();
-    curl_easy_reset(h);
-    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "ftp");
-    curl_easy_setopt(h, CURLOPT_USERNAME, user.c_str());
-    curl_easy_setopt(h, CURLOPT_PASSWORD, password.c_str());
-    curl_easy_setopt(h, CURLOPT_PROXY, "");  // direct access, as the sharing server is reached
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_ACCEPTTIMEOUT_MS, options.connectTimeoutMs);
-    curl_easy_setopt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options.receiveTimeoutMs + 999) / 1000);
-    if (options.mode == FtpMode::kActive) curl_easy_setopt(h, CURLOPT_FTPPORT, "-");
+    detail::Curl().easy_reset(h);
+    detail::SetOpt(h, CURLOPT_URL, url.c_str());
+    detail::SetOpt(h, CURLOPT_PROTOCOLS_STR, "ftp");
+    detail::SetOpt(h, CURLOPT_USERNAME, user.c_str());
+    detail::SetOpt(h, CURLOPT_PASSWORD, password.c_str());
+    detail::SetOpt(h, CURLOPT_PROXY, "");  // direct access, as the sharing server is reached
+    detail::SetOpt(h, CURLOPT_NOSIGNAL, 1L);
+    detail::SetOpt(h, CURLOPT_PATH_AS_IS, 1L);
+    detail::SetOpt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
+    detail::SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+    detail::SetOpt(h, CURLOPT_ACCEPTTIMEOUT_MS, options.connectTimeoutMs);
+    detail::SetOpt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options.receiveTimeoutMs + 999) / 1000);
+    if (options.mode == FtpMode::kActive) detail::SetOpt(h, CURLOPT_FTPPORT, "-");
     if (options.tls == FtpTls::kTry) {
-      curl_easy_setopt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+      detail::SetOpt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     }
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CountReply);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &activity);
+    detail::SetOpt(h, CURLOPT_HEADERFUNCTION, CountReply);
+    detail::SetOpt(h, CURLOPT_HEADERDATA, &activity);
     return h;
   }
 
@@ -180,18 +180,18 @@ struct FtpSession::Impl {
     CURL* h = Prepare(Url("", true));
     curl_slist* quote = nullptr;
     for (const std::string& line : lines) {
-      curl_slist* more = curl_slist_append(quote, line.c_str());
+      curl_slist* more = detail::Curl().slist_append(quote, line.c_str());
       if (!more) {
-        curl_slist_free_all(quote);
+        detail::Curl().slist_free_all(quote);
         return kNoSession;
       }
       quote = more;
     }
-    curl_easy_setopt(h, CURLOPT_QUOTE, quote);
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    detail::SetOpt(h, CURLOPT_QUOTE, quote);
+    detail::SetOpt(h, CURLOPT_NOBODY, 1L);
     CURLcode rc = Run();
-    curl_easy_setopt(h, CURLOPT_QUOTE, nullptr);
-    curl_slist_free_all(quote);
+    detail::SetOpt(h, CURLOPT_QUOTE, nullptr);
+    detail::Curl().slist_free_all(quote);
     return detail::MapCurlCode(rc, nullptr);
   }
 
@@ -204,10 +204,10 @@ struct FtpSession::Impl {
   int Store(Upload& up, int64_t size, const std::string& path) {
     up.activity = &activity;
     CURL* h = Prepare(Url(path, false));
-    curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);
-    curl_easy_setopt(h, CURLOPT_READFUNCTION, ReadUpload);
-    curl_easy_setopt(h, CURLOPT_READDATA, &up);
-    curl_easy_setopt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
+    detail::SetOpt(h, CURLOPT_UPLOAD, 1L);
+    detail::SetOpt(h, CURLOPT_READFUNCTION, ReadUpload);
+    detail::SetOpt(h, CURLOPT_READDATA, &up);
+    detail::SetOpt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
     const CURLcode code = Run();
     if (up.readFailed) return kLocalFile;
     return detail::MapCurlCode(code, nullptr);
@@ -217,7 +217,7 @@ struct FtpSession::Impl {
   int Size(const std::string& path, int64_t& size) {
     size = -1;
     CURL* h = Prepare(Url(path, false));
-    curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    detail::SetOpt(h, CURLOPT_NOBODY, 1L);
     // curl hands on the size as header-like lines; they go nowhere.
     std::string lines;
     Sink sink;
@@ -228,7 +228,7 @@ struct FtpSession::Impl {
     const int rc = detail::MapCurlCode(Run(), &sink);
     if (rc != kOk) return rc;
     curl_off_t length = -1;
-    if (curl_easy_getinfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) size = length;
+    if (detail::GetInfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) size = length;
     return kOk;
   }
 
@@ -268,7 +268,7 @@ struct FtpSession::Impl {
 
   int Listing(const std::string& folder, const char* command, std::string& reply) {
     CURL* h = Prepare(Url(folder, true));
-    if (command) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, command);
+    if (command) detail::SetOpt(h, CURLOPT_CUSTOMREQUEST, command);
     Sink sink;
     sink.memory = &reply;
     sink.cap = kMaxListingBytes;
@@ -297,12 +297,12 @@ int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
   if (!SafeRemote(impl->user) || !SafeRemote(impl->password)) return kBadAddress;
   impl->options = options;
   if (!detail::CurlReady()) return kNoSession;
-  impl->easy.reset(curl_easy_init());
-  impl->multi.reset(curl_multi_init());
+  impl->easy.reset(detail::Curl().easy_init());
+  impl->multi.reset(detail::Curl().multi_init());
   if (!impl->easy || !impl->multi) return kNoSession;
 
   CURL* h = impl->Prepare(impl->Url("", true));
-  curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+  detail::SetOpt(h, CURLOPT_NOBODY, 1L);
   const int rc = detail::MapCurlCode(impl->Run(), nullptr);
   if (rc != kOk) return rc;
   impl->connected = true;

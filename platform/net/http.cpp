@@ -14,7 +14,7 @@ using detail::Sink;
 namespace {
 
 struct SlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+  void operator()(curl_slist* list) const { detail::Curl().slist_free_all(list); }
 };
 using Slist = std::unique_ptr<curl_slist, SlistDeleter>;
 
@@ -24,45 +24,47 @@ size_t CountHeader(char*, size_t size, size_t count, void* user) {
 }
 
 struct UrlDeleter {
-  void operator()(CURLU* u) const { curl_url_cleanup(u); }
+  void operator()(CURLU* u) const { detail::Curl().url_cleanup(u); }
 };
 
 int Fetch(std::u16string_view url, const HttpOptions& options, Sink& sink, long& status) {
   status = 0;
+  // Before the address check, which needs the library too: a library that
+  // cannot be loaded is no bad address.
+  if (!detail::CurlReady()) return kNoSession;
   const std::string wire = NormaliseHttpUrl(url);
   if (wire.empty()) return kBadAddress;
-  if (!detail::CurlReady()) return kNoSession;
-  EasyHandle easy(curl_easy_init());
-  MultiHandle multi(curl_multi_init());
+  EasyHandle easy(detail::Curl().easy_init());
+  MultiHandle multi(detail::Curl().multi_init());
   if (!easy || !multi) return kNoSession;
 
   int64_t activity = 0;
   sink.activity = &activity;
   CURL* h = easy.get();
-  curl_easy_setopt(h, CURLOPT_URL, wire.c_str());
+  detail::SetOpt(h, CURLOPT_URL, wire.c_str());
   // Neither the address nor a redirect may lead to file://, ftp:// or the like.
-  curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
-  curl_easy_setopt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
-  curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
-  if (!options.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
-  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, CountHeader);
-  curl_easy_setopt(h, CURLOPT_HEADERDATA, &activity);
+  detail::SetOpt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+  detail::SetOpt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  detail::SetOpt(h, CURLOPT_FOLLOWLOCATION, 1L);
+  detail::SetOpt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
+  detail::SetOpt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
+  detail::SetOpt(h, CURLOPT_NOSIGNAL, 1L);
+  detail::SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  if (!options.caFile.empty()) detail::SetOpt(h, CURLOPT_CAINFO, options.caFile.c_str());
+  detail::SetOpt(h, CURLOPT_HEADERFUNCTION, CountHeader);
+  detail::SetOpt(h, CURLOPT_HEADERDATA, &activity);
   Slist headers;
   if (options.reload) {
     // A failed append returns null and leaves the list to its owner.
-    headers.reset(curl_slist_append(nullptr, "Cache-Control: no-cache"));
-    if (!headers || !curl_slist_append(headers.get(), "Pragma: no-cache")) return kNoSession;
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    headers.reset(detail::Curl().slist_append(nullptr, "Cache-Control: no-cache"));
+    if (!headers || !detail::Curl().slist_append(headers.get(), "Pragma: no-cache")) return kNoSession;
+    detail::SetOpt(h, CURLOPT_HTTPHEADER, headers.get());
   }
   detail::AttachSink(h, sink);
 
   CURLcode rc = detail::Perform(multi.get(), h, activity, options.connectTimeoutMs,
                                 options.receiveTimeoutMs);
-  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  detail::GetInfo(h, CURLINFO_RESPONSE_CODE, &status);
   return detail::MapCurlCode(rc, &sink);
 }
 
@@ -83,15 +85,15 @@ std::string NormaliseHttpUrl(std::u16string_view url) {
     }
   }
   if (!detail::CurlReady()) return {};
-  std::unique_ptr<CURLU, UrlDeleter> parsed(curl_url());
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, wire.c_str(), 0) != CURLUE_OK) return {};
+  std::unique_ptr<CURLU, UrlDeleter> parsed(detail::Curl().url());
+  if (!parsed || detail::Curl().url_set(parsed.get(), CURLUPART_URL, wire.c_str(), 0) != CURLUE_OK) return {};
   char* scheme = nullptr;
   char* host = nullptr;
-  bool ok = curl_url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-            curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host[0] != 0 &&
+  bool ok = detail::Curl().url_get(parsed.get(), CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+            detail::Curl().url_get(parsed.get(), CURLUPART_HOST, &host, 0) == CURLUE_OK && host[0] != 0 &&
             (std::string_view(scheme) == "http" || std::string_view(scheme) == "https");
-  curl_free(scheme);
-  curl_free(host);
+  detail::Curl().free(scheme);
+  detail::Curl().free(host);
   return ok ? wire : std::string();
 }
 
@@ -108,8 +110,8 @@ HttpResponse HttpGet(std::u16string_view url, const HttpOptions& options) {
 HttpDownloadResult HttpDownloadToHost(std::u16string_view url, const std::filesystem::path& file,
                                       const HttpOptions& options) {
   HttpDownloadResult result;
-  if (NormaliseHttpUrl(url).empty()) {
-    result.error = kBadAddress;
+  if (!detail::CurlReady() || NormaliseHttpUrl(url).empty()) {
+    result.error = detail::CurlReady() ? kBadAddress : kNoSession;
     return result;
   }
   detail::TempFile temp(file);

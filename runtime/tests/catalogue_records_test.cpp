@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <cerrno>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -236,6 +238,42 @@ TEST_F(CatalogueRecordFiles, ReadsFollowABlockReplacedMeanwhile) {
   memo.memo = u"kept";
   EXPECT_EQ(ReadBibRecord(1, memo), 0);  // no block file: the memo stays
   EXPECT_EQ(memo.memo, u"kept");
+}
+
+// The one-record readers keep their block open: a change of drive, by any
+// call, is seen at the next read, and so is a block put over the one kept,
+// or its removal.
+TEST_F(CatalogueRecordFiles, OneRecordReadsFollowTheCurrentDrive) {
+  const std::filesystem::path bin = drive_.Root() / "D" / "BX41" / "Bin", c = drive_.Root() / "C";
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1D,$$"), 0);
+  const std::string onD = drive_.ReadBytes(u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0");
+  ASSERT_EQ(fs::SetCurrentDirectory(u"C:\\"), 0);
+  ASSERT_EQ(fs::CreateDirectories(kBibFolder), 0);
+  ASSERT_EQ(WriteBibRecord(1, u",$v1,$T1C,$$"), 0);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int read;
+    const char16_t* title;  // null: the memo as it was
+  };
+  const Step kSteps[] = {
+      {"on C:", [] {}, 1, u"C"},
+      {"chdir(2) to D:", [&] { EXPECT_EQ(::chdir(bin.c_str()), 0); }, 1, u"D"},
+      {"std::filesystem to C:", [&] { std::filesystem::current_path(c); }, 1, u"C"},
+      {"D:'s block put over C:'s",
+       [&] { EXPECT_EQ(fs::WriteFile(u"C:\\BXDAT\\ZBDATA41\\BSYOSIn0", onD), 0); }, 1, u"D"},
+      {"C:'s block removed", [] { EXPECT_EQ(fs::DeleteFile(u"C:\\BXDAT\\ZBDATA41\\BSYOSIn0"), 0); }, 0, nullptr},
+      {"back on D:", [] { EXPECT_EQ(fs::SetCurrentDirectory(u"D:\\BX41"), 0); }, 1, u"D"},
+  };
+  RecordMemo memo;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    memo.memo = u"kept";
+    EXPECT_EQ(ReadBibRecord(1, memo), step.read);
+    EXPECT_EQ(memo.memo, step.title == nullptr ? std::u16string(u"kept")
+                                               : u"00,000001,$v1,$T1" + std::u16string(step.title) + u",$$\r\n");
+  }
 }
 
 TEST_F(CatalogueRecordFiles, MissingFolderIsReportedAsBlockNotCreated) {

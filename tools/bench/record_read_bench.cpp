@@ -3,10 +3,15 @@
 // the same blocks, the walk reader over the same records, and the floor
 // under them all: the plain system-call loop that opens each block file,
 // reads it whole in one read into a reused buffer and closes it. The
+// one-record read has a floor of its own: the three calls a read that must
+// follow the current folder and see a block replaced by another terminal
+// cannot do without, getcwd(3), a stat(2) of the block's name and a
+// pread(2) of the record from the open file. The
 // blocks lie on a temporary drive in the system's folder layout.
 //
 //   bench_record_read [rounds, default 5]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -53,7 +58,9 @@ int main(int argc, char** argv) {
     if (auto host = fs::ToHost(runtime::BlockFilePath(runtime::RecordKind::kBib, b))) hosts.push_back(host->string());
   }
 
-  double single = 1e9, block = 1e9, walk = 1e9, raw = 1e9;
+  std::vector<int> fds;
+  for (const std::string& host : hosts) fds.push_back(::open(host.c_str(), O_RDONLY | O_CLOEXEC));
+  double single = 1e9, block = 1e9, walk = 1e9, raw = 1e9, rawOne = 1e9;
   size_t units = 0, rawBytes = 0;
   bool same = true;
   std::vector<char> buffer(size_t(runtime::BibRecord::kBytes) * 1000);
@@ -69,6 +76,18 @@ int main(int argc, char** argv) {
       }
     }));
     rawBytes = bytes;
+    int whole = 0;
+    rawOne = std::min(rawOne, Seconds([&] {
+      struct stat st;
+      char here[4096];
+      for (int32_t n = 1; n <= kRecords; ++n) {
+        const size_t b = size_t(n - 1) / 1000;
+        if (::getcwd(here, sizeof here) == nullptr || ::stat(hosts[b].c_str(), &st) != 0) continue;
+        const off_t at = off_t((n - 1) % 1000) * runtime::BibRecord::kBytes;
+        if (::pread(fds[b], buffer.data(), runtime::BibRecord::kBytes, at) == runtime::BibRecord::kBytes) ++whole;
+      }
+    }));
+    same = same && whole == kRecords;
     std::vector<std::u16string> texts;
     block = std::min(block, Seconds([&] {
       for (int b = 0; b < kBlocks; ++b) {
@@ -95,17 +114,21 @@ int main(int argc, char** argv) {
     same = same && texts.size() == static_cast<size_t>(kRecords) &&
            runtime::ReadBibRecord(kRecords, memo) == 1 && memo.memo == texts.back() && walked.memo == texts.back();
   }
+  for (int fd : fds) ::close(fd);
   stdfs::remove_all(root);
 
   const double perRaw = raw / kRecords * 1e6;
   const double perSingle = single / kRecords * 1e6;
   const double perBlock = block / kRecords * 1e6;
   const double perWalk = walk / kRecords * 1e6;
+  const double perRawOne = rawOne / kRecords * 1e6;
   std::printf("%d records in %d blocks, best of %d rounds\n", kRecords, kBlocks, rounds);
   std::printf("  raw read (open, one read, close): %.2f us a record (%zu MB a round)\n", perRaw, rawBytes >> 20);
   std::printf("  ReadRecordBlock: %.2f us a record, %.2f x raw read\n", perBlock, perBlock / perRaw);
   std::printf("  ReadBibRecord:   %.2f us a record, %.2f x the block read (aim 3), %.2f x raw read\n", perSingle,
               perSingle / perBlock, perSingle / perRaw);
+  std::printf("  one-record floor (getcwd, stat, pread): %.2f us a record; ReadBibRecord %.2f x it\n", perRawOne,
+              perSingle / perRawOne);
   std::printf("  walk reader:     %.2f us a record, %.2f x the block read, %.2f x raw read\n", perWalk,
               perWalk / perBlock, perWalk / perRaw);
   std::printf("  texts agree: %s (%zu units read)\n", same ? "yes" : "NO", units);

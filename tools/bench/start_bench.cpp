@@ -8,12 +8,15 @@
 // busy machine weighs on all of them alike; the first round only warms up.
 // Wall times are the lowest and the median of the rounds, CPU the median of
 // user + system time; the ratios are to the peer's figures of the same kind.
+// A second peer shows one label of Japanese text instead of an empty
+// widget, so it loads the font database and shapes text as every form with
+// a caption does; "text x" is the CPU ratio to it.
 //
 //   bench_start [rounds, default 20] [program menu-number ...]
 //   (default: bx41siryou 24 bx41system 15)
 //
 // This binary links Qt Widgets alone, so it is the bare peer itself (run as
-// `bench_start --peer`). The programs are taken from BX41_BIN, else from the
+// `bench_start --peer`, or `--peer-text` for the label). The programs are taken from BX41_BIN, else from the
 // build's program folder.
 #include <fcntl.h>
 #include <spawn.h>
@@ -24,6 +27,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
@@ -32,6 +36,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,11 +46,14 @@ namespace {
 
 namespace stdfs = std::filesystem;
 
-int RunPeer(int argc, char** argv) {
+int RunPeer(int argc, char** argv, bool text) {
   QApplication app(argc, argv);
   QWidget window;
   window.setWindowTitle(QStringLiteral("bench"));
   window.resize(640, 480);
+  // The empty widget stays without a label, so the first peer is as it was.
+  std::unique_ptr<QLabel> label;
+  if (text) label = std::make_unique<QLabel>(QString::fromUtf8("資料の一覧（図書館の本）"), &window);
   window.show();
   QTimer::singleShot(0, &app, &QCoreApplication::quit);
   return QApplication::exec();
@@ -134,7 +142,8 @@ std::string LoadAverage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--peer") == 0) return RunPeer(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--peer") == 0) return RunPeer(argc, argv, false);
+  if (argc > 1 && std::strcmp(argv[1], "--peer-text") == 0) return RunPeer(argc, argv, true);
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 20;
   std::vector<std::pair<std::string, std::string>> programs;
@@ -161,6 +170,7 @@ int main(int argc, char** argv) {
                                            "XDG_RUNTIME_DIR=" + (root / "xdg").native()};
   std::vector<Subject> subjects;
   subjects.push_back({"bare QApplication", {self.native(), "--peer"}, common, {}});
+  subjects.push_back({"bare QApplication, one label", {self.native(), "--peer-text"}, common, {}});
   for (const char* view : {"qt", "headless"}) {
     for (const auto& [name, menu] : programs) {
       Subject s{name + " " + menu + " (" + view + ")", {(bin / name).native(), menu}, common, {}};
@@ -191,13 +201,15 @@ int main(int argc, char** argv) {
   const char* platform = std::getenv("QT_QPA_PLATFORM");
   std::printf("start, %d interleaved rounds, platform %s, load average %s -> %s\n", rounds, platform,
               before.c_str(), LoadAverage().c_str());
-  std::printf("%-32s %9s %9s %9s %7s %7s %7s\n", "", "low ms", "median ms", "cpu ms", "low x", "med x",
-              "cpu x");
-  const Figures floor = FiguresOf(subjects.front());
+  std::printf("%-32s %9s %9s %9s %7s %7s %7s %7s\n", "", "low ms", "median ms", "cpu ms", "low x", "med x",
+              "cpu x", "text x");
+  const Figures floor = FiguresOf(subjects[0]);
+  const Figures text = FiguresOf(subjects[1]);
   for (const Subject& s : subjects) {
     Figures f = FiguresOf(s);
-    std::printf("%-32s %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f\n", s.label.c_str(), f.low * 1e3, f.median * 1e3,
-                f.cpu * 1e3, f.low / floor.low, f.median / floor.median, f.cpu / floor.cpu);
+    std::printf("%-32s %9.1f %9.1f %9.1f %7.2f %7.2f %7.2f %7.2f\n", s.label.c_str(), f.low * 1e3,
+                f.median * 1e3, f.cpu * 1e3, f.low / floor.low, f.median / floor.median, f.cpu / floor.cpu,
+                f.cpu / text.cpu);
   }
   return 0;
 }

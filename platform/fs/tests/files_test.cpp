@@ -14,10 +14,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/fs/drive_map.h"
 #include "platform/fs/host_file.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
@@ -597,6 +600,70 @@ TEST_F(Files, RecordFileReadsAndWritesAtOffsetsOfOneOpenFile) {
   EXPECT_EQ(file.Open(u"\\BXDAT\\ZLDATA41"), kCannotOpen);
   EXPECT_EQ(file.Open(u"Q:\\x"), kNotFound);
   EXPECT_EQ(file.Close(), kOk);
+}
+
+// A kept record file stays right through every change that can put another
+// file under its name: the current drive changed by any call, a rename over
+// it, its removal, a folder in its place, a new drive map.
+TEST_F(Files, RecordFileFollowsTheCurrentDriveAndTheFileUnderItsName) {
+  const stdfs::path root = drive_.Root();
+  const stdfs::path c = root / "C", bin = root / "D" / "BX41" / "Bin";
+  drive_.WriteBytes(u"D:\\BXDAT\\rec", "DDDD");
+  drive_.WriteBytes(u"C:\\BXDAT\\rec", "CCCC");
+  stdfs::create_directories(root / "off");
+  const auto chdirTo = [](const stdfs::path& dir) { EXPECT_EQ(::chdir(dir.c_str()), 0); };
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    int opened;
+    const char* bytes;  // the file's bytes when opened
+  };
+  const Step kSteps[] = {
+      {"kept", [] {}, kOk, "DDDD"},
+      {"chdir(2) to C:", [&] { chdirTo(c); }, kOk, "CCCC"},
+      {"std::filesystem back to D:", [&] { stdfs::current_path(bin); }, kOk, "DDDD"},
+      {"SetCurrentDirectory to C:", [&] { EXPECT_EQ(SetCurrentDirectory(u"C:\\"), 0); }, kOk, "CCCC"},
+      {"fchdir(2) to D:",
+       [&] {
+         const int fd = ::open(bin.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+         EXPECT_EQ(::fchdir(fd), 0);
+         ::close(fd);
+       },
+       kOk, "DDDD"},
+      {"another thread to C:", [&] { std::thread([&] { chdirTo(c); }).join(); }, kOk, "CCCC"},
+      {"a failed change stays on C:", [&] { EXPECT_NE(::chdir((root / "none").c_str()), 0); }, kOk, "CCCC"},
+      {"renamed over on C:",
+       [&] {
+         drive_.WriteBytes(u"C:\\BXDAT\\new", "NEW!");
+         EXPECT_EQ(RenameFile(u"C:\\BXDAT\\new", u"C:\\BXDAT\\rec"), kOk);
+       },
+       kOk, "NEW!"},
+      {"removed", [&] { EXPECT_EQ(DeleteFile(u"C:\\BXDAT\\rec"), kOk); }, kNotFound, nullptr},
+      {"a folder in its place", [&] { stdfs::create_directories(c / "BXDAT" / "rec"); }, kCannotOpen, nullptr},
+      {"back on D:", [&] { chdirTo(bin); }, kOk, "DDDD"},
+      {"off the drives", [&] { chdirTo(root / "off"); }, kNotFound, nullptr},
+      {"back on D: again", [&] { chdirTo(bin); }, kOk, "DDDD"},
+      {"D: mapped to the folder holding the old one",
+       [&] {
+         stdfs::create_directories(root / "BXDAT");
+         std::ofstream(root / "BXDAT" / "rec", std::ios::binary) << "MMMM";
+         DriveMap map;
+         map.Add(u"C:", c);
+         map.Add(u"D:", root);
+         SetDrives(map);
+       },
+       kOk, "MMMM"},
+  };
+  RecordFile file;
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    ASSERT_EQ(file.Open(u"\\BXDAT\\rec"), step.opened);
+    if (step.bytes == nullptr) continue;
+    std::string bytes;
+    EXPECT_EQ(file.ReadAt(0, 8, bytes), 4);
+    EXPECT_EQ(bytes, step.bytes);
+  }
 }
 
 TEST_F(Files, ListMatchesWithoutCaseAndSorts) {
