@@ -210,6 +210,10 @@ class FormsLayout : public ::testing::Test {
     std::u16string terminal;
     for (int k = 1; k <= 9; ++k) terminal += text::FromUtf8(std::to_string(k)) + u",0\r\n";
     drive.WriteCp932(u"C:\\BX41LENV\\bxtanmatu.txt", terminal);
+    // The lending folders were moved by an earlier run: otherwise the
+    // converter's activation tries the move on this bare drive, fails and
+    // ends the program, and every dialog after that returns at once.
+    drive.WriteCp932(u"D:\\BXGYO\\kasi_dir_idou.txt", u"20261217\r\n");
   }
 
   // The control of each widget the view made for one.
@@ -446,7 +450,9 @@ class FormsLayout : public ::testing::Test {
       };
       QTimer::singleShot(0, &scope, answer);
       const bool chosen = d->Execute();
-      if (!typed)
+      if (!typed && form.App().Terminated())
+        Note(name, S(d->Name()) + " was not shown: the program had ended");
+      else if (!typed)
         Note(name, S(d->Name()) + " was answered before the check reached its name field");
       else if (!chosen || d->FileName() != u"D:\\layout_check.csv")
         Find(name, S(d->Name()) + " hands back \"" + S(d->FileName()) + "\" for " + host.toStdString() + " " + said);

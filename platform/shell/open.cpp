@@ -2,12 +2,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "platform/fs/drive_map.h"
@@ -150,6 +154,37 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
   return true;
 }
 
+// The opener's end, as the thread that waits for it sees it.
+struct OpenerEnd {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  int code = 0;
+};
+
+// Starts the opener and waits for it a short while on a thread of its own,
+// which stays behind to reap an opener that keeps running. An opener that
+// gives up at once (no program for the address) would otherwise leave the
+// person with nothing on the screen and no word of it.
+int StartOpener(const std::vector<std::u16string>& argv) {
+  auto end = std::make_shared<OpenerEnd>();
+  try {
+    std::thread([end, argv] {
+      const int code = proc::StartCommand(proc::LaunchMode::Wait, argv);
+      std::lock_guard<std::mutex> guard(end->mutex);
+      end->done = true;
+      end->code = code;
+      end->ended.notify_all();
+    }).detach();
+  } catch (const std::system_error&) {
+    // No thread to watch with: started unwatched, as before.
+    return proc::StartCommand(proc::LaunchMode::NoWait, argv) == 0 ? 0 : kCannotOpen;
+  }
+  std::unique_lock<std::mutex> lock(end->mutex);
+  if (!end->ended.wait_for(lock, std::chrono::milliseconds(kOpenerSettleMs), [&] { return end->done; })) return 0;
+  return end->code == 0 ? 0 : kCannotOpen;
+}
+
 }  // namespace
 
 bool IsOpenableAddress(std::u16string_view target) {
@@ -197,7 +232,7 @@ int Open(std::u16string_view target, std::u16string_view verb) {
     if (argv.empty()) return kCannotOpen;
   }
   argv.push_back(std::move(argument));
-  return proc::StartCommand(proc::LaunchMode::NoWait, argv) == 0 ? 0 : kCannotOpen;
+  return StartOpener(argv);
 }
 
 void SetOpenObserver(OpenObserver observer) {

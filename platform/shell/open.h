@@ -3,17 +3,21 @@
 // document goes to xdg-open only when a desktop entry opens its type, else
 // to the office suite's own program where that can show a window; with
 // neither the open fails at once (kCannotOpen) rather than silently later.
-// The target is one argument of the opener, never a shell's text; nobody
-// waits for it.
+// The target is one argument of the opener, never a shell's text. Open
+// waits a moment only to see whether the opener gives up at once.
 #pragma once
 #include <functional>
 #include <string_view>
 
 namespace shell {
 
-inline constexpr int kCannotOpen = -1;  // the opener could not be started
+inline constexpr int kCannotOpen = -1;  // the opener could not be started, or gave up
 inline constexpr int kNotFound = -2;    // a document that is not there
 inline constexpr int kRefusedAddress = -3;  // an address of another scheme
+
+// How long Open watches a started opener: xdg-open that finds nothing for
+// the address gives up within this, even on a loaded machine.
+inline constexpr int kOpenerSettleMs = 2000;
 
 // `target` is a web address ("https://...", "http://...") passed on as it
 // is, or a Windows path ("\BX41\マニュアル\x.pdf", "D:\BX41\Bin\list.ods")
@@ -21,7 +25,11 @@ inline constexpr int kRefusedAddress = -3;  // an address of another scheme
 // address of any other scheme ("mailto:", "file:", a scheme of two or more
 // letters and a colon) is refused with kRefusedAddress and nothing runs.
 // `verb` ("open", "Open") is recorded only: the desktop's opener knows one
-// action. 0 once the opener runs; kCannotOpen when there is none for it.
+// action. 0 once the opener runs and has not failed within kOpenerSettleMs
+// (one still running then, such as a browser in the foreground, counts as
+// started); kCannotOpen when there is none for it, or when it ends with a
+// non-zero status within that time (xdg-open's 3 or 4: nothing takes the
+// address). The caller's thread waits at most kOpenerSettleMs.
 int Open(std::u16string_view target, std::u16string_view verb = u"open");
 
 // Called before every Open (also one that fails) with the caller's values,

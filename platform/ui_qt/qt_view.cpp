@@ -137,6 +137,7 @@ class FormView : public QWidget, public ui::FormObserver {
   QTimer resizeEnd;
   std::map<ui::Control*, std::unique_ptr<ControlView>> views;
   bool syncing = false;
+  bool minimisedNow = false;  // by the program, with no event handled since
 };
 
 // What a mouse or touch event on a widget of ours belongs to: a control
@@ -264,10 +265,25 @@ class QtBackend : public ui::Backend {
     });
     QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState s) {
       // Coming back from another program; our own message boxes never
-      // leave the application, so they do not count.
-      if (s == Qt::ApplicationActive && wasInactive_ && app_) app_->UserReturns();
+      // leave the application, so they do not count, nor does the focus
+      // the window manager gives a window the program itself brought back.
+      if (s == Qt::ApplicationActive && wasInactive_ && app_) {
+        if (ownRestore_->isActive()) ownRestore_->stop();
+        else app_->UserReturns();
+      }
       wasInactive_ = s != Qt::ApplicationActive;
     });
+    ownRestore_ = std::make_unique<QTimer>();
+    ownRestore_->setSingleShot(true);
+    ownRestore_->setInterval(kOwnRestoreMs);
+  }
+  // A handler restored a minimised window while the person works in
+  // another program. On Windows a program in the background takes no
+  // focus, so no activation follows; an X window manager focuses the
+  // window it maps again, which is not the person returning. Kept a few
+  // seconds only, so a later return of the person's counts.
+  void OwnRestore() {
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
   }
   ~QtBackend() override { Detach(); }
   void Detach() override {
@@ -522,6 +538,8 @@ class QtBackend : public ui::Backend {
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
   bool stepPending_ = false, wasInactive_ = false;
+  static constexpr int kOwnRestoreMs = 3000;
+  std::unique_ptr<QTimer> ownRestore_;
 };
 
 // FormView
@@ -606,9 +624,17 @@ void FormView::Sync(ui::Aspect aspect) {
   // The window state as the model has it, once the window is shown.
   if (isVisible()) {
     bool minimized = windowState() & Qt::WindowMinimized;
-    if (form.State() == ui::WindowState::kMinimized && !minimized) showMinimized();
-    else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) showMaximized();
-    else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) showNormal();
+    if (form.State() == ui::WindowState::kMinimized && !minimized) {
+      // Minimised and restored in one handler (around a waited child) is
+      // no restore from the icon: the activation after the child counts.
+      minimisedNow = true;
+      QTimer::singleShot(0, this, [this] { minimisedNow = false; });
+      showMinimized();
+    } else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) showMaximized();
+    else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
+      if (minimized && !minimisedNow) backend.OwnRestore();
+      showNormal();
+    }
   }
   syncing = false;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -67,10 +68,15 @@ class WebForms : public ::testing::Test {
   CatalogueFixture data{p.drive.Host(u"D:\\")};
 };
 
-// With no opener that can start, the preview says so and names the page.
+// With no opener that can start, or one that finds no program for the
+// page and gives up at once, the preview says so and names the page.
 TEST_F(WebForms, PreviewThatCannotOpenSaysSo) {
   p.drive.WriteBytes(u"D:\\BX41\\WEBinfo\\kensaku_.html", Utf16Bom(kSearchTemplate));
-  setenv("BX41_OPENER", "/nonexistent/bx41-opener", 1);
+  const std::filesystem::path givesUp = p.drive.Root() / "gives-up";
+  std::ofstream(givesUp) << "#!/bin/sh\nexit 3\n";
+  std::filesystem::permissions(givesUp, std::filesystem::perms::owner_all);
+  const std::string kOpeners[] = {"/nonexistent/bx41-opener", givesUp.string()};
+  const std::u16string said = std::u16string(runtime::kAddressNotOpenedMessage) + u"\\BX41\\WEBinfo\\kensaku.html";
   TMainForm& f = Start();
   TMKwebDialog& d = Editor();
   bool ran = false;
@@ -78,9 +84,15 @@ TEST_F(WebForms, PreviewThatCannotOpenSaysSo) {
     ran = true;
     ASSERT_TRUE(d.items[6].check->UserClick());
     d.items[6].edit->SetText(u"蔵書");
-    ASSERT_TRUE(d.Bhanei.UserClick());
-    ASSERT_TRUE(d.Bsavetext.UserClick());
-    EXPECT_TRUE(p.Shown(std::u16string(runtime::kAddressNotOpenedMessage) + u"\\BX41\\WEBinfo\\kensaku.html"));
+    for (const std::string& opener : kOpeners) {
+      SCOPED_TRACE(opener);
+      setenv("BX41_OPENER", opener.c_str(), 1);
+      const size_t before = p.app->Messages().size();
+      ASSERT_TRUE(d.Bhanei.UserClick());
+      ASSERT_TRUE(d.Bsavetext.UserClick());
+      ASSERT_EQ(p.app->Messages().size(), before + 1);
+      EXPECT_EQ(p.app->Messages().back().text, said);
+    }
     // The page itself was written before the open was tried.
     EXPECT_EQ(Bytes(u"D:\\BX41\\WEBinfo\\kensaku.html").substr(0, 2), "\xFF\xFE");
     d.SetModalResult(ui::kMrClose);

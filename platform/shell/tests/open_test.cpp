@@ -95,6 +95,53 @@ TEST_F(OpenTest, WhatCannotBeOpenedIsReportedAndNothingRuns) {
   EXPECT_FALSE(std::filesystem::exists(report_));
 }
 
+// Stand-in openers that write their process number and target, then end
+// as xdg-open does: at once with success, at once with "no program for
+// it" (3), or only after Open stopped watching.
+TEST_F(OpenTest, AnOpenerThatGivesUpAtOnceIsReportedOneStillRunningIsNot) {
+  const int late = shell::kOpenerSettleMs / 1000 + 2;
+  const struct {
+    const char* name;
+    std::string body;  // "" for no opener file at all
+    std::u16string target;
+    int want;
+  } kCases[] = {
+      {"ends with success", "exit 0", u"https://example.jp/", 0},
+      {"ends with success on a file", "exit 0", u"D:\\BX41\\マニュアル\\BibriumV41・システム設定.pdf", 0},
+      {"nothing takes the address", "exit 3", u"https://example.jp/", kCannotOpen},
+      {"the action failed on a file", "exit 4", u"D:\\BX41\\マニュアル\\BibriumV41・システム設定.pdf", kCannotOpen},
+      {"gives up after the wait", "sleep " + std::to_string(late) + "; exit 3", u"https://example.jp/", 0},
+      {"missing", "", u"https://example.jp/", kCannotOpen},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path opener = temp_ / "stand-in", report = temp_ / "stand-in.report";
+    std::filesystem::remove(opener);
+    std::filesystem::remove(report);
+    if (!c.body.empty()) {
+      std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' $$ \"$1\" > '" << report.string() << ".part' && mv '"
+                            << report.string() << ".part' '" << report.string() << "'\n"
+                            << c.body << "\n";
+      chmod(opener.c_str(), 0755);
+    }
+    ScopedEnv env("BX41_OPENER", opener.c_str());
+    EXPECT_EQ(c.want, Open(c.target));
+    if (c.body.empty()) continue;
+    // It ran, with the target; and it does not stay a zombie of ours.
+    ASSERT_TRUE(AwaitFile(report));
+    const std::vector<std::string> lines = ReadLines(report);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1], c.target[0] == u'h' ? text::ToUtf8(c.target) : manual_.string());
+    const std::filesystem::path process = "/proc/" + lines[0];
+    bool reaped = false;
+    for (int i = 0; i < 3000 && !reaped; ++i) {
+      reaped = !std::filesystem::exists(process);
+      if (!reaped) usleep(10000);
+    }
+    EXPECT_TRUE(reaped) << c.name << ": the opener stays as " << process;
+  }
+}
+
 TEST_F(OpenTest, TheObserverSeesEveryOpenWithItsVerb) {
   std::vector<std::pair<std::u16string, std::u16string>> seen;
   SetOpenObserver([&seen](std::u16string_view target, std::u16string_view verb) {

@@ -325,4 +325,38 @@ TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappi
   EXPECT_NE(QApplication::focusWidget(), table);
 }
 
+// A message box's caption is the program's title and is shown whole: a
+// short text does not make the box narrower than its title bar needs.
+TEST(QtMessageBox, TheCaptionIsShownWholeBesideTheFramesButtons) {
+  ui::Application app(QtView());
+  auto& form = app.CreateForm<TCalendarForm>();
+  form.Show();
+  // The room the view keeps for the frame's buttons and the title's margins.
+  constexpr int kFrameRoom = 140;
+  const auto widthFor = [&](const std::u16string& caption) {
+    int width = 0;
+    Person person;
+    person.Then([&] {
+      auto* box = Modal<QMessageBox>();
+      if (!box || !box->isVisible()) return false;
+      width = box->width();
+      box->accept();
+      return true;
+    });
+    person.Start();
+    app.MessageBox(u"済", caption, ui::Buttons::kOk, ui::Icon::kInformation);
+    return width;
+  };
+  QFont title = QApplication::font();
+  title.setPointSize(11);
+  const int shortBox = widthFor(u"a");
+  for (const std::u16string caption : {u"bx41syosiconvert32", u"BibriumV4.1  蔵書資料の一括変換（旧版データ）"}) {
+    SCOPED_TRACE(text::ToUtf8(caption));
+    const int need = QFontMetrics(title).horizontalAdvance(QString::fromStdU16String(caption)) + kFrameRoom;
+    const int width = widthFor(caption);
+    EXPECT_GE(width, need);
+    EXPECT_GT(width, shortBox) << "the caption does not widen the box";
+  }
+}
+
 }  // namespace

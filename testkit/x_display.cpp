@@ -1,0 +1,185 @@
+#include "testkit/x_display.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+namespace testkit {
+namespace {
+
+bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// Starts argv with the environment entries added, its output to
+// /dev/null; `keepFd` stays open in the child (Xvfb writes its display
+// number there).
+pid_t StartChild(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1,
+                 int closeFd = -1) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (closeFd >= 0) close(closeFd);
+    for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    (void)keepFd;
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+void EndChild(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+// A value of xdotool's --shell output, whose first line is WINDOW=.
+int ShellValue(const std::string& shell, const std::string& key) {
+  const size_t at = shell.find("\n" + key + "=");
+  return at == std::string::npos ? -1 : std::atoi(shell.c_str() + at + key.size() + 2);
+}
+
+uint32_t BigEndian(const unsigned char* p) {
+  return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+}  // namespace
+
+XDisplay::~XDisplay() {
+  EndChild(manager_);
+  EndChild(server_);
+}
+
+std::string XDisplay::MissingTools() {
+  std::string missing;
+  for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+    if (!Have(tool)) missing += (missing.empty() ? "" : ", ") + std::string(tool);
+  return missing;
+}
+
+bool XDisplay::Start(const std::filesystem::path& folder) {
+  const std::filesystem::path fbdir = folder / "xvfb";
+  std::error_code ec;
+  std::filesystem::create_directories(fbdir, ec);
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  server_ = StartChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-fbdir",
+                        fbdir.string(), "-nolisten", "tcp"},
+                       {}, fds[1], fds[0]);
+  close(fds[1]);
+  std::string number;
+  pollfd p{fds[0], POLLIN, 0};
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
+    if (poll(&p, 1, 200) <= 0) continue;
+    char buf[16];
+    const ssize_t n = read(fds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    number.append(buf, size_t(n));
+  }
+  close(fds[0]);
+  if (number.find('\n') == std::string::npos) return false;
+  name_ = ":" + number.substr(0, number.find('\n'));
+  frameBuffer_ = fbdir / "Xvfb_screen0";
+  manager_ = StartChild({"openbox"}, {"DISPLAY=" + name_});
+  return true;
+}
+
+std::string XDisplay::Run(const std::string& command, bool* ok) const {
+  const std::string full = "DISPLAY=" + name_ + " " + command + " 2>/dev/null";
+  FILE* f = popen(full.c_str(), "r");
+  std::string out;
+  if (!f) {
+    if (ok) *ok = false;
+    return out;
+  }
+  char buf[256];
+  while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+  const int status = pclose(f);
+  if (ok) *ok = status == 0;
+  return out;
+}
+
+std::string XDisplay::FindWindow(const std::string& title, int seconds) const {
+  bool found = false;
+  std::string id = Run("timeout " + std::to_string(seconds) + " xdotool search --sync --onlyvisible --name '" + title +
+                           "'",
+                       &found);
+  id = id.substr(0, id.find('\n'));
+  return found ? id : std::string();
+}
+
+bool XDisplay::Viewable(const std::string& id) const {
+  std::istringstream shown(Run("xdotool search --onlyvisible --name ''"));
+  for (std::string line; std::getline(shown, line);)
+    if (line == id) return true;
+  return false;
+}
+
+bool XDisplay::Iconic(const std::string& id) const {
+  if (Have("xprop")) return Run("xprop -id " + id + " WM_STATE").find("Iconic") != std::string::npos;
+  return !Viewable(id);
+}
+
+std::optional<XDisplay::Rect> XDisplay::Geometry(const std::string& id) const {
+  bool ok = false;
+  const std::string shell = Run("xdotool getwindowgeometry --shell " + id, &ok);
+  Rect r{ShellValue(shell, "X"), ShellValue(shell, "Y"), ShellValue(shell, "WIDTH"), ShellValue(shell, "HEIGHT")};
+  if (!ok || r.width <= 0 || r.height <= 0) return std::nullopt;
+  return r;
+}
+
+std::vector<uint32_t> XDisplay::Pixels(const Rect& r) const {
+  // The frame buffer file is the screen as an XWD image: a big-endian
+  // header, a colour map, then the rows of 32-bit pixels.
+  std::ifstream in(frameBuffer_, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  if (bytes.size() < 100) return {};
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto field = [&](int i) { return BigEndian(data + 4 * i); };
+  const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
+  const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
+  if (bitsPerPixel != 32) return {};
+  const size_t start = size_t(headerSize) + size_t(colours) * 12;
+  std::vector<uint32_t> pixels;
+  for (int y = std::max(r.y, 0); y < r.y + r.height && y < int(height); ++y) {
+    for (int x = std::max(r.x, 0); x < r.x + r.width && x < int(width); ++x) {
+      const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * 4;
+      if (at + 4 > bytes.size()) return {};
+      const unsigned char* p = data + at;
+      const uint32_t v = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
+                                        : BigEndian(p);
+      pixels.push_back(v & 0xFFFFFF);
+    }
+  }
+  return pixels;
+}
+
+bool LooksPainted(const std::vector<uint32_t>& pixels, double share) {
+  if (pixels.empty()) return false;
+  size_t lit = 0;
+  std::set<uint32_t> colours;
+  for (uint32_t p : pixels) {
+    lit += p != 0;
+    if (colours.size() < 2) colours.insert(p);
+  }
+  return colours.size() > 1 && double(lit) >= share * double(pixels.size());
+}
+
+}  // namespace testkit
