@@ -10,6 +10,10 @@
 #include "platform/fs/files.h"
 #include "runtime/tagged_fields.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace runtime {
 
 namespace {
@@ -77,10 +81,27 @@ void ToHostOrder(char16_t* units, size_t count) {
   }
 }
 
+// The units before the first U+0000 of a record, or all of them. Eight at
+// a time: the walks look for the end of a hundred thousand texts.
+size_t UnitsBeforeZero(const char16_t* units, size_t count) {
+  size_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= count; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)); mask != 0)
+      return i + static_cast<size_t>(std::countr_zero(static_cast<unsigned>(mask))) / 2;
+  }
+#endif
+  for (; i < count; ++i)
+    if (units[i] == u'\0') return i;
+  return count;
+}
+
 // The memo's texts of a record read whole into memo.buffer: the units up to
 // the first U+0000, then only the steps the form asks for.
 int TakeRecord(RecordMemo& memo, const RecordReadForm& form, const VariantPairs* variants) {
-  memo.memo.assign(memo.buffer, 0, memo.buffer.find(u'\0'));
+  memo.memo.assign(memo.buffer, 0, UnitsBeforeZero(memo.buffer.data(), memo.buffer.size()));
   if (form.spacesToUnderscores) std::replace(memo.memo.begin(), memo.memo.end(), u' ', u'_');
   if (form.normalises && memo.normalise && variants != nullptr) {
     memo.current = NormaliseVariants(*variants, memo.memo);
@@ -249,8 +270,16 @@ int RecordBlockReader::Read(int block) {
 std::u16string_view RecordBlockReader::Text(int slot) const {
   if (slot < 0 || slot >= count_) return {};
   const size_t units = kind_ == RecordKind::kBib ? BibRecord::kUnits : HoldingRecord::kUnits;
-  const std::u16string_view record(units_.get() + static_cast<size_t>(slot) * units, units);
-  return record.substr(0, record.find(u'\0'));
+  const char16_t* record = units_.get() + static_cast<size_t>(slot) * units;
+  return {record, UnitsBeforeZero(record, units)};
+}
+
+void RecordBlockReader::Prefetch(int slot) const {
+  if (slot < 0 || slot >= count_) return;
+  const size_t units = kind_ == RecordKind::kBib ? BibRecord::kUnits : HoldingRecord::kUnits;
+  const char16_t* record = units_.get() + static_cast<size_t>(slot) * units;
+  // The first lines of the record, where its text lies.
+  for (size_t line = 0; line < 4 && line * 32 < units; ++line) __builtin_prefetch(record + line * 32);
 }
 
 int ReadRecord(RecordKind kind, int32_t n, RecordMemo& memo, const RecordReadForm& form,

@@ -135,6 +135,10 @@ class RecordBlockReader {
   // The text of a slot below Count(): its units up to the first U+0000, or
   // all of them. Stands until the next Read.
   std::u16string_view Text(int slot) const;
+  // Asks for the start of a slot's record ahead of its Text (a slot below
+  // Count(), else nothing): a walk touches each record of the block first
+  // there, and the processor fetches the next ones meanwhile.
+  void Prefetch(int slot) const;
 
  private:
   RecordKind kind_;

@@ -15,6 +15,7 @@ namespace {
 constexpr int kEntriesPerBlock = 1000;
 constexpr int64_t kProgressIntervalMs = 50;
 constexpr int kWholeBlockHits = 100;
+constexpr int kAhead = 4;  // records asked for ahead of their parse
 
 int16_t LeadingCode(std::u16string_view text) {
   const int64_t v = LeadingNumber(text);
@@ -37,6 +38,38 @@ class Throttle {
   const ExtractionProgress& progress_;
   int64_t last_ = INT64_MIN / 2;
 };
+
+// Appends the decimal text of v, zero-filled to `width` digits, as
+// text::ZeroPad gives it.
+void AppendPadded(std::u16string& out, int64_t v, int width) {
+  if (v < 0) {
+    out += text::ZeroPad(v, width);
+    return;
+  }
+  char16_t digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char16_t>(u'0' + v % 10);
+    v /= 10;
+  } while (v > 0);
+  for (int i = n; i < width; ++i) out += u'0';
+  while (n > 0) out += digits[--n];
+}
+
+// The fields of grid columns 2..20, in column order.
+std::array<const std::u16string*, kGridColumns - 2> ListedFields(const CatalogueFields& f) {
+  return {&f.Title, &f.Series, &f.Volume, &f.Author, &f.Publisher, &f.PublicationYear, &f.ClassNumber,
+          &f.BookSymbol, &f.Pages, &f.Size, &f.ListPrice, &f.Price, &f.ExpenseItem, &f.AcceptanceDate,
+          &f.Bookshop, &f.AcquisitionType, &f.MaterialType, &f.LedgerNumber, &f.Isbn};
+}
+
+void FillGridRow(GridRow& r, int row, int32_t number, const CatalogueFields& f) {
+  r[0] = text::IntToText(row);
+  r[1].clear();
+  AppendPadded(r[1], number, 6);
+  size_t c = 2;
+  for (const std::u16string* field : ListedFields(f)) r[c++] = *field;
+}
 
 }  // namespace
 
@@ -130,9 +163,23 @@ bool EntryPasses(const EntryCodes& e, const CatalogueFlags& flags, const Catalog
 }
 
 GridRow GridRowOf(int row, int32_t number, const CatalogueFields& f) {
-  return {text::IntToText(row), text::ZeroPad(number, 6), f.Title, f.Series, f.Volume, f.Author, f.Publisher,
-          f.PublicationYear, f.ClassNumber, f.BookSymbol, f.Pages, f.Size, f.ListPrice, f.Price, f.ExpenseItem,
-          f.AcceptanceDate, f.Bookshop, f.AcquisitionType, f.MaterialType, f.LedgerNumber, f.Isbn};
+  GridRow r;
+  FillGridRow(r, row, number, f);
+  return r;
+}
+
+std::u16string ListLineOf(int32_t number, const CatalogueFields& f) {
+  const auto fields = ListedFields(f);
+  size_t size = 6 + fields.size();
+  for (const std::u16string* field : fields) size += field->size();
+  std::u16string line;
+  line.reserve(size);
+  AppendPadded(line, number, 6);
+  for (const std::u16string* field : fields) {
+    line += u',';
+    line += *field;
+  }
+  return line;
 }
 
 std::u16string ListLineOf(const GridRow& row) {
@@ -204,9 +251,15 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](size_t x, size_t y) { return numbers[x] < numbers[y]; });
   out.hits.reserve(order.size());
-  for (size_t i : order)
-    out.hits.push_back(text::ZeroPad(numbers[i], 6) + u"," + text::IntToText(places[i].first) + u"," +
-                       text::IntToText(places[i].second));
+  for (size_t i : order) {
+    std::u16string& hit = out.hits.emplace_back();
+    hit.reserve(16);
+    AppendPadded(hit, numbers[i], 6);
+    hit += u',';
+    AppendPadded(hit, places[i].first, 0);
+    hit += u',';
+    AppendPadded(hit, places[i].second, 0);
+  }
 
   // Pass 2: the record pair of each hit; a pair that cannot be read drops it.
   // A block with many hits is read whole, which gives each record the text
@@ -215,7 +268,9 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
   throttle.Report(2, 0, hits, true);
   CatalogueRecordPair pair;
   CatalogueFields fields;
+  std::u16string underscored;  // a bibliographic text with blanks, as "_"
   out.load.reserve(order.size());
+  out.rows.reserve(std::min<size_t>(order.size(), kGridRows));
   int wholeBlock = -1;
   // Each whole block by one read of each of its two files, its texts taken
   // where they lie.
@@ -234,16 +289,28 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
       }
     }
     if (at.block == wholeBlock) {
+      // The records a few hits on, fetched while this one is parsed.
+      if (i + kAhead < hits) {
+        const runtime::RecordPlace ahead = runtime::PlaceOf(numbers[order[size_t(i + kAhead)]]);
+        if (ahead.block == wholeBlock) holdingBlock.Prefetch(ahead.slot), bibBlock.Prefetch(ahead.slot);
+      }
       ClearCatalogueFields(fields);
       if (at.slot >= holdingBlock.Count() || at.slot >= bibBlock.Count()) continue;
       ParseHoldingFields(holdingBlock.Text(at.slot), fields);
-      ParseBibFields(runtime::SpacesToUnderscores(bibBlock.Text(at.slot)), fields, in.priceMode);
+      std::u16string_view bib = bibBlock.Text(at.slot);
+      if (bib.find(u' ') != std::u16string_view::npos) {
+        underscored.assign(bib);
+        std::replace(underscored.begin(), underscored.end(), u' ', u'_');
+        bib = underscored;
+      }
+      ParseBibFields(bib, fields, in.priceMode);
     } else if (ReadCataloguePair(r, pair, fields, in.priceMode) != 0) {
       continue;
     }
-    GridRow row = GridRowOf(out.count + 1, r, fields);
-    out.load.push_back(ListLineOf(row));
-    if (out.count < kGridRows) out.rows.push_back(std::move(row));
+    // The grid keeps the first rows; the list line is made straight from
+    // the fields.
+    out.load.push_back(ListLineOf(r, fields));
+    if (out.count < kGridRows) FillGridRow(out.rows.emplace_back(), out.count + 1, r, fields);
     ++out.count;
   }
   throttle.Report(2, hits, hits, true);

@@ -85,5 +85,7 @@ ExtractionResult ExtractCatalogue(const ExtractionInput& in, const ExtractionPro
 // row number of column 0.
 GridRow GridRowOf(int row, int32_t number, const CatalogueFields& f);
 std::u16string ListLineOf(const GridRow& row);
+// The same list line made from the fields, without the row.
+std::u16string ListLineOf(int32_t number, const CatalogueFields& f);
 
 }  // namespace catalogue::siryou

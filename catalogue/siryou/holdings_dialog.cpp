@@ -674,6 +674,7 @@ void TSiryouDialog::PrepareHoldingConditions() {
   StoreRun(PanelRun());
   Ptmode.SetVisible(false);
   kari_.clear();
+  getbld_.clear();  // its indexes named the lines just emptied
 }
 
 void TSiryouDialog::ExtractHoldingRange(int kind, int32_t first, int32_t last) {
@@ -694,13 +695,13 @@ void TSiryouDialog::ExtractHoldingRange(int kind, int32_t first, int32_t last) {
 }
 
 void TSiryouDialog::SortAndShow(int32_t start) {
-  getbld_ = SortProvisionalList(kari_, CBsort.ItemIndex() < 0 ? 0 : CBsort.ItemIndex());
+  getbld_ = SortProvisionalOrder(kari_, CBsort.ItemIndex() < 0 ? 0 : CBsort.ItemIndex());
   SortShown(start);
 }
 
 void TSiryouDialog::SortShown(int32_t start) {
   shownFrom_ = start;
-  ShowPage(ShowProvisionalRange(getbld_, start, Estartnum.Tag(), Eendnum.Tag()), true);
+  ShowPage(ShowProvisionalRange(kari_, getbld_, start, Estartnum.Tag(), Eendnum.Tag()), true);
 }
 
 void TSiryouDialog::ShowPage(const ProvisionalPage& page, bool rangeDisplay) {
@@ -798,8 +799,8 @@ void TSiryouDialog::N21Click(int count) {
   }
   Lselnum.SetCaption(Decimal(int64_t(kari_.size())));
   if (kari_.empty()) return;
-  getbld_ = SortProvisionalList(kari_, 3);
-  ShowPage(ShowProvisionalAll(getbld_), false);
+  getbld_ = SortProvisionalOrder(kari_, 3);
+  ShowPage(ShowProvisionalAll(kari_, getbld_), false);
 }
 
 void TSiryouDialog::BdelKariClick() {

@@ -282,7 +282,8 @@ class TSiryouDialog : public ui::Form {
   HoldingMode mode_;
   bool showingMode_ = false;
   HoldingConditions conditions_;
-  std::vector<std::u16string> kari_, getbld_;  // LBkari, LBgetbld
+  std::vector<std::u16string> kari_;           // LBkari
+  std::vector<uint32_t> getbld_;               // LBgetbld: LBkari's lines in sorted order
   int32_t shownFrom_ = 1;                      // the shown page's first position
   std::vector<std::u16string> kariO_;          // LBkariO
   OutputColumns columns_;

@@ -173,6 +173,27 @@ std::u16string SixDigits(int32_t n) {
   return std::u16string(s.begin() + 1, s.end());
 }
 
+bool AllDigits(std::u16string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
+// PadDateText of an acceptance date "yyyy/m/d" of digits (a month and a day
+// of one or two) into `out`, with no string made; false for other texts.
+bool PadPlainDate(std::u16string_view s, std::array<char16_t, 10>& out) {
+  if (s.size() < 8 || s.size() > 10 || s[4] != u'/') return false;
+  const size_t second = s.find(u'/', 5);
+  if (second == std::u16string_view::npos || second < 6 || second > 7 || s.size() - second - 1 > 2) return false;
+  const std::u16string_view month = s.substr(5, second - 5), day = s.substr(second + 1);
+  if (day.empty() || !AllDigits(s.substr(0, 4)) || !AllDigits(month) || !AllDigits(day)) return false;
+  std::copy_n(s.begin(), 5, out.begin());
+  out[5] = month.size() == 2 ? month[0] : u'0';
+  out[6] = month.back();
+  out[7] = u'/';
+  out[8] = day.size() == 2 ? day[0] : u'0';
+  out[9] = day.back();
+  return true;
+}
+
 }  // namespace
 
 int SizeClassOf(std::u16string_view size) {
@@ -192,6 +213,7 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
   // rule rewrites, so a record costs no string of its own but its line.
   std::array<std::u16string_view, kProvisionalSlots + 1> slot{};
   std::array<std::u16string, 4> made;  // the date, the author, the year, the number
+  std::array<char16_t, 10> date;       // a plain date padded in place
   std::array<CodedValue, kCodedTags> coded{};
   bool hasKind = false;
   int64_t kind = 0;
@@ -222,8 +244,12 @@ int FilterHoldingRecord(int32_t n, std::u16string_view holdingText, std::u16stri
     if (const int c = CodedIndex(tag); c >= 0) coded[size_t(c)] = SplitCoded(value);
     if (const int s = HoldingSlot(tag); s > 0) {
       if (tag == u'u') {
-        made[0] = PadDateText(value);
-        slot[size_t(s)] = made[0];
+        if (PadPlainDate(value, date)) {
+          slot[size_t(s)] = std::u16string_view(date.data(), date.size());
+        } else {
+          made[0] = PadDateText(value);
+          slot[size_t(s)] = made[0];
+        }
       } else {
         slot[size_t(s)] = value;
       }
@@ -300,14 +326,17 @@ int LoadHoldingBlock(int block, int32_t first, int32_t last, const HoldingRun& r
   thread_local runtime::RecordBlockReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
   if (holdings.Read(block) <= 0 || bibs.Read(block) <= 0) return static_cast<int>(lines.size());
   std::u16string line;
+  constexpr int kAhead = 4;  // records asked for ahead of their filter
   for (int s = 0; s < 1000; ++s) {
     const int32_t n = block * 1000 + s + 1;
     if (n < first) continue;
     if (n > last) break;
     if (s >= holdings.Count() || s >= bibs.Count()) break;
+    holdings.Prefetch(s + kAhead);
+    bibs.Prefetch(s + kAhead);
     if (FilterHoldingRecord(n, holdings.Text(s), bibs.Text(s), run.conditions, run.selection,
                             run.excludeWithdrawn, run.boxes, &line) == 0)
-      lines.push_back(line);
+      lines.push_back(std::move(line));
   }
   return static_cast<int>(lines.size());
 }

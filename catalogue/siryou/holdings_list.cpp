@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 
 #include "catalogue/siryou/catalogue_fields.h"
@@ -117,42 +118,71 @@ std::vector<uint32_t> KeyedTextOrder(const std::vector<std::u16string_view>& key
                                      const std::vector<std::u16string_view>& lines) {
   // Each entry keeps the first units of its text, so most comparisons
   // touch neither the line nor the collation; the whole text is put
-  // together only for the comparisons its first units leave open.
-  struct Keyed {
-    std::array<char16_t, kSortPrefix> prefix;
-    uint8_t prefixSize;
-    uint32_t index;
-    std::u16string_view Prefix() const { return {prefix.data(), prefixSize}; }
+  // together only for the comparisons its first units leave open. When the
+  // rank walk passes every one of those units, their ranks are kept too,
+  // four to a word, and compared as numbers.
+  constexpr size_t kWords = kSortPrefix / 4;
+  struct Prefix {
+    std::array<char16_t, kSortPrefix> units;
+    uint8_t size;
+    std::u16string_view View() const { return {units.data(), size}; }
   };
+  // What the sort moves: the ranks and the entry (its prefix kept apart).
+  struct Keyed {
+    std::array<uint64_t, kWords> ranks;  // the ranks of the first `walked` units
+    uint32_t index;
+    uint8_t walked;
+    bool whole;  // every unit of the prefix walked
+  };
+  std::vector<Prefix> prefixes(keys.size());
   std::vector<Keyed> keyed(keys.size());
   for (size_t i = 0; i < keys.size(); ++i) {
     Keyed& k = keyed[i];
+    Prefix& p = prefixes[i];
     k.index = static_cast<uint32_t>(i);
     size_t at = std::min(keys[i].size(), kSortPrefix);
-    std::copy_n(keys[i].begin(), at, k.prefix.begin());
-    if (at < kSortPrefix) k.prefix[at++] = u',';
+    std::copy_n(keys[i].begin(), at, p.units.begin());
+    if (at < kSortPrefix) p.units[at++] = u',';
     const size_t rest = std::min(lines[i].size(), kSortPrefix - at);
-    std::copy_n(lines[i].begin(), rest, k.prefix.begin() + ptrdiff_t(at));
-    k.prefixSize = static_cast<uint8_t>(at + rest);
+    std::copy_n(lines[i].begin(), rest, p.units.begin() + ptrdiff_t(at));
+    p.size = static_cast<uint8_t>(at + rest);
+    // Ranks are 1 or more, so the zeros after a shorter prefix sort first.
+    std::array<uint16_t, kSortPrefix> r{};
+    const size_t walked = text::WalkRanks(p.View(), r.data());
+    k.walked = static_cast<uint8_t>(walked);
+    k.whole = walked == p.size;
+    k.ranks = {};
+    for (size_t u = 0; u < walked; ++u) k.ranks[u / 4] |= uint64_t{r[u]} << (48 - 16 * (u % 4));
   }
   std::u16string a, b;
-  const auto whole = [&](const Keyed& k, std::u16string& text) -> std::u16string_view {
-    text.assign(keys[k.index]);
-    text += u',';
-    text += lines[k.index];
-    return text;
+  // The comparisons the kept units leave open: by the prefixes' walk, then
+  // by the whole texts. Out of line, so the sort's own loop stays small.
+  const auto open = [&] [[gnu::noinline]] (const Keyed& x, const Keyed& y, bool prefixesToo) {
+    int r = prefixesToo ? text::CompareByRanks(prefixes[x.index].View(), prefixes[y.index].View()) : 0;
+    if (r != 0) return r < 0;
+    a.assign(keys[x.index]);
+    a += u',';
+    a += lines[x.index];
+    b.assign(keys[y.index]);
+    b += u',';
+    b += lines[y.index];
+    if (a.size() > kSortPrefix || b.size() > kSortPrefix) r = text::CompareByRanks(a, b);
+    if (r == 0) r = text::CompareText(a, b);
+    return r < 0;
   };
   // Ranks that decide on the first units decide the whole texts (what
   // follows cannot change them; two cut prefixes of equal size tell
-  // nothing). The rest go to the full comparison, so the order is the
-  // texts' own.
+  // nothing). The first place where the kept ranks differ decides when both
+  // walks reached it; when both prefixes were walked whole, equal ranks are
+  // equal prefixes as the walk sees them. The rest go to the full
+  // comparison, so the order is the texts' own.
   const auto before = [&](const Keyed& x, const Keyed& y) {
-    int r = text::CompareByRanks(x.Prefix(), y.Prefix());
-    if (r != 0) return r < 0;
-    const std::u16string_view wx = whole(x, a), wy = whole(y, b);
-    if (wx.size() > kSortPrefix || wy.size() > kSortPrefix) r = text::CompareByRanks(wx, wy);
-    if (r == 0) r = text::CompareText(wx, wy);
-    return r < 0;
+    size_t w = 0;
+    while (w < kWords && x.ranks[w] == y.ranks[w]) ++w;
+    if (w == kWords) return open(x, y, !(x.whole && y.whole));
+    const size_t place = w * 4 + size_t(std::countl_zero(x.ranks[w] ^ y.ranks[w])) / 16;
+    if (place < std::min(x.walked, y.walked)) return x.ranks[w] < y.ranks[w];
+    return open(x, y, true);
   };
   // A range run lists its items in number order, the order of sort 0.
   if (!std::is_sorted(keyed.begin(), keyed.end(), before)) std::sort(keyed.begin(), keyed.end(), before);
@@ -162,26 +192,39 @@ std::vector<uint32_t> KeyedTextOrder(const std::vector<std::u16string_view>& key
   return order;
 }
 
-std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string>& lines, int mode) {
+std::vector<uint32_t> SortProvisionalOrder(const std::vector<std::u16string>& lines, int mode) {
   const int slot = SortSlotOf(mode);
   std::vector<std::u16string_view> keys, kept;
+  std::vector<uint32_t> at;
   keys.reserve(lines.size());
   kept.reserve(lines.size());
-  for (const std::u16string& line : lines) {
+  at.reserve(lines.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::u16string& line = lines[i];
     if (line.empty() || FieldCount(line) <= 50) continue;
     keys.push_back(FieldOf(line, slot - 1));
     kept.push_back(line);
+    at.push_back(static_cast<uint32_t>(i));
   }
   std::vector<uint32_t> order = KeyedTextOrder(keys, kept);
   if (mode % 2 == 1) std::reverse(order.begin(), order.end());
+  for (uint32_t& i : order) i = at[i];
+  return order;
+}
+
+std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string>& lines, int mode) {
   std::vector<std::u16string> sorted;
+  const std::vector<uint32_t> order = SortProvisionalOrder(lines, mode);
   sorted.reserve(order.size());
-  for (const uint32_t i : order) sorted.emplace_back(kept[i]);
+  for (const uint32_t i : order) sorted.push_back(lines[i]);
   return sorted;
 }
 
-ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, int32_t start, int32_t rangeStart,
-                                     int32_t rangeEnd) {
+namespace {
+
+// The page of the lines `at(0..count)` gives, in that order.
+template <typename LineAt>
+ProvisionalPage PageOfRange(size_t count, LineAt at, int32_t start, int32_t rangeStart, int32_t rangeEnd) {
   ProvisionalPage page;
   if (rangeStart <= 0) rangeStart = 1;
   if (rangeEnd <= 0) rangeEnd = 1000000;
@@ -190,12 +233,13 @@ ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, 
   // reaches every item: the page of items start..start+999 of the lines
   // within the range.
   int32_t low = 0, high = 0, position = 0;
-  for (const std::u16string& line : sorted) {
-    if (line.empty() || FieldCount(line) <= 50) continue;
-    const int32_t n = LineNumber(line);
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string* line = at(i);
+    if (line == nullptr || line->empty() || FieldCount(*line) <= 50) continue;
+    const int32_t n = LineNumber(*line);
     if (n < rangeStart || n > rangeEnd) continue;
     if (++position < start || page.rows.size() >= size_t(kHoldingPageRows)) continue;
-    page.rows.push_back(line);
+    page.rows.push_back(*line);
     if (low == 0 || n < low) low = n;
     if (n > high) high = n;
   }
@@ -209,6 +253,35 @@ ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, 
     page.previousStart = std::max(std::min(start, lastPage + kHoldingPageRows) - kHoldingPageRows, 1);
   }
   return page;
+}
+
+template <typename LineAt>
+ProvisionalPage PageOfAll(size_t count, LineAt at) {
+  ProvisionalPage page;
+  for (size_t i = 0; i < count; ++i) {
+    const std::u16string* line = at(i);
+    if (line == nullptr || line->empty() || FieldCount(*line) <= 50) continue;
+    page.rows.push_back(*line);
+    if (page.rows.size() >= size_t(kHoldingPageRows)) break;
+  }
+  return page;
+}
+
+// A position of an order that no longer names a line gives none.
+auto OrderedLine(const std::vector<std::u16string>& lines, const std::vector<uint32_t>& order) {
+  return [&](size_t i) { return order[i] < lines.size() ? &lines[order[i]] : nullptr; };
+}
+
+}  // namespace
+
+ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, int32_t start, int32_t rangeStart,
+                                     int32_t rangeEnd) {
+  return PageOfRange(sorted.size(), [&](size_t i) { return &sorted[i]; }, start, rangeStart, rangeEnd);
+}
+
+ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& lines, const std::vector<uint32_t>& order,
+                                     int32_t start, int32_t rangeStart, int32_t rangeEnd) {
+  return PageOfRange(order.size(), OrderedLine(lines, order), start, rangeStart, rangeEnd);
 }
 
 int AddHoldingItem(int32_t n, const HoldingRun& run, std::vector<std::u16string>& lines) {
@@ -233,13 +306,11 @@ std::u16string HoldingCandidateOf(int32_t n, int priceMode) {
 }
 
 ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& sorted) {
-  ProvisionalPage page;
-  for (const std::u16string& line : sorted) {
-    if (line.empty() || FieldCount(line) <= 50) continue;
-    page.rows.push_back(line);
-    if (page.rows.size() >= size_t(kHoldingPageRows)) break;
-  }
-  return page;
+  return PageOfAll(sorted.size(), [&](size_t i) { return &sorted[i]; });
+}
+
+ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& lines, const std::vector<uint32_t>& order) {
+  return PageOfAll(order.size(), OrderedLine(lines, order));
 }
 
 }  // namespace catalogue::siryou

@@ -40,7 +40,10 @@ std::vector<uint32_t> KeyedTextOrder(const std::vector<std::u16string_view>& key
 // The slot the sort mode keys on: 0/1 1, 2/3 9, 4/5 6, 6/7 32, 8/9 37.
 int SortSlotOf(int mode);
 // The lines of at least 50 values in the order of the mode: "key,line"
-// texts in the system's text order, read backwards for odd modes.
+// texts in the system's text order, read backwards for odd modes. The
+// order is of indexes into `lines`, which stand until the lines change.
+std::vector<uint32_t> SortProvisionalOrder(const std::vector<std::u16string>& lines, int mode);
+// The same lines copied in that order.
 std::vector<std::u16string> SortProvisionalList(const std::vector<std::u16string>& lines, int mode);
 
 struct ProvisionalPage {
@@ -57,8 +60,13 @@ struct ProvisionalPage {
 // and of the previous one (the first keeps itself).
 ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& sorted, int32_t start, int32_t rangeStart,
                                      int32_t rangeEnd);
+// The same page of the lines in a SortProvisionalOrder order (an index past
+// the lines names none).
+ProvisionalPage ShowProvisionalRange(const std::vector<std::u16string>& lines, const std::vector<uint32_t>& order,
+                                     int32_t start, int32_t rangeStart, int32_t rangeEnd);
 // The first 1000 lines without a number test.
 ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& sorted);
+ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& lines, const std::vector<uint32_t>& order);
 
 // One item added by number (new arrivals, the search panel): nothing when
 // its state is not 1 (-1) or either record cannot be read (-2); else the

@@ -58,13 +58,20 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
   auto last = Clock::now();
   CatalogueRecordPair pair;
   CatalogueFields fields;
-  // Each block's two files are opened once, as the walk reaches the block.
+  // Each block's two files are read whole by one read each as the walk
+  // reaches the block, and its texts parsed where they lie (a slot past the
+  // records read, or of a missing block, is not read). A file whose whole
+  // read fails leaves its records to the walk readers, which give each its
+  // own result.
+  runtime::RecordBlockReader holdingBlock(runtime::RecordKind::kHolding), bibBlock(runtime::RecordKind::kBib);
   runtime::RecordWalkReader holdings(runtime::RecordKind::kHolding), bibs(runtime::RecordKind::kBib);
+  std::u16string underscored;  // a bibliographic text with blanks, as "_"
   for (auto b = walk.stateBlocks.rbegin(); b != walk.stateBlocks.rend() && lines < limit; ++b) {
     const int k = int(LeadingNumber(*b));
     std::string bytes;
     if (fs::ReadFile(runtime::RecordStateFilePath(k), bytes) != fs::kOk) continue;
     const int count = int(std::min<size_t>(bytes.size() / runtime::RecordStateEntry::kSize, 1000));
+    const bool wholeHoldings = holdingBlock.Read(k) >= 0, wholeBibs = bibBlock.Read(k) >= 0;
     for (int s = count - 1; s >= 0 && lines < limit; --s) {
       ++seen;
       if (walk.yield && Clock::now() - last >= std::chrono::milliseconds(50)) {
@@ -79,10 +86,26 @@ void WalkRecords(const WebWalk& walk, int limit, int& lines, Take take) {
       if (entry.status == 4) continue;
       const int32_t n = k * 1000 + s + 1;
       ClearCatalogueFields(fields);
-      if (holdings.Read(n, pair.holding, runtime::kCatalogueHoldingRead) == 0)
+      if (wholeHoldings) {
+        if (s < holdingBlock.Count()) ParseHoldingFields(holdingBlock.Text(s), fields);
+      } else if (holdings.Read(n, pair.holding, runtime::kCatalogueHoldingRead) == 0) {
         ParseHoldingFields(pair.holding.memo, fields);
-      if (bibs.Read(n, pair.bib, runtime::kCatalogueBibRead) != 0) continue;
-      ParseBibFields(pair.bib.memo, fields, kListPrice);
+      }
+      std::u16string_view bib;
+      if (wholeBibs) {
+        if (s >= bibBlock.Count()) continue;
+        bib = bibBlock.Text(s);
+        if (bib.find(u' ') != std::u16string_view::npos) {
+          underscored.assign(bib);
+          std::replace(underscored.begin(), underscored.end(), u' ', u'_');
+          bib = underscored;
+        }
+      } else if (bibs.Read(n, pair.bib, runtime::kCatalogueBibRead) == 0) {
+        bib = pair.bib.memo;
+      } else {
+        continue;
+      }
+      ParseBibFields(bib, fields, kListPrice);
       if (fields.Title.empty()) continue;
       if (take(n, fields)) ++lines;
     }

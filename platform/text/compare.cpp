@@ -260,6 +260,17 @@ int CompareByRanks(std::u16string_view a, std::u16string_view b) {
   }
 }
 
+size_t WalkRanks(std::u16string_view s, uint16_t* out) {
+  const UnitRanks& ranks = Ranks();
+  for (size_t k = 0; k < s.size(); ++k) {
+    const char16_t u = s[k];
+    const uint16_t r = (k == 0 ? ranks.first : ranks.later)[u];
+    if (r == 0 || !ranks.passable[u] || !ranks.single[u]) return k;
+    out[k] = r;
+  }
+  return s.size();
+}
+
 int CollateText(std::u16string_view a, std::u16string_view b) {
   std::u16string folded_a, folded_b;
   if (MayHaveCase(a)) a = folded_a = FoldCase(a);

@@ -51,6 +51,18 @@ uint32_t LeadingRank(std::u16string_view s);
 // them changes.
 int CompareByRanks(std::u16string_view a, std::u16string_view b);
 
+// The ranks CompareByRanks walks a text's units by (the first unit's rank
+// at 0, the later units' after it), for the leading units the walk passes
+// and goes on past (ranked where they stand, beginning no contraction, one
+// primary weight each): their count, and their ranks in ranks[0..count).
+// For two texts a and b whose ranks differ first at a place below both
+// counts, CompareByRanks is the order of the ranks there. When both counts
+// are the texts' sizes, CompareByRanks is the order of the two rank
+// sequences, one that ends where the other goes on being the smaller, and 0
+// when they are equal. A sort may keep the ranks and compare them alone.
+// `ranks` holds at least s.size() values.
+size_t WalkRanks(std::u16string_view s, uint16_t* ranks);
+
 // Puts texts in CompareText order. Each text's collation key is made once,
 // so a long list costs one collation per text rather than one per compare.
 void SortTexts(std::vector<std::u16string>& texts);

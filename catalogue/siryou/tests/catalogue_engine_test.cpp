@@ -193,6 +193,69 @@ TEST(CatalogueExtractionLarge, MoreHitsThanTheGridHolds) {
   EXPECT_EQ(cut.load[3500].substr(0, 6), u"004001");
 }
 
+// A block read whole (at least 100 hits) gives each hit the list line, the
+// grid row and the hit text that the single reads of its pair give, over
+// texts with empty items, quotes, blanks, both widths, the kana kinds, an
+// inner U+0000 and a text that fills its record.
+TEST(CatalogueExtractionWhole, EachLineRowAndHitIsTheOneOfTheSingleReads) {
+  using namespace std::literals;
+  struct PairCase {
+    std::u16string holding, bib;
+  };
+  const std::u16string full(2100, u'長');
+  const std::vector<PairCase> cases = {
+      {u"", u""},
+      {u"00,1,$G,$M,$Y,$$", u"00,1,$T,$A,$P,$C,$$"},
+      {std::u16string(testing::kHolding2001), std::u16string(testing::kBib2001)},
+      {u"00,1,$G12 34,$M5:駅前 書店,$u2020/7/4,$$", u"00,1,$T1星 の 地図,$A1北村 みどり,$P みなと社 ?大阪,$$"},
+      {u"00,1,$G\"7,8\",$y\"2:寄 贈\",$$", u"00,1,$T1\"引用 の, 題\",$A1\"著\"者,$p2020,$$"},
+      {u"00,1,$Gｱｲｳ,$fア,$$", u"00,1,$T1ｱｲｳｴｵ,$T1あいうえお,$A2ＡＢＣ,$a1ｶﾅ,$tアイウ,$hⅡ,$$"},
+      {u"00,1,,,$G1,,", u",,$T1,,$S,,$$,,"},
+      {u"00,1,$G1\t2,$M\u3000店,$$", u"00,1,$T1前\u3000後,$C\t100,$$"},
+      {std::u16string(u"00,1,$G9,$Mあ\0い,$$"sv), std::u16string(u"00,1,$T1題\0,$A1消える,$$"sv)},
+      {u"00,1,$G1,$$", u"00,1,$T1" + full},
+  };
+  testkit::TempDrive drive;
+  CatalogueFixture data{drive.Host(u"D:\\")};
+  data.Control(150, 1210, 1);
+  for (int32_t n = 1; n <= 150; ++n) {
+    // Block 0 with 130 records is read whole; block 1's 20 one by one.
+    const int32_t number = n <= 130 ? n : 1000 + n;
+    const PairCase& c = cases[size_t(n) % cases.size()];
+    data.State({number, 1, 20200101 + n % 28, 1, 1, 1});
+    // Titles of every length, so each text's end falls at every place of a
+    // group of units.
+    data.Holding(number, c.holding + std::u16string(size_t(n % 9), u'x'));
+    data.Bib(number, c.bib + std::u16string(size_t(n % 11), u'ｘ'));
+  }
+  const CatalogueCodeLists lists = SmallLists();
+  for (int priceMode : {0, 2}) {
+    SCOPED_TRACE(priceMode);
+    ExtractionInput in;
+    in.mode = DefaultMode();
+    in.lists = &lists;
+    in.stateBlocks = {u"0", u"1"};
+    in.lastRegistrationNumber = 1210;
+    in.priceMode = priceMode;
+    const ExtractionResult r = ExtractCatalogue(in);
+    ASSERT_EQ(r.count, 150);
+    ASSERT_EQ(r.hits.size(), 150u);
+    CatalogueRecordPair pair;
+    CatalogueFields fields;
+    for (int i = 0; i < 150; ++i) {
+      const int32_t number = i < 130 ? i + 1 : 1001 + i;
+      SCOPED_TRACE(number);
+      ASSERT_EQ(ReadCataloguePair(number, pair, fields, priceMode), 0);
+      const GridRow row = GridRowOf(i + 1, number, fields);
+      EXPECT_EQ(r.rows[size_t(i)], row);
+      EXPECT_EQ(r.load[size_t(i)], ListLineOf(row));
+      EXPECT_EQ(ListLineOf(number, fields), ListLineOf(row));
+      EXPECT_EQ(r.hits[size_t(i)], text::ZeroPad(number, 6) + u"," + text::IntToText(number < 1000 ? 0 : 1) + u"," +
+                                       text::IntToText((number - 1) % 1000));
+    }
+  }
+}
+
 std::u16string LoadLine(std::u16string_view number, std::u16string_view year, std::u16string_view cls,
                         std::u16string_view date, std::u16string_view ledger) {
   GridRow row;

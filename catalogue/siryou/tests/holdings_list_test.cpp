@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "catalogue/siryou/catalogue_fields.h"
 #include "catalogue/siryou/holdings_filter.h"
 #include "catalogue/siryou/holdings_list.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
@@ -31,6 +32,24 @@ TEST(HoldingFilter, LineOfThePairHasFiftyValues) {
   ASSERT_EQ(FilterHoldingRecord(2001, kHolding2001, kBib2001, {}, kEveryMaterial, 0, AllBoxes(), &line), 0);
   EXPECT_EQ(line, kLine2001);
   EXPECT_EQ(std::count(line.begin(), line.end(), u','), 50);
+}
+
+// The acceptance date's slot holds PadDateText of the record's value,
+// whether the value is a plain "yyyy/m/d" or anything else.
+TEST(HoldingFilter, AcceptanceDateSlotIsThePaddedDate) {
+  for (std::u16string_view date :
+       {u"2020/7/4", u"2020/07/04", u"2020/12/31", u"2020/1/15", u"2020/10/1", u"2020/7/", u"2020//4", u"2020/7/123",
+        u"2020/123/4", u"12020/7/4", u"2020.7.4", u"2020/7.4", u"20200704", u"２０２０/7/4", u"2020/7/4x", u"202a/7/4",
+        u"2020-7-4", u"", u"/"}) {
+    SCOPED_TRACE(text::ToUtf8(date));
+    const std::u16string holding = u"00,1,$G1,$u" + std::u16string(date) + u",$$";
+    std::u16string line;
+    ASSERT_EQ(FilterHoldingRecord(1, holding, u"00,1,$T1題,$$", {}, kEveryMaterial, 0, AllBoxes(), &line), 0);
+    size_t from = 0;
+    for (int i = 0; i < 8; ++i) from = line.find(u',', from) + 1;
+    const std::u16string expected = date.empty() ? std::u16string() : PadDateText(date);
+    EXPECT_EQ(line.substr(from, line.find(u',', from) - from), expected);
+  }
 }
 
 TEST(HoldingFilter, ConditionsOnThePair) {
@@ -145,7 +164,11 @@ TEST(HoldingRuns, NumberRangeAndItsBlocks) {
 class HoldingRunOverBlocks : public ::testing::Test {
  protected:
   HoldingRunOverBlocks() {
-    for (int32_t n : {3199, 3200, 4100, 4101}) data.TitledPair(n, u"本" + text::IntToText(n));
+    // Appended, not "本" + number: GCC 12 at -O3 sees a false overflow there.
+    for (int32_t n : {3199, 3200, 4100, 4101}) {
+      std::u16string title = u"本";
+      data.TitledPair(n, title += text::IntToText(n));
+    }
   }
   testkit::TempDrive drive;
   testing::CatalogueFixture data{drive.Host(u"D:\\")};
@@ -259,6 +282,90 @@ TEST(HoldingRuns, KeyedOrderIsTheOrderOfTheWholeTexts) {
       got.push_back(std::u16string(keys[i]) + u"," + std::u16string(lines[i]));
     EXPECT_EQ(got, expected) << text::ToUtf8(expected.front());
   }
+}
+
+// Keys and lines of units the rank walk passes (digits, "/", letters, kana,
+// kanji) and of units it stops at (blanks, "ー", a voicing mark, "ヴ"), with
+// many equal keys and prefixes equal beyond the units an entry keeps: the
+// order is still that of the whole texts.
+TEST(HoldingRuns, KeyedOrderOverUnitsTheRankWalkPassesAndStopsAt) {
+  const std::u16string_view alphabet = u"0123456789/.,AaBbアｱあイいｲ日本１Ａ ーｰ\u3099ヴ-_";
+  const std::vector<std::u16string> bases = {u"",           u"2020/07/04", u"2020/07/0",  u"913.6",  u"ｱｲｳ",
+                                             u"アイウ",     u"あいう",     u"AB",         u"ab",     u"ー",
+                                             u"2020/07/04" + std::u16string(20, u'9')};
+  uint32_t seed = 12345;
+  const auto next = [&seed](uint32_t n) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) % n;
+  };
+  const auto randomText = [&](size_t most) {
+    std::u16string t;
+    for (size_t n = next(uint32_t(most) + 1); n > 0; --n) t += alphabet[next(uint32_t(alphabet.size()))];
+    return t;
+  };
+  std::vector<std::u16string> keyTexts, lineTexts;
+  for (int i = 0; i < 400; ++i) {
+    std::u16string key = bases[next(uint32_t(bases.size()))];
+    if (next(3) == 0) key += randomText(6);
+    if (next(5) == 0) key = randomText(30);
+    keyTexts.push_back(key);
+    std::u16string line = next(4) == 0 ? std::u16string() : text::IntToText(1000000 + next(50)).substr(1) + u",";
+    line += randomText(next(2) == 0 ? 3 : 30);
+    lineTexts.push_back(line);
+  }
+  std::vector<std::u16string_view> keys(keyTexts.begin(), keyTexts.end()), lines(lineTexts.begin(), lineTexts.end());
+  std::vector<std::u16string> expected;
+  for (size_t i = 0; i < keys.size(); ++i) expected.push_back(keyTexts[i] + u"," + lineTexts[i]);
+  text::SortTexts(expected);
+  std::vector<std::u16string> got;
+  for (const uint32_t i : KeyedTextOrder(keys, lines)) got.push_back(keyTexts[i] + u"," + lineTexts[i]);
+  EXPECT_EQ(got, expected);
+}
+
+// The pages of a sort order are those of the lines copied in that order, in
+// every mode, at every page and range; an index past the lines names none.
+TEST(HoldingRuns, PagesOfAnOrderAreThoseOfItsSortedCopy) {
+  const std::vector<std::u16string_view> classes = {u"913", u"913", u"ｂ", u"B", u"b", u"", u"あ", u"ア", u"ｱ", u"91"};
+  std::vector<std::u16string> lines;
+  for (int32_t n = 1; n <= 2300; ++n) {
+    const int32_t k = (n * 7919) % 2300;
+    std::u16string line;
+    for (int s = 1; s <= 50; ++s) {
+      if (s == 1) line += text::IntToText(1000000 + n).substr(1);
+      if (s == 2) line += n % 13 == 0 ? u"" : u"題";
+      if (s == 6) line += text::IntToText(1950 + k % 3);
+      if (s == 9) line += k % 5 == 0 ? u"" : u"2020/0" + text::IntToText(1 + k % 2) + u"/15";
+      if (s == 32) line += classes[size_t(k) % classes.size()];
+      if (s == 37) line += text::IntToText(k % 4);
+      line += u',';
+    }
+    lines.push_back(line);
+    if (n % 500 == 0) lines.push_back(u"1,2,3,");  // too short to list
+  }
+  const auto samePage = [](const ProvisionalPage& a, const ProvisionalPage& b) {
+    EXPECT_EQ(a.rows, b.rows);
+    EXPECT_EQ(a.rangeText, b.rangeText);
+    EXPECT_EQ(a.paging, b.paging);
+    EXPECT_EQ(a.nextStart, b.nextStart);
+    EXPECT_EQ(a.previousStart, b.previousStart);
+  };
+  for (int mode = 0; mode <= 9; ++mode) {
+    SCOPED_TRACE(mode);
+    const std::vector<uint32_t> order = SortProvisionalOrder(lines, mode);
+    const std::vector<std::u16string> sorted = SortProvisionalList(lines, mode);
+    ASSERT_EQ(order.size(), 2300u);
+    std::vector<std::u16string> ordered;
+    for (const uint32_t i : order) ordered.push_back(lines[i]);
+    EXPECT_EQ(ordered, sorted);
+    for (const int32_t start : {0, 1, 1001, 2001, 5000})
+      for (const auto& [from, to] : {std::pair{1, 2300}, std::pair{0, 0}, std::pair{700, 1900}}) {
+        SCOPED_TRACE(start);
+        samePage(ShowProvisionalRange(lines, order, start, from, to), ShowProvisionalRange(sorted, start, from, to));
+      }
+    samePage(ShowProvisionalAll(lines, order), ShowProvisionalAll(sorted));
+  }
+  EXPECT_EQ(ShowProvisionalAll(lines, {uint32_t(lines.size()), 0}).rows, std::vector<std::u16string>{lines[0]});
+  EXPECT_EQ(ShowProvisionalRange(lines, {uint32_t(lines.size())}, 1, 1, 2300).rangeText, u"---");
 }
 
 TEST(HoldingRuns, PagesOfAThousandRowsBackAndForth) {

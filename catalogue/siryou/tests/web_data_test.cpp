@@ -3,6 +3,8 @@
 // over a small catalogue and the texts a page takes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "catalogue/siryou/tests/web_fixture.h"
 #include "catalogue/siryou/web_data.h"
@@ -96,6 +98,25 @@ TEST_F(WebWalkTest, SearchDataFromAYear) {
   text::StringList out;
   ASSERT_EQ(BuildWebSearchData(walk, 2000, 5000, out), 0);
   EXPECT_EQ(out.Lines(), (Lines{first, u"2,000002,捨てた本,,,2020,000", u"3,000001,古い本,,,2018,070.1"}));
+}
+
+// Blocks read whole give each record the result of its own read: a
+// missing holdings file leaves the bibliographic values, a slot past the
+// records of its file is not read, a folder in a block file's place reads
+// as no block.
+TEST_F(WebWalkTest, BlocksReadWholeGiveEachRecordItsOwnRead) {
+  data.State({1002, 1});
+  data.State({4, 1});
+  data.Bib(4, u"00,000004,$T1空白 の 題 名,$A1\"著 者\",$p2022,$b1,$$");
+  std::filesystem::remove(data.Host("BXDAT/ZLDATA41/LSYOSIn1"));
+  text::StringList out;
+  ASSERT_EQ(BuildWebSearchData(walk, 2000, 5000, out), 0);
+  EXPECT_EQ(out.Lines(), (Lines{u"1,001001,潮騒,海野_太郎,みなと社,2021.5,913.6", u"2,000004,空白_の_題_名,\"著_者\",,2022,001",
+                                u"3,000001,古い本,,,2018,070.1"}));
+  std::filesystem::remove(data.Host("BXDAT/ZBDATA41/BSYOSIn0"));
+  std::filesystem::create_directories(data.Host("BXDAT/ZBDATA41/BSYOSIn0/x"));
+  ASSERT_EQ(BuildWebSearchData(walk, 2000, 5000, out), 0);
+  EXPECT_EQ(out.Lines(), (Lines{u"1,001001,潮騒,海野_太郎,みなと社,2021.5,913.6"}));
 }
 
 TEST_F(WebWalkTest, ViewerIndexLinesAndBytes) {

@@ -15,7 +15,12 @@ using Texts = std::vector<std::u16string>;
 
 std::string Show(const Texts& texts) {
   std::string out;
-  for (const auto& t : texts) out += "[" + ToUtf8(t) + "] ";
+  // Appended piece by piece: GCC 12 at -O3 sees a false overflow in "[" + text.
+  for (const auto& t : texts) {
+    out += '[';
+    out += ToUtf8(t);
+    out += "] ";
+  }
   return out;
 }
 
@@ -222,6 +227,43 @@ TEST(LeadingRank, RandomTextsAgreeWithCompareText) {
     if (ra == 0 || rb == 0 || ra == rb) continue;
     ASSERT_EQ(ra < rb, CompareText(a, b) < 0) << ToUtf8(a) << " vs " << ToUtf8(b);
   }
+}
+
+// The kept ranks of WalkRanks say what CompareByRanks says: a first
+// difference below both walks' counts decides as it does, and texts walked
+// whole compare as their rank sequences (equal sequences: 0).
+TEST(WalkRanks, KeptRanksDecideAsCompareByRanks) {
+  const std::u16string units = u"あアｱァーゝヽゞ々ガカｶﾞaAＡ0１9./,-＊図書館亜\u3099ﾞ l·";
+  std::mt19937 random(1217);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  int decided = 0, whole = 0;
+  for (int round = 0; round < 60000; ++round) {
+    std::u16string a, b;
+    for (size_t n = pick(7); n > 0; --n) a += units[pick(units.size())];
+    for (size_t n = pick(7); n > 0; --n) b += units[pick(units.size())];
+    if (round % 2 == 1) b = a.substr(0, pick(a.size() + 1)) + b;  // a shared run
+    std::vector<uint16_t> ra(a.size() + 1), rb(b.size() + 1);
+    const size_t ma = WalkRanks(a, ra.data()), mb = WalkRanks(b, rb.data());
+    ASSERT_LE(ma, a.size());
+    ASSERT_LE(mb, b.size());
+    const int r = CompareByRanks(a, b);
+    size_t place = 0;
+    while (place < std::min(ma, mb) && ra[place] == rb[place]) ++place;
+    if (place < std::min(ma, mb)) {
+      ++decided;
+      ASSERT_EQ(r, ra[place] < rb[place] ? -1 : 1) << ToUtf8(a) << " vs " << ToUtf8(b);
+    } else if (ma == a.size() && mb == b.size()) {
+      ++whole;
+      ASSERT_EQ(r, a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1) << ToUtf8(a) << " vs " << ToUtf8(b);
+    }
+  }
+  EXPECT_GT(decided, 10000);
+  EXPECT_GT(whole, 1000);
+  // The walk stops at a unit whose value hangs on the one before it.
+  uint16_t r[8];
+  EXPECT_EQ(WalkRanks(u"2020/07", r), 7u);
+  EXPECT_EQ(WalkRanks(u"アー", r), 1u);
+  EXPECT_EQ(WalkRanks(u"", r), 0u);
 }
 
 TEST(SameText, IgnoresCaseOnly) {
