@@ -17,12 +17,18 @@ char16_t Back(char16_t c) {
 }  // namespace
 
 std::u16string NormaliseKeyText(std::u16string_view text) {
+  std::u16string out;
+  NormaliseKeyText(text, out);
+  return out;
+}
+
+void NormaliseKeyText(std::u16string_view text, std::u16string& out) {
   // Without half-width katakana (whose voiced marks combine with the unit
   // before) the width fold maps unit by unit, so both steps go in one pass.
   bool halfKana = false;
   for (char16_t c : text) halfKana = halfKana || IsHalfWidthKana(c);
   if (!halfKana) {
-    std::u16string out(text.size(), u'\0');
+    out.resize(text.size());
     for (size_t i = 0; i < text.size(); ++i) {
       char16_t c = text[i];
       if (c == u' ') {
@@ -32,11 +38,10 @@ std::u16string NormaliseKeyText(std::u16string_view text) {
       }
       out[i] = Back(c);
     }
-    return out;
+    return;
   }
-  std::u16string out = text::ToFullWidth(text);
+  out = text::ToFullWidth(text);
   for (char16_t& c : out) c = Back(c);
-  return out;
 }
 
 }  // namespace runtime

@@ -11,5 +11,8 @@ namespace runtime {
 // digits, letters and the signs from ":" to "@" and "[" to "`" end up
 // half-width, while "！".."／", "｛｜｝～" and the blank (U+3000) stay full.
 std::u16string NormaliseKeyText(std::u16string_view text);
+// The same into `out`, whose buffer is kept from text to text (`text` must
+// not be a view of `out`).
+void NormaliseKeyText(std::u16string_view text, std::u16string& out);
 
 }  // namespace runtime

@@ -76,6 +76,13 @@ class Segmenter {
     return t_.substr(static_cast<size_t>(pos) - 1, static_cast<size_t>(count));
   }
   void Emit(int from, int to) { keys_.AddSearchKey(Part(from, to - from + 1)); }
+  // The first position from i on (up to the text's end) of class cls; past
+  // the end when there is none. The passes act only at their own class,
+  // so they step over the positions before it.
+  int NextOf(int i, char16_t cls) const {
+    const size_t at = c_.find(cls, static_cast<size_t>(i));
+    return at == std::u16string::npos ? n_ + 1 : std::min(static_cast<int>(at), n_ + 1);
+  }
   void EmitTail(int s) {
     if (s > 1) Emit(s, n_);
   }
@@ -83,6 +90,8 @@ class Segmenter {
   void Numbers() {
     int s = C(1) == u'1' ? 1 : 0;
     for (int i = 2; i <= n_ - 1; ++i) {
+      i = NextOf(i, u'1');  // both steps need a digit at i
+      if (i > n_ - 1) break;
       if (C(i) == u'1' && C(i + 1) == u'5') {
         if (kCounterKanji.find(t_[i]) != std::u16string_view::npos) {
           c_[static_cast<size_t>(i) + 1] = u'0';
@@ -102,6 +111,12 @@ class Segmenter {
   void Units(char16_t run, bool kanjiRules) {
     int s = C(1) == run ? 1 : 0;
     for (int i = 2; i <= n_ - 1; ++i) {
+      if (s == 0) {
+        // Outside a segment only a unit of the run at i or at i + 1 starts one.
+        const int at = NextOf(i, run);
+        if (at > n_) break;
+        i = std::max(i, at - 1);
+      }
       const char16_t c = C(i), next = C(i + 1);
       if (s > 0 && c == run && next == u'4') continue;
       if (kanjiRules && i == 2 && s > 0 && c == u'0') {
@@ -131,6 +146,11 @@ class Segmenter {
   void LatinRuns() {
     int s = C(1) == u'2' ? 1 : 0;
     for (int i = 2; i <= n_ - 1; ++i) {
+      if (s == 0) {
+        const int at = NextOf(i, u'2');
+        if (at > n_) break;
+        i = std::max(i, at - 1);
+      }
       const char16_t c = C(i), next = C(i + 1);
       if (s > 0 && c == u'2' && next == u'2') continue;
       if (s == 0 && c != u'2' && next == u'2') {
@@ -228,7 +248,7 @@ void SearchKey::AddSearchKey(std::u16string_view segment) {
   for (size_t i = 0; i < segment.size() && i < classes_.size() && n < kMaxKeyUnits; ++i) {
     if (classes_[i] != u'0' && segment[i] != u'\u3000') kept[n++] = segment[i];
   }
-  keys_.Add(std::u16string(kept, n));
+  AddKey(std::u16string_view(kept, n));
 }
 
 void SearchKey::SegmentPhrase(std::u16string_view text, int wordMode) {
@@ -293,39 +313,39 @@ std::u16string SearchKey::AddKanaWordKeys(std::u16string_view text) {
   if (finder_) {
     thread_local Occurrences found;
     finder_->finder.FindOccurrences(text, found);
-    return MaskKanaWords(text, found);
+    std::u16string copy(text);
+    MaskKanaWords(copy, found);
+    return copy;
   }
   std::u16string copy(text);
   for (int w = 0; w < kanaWords_.Count(); ++w) {
     const std::u16string& word = kanaWords_[w];
     const int at = text::Pos(word, copy);
     if (at == 0) continue;
-    keys_.Add(word);
+    AddKey(word);
     Mask(copy, at, word.size());
   }
   return copy;
 }
 
-std::u16string SearchKey::MaskKanaWords(std::u16string_view text, const Occurrences& found) {
-  std::u16string copy(text);
+void SearchKey::MaskKanaWords(std::u16string& copy, const Occurrences& found) {
   ForEachCandidate(found, finder_->finder.MaskedWords(), 0, finder_->kanaEnd,
                    [&](int w, OccurrenceIt first, OccurrenceIt last) {
     const std::u16string& word = kanaWords_[w];
     if (first == last) {
       const int at = text::Pos(word, copy);
       if (at == 0) return;
-      keys_.Add(word);
+      AddKey(word);
       Mask(copy, at, word.size());
       return;
     }
     for (auto o = first; o != last; ++o) {
       if (!HoldsAt(copy, static_cast<size_t>(o->at), word)) continue;
-      keys_.Add(word);
+      AddKey(word);
       Mask(copy, o->at + 1, word.size());
       return;
     }
   });
-  return copy;
 }
 
 namespace {
@@ -342,17 +362,18 @@ std::u16string SearchKey::MaskDropWords(std::u16string_view text) const {
   if (finder_) {
     thread_local Occurrences found;
     finder_->finder.FindOccurrences(text, found);
-    return MaskDropWordsAt(text, found);
+    std::u16string out(text);
+    MaskDropWordsAt(out, found);
+    return out;
   }
   std::u16string out(text);
   for (int w = 0; w < dropWords_.Count(); ++w) MaskEveryPlace(out, dropWords_[w]);
   return out;
 }
 
-std::u16string SearchKey::MaskDropWordsAt(std::u16string_view text, const Occurrences& found) const {
+void SearchKey::MaskDropWordsAt(std::u16string& out, const Occurrences& found) const {
   // Masking the leftmost place that still holds the word, again and again,
   // masks each place of the original in order that still holds it.
-  std::u16string out(text);
   ForEachCandidate(found, finder_->finder.MaskedWords(), finder_->kanaEnd, finder_->dropEnd,
                    [&](int w, OccurrenceIt first, OccurrenceIt last) {
     const std::u16string& word = dropWords_[w];
@@ -364,7 +385,6 @@ std::u16string SearchKey::MaskDropWordsAt(std::u16string_view text, const Occurr
       if (HoldsAt(out, static_cast<size_t>(o->at), word)) Mask(out, o->at + 1, word.size());
     }
   });
-  return out;
 }
 
 bool SearchKey::ExtraWordsInPhrase(std::u16string_view masked, std::vector<int>& found) const {
@@ -511,10 +531,22 @@ std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const Phrase
     keys.finder_->finder.FindOccurrences(t, keys.phraseFound_);
     keys.phraseWalked_ = true;
   }
-  if (cut.kanaWords) t = walk ? keys.MaskKanaWords(t, keys.phraseFound_) : keys.AddKanaWordKeys(t);
+  if (cut.kanaWords) {
+    if (walk) {
+      keys.MaskKanaWords(t, keys.phraseFound_);
+    } else {
+      t = keys.AddKanaWordKeys(t);
+    }
+  }
   if (cut.compoundKeys) cut.compoundKeys(keys, t);
   keys.phraseWalked_ = false;
-  if (cut.dropWords) t = walk ? keys.MaskDropWordsAt(t, keys.phraseFound_) : keys.MaskDropWords(t);
+  if (cut.dropWords) {
+    if (walk) {
+      keys.MaskDropWordsAt(t, keys.phraseFound_);
+    } else {
+      t = keys.MaskDropWords(t);
+    }
+  }
   keys.ClassifyChars(t);
   if (cut.segment) {
     keys.SegmentPhrase(t, cut.wordMode);

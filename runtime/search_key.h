@@ -5,6 +5,7 @@
 // dictionary loaders and the pruning belong to the index builder and the
 // search; they fill and read the lists through the accessors below.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -48,6 +49,39 @@ std::u16string NormaliseVariants(const VariantPairs& pairs, std::u16string_view 
 // beginning only the longest survives.
 void MarkPrefixWords(text::StringList& sorted);
 
+// A text's keys side by side in one buffer, each by its place and length,
+// so that making the keys of record after record allocates nothing once
+// the buffer has grown. Places stay good while keys are added; views
+// (View) only until the next Add.
+class KeyBuffer {
+ public:
+  struct Span {
+    uint32_t from;
+    uint32_t length;
+  };
+  void Clear() {
+    units_.clear();
+    spans_.clear();
+  }
+  void Add(std::u16string_view a, std::u16string_view b = {}) { spans_.push_back(Store(a, b)); }
+  // Units stored without a key of their own, for a key that replaces
+  // another in Spans(). Neither text may be a view of this buffer.
+  Span Store(std::u16string_view a, std::u16string_view b = {}) {
+    const Span span{static_cast<uint32_t>(units_.size()), static_cast<uint32_t>(a.size() + b.size())};
+    units_.append(a);
+    units_.append(b);
+    return span;
+  }
+  std::u16string_view View(Span s) const { return std::u16string_view(units_).substr(s.from, s.length); }
+  std::vector<Span>& Spans() { return spans_; }
+  const std::vector<Span>& Spans() const { return spans_; }
+  size_t Count() const { return spans_.size(); }
+
+ private:
+  std::u16string units_;
+  std::vector<Span> spans_;
+};
+
 struct PhraseCut;
 
 class SearchKey {
@@ -60,6 +94,25 @@ class SearchKey {
   const std::u16string& KeptClassString() const { return classes_; }
   // The search clears it with its key lists before each query.
   void ClearClassString() { classes_.clear(); }
+
+  // While a buffer is set, every rule below adds its keys there instead of
+  // to Keys() (the index builder's record keys); nullptr goes back.
+  void CollectKeysInto(KeyBuffer* buffer) { collect_ = buffer; }
+  // Adds one key (or the two texts joined) to the buffer set, else to Keys().
+  void AddKey(std::u16string_view key) {
+    if (collect_ != nullptr) {
+      collect_->Add(key);
+    } else {
+      keys_.Add(std::u16string(key));
+    }
+  }
+  void AddKey(std::u16string_view a, std::u16string_view b) {
+    if (collect_ != nullptr) {
+      collect_->Add(a, b);
+    } else {
+      keys_.Add(std::u16string(a) + std::u16string(b));
+    }
+  }
 
   // Classifies the segment, drops its class-0 units and U+3000, and adds the
   // first 50 units to the key list (an empty result too).
@@ -122,6 +175,7 @@ class SearchKey {
   std::u16string dropWordFile_;
   std::u16string classes_;
   text::StringList keys_;
+  KeyBuffer* collect_ = nullptr;
   text::StringList kanaWords_;
   text::StringList dropWords_;
   text::StringList singleKanji_;
@@ -138,8 +192,9 @@ class SearchKey {
   std::vector<WordFinder::Occurrence> phraseFound_;
   bool phraseWalked_ = false;
 
-  std::u16string MaskKanaWords(std::u16string_view text, const std::vector<WordFinder::Occurrence>& found);
-  std::u16string MaskDropWordsAt(std::u16string_view text, const std::vector<WordFinder::Occurrence>& found) const;
+  // Both mask the text in place.
+  void MaskKanaWords(std::u16string& text, const std::vector<WordFinder::Occurrence>& found);
+  void MaskDropWordsAt(std::u16string& text, const std::vector<WordFinder::Occurrence>& found) const;
   friend std::u16string CutPhrase(SearchKey& keys, std::u16string_view text, const PhraseCut& cut);
 };
 

@@ -45,9 +45,10 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words, size_t depth) :
     nodeCount += part.size() - shared;
   }
   nodes_.reserve(nodeCount);
-  edges_.reserve(nodeCount - 1);
+  nodeWords_.reserve(nodeCount);
   words_.reserve(order.size());
   nodes_.emplace_back();  // the root
+  nodeWords_.emplace_back();
   std::vector<int32_t> active(order.size());  // positions in `order` of the words still going
   for (size_t k = 0; k < active.size(); ++k) active[k] = static_cast<int32_t>(k);
   std::vector<int32_t> at(active.size(), 0);  // each active word's node one level up
@@ -62,19 +63,25 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words, size_t depth) :
       const int32_t parent = at[k];
       const char16_t unit = pool[from[i] + depth];
       if (parent != lastParent || unit != lastUnit) {
+        // A parent's children come one after another, so they are
+        // neighbours in node order.
         node = static_cast<int32_t>(nodes_.size());
         nodes_.emplace_back();
+        nodes_.back().unit = unit;
+        nodeWords_.emplace_back();
         Node& p = nodes_[size_t(parent)];
-        if (p.edgeCount == 0) p.firstEdge = static_cast<uint32_t>(edges_.size());
-        ++p.edgeCount;
-        edges_.push_back(Edge{unit, node});
+        if (p.firstChild == 0) {
+          p.firstChild = static_cast<uint32_t>(node);
+        } else {
+          ++p.lastChild;
+        }
         lastParent = parent;
         lastUnit = unit;
       }
       if (from[i + 1] - from[i] == depth + 1) {  // its trie part ends here
-        Node& n = nodes_[size_t(node)];
-        if (n.wordCount == 0) n.firstWord = static_cast<uint32_t>(words_.size());
-        ++n.wordCount;
+        WordRange& n = nodeWords_[size_t(node)];
+        if (n.count == 0) n.first = static_cast<uint32_t>(words_.size());
+        ++n.count;
         words_.push_back(order[i]);
       } else {
         nextActive.push_back(active[k]);
@@ -95,36 +102,49 @@ WordFinder::WordFinder(const std::vector<std::u16string>& words, size_t depth) :
     pool_ += words[w];
   }
   rootNext_.assign(0x10000, 0);
-  const Node& root = nodes_[0];
-  for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) rootNext_[edges_[e].unit] = edges_[e].node;
+  auto children = [this](size_t node) {
+    const Node& n = nodes_[node];
+    const size_t first = n.firstChild;
+    return std::pair<size_t, size_t>(first, first == 0 ? 0 : first + n.lastChild + 1u);
+  };
+  const auto [rootFirst, rootEnd] = children(0);
+  for (size_t c = rootFirst; c < rootEnd; ++c) rootNext_[nodes_[c].unit] = static_cast<int32_t>(c);
 
   // Fail links breadth first, which is node order: a node's fail is the
   // longest proper suffix of its path that is also a path of the trie.
-  nodes_[0].output = nodes_[0].wordCount == 0 ? -1 : 0;
-  for (uint32_t e = root.firstEdge; e < root.firstEdge + root.edgeCount; ++e) nodes_[size_t(edges_[e].node)].fail = 0;
+  nodes_[0].output = nodeWords_[0].count == 0 ? -1 : 0;
+  for (size_t c = rootFirst; c < rootEnd; ++c) nodes_[c].fail = 0;
   for (size_t node = 1; node < nodes_.size(); ++node) {
     Node& n = nodes_[node];
-    n.output = n.wordCount != 0 ? static_cast<int32_t>(node) : nodes_[size_t(n.fail)].output;
-    for (uint32_t e = n.firstEdge; e < n.firstEdge + n.edgeCount; ++e) {
-      const Edge edge = edges_[e];
-      nodes_[size_t(edge.node)].fail = Next(n.fail, edge.unit);
-    }
+    n.output = nodeWords_[node].count != 0 ? static_cast<int32_t>(node) : nodes_[size_t(n.fail)].output;
+    const int32_t fail = n.fail;
+    const auto [first, end] = children(node);
+    for (size_t c = first; c < end; ++c) nodes_[c].fail = Next(fail, nodes_[c].unit);
   }
 }
 
-int32_t WordFinder::Child(int32_t node, char16_t unit) const {
-  if (node == 0) return rootNext_.empty() ? 0 : rootNext_[unit];
-  const Node& n = nodes_[node];
-  const Edge* first = edges_.data() + n.firstEdge;
-  const Edge* last = first + n.edgeCount;
-  if (n.edgeCount <= 8) {
-    for (const Edge* e = first; e != last; ++e) {
-      if (e->unit == unit) return e->node;
+namespace {
+
+template <typename Node>
+inline int32_t ChildAmong(const Node* nodes, const Node& n, char16_t unit) {
+  if (n.firstChild == 0) return -1;
+  const Node* first = nodes + n.firstChild;
+  const Node* last = first + n.lastChild + 1;
+  if (n.lastChild < 8) {
+    for (const Node* c = first; c != last; ++c) {
+      if (c->unit == unit) return static_cast<int32_t>(c - nodes);
     }
     return -1;
   }
-  const Edge* e = std::lower_bound(first, last, unit, [](const Edge& a, char16_t u) { return a.unit < u; });
-  return e != last && e->unit == unit ? e->node : -1;
+  const Node* c = std::lower_bound(first, last, unit, [](const Node& a, char16_t u) { return a.unit < u; });
+  return c != last && c->unit == unit ? static_cast<int32_t>(c - nodes) : -1;
+}
+
+}  // namespace
+
+int32_t WordFinder::Child(int32_t node, char16_t unit) const {
+  if (node == 0) return rootNext_.empty() ? 0 : rootNext_[unit];
+  return ChildAmong(nodes_.data(), nodes_[size_t(node)], unit);
 }
 
 int32_t WordFinder::Next(int32_t node, char16_t unit) const {
@@ -132,13 +152,16 @@ int32_t WordFinder::Next(int32_t node, char16_t unit) const {
     const int32_t child = Child(node, unit);
     if (node == 0) return child;  // the root's 0 means "stay at the root"
     if (child >= 0) return child;
-    node = nodes_[node].fail;
+    node = nodes_[size_t(node)].fail;
   }
 }
 
 template <typename Emit>
 void WordFinder::Walk(std::u16string_view text, Emit&& emit) const {
   if (nodes_.size() <= 1) return;
+  // Next, with the root's table and the nodes at hand.
+  const Node* nodes = nodes_.data();
+  const int32_t* rootNext = rootNext_.data();
   int32_t node = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
@@ -146,8 +169,19 @@ void WordFinder::Walk(std::u16string_view text, Emit&& emit) const {
       node = 0;  // the root ends no word
       continue;
     }
-    node = Next(node, unit);
-    for (int32_t out = nodes_[node].output; out >= 0; out = nodes_[nodes_[out].fail].output) {
+    for (;;) {
+      if (node == 0) {
+        node = rootNext[unit];
+        break;
+      }
+      const int32_t child = ChildAmong(nodes, nodes[node], unit);
+      if (child >= 0) {
+        node = child;
+        break;
+      }
+      node = nodes[node].fail;
+    }
+    for (int32_t out = nodes[node].output; out >= 0; out = nodes[nodes[out].fail].output) {
       emit(out, i);
       if (out == 0) break;
     }
@@ -169,8 +203,8 @@ bool WordFinder::Holds(std::u16string_view text, size_t end, int32_t w, size_t& 
 void WordFinder::Find(std::u16string_view text, std::vector<int>& found) const {
   found.assign(alwaysFound_.begin(), alwaysFound_.end());
   Walk(text, [&](int32_t out, size_t end) {
-    const Node& n = nodes_[out];
-    for (uint32_t k = n.firstWord; k < n.firstWord + n.wordCount; ++k) {
+    const WordRange& n = nodeWords_[size_t(out)];
+    for (uint32_t k = n.first; k < n.first + n.count; ++k) {
       size_t at = 0;
       if (Holds(text, end, words_[k], at)) found.push_back(words_[k]);
     }
@@ -182,8 +216,8 @@ void WordFinder::Find(std::u16string_view text, std::vector<int>& found) const {
 void WordFinder::FindOccurrences(std::u16string_view text, std::vector<Occurrence>& found) const {
   found.clear();
   Walk(text, [&](int32_t out, size_t end) {
-    const Node& n = nodes_[out];
-    for (uint32_t k = n.firstWord; k < n.firstWord + n.wordCount; ++k) {
+    const WordRange& n = nodeWords_[size_t(out)];
+    for (uint32_t k = n.first; k < n.first + n.count; ++k) {
       const int32_t w = words_[k];
       size_t at = 0;
       if (Holds(text, end, w, at)) found.push_back(Occurrence{w, static_cast<int32_t>(at)});

@@ -39,17 +39,19 @@ class WordFinder {
   const std::vector<int>& MaskedWords() const { return alwaysFound_; }
 
  private:
+  // A node's children are neighbours in node order (in unit order), so a
+  // step of the walk reads the children's own entries, and the one it
+  // takes is then at hand for the next step.
   struct Node {
-    uint32_t firstEdge = 0;  // children: edges_[firstEdge, firstEdge + edgeCount)
-    uint32_t edgeCount = 0;
     int32_t fail = 0;
-    int32_t output = -1;     // nearest node on the fail chain (or this) that ends a word
-    uint32_t firstWord = 0;  // words whose trie part ends here: words_[firstWord, firstWord + wordCount)
-    uint32_t wordCount = 0;
+    int32_t output = -1;      // nearest node on the fail chain (or this) that ends a word
+    uint32_t firstChild = 0;  // children: nodes [firstChild, firstChild + lastChild]; 0 for none
+    char16_t unit = 0;        // the unit that leads here
+    uint16_t lastChild = 0;
   };
-  struct Edge {
-    char16_t unit;
-    int32_t node;
+  struct WordRange {
+    uint32_t first = 0;  // words whose trie part ends here: words_[first, first + count)
+    uint32_t count = 0;
   };
   int32_t Child(int32_t node, char16_t unit) const;
   int32_t Next(int32_t node, char16_t unit) const;
@@ -61,7 +63,7 @@ class WordFinder {
   void Walk(std::u16string_view text, Emit&& emit) const;
 
   std::vector<Node> nodes_;
-  std::vector<Edge> edges_;       // sorted by unit within each node
+  std::vector<WordRange> nodeWords_;  // by node
   std::vector<int32_t> rootNext_;  // the root's children by unit, 0 for none
   std::vector<int> alwaysFound_;  // words holding "*"
   // Whether word w, whose first units end at `end` (0-based, inclusive),

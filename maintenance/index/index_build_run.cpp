@@ -226,6 +226,8 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
   };
   std::vector<std::u16string> basic, local;
   IndexRecordFields fields;
+  RecordKeyViews keys;  // kept from record to record
+  std::u16string varied;
   const runtime::SearchKey& rules = dictionaries_.Keys();
   auto showCounts = [&] {
     sink_.ShowLabel(RunLabel::kKeyCount, text::IntToText(keyCount_));
@@ -254,15 +256,17 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
       }
       ClearRecordFields(fields);
       const bool basicRead = static_cast<size_t>(s) < basic.size();
+      // The record's own text unless the variants are to be replaced.
+      auto textOf = [&](const std::u16string& record) -> std::u16string_view {
+        if (!izitai_) return record;
+        varied = rules.NormaliseVariants(record);
+        return varied;
+      };
       if (basicRead && n >= a) {
-        const std::u16string text = izitai_ ? rules.NormaliseVariants(basic[s]) : basic[s];
-        if (ParseIndexBasicRecord(text, items_, fields) < 0) continue;
+        if (ParseIndexBasicRecord(textOf(basic[s]), items_, fields) < 0) continue;
       }
       if (n < a) continue;
-      if (static_cast<size_t>(s) < local.size()) {
-        const std::u16string text = izitai_ ? rules.NormaliseVariants(local[s]) : local[s];
-        ParseIndexLocalRecord(text, items_, fields);
-      }
+      if (static_cast<size_t>(s) < local.size()) ParseIndexLocalRecord(textOf(local[s]), items_, fields);
       if (fields.title1.empty()) continue;
       if (text::Contains(fields.title1, kUnregistered)) {
         cblog_.push_back(u"未登録資料（中止）：" + text::IntToText(n));
@@ -273,8 +277,8 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
       sink_.ShowLabel(RunLabel::kCurrentNumber, text::IntToText(n));
       ++recordCount_;
       if (!quiet) sink_.ShowLabel(RunLabel::kTitle, fields.title1);
-      RecordKeys keys = MakeRecordKeys(fields, items_, options_, dictionaries_);
-      writer.WriteRecordKeys(n, keys.keys);
+      MakeRecordKeys(fields, items_, options_, dictionaries_, keys);
+      writer.WriteRecordKeyViews(n, keys.keys);
       keyCount_ += static_cast<int64_t>(keys.keys.size());
       for (std::u16string& kanji : keys.rejected) {
         if (std::find(rejected_.begin(), rejected_.end(), kanji) == rejected_.end()) {

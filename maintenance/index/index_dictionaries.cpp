@@ -140,7 +140,7 @@ const std::vector<std::u16string>& IndexDictionaries::CompoundFields(int e,
   return scratch;
 }
 
-void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
+bool IndexDictionaries::OrderByRanks(const std::vector<std::u16string_view>& keys) {
   const size_t n = keys.size();
   // Keys are put in order by the rank of their first unit (most are told
   // apart so); keys whose first units share a rank by the ranks of the
@@ -151,10 +151,7 @@ void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
   ranked.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const uint32_t rank = text::LeadingRank(keys[i]);
-    if (rank == 0) {
-      text::SortTexts(keys);
-      return;
-    }
+    if (rank == 0) return false;
     ranked[i] = (uint64_t{rank} << 32) | i;
   }
   std::sort(ranked.begin(), ranked.end());
@@ -172,10 +169,38 @@ void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
                                  index.begin() + static_cast<std::ptrdiff_t>(to), before);
     from = to;
   }
+  return true;
+}
+
+void IndexDictionaries::SortKeys(std::vector<std::u16string>& keys) {
+  sortViews_.assign(keys.begin(), keys.end());
+  if (!OrderByRanks(sortViews_)) {
+    text::SortTexts(keys);
+    return;
+  }
+  const size_t n = keys.size();
   std::vector<std::u16string>& sorted = sortedKeys_;
   sorted.resize(n);
-  for (size_t i = 0; i < n; ++i) sorted[i] = std::move(keys[index[i]]);
+  for (size_t i = 0; i < n; ++i) sorted[i] = std::move(keys[sortIndex_[i]]);
   keys.swap(sorted);
+}
+
+void IndexDictionaries::SortKeys(runtime::KeyBuffer& keys) {
+  std::vector<runtime::KeyBuffer::Span>& spans = keys.Spans();
+  sortViews_.clear();
+  for (const runtime::KeyBuffer::Span& span : spans) sortViews_.push_back(keys.View(span));
+  if (!OrderByRanks(sortViews_)) {
+    // Rare: the keys go through SortTexts as texts and come back as new ones.
+    std::vector<std::u16string> texts(sortViews_.begin(), sortViews_.end());
+    text::SortTexts(texts);
+    keys.Clear();
+    for (const std::u16string& key : texts) keys.Add(key);
+    return;
+  }
+  const size_t n = spans.size();
+  sortSpans_.resize(n);
+  for (size_t i = 0; i < n; ++i) sortSpans_[i] = spans[sortIndex_[i]];
+  spans.swap(sortSpans_);
 }
 
 }  // namespace maintenance::index

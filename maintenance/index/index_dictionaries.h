@@ -53,8 +53,14 @@ class IndexDictionaries {
   // where those decide (text::LeadingRank, text::CompareByRanks) and by
   // CompareText where they do not.
   void SortKeys(std::vector<std::u16string>& keys);
+  // The same for the keys of a buffer: its Spans() put in that order.
+  void SortKeys(runtime::KeyBuffer& keys);
 
  private:
+  // The order of the texts by their ranks into sortIndex_; false, and no
+  // order, when a first unit is not ranked.
+  bool OrderByRanks(const std::vector<std::u16string_view>& keys);
+
   runtime::SearchKey keys_;
   text::StringList compounds_;
   runtime::WordFinder compoundFinder_;
@@ -68,6 +74,8 @@ class IndexDictionaries {
   std::vector<uint64_t> sortRanked_;
   std::vector<uint32_t> sortIndex_;
   std::vector<std::u16string> sortedKeys_;
+  std::vector<std::u16string_view> sortViews_;
+  std::vector<runtime::KeyBuffer::Span> sortSpans_;
 };
 
 }  // namespace maintenance::index

@@ -322,6 +322,13 @@ void IndexWriter::WriteRecordKeys(int32_t regno, const std::vector<std::u16strin
   }
 }
 
+void IndexWriter::WriteRecordKeyViews(int32_t regno, const std::vector<std::u16string_view>& keys) {
+  for (std::u16string_view key : keys) {
+    if (key.size() < 2) continue;
+    AddIndexLine(regno, key.substr(0, runtime::kMaxIndexKeyUnits));
+  }
+}
+
 int IndexWriter::AddIndexLine(int32_t regno, std::u16string_view key) {
   if (!Storable(key)) return -1;
   // The bucket comes from the key's own units, the line from its stored form.

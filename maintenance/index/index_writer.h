@@ -46,6 +46,8 @@ class IndexWriter {
   // Every key of one record for n = regno mod 1000000, in list order: empty
   // and one-unit keys skipped, longer keys cut to 50 units.
   void WriteRecordKeys(int32_t regno, const std::vector<std::u16string>& keys);
+  // The same for the views a RecordKeyViews holds.
+  void WriteRecordKeyViews(int32_t regno, const std::vector<std::u16string_view>& keys);
   // -1 for a key that one line cannot hold (fewer than 2 units, a comma, a
   // half-width blank or a unit below U+0020); otherwise 0. The line is kept
   // with the key as CP932 stores it.

@@ -68,7 +68,11 @@ bool IsKanjiUnit(std::u16string_view key) { return runtime::ClassString(key) == 
 }  // namespace
 
 void AddPhraseKey(runtime::SearchKey& keys, std::u16string_view text) {
-  std::u16string v = Without(text, u' ', kIdeographicBlank);
+  thread_local std::u16string v;  // kept from record to record
+  v.clear();
+  for (char16_t c : text) {
+    if (c != u' ' && c != kIdeographicBlank) v += c;
+  }
   if (v.size() != text.size() && v.size() > runtime::kMaxKeyUnits) v.resize(runtime::kMaxKeyUnits);
   keys.AddSearchKey(v);
 }
@@ -90,7 +94,10 @@ void SplitAuthorName(runtime::SearchKey& keys, std::u16string_view text) {
     given = given.substr(0, given.find(u'\uFF0C'));  // ，
   }
   if (!family.empty() && !given.empty()) {
-    keys.AddSearchKey(std::u16string(family) + std::u16string(given));
+    thread_local std::u16string joined;  // kept from record to record
+    joined.assign(family);
+    joined.append(given);
+    keys.AddSearchKey(joined);
     keys.AddSearchKey(given);
   } else if (!family.empty()) {
     keys.AddSearchKey(family);
@@ -171,7 +178,7 @@ std::u16string NormaliseDateKey(runtime::SearchKey& keys, std::u16string_view te
   // Eight units as they stand only without a separator: with one the key
   // would hold a comma, which an index line cannot hold.
   if (text.size() == 8 && !separated) return std::u16string(text);
-  keys.Keys().Add(std::u16string(kInvalidDateKey));
+  keys.AddKey(kInvalidDateKey);
   return {};
 }
 
@@ -183,34 +190,25 @@ void AddCompoundWordKeys(const IndexDictionaries& dictionaries, runtime::SearchK
   for (int e : found) {
     const std::vector<std::u16string>& fields = dictionaries.CompoundFields(e, scratch);
     if (fields.size() < 2 || !text::Contains(text, fields[0])) continue;
-    keys.Keys().Add(fields[0]);
-    keys.Keys().Add(fields[1]);
+    keys.AddKey(fields[0]);
+    keys.AddKey(fields[1]);
     if (fields.size() >= 3) {
-      keys.Keys().Add(fields[2]);
-      keys.Keys().Add(fields[1] + fields[2]);
+      keys.AddKey(fields[2]);
+      keys.AddKey(fields[1], fields[2]);
     }
   }
 }
 
-void PruneKeys(std::vector<std::u16string>& keys, const runtime::SearchKey& singleKanji, bool tankanzi,
-               std::vector<std::u16string>* rejected) {
-  if (tankanzi) {
-    for (std::u16string& key : keys) {
-      if (key.size() != 1) continue;
-      if (singleKanji.IsSingleKanjiAdmitted(key)) {
-        key += u'\uFF0A';  // ＊
-      } else if (rejected != nullptr && IsKanjiUnit(key) &&
-                 std::find(rejected->begin(), rejected->end(), key) == rejected->end()) {
-        rejected->push_back(key);
-      }
-    }
-  }
-  // From the end: the key at position i is compared with the one before,
-  // and either of them may go. The keys before position i are always the
-  // first i of the list, so one pass marks what goes and one moves the rest.
-  if (keys.size() < 2) return;
+namespace {
+
+// From the end: the key at position i is compared with the one before,
+// and either of them may go. The keys before position i are always the
+// first i of the list, so one pass marks what goes and the caller moves
+// the rest.
+const std::vector<char>& PrunedKeys(const std::vector<std::u16string_view>& keys) {
   thread_local std::vector<char> gone;  // kept from record to record
   gone.assign(keys.size(), 0);
+  if (keys.size() < 2) return gone;
   size_t current = keys.size() - 1;  // the key now at position i
   for (size_t i = keys.size() - 1; i >= 1; --i) {
     if (keys[current].size() == 1) {
@@ -222,84 +220,175 @@ void PruneKeys(std::vector<std::u16string>& keys, const runtime::SearchKey& sing
       current = i - 1;
     }
   }
+  return gone;
+}
+
+template <typename T>
+void KeepUnpruned(std::vector<T>& list, const std::vector<char>& gone) {
   size_t kept = 0;
-  for (size_t i = 0; i < keys.size(); ++i) {
+  for (size_t i = 0; i < list.size(); ++i) {
     if (gone[i]) continue;
-    if (kept != i) keys[kept] = std::move(keys[i]);
+    if (kept != i) list[kept] = std::move(list[i]);
     ++kept;
   }
-  keys.resize(kept);
+  list.resize(kept);
+}
+
+void Reject(std::u16string_view key, std::vector<std::u16string>* rejected) {
+  if (rejected != nullptr && IsKanjiUnit(key) &&
+      std::find(rejected->begin(), rejected->end(), key) == rejected->end()) {
+    rejected->emplace_back(key);
+  }
+}
+
+}  // namespace
+
+void PruneKeys(std::vector<std::u16string>& keys, const runtime::SearchKey& singleKanji, bool tankanzi,
+               std::vector<std::u16string>* rejected) {
+  if (tankanzi) {
+    for (std::u16string& key : keys) {
+      if (key.size() != 1) continue;
+      if (singleKanji.IsSingleKanjiAdmitted(key)) {
+        key += u'\uFF0A';  // ＊
+      } else {
+        Reject(key, rejected);
+      }
+    }
+  }
+  if (keys.size() < 2) return;
+  thread_local std::vector<std::u16string_view> views;
+  views.assign(keys.begin(), keys.end());
+  KeepUnpruned(keys, PrunedKeys(views));
+}
+
+void PruneKeys(runtime::KeyBuffer& keys, const runtime::SearchKey& singleKanji, bool tankanzi,
+               std::vector<std::u16string>* rejected) {
+  std::vector<runtime::KeyBuffer::Span>& spans = keys.Spans();
+  if (tankanzi) {
+    for (runtime::KeyBuffer::Span& span : spans) {
+      if (span.length != 1) continue;
+      const char16_t unit = keys.View(span)[0];
+      const std::u16string_view key(&unit, 1);
+      if (singleKanji.IsSingleKanjiAdmitted(key)) {
+        span = keys.Store(key, u"\uFF0A");  // ＊
+      } else {
+        Reject(key, rejected);
+      }
+    }
+  }
+  if (spans.size() < 2) return;
+  thread_local std::vector<std::u16string_view> views;
+  views.clear();
+  for (const runtime::KeyBuffer::Span& span : spans) views.push_back(keys.View(span));
+  KeepUnpruned(spans, PrunedKeys(views));
+}
+
+namespace {
+
+// While set, the rules add their keys to the record's buffer.
+class Collecting {
+ public:
+  Collecting(runtime::SearchKey& keys, runtime::KeyBuffer& buffer) : keys_(keys) { keys_.CollectKeysInto(&buffer); }
+  ~Collecting() { keys_.CollectKeysInto(nullptr); }
+  Collecting(const Collecting&) = delete;
+  Collecting& operator=(const Collecting&) = delete;
+
+ private:
+  runtime::SearchKey& keys_;
+};
+
+}  // namespace
+
+void MakeRecordKeys(const IndexRecordFields& fields, const IndexItems& items, const KeyOptions& options,
+                    IndexDictionaries& dictionaries, RecordKeyViews& out) {
+  runtime::SearchKey& keys = dictionaries.Keys();
+  runtime::KeyBuffer& buffer = out.buffer;
+  std::u16string& v = out.folded;
+  buffer.Clear();
+  out.keys.clear();
+  out.rejected.clear();
+  {
+    Collecting collecting(keys, buffer);
+    auto add = [&](std::u16string_view key) { keys.AddKey(key); };
+
+    runtime::NormaliseKeyText(fields.freeText, v);
+    if (!v.empty()) {
+      runtime::PhraseCut cut;
+      cut.kanaWords = !options.minimum;
+      cut.dropWords = !options.minimum;
+      if (!options.minimum) {
+        cut.compoundKeys = [&dictionaries](runtime::SearchKey& k, std::u16string_view t) {
+          AddCompoundWordKeys(dictionaries, k, t);
+        };
+      }
+      cut.wordMode = 0;
+      runtime::CutPhrase(keys, v, cut);
+    }
+    auto phrases = [&](std::initializer_list<const std::u16string*> values, bool evenEmpty) {
+      for (const std::u16string* value : values) {
+        if (!evenEmpty && value->empty()) continue;
+        runtime::NormaliseKeyText(*value, v);
+        AddPhraseKey(keys, v);
+      }
+    };
+    if (items[kItemTitle]) phrases({&fields.title1, &fields.title2}, false);
+    if (items[kItemTitleReading]) phrases({&fields.titleReading1, &fields.titleReading2}, false);
+    // An empty series gives an empty key, which the writer skips.
+    if (items[kItemSeries]) phrases({&fields.series}, true);
+    if (items[kItemSeriesReading]) phrases({&fields.seriesReading}, true);
+    if (items[kItemAuthor]) {
+      for (const std::u16string& author : fields.author) {
+        if (author.empty()) continue;
+        runtime::NormaliseKeyText(author, v);
+        keys.ClassifyChars(v);
+        SplitAuthorName(keys, v);
+      }
+    }
+    if (items[kItemAuthorReading]) {
+      for (const std::u16string& reading : fields.authorReading) {
+        if (reading.empty()) continue;
+        runtime::NormaliseKeyText(reading, v);
+        keys.ClassifyChars(v);
+        SplitAuthorReading(keys, v);
+      }
+    }
+    if (items[kItemClass]) {
+      for (const std::u16string* value : {&fields.class1, &fields.class2}) {
+        if (value->empty()) continue;
+        const std::u16string key = NormaliseClassKey(*value);
+        if (!key.empty()) add(key);
+      }
+    }
+    if (items[kItemOriginalTitle] && !fields.originalTitle.empty()) {
+      runtime::NormaliseKeyText(fields.originalTitle, v);
+      add(NormaliseOriginalTitleKey(v));
+    }
+    if (items[kItemIsbn] && !fields.isbn.empty()) add(NormaliseIsbnKey(fields.isbn));
+    if (items[kItemNationalNumber] && !fields.nationalNumber.empty()) {
+      runtime::NormaliseKeyText(fields.nationalNumber, v);
+      add(v);
+    }
+    if (items[kItemAcceptanceDate] && !fields.acceptanceDate.empty()) {
+      const std::u16string key = NormaliseDateKey(keys, fields.acceptanceDate);
+      if (!key.empty()) add(key);
+    }
+    if (items[kItemLedgerNumber] && !fields.ledgerNumber.empty()) {
+      runtime::NormaliseKeyText(fields.ledgerNumber, v);
+      add(v);
+    }
+  }
+  dictionaries.SortKeys(buffer);
+  PruneKeys(buffer, keys, options.tankanzi, &out.rejected);
+  for (const runtime::KeyBuffer::Span& span : buffer.Spans()) out.keys.push_back(buffer.View(span));
 }
 
 RecordKeys MakeRecordKeys(const IndexRecordFields& fields, const IndexItems& items, const KeyOptions& options,
                           IndexDictionaries& dictionaries) {
-  runtime::SearchKey& keys = dictionaries.Keys();
-  keys.Keys().Clear();
-  auto add = [&](std::u16string key) { keys.Keys().Add(std::move(key)); };
-
-  const std::u16string freeText = runtime::NormaliseKeyText(fields.freeText);
-  if (!freeText.empty()) {
-    runtime::PhraseCut cut;
-    cut.kanaWords = !options.minimum;
-    cut.dropWords = !options.minimum;
-    if (!options.minimum) {
-      cut.compoundKeys = [&dictionaries](runtime::SearchKey& k, std::u16string_view t) {
-        AddCompoundWordKeys(dictionaries, k, t);
-      };
-    }
-    cut.wordMode = 0;
-    runtime::CutPhrase(keys, freeText, cut);
-  }
-  auto phrases = [&](std::initializer_list<const std::u16string*> values, bool evenEmpty) {
-    for (const std::u16string* value : values) {
-      if (evenEmpty || !value->empty()) AddPhraseKey(keys, runtime::NormaliseKeyText(*value));
-    }
-  };
-  if (items[kItemTitle]) phrases({&fields.title1, &fields.title2}, false);
-  if (items[kItemTitleReading]) phrases({&fields.titleReading1, &fields.titleReading2}, false);
-  // An empty series gives an empty key, which the writer skips.
-  if (items[kItemSeries]) phrases({&fields.series}, true);
-  if (items[kItemSeriesReading]) phrases({&fields.seriesReading}, true);
-  if (items[kItemAuthor]) {
-    for (const std::u16string& author : fields.author) {
-      if (author.empty()) continue;
-      const std::u16string v = runtime::NormaliseKeyText(author);
-      keys.ClassifyChars(v);
-      SplitAuthorName(keys, v);
-    }
-  }
-  if (items[kItemAuthorReading]) {
-    for (const std::u16string& reading : fields.authorReading) {
-      if (reading.empty()) continue;
-      const std::u16string v = runtime::NormaliseKeyText(reading);
-      keys.ClassifyChars(v);
-      SplitAuthorReading(keys, v);
-    }
-  }
-  if (items[kItemClass]) {
-    for (const std::u16string* value : {&fields.class1, &fields.class2}) {
-      if (value->empty()) continue;
-      std::u16string key = NormaliseClassKey(*value);
-      if (!key.empty()) add(std::move(key));
-    }
-  }
-  if (items[kItemOriginalTitle] && !fields.originalTitle.empty()) {
-    add(NormaliseOriginalTitleKey(runtime::NormaliseKeyText(fields.originalTitle)));
-  }
-  if (items[kItemIsbn] && !fields.isbn.empty()) add(NormaliseIsbnKey(fields.isbn));
-  if (items[kItemNationalNumber] && !fields.nationalNumber.empty()) {
-    add(runtime::NormaliseKeyText(fields.nationalNumber));
-  }
-  if (items[kItemAcceptanceDate] && !fields.acceptanceDate.empty()) {
-    std::u16string key = NormaliseDateKey(keys, fields.acceptanceDate);
-    if (!key.empty()) add(std::move(key));
-  }
-  if (items[kItemLedgerNumber] && !fields.ledgerNumber.empty()) add(runtime::NormaliseKeyText(fields.ledgerNumber));
-
+  RecordKeyViews views;
+  MakeRecordKeys(fields, items, options, dictionaries, views);
   RecordKeys out;
-  out.keys = keys.Keys().TakeLines();
-  dictionaries.SortKeys(out.keys);
-  PruneKeys(out.keys, keys, options.tankanzi, &out.rejected);
+  out.keys.assign(views.keys.begin(), views.keys.end());
+  out.rejected = std::move(views.rejected);
   return out;
 }
 

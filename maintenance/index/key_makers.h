@@ -25,6 +25,16 @@ struct RecordKeys {
   std::vector<std::u16string> rejected;  // single kanji that pruning refused
 };
 
+// The same as views into a buffer that is kept from record to record, so a
+// build makes the keys of record after record without allocating. The
+// views hold until the next MakeRecordKeys into the same object.
+struct RecordKeyViews {
+  std::vector<std::u16string_view> keys;
+  std::vector<std::u16string> rejected;
+  runtime::KeyBuffer buffer;
+  std::u16string folded;  // the value being cut, kept for its buffer
+};
+
 // Step by step as MakeRecordKeys runs them. The adders add to the key list
 // of `keys`; SplitAuthorName and SplitAuthorReading read the class string
 // that ClassifyChars of the same text left just before.
@@ -48,9 +58,15 @@ void AddCompoundWordKeys(const IndexDictionaries& dictionaries, runtime::SearchK
 // key begins nothing, so it stays).
 void PruneKeys(std::vector<std::u16string>& keys, const runtime::SearchKey& singleKanji, bool tankanzi,
                std::vector<std::u16string>* rejected);
+// The same over the keys of a buffer, in the order of its Spans().
+void PruneKeys(runtime::KeyBuffer& keys, const runtime::SearchKey& singleKanji, bool tankanzi,
+               std::vector<std::u16string>* rejected);
 
 // The record's keys from its fields, each step gated by its item.
 RecordKeys MakeRecordKeys(const IndexRecordFields& fields, const IndexItems& items, const KeyOptions& options,
                           IndexDictionaries& dictionaries);
+// The same keys into `out` (the build's way).
+void MakeRecordKeys(const IndexRecordFields& fields, const IndexItems& items, const KeyOptions& options,
+                    IndexDictionaries& dictionaries, RecordKeyViews& out);
 
 }  // namespace maintenance::index

@@ -54,7 +54,19 @@ void MapGeneralClass(std::u16string& value) {
 
 }  // namespace
 
-void ClearRecordFields(IndexRecordFields& fields) { fields = IndexRecordFields{}; }
+void ClearRecordFields(IndexRecordFields& fields) {
+  // Emptied in place, so each value's buffer serves the next record.
+  static_assert(sizeof(IndexRecordFields) == 24 * sizeof(std::u16string), "a value missing below");
+  for (std::u16string* value :
+       {&fields.title1, &fields.title2, &fields.titleReading1, &fields.titleReading2, &fields.series,
+        &fields.seriesReading, &fields.class1, &fields.class2, &fields.originalTitle, &fields.nationalNumber,
+        &fields.isbn, &fields.janCode, &fields.classKeywordNote, &fields.ledgerNumber, &fields.acceptanceDate,
+        &fields.freeText}) {
+    value->clear();
+  }
+  for (std::u16string& value : fields.author) value.clear();
+  for (std::u16string& value : fields.authorReading) value.clear();
+}
 
 int ParseIndexBasicRecord(std::u16string_view text, const IndexItems& items, IndexRecordFields& fields) {
   if (!IsRecordText(text)) return -1;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 
 #include "platform/text/compare.h"
 #include "platform/text/unicode.h"
@@ -123,6 +124,98 @@ TEST(SearchKeyRules, SegmentPhraseCutsAsTheEarlierIndexesWereCut) {
     keys.ClassifyChars(c.text);
     keys.SegmentPhrase(c.text, c.wordMode);
     EXPECT_EQ(SortedKeys(keys), Sorted(c.keys));
+  }
+}
+
+// The four passes read position by position, as the rules are written,
+// into a key list of their own: the segmentation steps over the positions
+// where a pass cannot act, and must cut the same segments.
+std::vector<std::u16string> PlainSegments(std::u16string_view t, int wordMode) {
+  SearchKey keys;
+  const int n = static_cast<int>(t.size());
+  std::u16string c(t.size() + 2, u'0');
+  const std::u16string classes = ClassString(t);
+  std::copy(classes.begin(), classes.end(), c.begin() + 1);
+  if (wordMode == 1) std::replace(c.begin(), c.end(), u'4', u'0');
+  auto C = [&](int i) { return c[static_cast<size_t>(i)]; };
+  auto part = [&](int pos, int count) -> std::u16string_view {
+    if (pos < 1) pos = 1;
+    if (count <= 0 || pos > n) return {};
+    return t.substr(static_cast<size_t>(pos) - 1, static_cast<size_t>(count));
+  };
+  auto emit = [&](int from, int to) { keys.AddSearchKey(part(from, to - from + 1)); };
+  int s = C(1) == u'1' ? 1 : 0;
+  for (int i = 2; i <= n - 1; ++i) {
+    if (C(i) == u'1' && C(i + 1) == u'5') {
+      if (kCounterKanji.find(t[static_cast<size_t>(i)]) != std::u16string_view::npos) {
+        c[static_cast<size_t>(i) + 1] = u'0';
+        keys.AddSearchKey(part(s, i - s + 2));
+        s = 0;
+      }
+    } else if (C(i - 1) != u'1' && C(i) == u'1') {
+      s = i;
+    }
+  }
+  for (const char16_t run : {u'5', u'3'}) {
+    const bool kanji = run == u'5';
+    s = C(1) == run ? 1 : 0;
+    for (int i = 2; i <= n - 1; ++i) {
+      const char16_t x = C(i), next = C(i + 1);
+      if (s > 0 && x == run && next == u'4') continue;
+      if (kanji && i == 2 && s > 0 && x == u'0') {
+        emit(1, 2);
+        s = 0;
+      } else if (s > 0 && x == run && next == u'0') {
+        emit(s, i);
+        s = 0;
+      } else if (s == 0 && x != run && next == run) {
+        s = i + 1;
+      } else if (s > 0 && x == run && next != run && next != u'4') {
+        emit(s, i);
+        s = 0;
+      } else if (s > 0 && x == u'4' && next != u'4') {
+        emit(s, i);
+        s = 0;
+      } else if (kanji && C(i - 1) != run && x == run && next == u'0') {
+        emit(i, i);
+        s = 0;
+      } else if (s == 0 && x == run) {
+        s = i;
+      }
+    }
+    if (s > 1) emit(s, n);
+  }
+  s = C(1) == u'2' ? 1 : 0;
+  for (int i = 2; i <= n - 1; ++i) {
+    const char16_t x = C(i), next = C(i + 1);
+    if (s > 0 && x == u'2' && next == u'2') continue;
+    if (s == 0 && x != u'2' && next == u'2') {
+      s = i + 1;
+    } else if (s > 0 && x == u'2' && next != u'2') {
+      emit(s, i);
+      s = 0;
+    } else if (s == 0 && x == u'2') {
+      s = i;
+    }
+  }
+  if (s > 1) emit(s, n);
+  return keys.Keys().Lines();
+}
+
+TEST(SearchKeyRules, SegmentPhraseEqualsThePlainPassesOnRandomTexts) {
+  // Digits, counters and other kanji, katakana and the long vowel,
+  // hiragana, Latin, a blank and other units, in every arrangement.
+  const std::u16string units = u"19年冊本図アカーのはabZ　/-";
+  std::mt19937 random(2217);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  for (int round = 0; round < 4000; ++round) {
+    std::u16string t;
+    for (size_t k = pick(24); k > 0; --k) t += units[pick(units.size())];
+    const int wordMode = round % 2;
+    SearchKey keys;
+    keys.ClassifyChars(t);
+    keys.SegmentPhrase(t, wordMode);
+    ASSERT_EQ(keys.Keys().Lines(), PlainSegments(t, wordMode)) << Utf8(t) << " mode " << wordMode;
   }
 }
 

@@ -392,10 +392,12 @@ int main(int argc, char** argv) {
   // holding its keys), out of memory.
   mi::IndexItems items;
   mi::IndexRecordFields fields;
+  mi::RecordKeyViews keys;  // as the build keeps them
   std::FILE* rows = peers ? std::tmpfile() : nullptr;
-  double keying = 0;
+  double keying = 0, keyingCpu = 0;
   for (int pass = 0; pass < (peers ? 2 : 1); ++pass) {
     start = Clock::now();
+    const double keyingCpuFrom = CpuSeconds();
     for (int k = 0; k <= lastBlock; ++k) {
       runtime::ReadRecordBlock(runtime::RecordKind::kBib, k, basic);
       runtime::ReadRecordBlock(runtime::RecordKind::kHolding, k, local);
@@ -405,12 +407,13 @@ int main(int argc, char** argv) {
         if (s < local.size()) mi::ParseIndexLocalRecord(local[s], items, fields);
         if (fields.title1.empty()) continue;
         if (pass == 0) {
-          mi::MakeRecordKeys(fields, items, {}, dictionaries);
+          mi::MakeRecordKeys(fields, items, {}, dictionaries, keys);
           continue;
         }
         if (text::Contains(fields.title1, u"未登録資料")) continue;  // the run skips it
         std::u16string row;
-        for (const std::u16string& key : mi::MakeRecordKeys(fields, items, {}, dictionaries).keys) {
+        mi::MakeRecordKeys(fields, items, {}, dictionaries, keys);
+        for (std::u16string_view key : keys.keys) {
           if (key.size() < 2) continue;
           row += runtime::StoredKey(std::u16string_view(key).substr(0, runtime::kMaxIndexKeyUnits));
           row += u' ';
@@ -419,7 +422,10 @@ int main(int argc, char** argv) {
         std::fwrite(line.data(), 1, line.size(), rows);
       }
     }
-    if (pass == 0) keying = Seconds(start);
+    if (pass == 0) {
+      keying = Seconds(start);
+      keyingCpu = CpuSeconds() - keyingCpuFrom;
+    }
   }
 
   // 3. The file floor.
@@ -521,8 +527,9 @@ int main(int argc, char** argv) {
               static_cast<long long>(run.KeyCount()));
   std::printf("build %.3f s, build without settling %.3f s, processor time %.3f s, %d flush(es)\n", build, unsettled,
               buildCpu, run.Flushes());
-  std::printf("raw read %.3f s, key making %.3f s (%.0f%%), writing without settling %.3f s, file floor %.3f s\n",
-              rawRead, keying, 100.0 * keying / build, unsettled - keying, floor);
+  std::printf("raw read %.3f s, key making %.3f s (%.0f%%; processor %.3f s), writing without settling %.3f s, "
+              "file floor %.3f s\n",
+              rawRead, keying, 100.0 * keying / build, keyingCpu, unsettled - keying, floor);
   std::printf("build without settling / (raw read + floor) %.2f\n", unsettled / (rawRead + floor));
   std::printf("settling: the run's syncfs %.3f s, the floor's own syncfs of the same data %.3f s\n", settle,
               floorRun.settle);

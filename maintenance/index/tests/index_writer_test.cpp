@@ -468,7 +468,9 @@ TEST_F(IndexTreeTest, DamagedBucketsStayAsTheyWere) {
     EXPECT_EQ(told, std::vector<std::u16string>{ab});
     EXPECT_EQ(Bucket(ab), c.before);
     EXPECT_EQ(LogLines().back(), u"28,301,008,インデックスファイル破損,\\BXIDX\\97\\0\\98,,");
-    EXPECT_EQ(("\n" + Bucket(u"\\BXIDX\\99\\0\\100")).find("\n8,cd,1\r\n"), std::string::npos);
+    std::string other = "\n";
+    other.append(Bucket(u"\\BXIDX\\99\\0\\100"));
+    EXPECT_EQ(other.find("\n8,cd,1\r\n"), std::string::npos);
   }
 }
 

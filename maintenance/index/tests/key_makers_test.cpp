@@ -136,8 +136,8 @@ TEST(KeyMakers, PhraseKeys) {
   };
   const Case kCases[] = {
       {u"ab cd", u"abcd"},
-      {u"a　" + std::u16string(60, u'x'), u"a" + std::u16string(49, u'x')},  // cut, then class 0 dropped
-      {u"-" + std::u16string(55, u'x'), std::u16string(50, u'x')},
+      {std::u16string(u"a　") + std::u16string(60, u'x'), std::u16string(u"a") + std::u16string(49, u'x')},  // cut, then class 0 dropped
+      {std::u16string(u"-") + std::u16string(55, u'x'), std::u16string(50, u'x')},
       {u"", u""},
   };
   for (const Case& c : kCases) {
@@ -175,6 +175,15 @@ TEST(KeyMakers, PruneKeys) {
     PruneKeys(keys, dictionary, c.tankanzi, &rejected);
     EXPECT_EQ(keys, c.pruned);
     EXPECT_EQ(rejected, c.rejected);
+    // The same over a buffer's keys, as the build prunes them.
+    runtime::KeyBuffer buffer;
+    for (const std::u16string& key : c.sorted) buffer.Add(key);
+    Keys bufferRejected;
+    PruneKeys(buffer, dictionary, c.tankanzi, &bufferRejected);
+    Keys fromBuffer;
+    for (const runtime::KeyBuffer::Span& span : buffer.Spans()) fromBuffer.emplace_back(buffer.View(span));
+    EXPECT_EQ(fromBuffer, c.pruned);
+    EXPECT_EQ(bufferRejected, c.rejected);
   }
 }
 
@@ -331,7 +340,7 @@ TEST_F(RecordKeysTest, IndexedCompoundsAndSortEqualThePlainOnes) {
     IndexDictionaries dictionaries;
     for (int n = pick(0, 6); n > 0; --n) {
       std::u16string entry = word(0, 3);
-      for (int p = pick(0, 3); p > 0; --p) entry += u"," + word(1, 2);
+      for (int p = pick(0, 3); p > 0; --p) entry.append(u",").append(word(1, 2));
       dictionaries.CompoundWords().Add(entry);
     }
     dictionaries.IndexLists();
@@ -382,7 +391,7 @@ TEST_F(RecordKeysTest, OneWalkOverThePhraseEqualsThePlainRules) {
     }
     for (int n = pick(0, 5); n > 0; --n) {
       std::u16string entry = word(0, 3);
-      for (int p = pick(0, 2); p > 0; --p) entry += u"," + word(1, 2);
+      for (int p = pick(0, 2); p > 0; --p) entry.append(u",").append(word(1, 2));
       fast.CompoundWords().Add(entry);
       plain.CompoundWords().Add(entry);
     }
@@ -451,8 +460,16 @@ TEST(KeyMakers, SortKeysByRanksAndCollationKeysEqualsCompareText) {
     Keys expected = keys;
     std::sort(expected.begin(), expected.end(),
               [](const auto& a, const auto& b) { return text::CompareText(a, b) < 0; });
+    // The build sorts a buffer's keys; an unranked first unit sends them
+    // through SortTexts and back into the buffer.
+    runtime::KeyBuffer buffer;
+    for (const std::u16string& key : keys) buffer.Add(key);
+    dictionaries.SortKeys(buffer);
+    Keys fromBuffer;
+    for (const runtime::KeyBuffer::Span& span : buffer.Spans()) fromBuffer.emplace_back(buffer.View(span));
     dictionaries.SortKeys(keys);
     ASSERT_EQ(keys, expected) << call;
+    ASSERT_EQ(fromBuffer, expected) << call;
   }
 }
 
