@@ -5,8 +5,6 @@
 // why, only when no X server can be started here.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,74 +22,9 @@
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
+#include "testkit/x_display.h"
 
 namespace {
-
-// A child process of the test, ended with it.
-class Child {
- public:
-  Child() = default;
-  Child(const std::vector<std::string>& argv, const std::vector<std::string>& env, int keepFd = -1) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-      int null = open("/dev/null", O_RDWR);
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-      (void)keepFd;
-      std::vector<char*> args;
-      for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-      args.push_back(nullptr);
-      execvp(args[0], args.data());
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  Child(Child&& o) noexcept : pid_(o.pid_) { o.pid_ = -1; }
-  Child& operator=(Child&& o) noexcept {
-    std::swap(pid_, o.pid_);
-    return *this;
-  }
-  bool Running() const { return pid_ > 0 && waitpid(pid_, nullptr, WNOHANG) == 0; }
-
- private:
-  pid_t pid_ = -1;
-};
-
-// An X server on a display it picks itself; empty when none started.
-struct XServer {
-  Child server, manager;
-  std::string display;
-
-  bool Start() {
-    int fds[2];
-    if (pipe(fds) != 0) return false;
-    server = Child({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
-                   {}, fds[1]);
-    close(fds[1]);
-    std::string number;
-    pollfd p{fds[0], POLLIN, 0};
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-    while (std::chrono::steady_clock::now() < until && number.find('\n') == std::string::npos) {
-      if (poll(&p, 1, 200) <= 0) continue;
-      char buf[16];
-      ssize_t n = read(fds[0], buf, sizeof buf);
-      if (n <= 0) break;
-      number.append(buf, size_t(n));
-    }
-    close(fds[0]);
-    if (number.empty() || number.find('\n') == std::string::npos) return false;
-    display = ":" + number.substr(0, number.find('\n'));
-    manager = Child({"openbox"}, {"DISPLAY=" + display});
-    return true;
-  }
-};
 
 // A command's output (xdotool), its exit status in `ok`.
 std::string Xdo(const std::string& display, const std::string& command, bool* ok = nullptr) {
@@ -115,9 +48,9 @@ bool Have(const char* tool) { return std::system((std::string("command -v ") + t
 
 TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
   if (!Have("Xvfb") || !Have("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed (scripts/install-deps)";
-  XServer x;
-  if (!x.Start()) GTEST_SKIP() << "Xvfb could not start an X server here";
   testkit::InstalledDrive drive;
+  testkit::XDisplay x;
+  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
   ASSERT_TRUE(drive.Installed("bx41school"));
   // Three grades before: the six the person types must reach the grades field.
   std::ofstream(drive.D("BXGYO/BXI/school41.txt"), std::ios::binary)
@@ -127,26 +60,26 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
   auto running = drive.Launch("bx41school", {"14"}, {"waitfor " + done.string() + " 120000"},
                               // The X libraries read strings past their ends and keep
                               // allocations: the sanitizer leaves those to them.
-                              {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display, "ASAN_OPTIONS=detect_leaks=0"});
+                              {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
   bool found = false;
-  std::string id = Xdo(x.display, "timeout 15 xdotool search --sync --onlyvisible --name '学校設定'", &found);
+  std::string id = Xdo(x.Name(), "timeout 15 xdotool search --sync --onlyvisible --name '学校設定'", &found);
   id = id.substr(0, id.find('\n'));
   if (found && !id.empty()) {
-    Xdo(x.display, "xdotool windowactivate --sync " + id);
-    const std::string geometry = Xdo(x.display, "xdotool getwindowgeometry --shell " + id);
+    Xdo(x.Name(), "xdotool windowactivate --sync " + id);
+    const std::string geometry = Xdo(x.Name(), "xdotool getwindowgeometry --shell " + id);
     // The window holds the menu bar over the form's client area (501 high).
     const int height = ShellValue(geometry, "HEIGHT");
     const int menu = height - 501;
     auto click = [&](int x0, int y0) {
-      Xdo(x.display, "xdotool mousemove --sync --window " + id + " " + std::to_string(x0) + " " + std::to_string(y0) +
+      Xdo(x.Name(), "xdotool mousemove --sync --window " + id + " " + std::to_string(x0) + " " + std::to_string(y0) +
                          " click 1");
     };
     click(250, menu + 51);  // 学校番号
-    Xdo(x.display, "xdotool key --delay 30 ctrl+a");
-    Xdo(x.display, "xdotool type --delay 30 12");
-    Xdo(x.display, "xdotool key --delay 30 Return Return");
-    Xdo(x.display, "xdotool type --delay 30 6");
-    Xdo(x.display, "xdotool key --delay 30 Return");
+    Xdo(x.Name(), "xdotool key --delay 30 ctrl+a");
+    Xdo(x.Name(), "xdotool type --delay 30 12");
+    Xdo(x.Name(), "xdotool key --delay 30 Return Return");
+    Xdo(x.Name(), "xdotool type --delay 30 6");
+    Xdo(x.Name(), "xdotool key --delay 30 Return");
     click(610, menu + 465);  // 登録
   }
   const std::filesystem::path school = drive.D("BXGYO/BXI/school41.txt");
@@ -157,8 +90,8 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
     saved = testkit::HostBytes(school);
   std::ofstream(done) << "";
   testkit::ProgramRun run = drive.Finish(running);
-  ASSERT_TRUE(found) << "the window did not appear on " << x.display << ": "
-                     << Xdo(x.display, "xdotool search --name . getwindowname %@") << " / "
+  ASSERT_TRUE(found) << "the window did not appear on " << x.Name() << ": "
+                     << Xdo(x.Name(), "xdotool search --name . getwindowname %@") << " / "
                      << (run.transcript.empty() ? std::string() : run.transcript.front());
   EXPECT_NE(saved.find("1,012\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("3,6\r\n"), std::string::npos) << saved;
@@ -207,11 +140,11 @@ bool EndsWithin(pid_t pid, int ms) {
   return false;
 }
 
-const std::vector<std::string> QtOn(const XServer& x) {
+const std::vector<std::string> QtOn(const testkit::XDisplay& x) {
   // No script: the program waits for the person alone. The X libraries read
   // strings past their ends and keep allocations: the sanitizer leaves
   // those to them.
-  return {"BX41_UI=qt", "BX41_UI_SCRIPT=", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.display, "ASAN_OPTIONS=detect_leaks=0"};
+  return {"BX41_UI=qt", "BX41_UI_SCRIPT=", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"};
 }
 
 // A holdings catalogue with a few records, for an extraction with hits.
@@ -227,37 +160,37 @@ void SeedCatalogue(const testkit::InstalledDrive& drive) {
 
 TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
   if (!Have("Xvfb") || !Have("xdotool") || !Have("openbox")) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-  XServer x;
-  if (!x.Start()) GTEST_SKIP() << "Xvfb could not start an X server here";
   testkit::InstalledDrive drive;
+  testkit::XDisplay x;
+  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
   ASSERT_TRUE(drive.Installed("bx41siryou"));
   SeedCatalogue(drive);
   auto running = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
-  const std::string main = FindWindow(x.display, "蔵書目録");
+  const std::string main = FindWindow(x.Name(), "蔵書目録");
   std::string dialog;
   bool heldOff = false, dialogClosed = false, ended = false;
   if (!main.empty()) {
-    Xdo(x.display, "xdotool windowactivate --sync " + main);
-    const int menu = ShellValue(Xdo(x.display, "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
+    Xdo(x.Name(), "xdotool windowactivate --sync " + main);
+    const int menu = ShellValue(Xdo(x.Name(), "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
     // The menu bar's second item, 蔵書資料.
-    Xdo(x.display, "xdotool mousemove --sync --window " + main + " 96 " + std::to_string(menu / 2) + " click 1");
-    dialog = FindWindow(x.display, "蔵書資料");
+    Xdo(x.Name(), "xdotool mousemove --sync --window " + main + " 96 " + std::to_string(menu / 2) + " click 1");
+    dialog = FindWindow(x.Name(), "蔵書資料");
   }
   if (!dialog.empty()) {
-    CloseBox(x.display, main);
+    CloseBox(x.Name(), main);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
-    heldOff = Alive(running.pid) && Visible(x.display, "蔵書目録") && Visible(x.display, "蔵書資料");
-    WmClose(x.display, dialog);
-    for (int i = 0; i < 100 && Visible(x.display, "蔵書資料"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    dialogClosed = !Visible(x.display, "蔵書資料") && Alive(running.pid);
-    CloseBox(x.display, main);
+    heldOff = Alive(running.pid) && Visible(x.Name(), "蔵書目録") && Visible(x.Name(), "蔵書資料");
+    WmClose(x.Name(), dialog);
+    for (int i = 0; i < 100 && Visible(x.Name(), "蔵書資料"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    dialogClosed = !Visible(x.Name(), "蔵書資料") && Alive(running.pid);
+    CloseBox(x.Name(), main);
     ended = EndsWithin(running.pid, 10000);
   }
   if (!ended) kill(running.pid, SIGTERM);
   testkit::ProgramRun run = drive.Finish(running);
-  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.display;
+  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.Name();
   ASSERT_FALSE(dialog.empty()) << "the menu did not open the holdings list: "
-                               << Xdo(x.display, "xdotool search --name . getwindowname %@");
+                               << Xdo(x.Name(), "xdotool search --name . getwindowname %@");
   EXPECT_TRUE(heldOff) << "the close request to the window behind the dialog went through";
   EXPECT_TRUE(dialogClosed);
   EXPECT_TRUE(ended) << "the program did not end with its window";
@@ -266,7 +199,7 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
   // The lock went with the process: a new start opens the window, and a
   // terminate signal ends that one.
   auto again = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
-  const bool opened = !FindWindow(x.display, "蔵書目録").empty();
+  const bool opened = !FindWindow(x.Name(), "蔵書目録").empty();
   kill(again.pid, SIGTERM);
   const bool stopped = EndsWithin(again.pid, 10000);
   if (!stopped) kill(again.pid, SIGKILL);
@@ -278,48 +211,48 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
 
 TEST(RealWindow, TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive) {
   if (!Have("Xvfb") || !Have("xdotool") || !Have("openbox")) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
-  XServer x;
-  if (!x.Start()) GTEST_SKIP() << "Xvfb could not start an X server here";
   testkit::InstalledDrive drive;
+  testkit::XDisplay x;
+  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
   ASSERT_TRUE(drive.Installed("bx41siryou"));
   SeedCatalogue(drive);
   const std::filesystem::path out = drive.D("siryou_out.csv");
   auto running = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
-  const std::string main = FindWindow(x.display, "蔵書目録");
+  const std::string main = FindWindow(x.Name(), "蔵書目録");
   bool saved = false;
   if (!main.empty()) {
-    Xdo(x.display, "xdotool windowactivate --sync " + main);
-    const int menu = ShellValue(Xdo(x.display, "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
+    Xdo(x.Name(), "xdotool windowactivate --sync " + main);
+    const int menu = ShellValue(Xdo(x.Name(), "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
     auto click = [&](int x0, int y0) {
-      Xdo(x.display, "xdotool mousemove --sync --window " + main + " " + std::to_string(x0) + " " +
+      Xdo(x.Name(), "xdotool mousemove --sync --window " + main + " " + std::to_string(x0) + " " +
                          std::to_string(menu + y0) + " click 1");
     };
     click(450, 20);  // 抽出実行
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     click(920, 404);  // ファイル出力
     // The dialog opens with the keyboard in its name field.
-    FindWindow(x.display, "名前を付けて保存");
+    FindWindow(x.Name(), "名前を付けて保存");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Xdo(x.display, "xdotool key --delay 20 ctrl+a BackSpace");
-    Xdo(x.display, "xdotool type --delay 20 '" + out.string() + "'");
-    Xdo(x.display, "xdotool key Return");
+    Xdo(x.Name(), "xdotool key --delay 20 ctrl+a BackSpace");
+    Xdo(x.Name(), "xdotool type --delay 20 '" + out.string() + "'");
+    Xdo(x.Name(), "xdotool key Return");
     for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     saved = std::filesystem::exists(out);
     // The message box comes up beside the main window; its OK takes Return.
     for (int i = 0; i < 400; ++i) {
-      const std::string shown = Xdo(x.display, "xdotool search --onlyvisible --name .");
+      const std::string shown = Xdo(x.Name(), "xdotool search --onlyvisible --name .");
       if (std::count(shown.begin(), shown.end(), '\n') >= 2) break;
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    Xdo(x.display, "xdotool key Return");  // the message's OK
+    Xdo(x.Name(), "xdotool key Return");  // the message's OK
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    CloseBox(x.display, main);
+    CloseBox(x.Name(), main);
   }
   if (!EndsWithin(running.pid, 10000)) kill(running.pid, SIGTERM);
   testkit::ProgramRun run = drive.Finish(running);
-  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.display;
-  EXPECT_TRUE(saved) << Xdo(x.display, "xdotool search --name . getwindowname %@");
+  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.Name();
+  EXPECT_TRUE(saved) << Xdo(x.Name(), "xdotool search --name . getwindowname %@");
   EXPECT_TRUE(run.Shown("D:\\\\siryou_out.csv に保存しました。")) << (run.transcript.empty() ? "" : run.transcript.back());
   EXPECT_NE(testkit::HostBytes(out).find("\r\n"), std::string::npos);
   EXPECT_EQ(run.exitCode, 0);

@@ -5,11 +5,8 @@
 #include "loans/circulation/circulation_files.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -23,6 +20,7 @@
 #include "runtime/service_profiles.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
+#include "testkit/two_processes.h"
 
 namespace loans {
 namespace {
@@ -277,37 +275,12 @@ TEST_F(CirculationFiles, AFolderInPlaceOfTheUserFileIsLeftAlone) {
   EXPECT_TRUE(std::filesystem::is_empty(drive.Host(kUserFile)));
 }
 
-// Runs `work` in two child processes that start at the same moment (when a
-// shared gate closes); each must exit 0. `work` gets the child's index.
-void RunTwoAtOnce(const std::function<int(int)>& work) {
-  int gate[2];
-  ASSERT_EQ(pipe(gate), 0);
-  pid_t children[2];
-  for (int child = 0; child < 2; ++child) {
-    children[child] = fork();
-    ASSERT_GE(children[child], 0);
-    if (children[child] == 0) {
-      close(gate[1]);
-      char byte;
-      (void)!read(gate[0], &byte, 1);
-      _exit(work(child));
-    }
-  }
-  close(gate[0]);
-  close(gate[1]);
-  for (pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
-}
-
 // Two terminals lending at once for users of new year groups: each new file
 // is made by one of them, and the other's count lands in it too.
 TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
   const CirculationPaths paths = BuildCirculationPaths(20240110);
   constexpr int kGroups = 100;
-  RunTwoAtOnce([&](int child) {
+  testkit::RunTwoAtOnce([&](int child) {
     int failures = 0;
     for (int group = 0; group < kGroups; ++group) {
       const std::u16string id = u"1027" + text::ZeroPad(group, 2) + text::ZeroPad(child + 1, 4);
@@ -324,14 +297,6 @@ TEST_F(CirculationFiles, TwoProcessesMakingOneUserFileKeepBothCounts) {
     EXPECT_EQ(Int16At(file, 64), 1);
   }
 }
-
-// Sleeps briefly for real, so a lock another process holds is waited for.
-class ShortSleepClock : public proc::Clock {
- public:
-  text::DateTime Now() override { return test::At(2024, 1, 10); }
-  int64_t MonotonicMs() override { return 0; }
-  void SleepMs(int64_t) override { ::usleep(200); }
-};
 
 // `count` lends as terminal `terminal`, each again while the lock is busy;
 // the number of results other than 0 and the lock's.
@@ -361,9 +326,9 @@ TEST_F(CirculationFiles, TwoTerminalsCountingAtOnceLoseNoCount) {
   MakeFolder(u"\\BXGYO\\HAITA41");
   (void)BuildCirculationPaths(20240110);
   drive.WriteBytes(kCounters, std::string(LoanCounters::kSize, '\0'));
-  proc::SetClock(std::make_shared<ShortSleepClock>());
+  proc::SetClock(std::make_shared<testkit::ShortSleepClock>(test::At(2024, 1, 10)));
   constexpr int kEach = 60;
-  RunTwoAtOnce([&](int child) { return std::min(LendMany(child + 1, kEach), 100); });
+  testkit::RunTwoAtOnce([&](int child) { return std::min(LendMany(child + 1, kEach), 100); });
   EXPECT_EQ(Int16At(kCounters, 0), 2 * kEach);
   EXPECT_EQ(Int16At(kCounters, 4), 2 * kEach);
   EXPECT_EQ(Int16At(kCounters, 584), 2 * kEach);

@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -24,6 +22,7 @@
 #include "runtime/service_profiles.h"
 #include "runtime/setting_scramble.h"
 #include "testkit/temp_drive.h"
+#include "testkit/two_processes.h"
 
 namespace loans {
 namespace {
@@ -471,14 +470,6 @@ TEST(BorrowRegistration, TheFileKeepsTheFormItWasReadIn) {
   EXPECT_EQ(drive.ReadBytes(kBorrowFile), text::ToCp932(u"1,,,a,,b,,0001,,,,\r\n2,,,c,,d,,0001,,,,\r\n"));
 }
 
-// Sleeps briefly for real, so a lock another process holds is waited for.
-class ShortSleepClock : public proc::Clock {
- public:
-  text::DateTime Now() override { return {2024, 11, 8, 9, 0, 0}; }
-  int64_t MonotonicMs() override { return 0; }
-  void SleepMs(int64_t) override { ::usleep(200); }
-};
-
 // Appends `count` entries as terminal `terminal`, again while the lock is
 // busy; the number of refusals other than the lock's.
 int AppendMany(int terminal, int count) {
@@ -503,18 +494,10 @@ int AppendMany(int terminal, int count) {
 TEST(BorrowRegistration, TwoTerminalsAtOnceLoseNoEntry) {
   testkit::TempDrive drive;
   ASSERT_TRUE(std::filesystem::create_directories(drive.Host(u"\\BXGYO\\HAITA41")));
-  proc::SetClock(std::make_shared<ShortSleepClock>());
+  proc::SetClock(std::make_shared<testkit::ShortSleepClock>(text::DateTime{2024, 11, 8, 9, 0, 0}));
   constexpr int kEach = 20;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(std::min(AppendMany(2, kEach), 100));
-  const int failures = AppendMany(1, kEach);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  testkit::RunTwoAtOnce([&](int child) { return std::min(AppendMany(child + 1, kEach), 100); });
   proc::SetClock(nullptr);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(failures, 0);
   text::StringList lines;
   lines.LoadFromBytes(drive.ReadBytes(kBorrowFile));
   ASSERT_EQ(lines.Count(), 2 * kEach);

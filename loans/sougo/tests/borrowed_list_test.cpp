@@ -3,13 +3,12 @@
 // number and the barcode search.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
 #include "loans/sougo/borrowed_list.h"
 #include "loans/sougo/tests/list_fixture.h"
+#include "testkit/two_processes.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
@@ -272,17 +271,9 @@ int LendMany(int terminal, int count) {
 
 // Two terminals lending at the same moment: every line of both survives.
 TEST_F(BorrowedListTest, TwoTerminalsSavingTheLentListAtOnceLoseNoLine) {
-  proc::SetClock(std::make_shared<test::ShortSleepClock>());
+  proc::SetClock(std::make_shared<testkit::ShortSleepClock>(test::Day(2024, 1, 10)));
   constexpr int kEach = 15;
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) ::_exit(std::min(LendMany(2, kEach), 100));
-  const int failures = LendMany(1, kEach);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(failures, 0);
+  testkit::RunTwoAtOnce([&](int child) { return std::min(LendMany(child + 1, kEach), 100); });
   BorrowedList lent;
   LoadNumberedList(kLentListFile, true, lent, false);
   ASSERT_EQ(lent.rows.size(), size_t{2 * kEach});

@@ -3,7 +3,6 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -37,14 +36,6 @@ inline const std::vector<std::u16string> kExampleList = {
 inline const std::vector<std::u16string> kOnLoanLines = {
     u"1014000321", u"45", u"1", u"0", u"1027190077", u"5年2組21席 高橋一郎", u"1", u"20240131", u"20240110",
     u"20240124"};
-
-// Sleeps briefly for real, so a lock another process holds is waited for.
-class ShortSleepClock : public proc::Clock {
- public:
-  text::DateTime Now() override { return Day(2024, 1, 10); }
-  int64_t MonotonicMs() override { return 0; }
-  void SleepMs(int64_t) override { ::usleep(200); }
-};
 
 class ListDrive : public ::testing::Test {
  protected:
