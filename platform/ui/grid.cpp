@@ -117,6 +117,24 @@ void StringGrid::SetCol(int c) {
   Notify(Aspect::kSelection);
 }
 
+void StringGrid::SetFixedCols(int n) {
+  if (n == fixedCols_) return;
+  fixedCols_ = n;
+  ResetToFixed();
+}
+
+void StringGrid::SetFixedRows(int n) {
+  if (n == fixedRows_) return;
+  fixedRows_ = n;
+  ResetToFixed();
+}
+
+void StringGrid::ResetToFixed() {
+  leftCol_ = col_ = std::clamp(fixedCols_, 0, std::max(cols_ - 1, 0));
+  topRow_ = row_ = std::clamp(fixedRows_, 0, std::max(rows_ - 1, 0));
+  Notify(Aspect::kAll);
+}
+
 void StringGrid::SetTopRow(int r) {
   if (r < 0 || r >= rows_) return;
   topRow_ = r;

@@ -30,8 +30,11 @@ class StringGrid : public Control {
   void SetRowCount(int n);
   int FixedCols() const { return fixedCols_; }
   int FixedRows() const { return fixedRows_; }
-  void SetFixedCols(int n) { fixedCols_ = n; Notify(Aspect::kAll); }
-  void SetFixedRows(int n) { fixedRows_ = n; Notify(Aspect::kAll); }
+  // A changed count puts the top-left cell and the current cell at the
+  // first cell below and right of the fixed ones, as the window library's
+  // grids do: a grid without fixed rows shows and selects its row 0.
+  void SetFixedCols(int n);
+  void SetFixedRows(int n);
 
   // Out-of-range cells read as empty and ignore writes.
   const std::u16string& Cell(int col, int row) const;
@@ -98,6 +101,7 @@ class StringGrid : public Control {
   std::function<CellStyle(int col, int row)> OnCellStyle;
 
  private:
+  void ResetToFixed();
   bool InRange(int col, int row) const { return col >= 0 && row >= 0 && col < cols_ && row < rows_; }
   int cols_ = 5, rows_ = 5, fixedCols_ = 1, fixedRows_ = 1;
   // [row][col], up to the last row written: large grids are made at a

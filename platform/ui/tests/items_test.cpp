@@ -253,4 +253,24 @@ TEST_F(ItemsTest, GridTellsOneSizeOrTheNewCountsAlone) {
   g.SetObserver(nullptr);
 }
 
+// A grid whose fixed rows or columns change shows and selects the first
+// cell past them: one without fixed rows starts at its row 0, not row 1.
+TEST_F(ItemsTest, ChangedFixedCountsPutTheTopAndTheCurrentCellPastThem) {
+  const struct {
+    int fixedCols, fixedRows, top, left;
+  } cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 2, 2, 0}, {9, 9, 4, 4}, {1, 1, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fixedCols) + "x" + std::to_string(c.fixedRows));
+    ui::StringGrid& g = form.SGcells;
+    g.SetTopRow(3);
+    g.SetRow(3);
+    g.SetFixedCols(c.fixedCols);
+    g.SetFixedRows(c.fixedRows);
+    EXPECT_EQ(g.TopRow(), c.top);
+    EXPECT_EQ(g.Row(), c.top);
+    EXPECT_EQ(g.LeftCol(), c.left);
+    EXPECT_EQ(g.Col(), c.left);
+  }
+}
+
 }  // namespace
