@@ -171,6 +171,9 @@ std::u16string FromHost(const std::filesystem::path& host) {
   for (const stdfs::path& c : rel) {
     const std::string part = c.native();
     if (part.empty() || part == ".") continue;
+    // On Windows "\" and ":" cannot be in a name: "..\..\x.csv" as one
+    // host name would read as another path on the drive.
+    if (part.find_first_of("\\:") != std::string::npos) return {};
     out += u'\\';
     out += text::FromUtf8(part);
   }

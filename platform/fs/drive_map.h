@@ -49,7 +49,8 @@ std::optional<std::filesystem::path> ToHost(std::u16string_view winPath);
 
 // The Windows path of a host path below a mapped drive's folder
 // ("/srv/library/BX41/x.csv" -> "D:\BX41\x.csv"), the root whose folder
-// holds it most closely winning; empty when it lies below none.
+// holds it most closely winning; empty when it lies below none or a name on
+// the way holds "\" or ":" (no Windows name can).
 std::u16string FromHost(const std::filesystem::path& host);
 
 // The current directory as a Windows path ("D:\BX41\Bin"), empty when it

@@ -73,38 +73,45 @@ bool NewerThanCopy(const stdfs::path& src, const stdfs::path& dst) {
   return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
-// Copies `from` into `to`, making `to` only when something goes there (or
-// empty folders are wanted). Counts files copied; failures are counted apart
-// and stop nothing.
-int CopyFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& how,
-               int& failures) {
-  auto ensure = [&] {
+// Copies `from` (Windows path `win`) into `to`, making `to` only when
+// something goes there (or empty folders are wanted). Counts files copied;
+// failures are counted apart, each told in `report` when given, and stop
+// nothing. Links to folders are not followed.
+int CopyFolder(const stdfs::path& from, const std::u16string& win, const stdfs::path& to, const TreeCopy& how,
+               int& failures, std::vector<TreeCopyFailure>* report) {
+  auto fail = [&](const std::u16string& file, int code) {
+    ++failures;
+    if (report) report->push_back({file, code});
+  };
+  auto ensure = [&](const std::u16string& file) {
     if (KindOf(to) == Kind::kFolder) return true;
     // With its parents: a folder that holds only folders is made only now,
     // when a file below it is copied.
     std::error_code ec;
     if (stdfs::create_directories(to, ec) || KindOf(to) == Kind::kFolder) return true;
-    ++failures;
+    fail(file, kCannotOpen);
     return false;
   };
-  if (how.emptyFolders && !ensure()) return 0;
+  if (how.emptyFolders && !ensure(win)) return 0;
   int copied = 0;
   for (const Entry& e : Entries(from)) {
     const stdfs::path src = from / e.host;
+    const std::u16string name = text::FromUtf8(e.host);
+    const std::u16string srcWin = win + u'\\' + name;
     struct stat st;
     const bool link = ::lstat(src.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
     if (e.kind == Kind::kFolder) {
       if (link) continue;  // no cycles through links
-      const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
-      copied += CopyFolder(src, dst, how, failures);
+      const stdfs::path dst = MatchChild(to, name);
+      copied += CopyFolder(src, srcWin, dst, how, failures, report);
     } else if (e.kind == Kind::kFile) {
-      const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
+      const stdfs::path dst = MatchChild(to, name);
       if (how.newerOnly && !NewerThanCopy(src, dst)) continue;
-      if (!ensure()) return copied;
-      if (host::Copy(src, dst, false) == kOk) {
+      if (!ensure(srcWin)) return copied;
+      if (const int rc = host::Copy(src, dst, false); rc == kOk) {
         ++copied;
       } else {
-        ++failures;
+        fail(srcWin, rc);
       }
     }
   }
@@ -213,7 +220,9 @@ std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view
   if (!r) return names;
   for (const Entry& e : Entries(r->host)) {
     const bool isFolder = e.kind == Kind::kFolder;
-    if (kind == ListKind::kFiles && isFolder) continue;
+    // A pipe, socket, device or dangling link is no file: reading one would
+    // wait or never end.
+    if (kind == ListKind::kFiles && e.kind != Kind::kFile) continue;
     if (kind == ListKind::kFolders && !isFolder) continue;
     std::u16string name = text::FromUtf8(e.host);
     if (MatchWildcard(pattern, name)) names.push_back(std::move(name));
@@ -253,11 +262,14 @@ namespace {
 // The whole file into `bytes`, sized once from the file's length and read
 // in one call where the file gives it all (the block files of 4 MB were
 // read through a small buffer and copied twice). A caller that reads many
-// files of one size into one string reuses its memory.
-int ReadWhole(const char* host, std::string& bytes) {
+// files of one size into one string reuses its memory. Only a regular file
+// is read: the open never waits (a pipe without writer), and whatever fstat
+// shows is no regular file is refused. At most `limit` bytes (negative: no
+// bound), also when the file grows while it is read.
+int ReadWhole(const char* host, std::string& bytes, int64_t limit) {
   int fd;
   do {
-    fd = ::open(host, O_RDONLY | O_CLOEXEC);
+    fd = ::open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return host::CodeOf(errno);
   struct Closer {
@@ -266,11 +278,15 @@ int ReadWhole(const char* host, std::string& bytes) {
   } closer{fd};
   struct stat st;
   if (::fstat(fd, &st) != 0) return kIoError;
-  if (S_ISDIR(st.st_mode)) return kCannotOpen;
-  // A file whose length says nothing (a pipe, a file of the kernel) is
-  // read to its end in pieces.
-  size_t want = S_ISREG(st.st_mode) && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
-  const bool sized = S_ISREG(st.st_mode) && st.st_size > 0;
+  if (!S_ISREG(st.st_mode)) return kCannotOpen;
+  if (limit >= 0 && st.st_size > limit) {
+    bytes.clear();
+    return kTooLarge;
+  }
+  // Reads of a regular file block as always.
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  const size_t want = st.st_size > 0 ? static_cast<size_t>(st.st_size) : 65536;
+  const bool sized = st.st_size > 0;
   bytes.resize(want);
   size_t got = 0;
   for (;;) {
@@ -281,6 +297,10 @@ int ReadWhole(const char* host, std::string& bytes) {
       return kIoError;
     }
     got += static_cast<size_t>(n);
+    if (limit >= 0 && static_cast<int64_t>(got) > limit) {
+      bytes.clear();
+      return kTooLarge;
+    }
     if (n == 0 || (sized && got == want)) break;  // what the length promised is read
     if (got == bytes.size()) bytes.resize(bytes.size() * 2);
   }
@@ -290,14 +310,18 @@ int ReadWhole(const char* host, std::string& bytes) {
 
 }  // namespace
 
-int ReadFile(std::u16string_view path, std::string& bytes) {
+int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
-  return ReadWhole(r->host.c_str(), bytes);
+  return ReadWhole(r->host.c_str(), bytes, limit);
 }
 
 int WriteFile(std::u16string_view path, std::string_view bytes) {
-  std::optional<Resolved> r = Resolve(path);
+  std::optional<Resolved> r;
+  {
+    host::RewriteLook look;
+    r = Resolve(path);
+  }
   if (!r) return kNotFound;
   if (r->AtRoot()) return kCannotOpen;
   return host::WriteAtomic(r->host, bytes);
@@ -358,9 +382,8 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
     win += relative;
     return fs::AppendFile(win, bytes);
   }
-  const int rc = host::Append(host, bytes, false);
-  if (rc == kOk) host::NoteBatchFolder(host_);
-  return rc;
+  host::NoteBatchFolder(host_);
+  return host::Append(host, bytes, false);
 }
 
 int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view bytes) {
@@ -375,9 +398,9 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
     const int rc = CreateExclusive(win, bytes);
     return rc == kExists ? fs::AppendFile(win, bytes) : rc;
   }
+  host::NoteBatchFolder(host_);
   int rc = host::CreateExclusive(host, bytes);
   if (rc == kExists) rc = host::Append(host, bytes, false);
-  if (rc == kOk) host::NoteBatchFolder(host_);
   return rc;
 }
 
@@ -435,7 +458,7 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
     (void)Close();
     return host::CodeOf(errno);
   }
-  if (S_ISDIR(st.st_mode)) {
+  if (!S_ISREG(st.st_mode)) {
     (void)Close();
     return kCannotOpen;
   }
@@ -443,18 +466,23 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
   // opened afresh.
   if (fd_ >= 0 && (writable_ || !forWriting) && host_ == host->native() &&
       device_ == static_cast<uint64_t>(st.st_dev) && inode_ == static_cast<uint64_t>(st.st_ino)) {
+    if (forWriting) host::NoteBatchFolder(host->parent_path());
     return kOk;
   }
   (void)Close();
   int fd;
   do {
-    fd = ::open(host->c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+    fd = ::open(host->c_str(), (forWriting ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return host::CodeOf(errno);
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return kCannotOpen;
   }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Records written in place are settled by an open batch too; its drive
+  // is opened before the first write, so a failed write-back is seen.
+  if (forWriting) host::NoteBatchFolder(host->parent_path());
   fd_ = fd;
   writable_ = forWriting;
   host_ = host->native();
@@ -486,7 +514,14 @@ int RecordFile::Close() {
   return ::close(fd) == 0 ? kOk : kIoError;
 }
 
-int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how) {
+bool Within(std::u16string_view outer, std::u16string_view inner) {
+  std::optional<Resolved> a = Resolve(outer);
+  std::optional<Resolved> b = Resolve(inner);
+  return a && b && Within(a->host, b->host);
+}
+
+int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how,
+             std::vector<TreeCopyFailure>* failures) {
   std::optional<Resolved> a = Resolve(from);
   std::optional<Resolved> b = Resolve(to);
   if (!a || !b || KindOf(a->host) != Kind::kFolder || !b->RootPresent()) return kNotFound;
@@ -498,9 +533,9 @@ int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how) {
     b = Resolve(to);
     if (!b) return kNotFound;
   }
-  int failures = 0;
-  const int copied = CopyFolder(a->host, b->host, how, failures);
-  return failures == 0 ? copied : kIoError;
+  int failed = 0;
+  const int copied = CopyFolder(a->host, std::u16string(from), b->host, how, failed, failures);
+  return failed == 0 ? copied : kIoError;
 }
 
 // A folder to make (empty folders wanted) or a file to copy, in the order
@@ -612,6 +647,19 @@ int RemoveTree(std::u16string_view path) {
   return ec ? kIoError : kOk;
 }
 
+int RemoveEmptyFolder(std::u16string_view path) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  struct stat st;
+  if (::lstat(r->host.c_str(), &st) != 0) return kOk;
+  if (!S_ISDIR(st.st_mode)) return kCannotOpen;
+  // One call decides: a file written a moment before keeps the folder.
+  if (::rmdir(r->host.c_str()) == 0) return kOk;
+  if (errno == ENOTEMPTY || errno == EEXIST) return kExists;
+  return errno == ENOENT ? kOk : kCannotOpen;
+}
+
 int DeleteFiles(std::u16string_view folder, std::u16string_view pattern) {
   std::optional<Resolved> r = Resolve(folder);
   if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
@@ -637,9 +685,9 @@ int ReadFirstLine(std::u16string_view path, std::u16string& line) {
   return list.Count() > 0 ? 1 : 0;
 }
 
-int LoadStringList(std::u16string_view path, text::StringList& list) {
+int LoadStringList(std::u16string_view path, text::StringList& list, int64_t limit) {
   std::string bytes;
-  int rc = ReadFile(path, bytes);
+  int rc = ReadFile(path, bytes, limit);
   if (rc != kOk) return rc;
   list.Clear();
   list.LoadFromBytes(bytes);

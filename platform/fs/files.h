@@ -21,6 +21,15 @@ inline constexpr int kNotFound = -1;     // file, folder or drive not there
 inline constexpr int kCannotOpen = -2;   // there, but cannot be read or written
 inline constexpr int kExists = -3;       // exclusive creation found a file
 inline constexpr int kIoError = -4;      // a read or write failed part-way
+inline constexpr int kTooLarge = -5;     // longer than the read's bound for its kind
+
+// Bounds of the reads of files another school or terminal can write, far
+// above any real one: a name there that holds more is refused, not read.
+// Downloads of such files keep the same bounds.
+inline constexpr int64_t kMessageFileLimit = int64_t{4} << 20;   // a message, a borrow request
+inline constexpr int64_t kNoticeFileLimit = int64_t{4} << 20;    // a notice of the maker's
+inline constexpr int64_t kListFileLimit = int64_t{64} << 20;     // a list, a settings file
+inline constexpr int64_t kIndexBucketLimit = int64_t{512} << 20; // one bucket of the index tree
 
 bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);
@@ -41,7 +50,8 @@ int FileTime(std::u16string_view path, text::DateTime& time);
 
 enum class ListKind { kFiles, kFolders, kBoth };
 // Names (not paths) in a folder matching a wildcard ("*.txt", "ntc_*.tx"),
-// case-insensitive, sorted by text::CompareText.
+// case-insensitive, sorted by text::CompareText. kFiles gives regular files
+// only (a link to one counts): no pipe, socket, device or dangling link.
 std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view pattern,
                                  ListKind kind = ListKind::kFiles);
 
@@ -57,17 +67,26 @@ struct DiskSpaceInfo {
 };
 int DiskSpace(std::u16string_view drive, DiskSpaceInfo& info);
 
-int ReadFile(std::u16string_view path, std::string& bytes);
-// Writes a temporary file beside the target and renames it over the target.
+// A regular file whole: anything else there (a folder, a pipe, a device) is
+// kCannotOpen without waiting for it; longer than `limit` bytes (negative:
+// no bound) is kTooLarge with `bytes` left empty.
+int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit = -1);
+// Writes a temporary file beside the target, flushed, renames it over the
+// target and flushes the folder, so the new file outlives a power cut.
 int WriteFile(std::u16string_view path, std::string_view bytes);
 // One write(2) with O_APPEND, creating the file; the folder must exist.
 int AppendFile(std::u16string_view path, std::string_view bytes);
 
 // A run of many rewrites (an index build) on this thread: while it is open,
 // WriteFile, CreateExclusive and CopyFile still show every reader a whole
-// file or the old one, also when the writer is killed, but they do not flush
-// each file to disk; Close does it once for every drive written, appends
-// included (and the destructor, when Close was not called). Batches opened inside join it.
+// file or the old one, also when the writer is killed. Each temporary's data
+// is durable before it replaces its target (a flush started at once and
+// awaited only before the rename), the folders are not flushed one by one;
+// Close settles every drive written once, appends and records written in
+// place (WriteAt, RecordFile) included (and the destructor, when Close was
+// not called). A drive is opened for that before its first write, so a
+// write-back error anywhere in the run is reported. Batches opened inside
+// join it.
 class WriteBatch {
  public:
   WriteBatch();
@@ -160,11 +179,23 @@ struct TreeCopy {
   bool newerOnly = false;     // /D: only files newer than the copy already there
   bool emptyFolders = true;   // /E: also folders that end up holding no file
 };
+// A file (or folder) a tree copy could not copy or make, and the code why.
+struct TreeCopyFailure {
+  std::u16string file;  // the Windows path below `from`
+  int code = 0;
+};
+// `inner` is `outer` or lies below it, both paths resolved and every link
+// followed (the canonical paths), so a drive mapped through a link inside
+// the other is found; false when either names no drive.
+bool Within(std::u16string_view outer, std::u16string_view inner);
 // Copies a folder tree into `to` (created with its parents), overwriting files
-// and keeping their last write times (xcopy /S /E /C /I /Y by default). Goes on
-// after a failed file and then returns kIoError; otherwise the count of files
-// copied. kCannotOpen when `to` lies inside `from`.
-int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how = {});
+// and keeping their last write times (xcopy /S /E /C /I /Y by default). Only
+// regular files are copied, and no link to a folder is followed. Goes on
+// after a failed file, tells each in `failures` when given, and then returns
+// kIoError; otherwise the count of files copied. kCannotOpen, with nothing
+// copied, when `to` lies inside `from` (Within).
+int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how = {},
+             std::vector<TreeCopyFailure>* failures = nullptr);
 // The same copy in steps, for a window that keeps answering between them:
 // Open plans it (the files and bytes to copy), each Step copies the next
 // files, and a run left before its end has copied whole files only.
@@ -197,6 +228,10 @@ class TreeCopyRun {
 
 // Removes a folder and all below it (rd /S /Q); 0 also when absent.
 int RemoveTree(std::u16string_view path);
+// Removes a folder only while it is empty at that moment (rd without /S):
+// 0 also when absent, kExists when something is in it (it stays),
+// kCannotOpen for a file of that name or the drive's root.
+int RemoveEmptyFolder(std::u16string_view path);
 // Deletes the files of a folder matching a wildcard (DEL); returns the count.
 int DeleteFiles(std::u16string_view folder, std::u16string_view pattern);
 
@@ -204,9 +239,9 @@ int DeleteFiles(std::u16string_view folder, std::u16string_view pattern);
 // line, 0 when the file holds no line (line left empty), or a negative code.
 int ReadFirstLine(std::u16string_view path, std::u16string& line);
 
-// A string list from a file (kNotFound, kCannotOpen), or to a file written
-// whole as above.
-int LoadStringList(std::u16string_view path, text::StringList& list);
+// A string list from a file (kNotFound, kCannotOpen, kTooLarge past `limit`
+// bytes), or to a file written whole as above.
+int LoadStringList(std::u16string_view path, text::StringList& list, int64_t limit = -1);
 int SaveStringList(std::u16string_view path, const text::StringList& list,
                    text::Encoding encoding = text::Encoding::kCp932);
 

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cctype>
 #include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,6 +54,24 @@ int OpenRetry(const char* path, int flags, mode_t mode = 0666) {
   return fd;
 }
 
+// Open's result for something that is no regular file (a pipe, a device).
+constexpr int kNotRegular = -2;
+
+// A regular file opened without waiting on it (a pipe with no writer would
+// block the open for ever), then with blocking reads and writes again; -1
+// with errno, or kNotRegular.
+int OpenRegular(const stdfs::path& file, int flags) {
+  const int fd = OpenRetry(file.c_str(), flags | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return -1;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kNotRegular;
+  }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -67,15 +87,36 @@ bool IsFolder(const stdfs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// The batch of this thread: folders already swept, and one open folder per
-// file system written, for the sync at the end.
+// A rewrite of a batch whose temporary waits for the batch's next sync
+// before it replaces its target.
+struct PendingRename {
+  std::string tmp, target;
+};
+
+// The batch of this thread: folders already swept, one open folder per file
+// system written (opened before its first write, for the syncs), and the
+// rewrites whose renames wait for a sync.
 struct Batch {
   int depth = 0;
   std::set<std::string> swept;
   std::vector<std::pair<dev_t, int>> drives;
   std::string lastFolder;  // the last told by NoteBatchFolder
+  bool failed = false;     // a drive could not be opened or synced
+  std::vector<PendingRename> pending;
+  std::unordered_map<std::string, size_t> pendingAt;  // folded target -> index
+  std::set<std::string> pendingFolders;               // folded parents
+  int64_t pendingBytes = 0;
+  std::chrono::steady_clock::time_point pendingSince;
 };
 thread_local Batch batch;
+
+// Host paths compared as the drive map's lookup does: ASCII case ignored.
+std::string Folded(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
 
 void NoteBatchDrive(const stdfs::path& dir) {
   struct stat st;
@@ -85,7 +126,42 @@ void NoteBatchDrive(const stdfs::path& dir) {
   }
   const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd >= 0) batch.drives.emplace_back(st.st_dev, fd);
+  else batch.failed = true;  // nothing could settle what goes there
 }
+
+std::atomic<int> syncFault{0};
+
+// One sync of every drive written so far; false when one failed.
+bool SyncDrives() {
+  bool ok = true;
+  for (const auto& d : batch.drives) ok = syncFault.load() == 0 && ::syncfs(d.second) == 0 && ok;
+  return ok;
+}
+
+// The waiting temporaries made durable with one sync, then renamed over
+// their targets. After a failed sync none replaces its target: the old
+// files stay, and the batch reports the failure at its close.
+void SettlePending() {
+  if (batch.pending.empty()) return;
+  std::vector<PendingRename> pending = std::move(batch.pending);
+  batch.pending.clear();
+  batch.pendingAt.clear();
+  batch.pendingFolders.clear();
+  batch.pendingBytes = 0;
+  const bool synced = SyncDrives();
+  if (!synced) batch.failed = true;
+  for (const PendingRename& p : pending) {
+    if (synced && ::rename(p.tmp.c_str(), p.target.c_str()) == 0) continue;
+    if (synced) batch.failed = true;
+    ::unlink(p.tmp.c_str());
+  }
+}
+
+// A batch holds at most this much unrenamed, and not for long: a peer's
+// sweep takes temporaries untouched for kAbandonedTempMs.
+constexpr size_t kPendingFiles = 20000;
+constexpr int64_t kPendingBytes = int64_t{1} << 30;
+constexpr auto kPendingAge = std::chrono::seconds(60);
 
 std::atomic<int> linkFault{0};
 std::atomic<int> noReplaceFault{0};
@@ -144,6 +220,9 @@ using Writer = std::function<bool(int fd)>;
 // Writes the temporary whole and durable; on failure it is gone again.
 int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
              const struct stat* keep) {
+  // The drive is open for the batch's sync before anything goes there, so
+  // a write-back error of this file is reported at the sync.
+  if (batch.depth > 0) NoteBatchFolder(target.parent_path());
   int fd = MakeTemp(target, tmp);
   if (fd < 0) return CodeOf(-fd);
   Fd file(fd);
@@ -151,7 +230,6 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
   if (ok && keep != nullptr) ok = ::fchmod(file.get(), keep->st_mode & 07777) == 0;
   if (ok && batch.depth == 0) ok = ::fsync(file.get()) == 0;
   ok = file.Close() && ok;
-  if (ok && batch.depth > 0) NoteBatchDrive(target.parent_path());
   if (!ok) {
     ::unlink(tmp.c_str());
     return kIoError;
@@ -160,6 +238,40 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
 }
 
 void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own);
+
+// The folder's entries on the disk: a file renamed into it stays after a
+// power cut. A file system that cannot flush a folder (EINVAL) keeps its
+// entries its own way.
+bool SyncFolder(const stdfs::path& dir) {
+  const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+  ::close(fd);
+  return ok;
+}
+
+// A batch's rewrite: the written temporary waits for the next sync of the
+// batch, which makes its data durable before it replaces the target. A
+// second rewrite of the same target before then takes the first one's place.
+int Defer(const stdfs::path& file, const stdfs::path& tmp) {
+  std::string key = Folded(file.native());
+  if (auto it = batch.pendingAt.find(key); it != batch.pendingAt.end()) {
+    PendingRename& earlier = batch.pending[it->second];
+    ::unlink(earlier.tmp.c_str());
+    earlier = {tmp.native(), file.native()};
+  } else {
+    if (batch.pending.empty()) batch.pendingSince = std::chrono::steady_clock::now();
+    batch.pendingAt.emplace(std::move(key), batch.pending.size());
+    batch.pendingFolders.insert(Folded(file.parent_path().native()));
+    batch.pending.push_back({tmp.native(), file.native()});
+  }
+  struct stat st;
+  if (::stat(tmp.c_str(), &st) == 0) batch.pendingBytes += st.st_size;
+  if (batch.pending.size() >= kPendingFiles || batch.pendingBytes >= kPendingBytes ||
+      std::chrono::steady_clock::now() - batch.pendingSince > kPendingAge)
+    SettlePending();
+  return kOk;
+}
 
 int ReplaceWith(const stdfs::path& file, const Writer& write) {
   if (IsFolder(file)) return kCannotOpen;
@@ -172,12 +284,13 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
   int rc = FillTemp(file, write, tmp, existed ? &st : nullptr);
   if (rc != kOk) return rc;
   RemoveAbandonedTemps(file, tmp);
+  if (batch.depth > 0) return Defer(file, tmp);
   if (::rename(tmp.c_str(), file.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
     return CodeOf(err);
   }
-  return kOk;
+  return SyncFolder(file.parent_path()) ? kOk : kIoError;
 }
 
 bool NoHardLinks(int err) {
@@ -279,19 +392,33 @@ void BatchOpen() { ++batch.depth; }
 
 int BatchClose() {
   if (batch.depth == 0 || --batch.depth > 0) return kOk;
-  bool ok = true;
-  for (const auto& [dev, fd] : batch.drives) {
-    ok = ::syncfs(fd) == 0 && ok;
-    ::close(fd);
-  }
+  // The temporaries durable and in place, then the renames, appends and
+  // records written in place settled by a second sync.
+  SettlePending();
+  bool ok = SyncDrives() && !batch.failed;
+  for (const auto& d : batch.drives) ::close(d.second);
   batch.drives.clear();
   batch.swept.clear();
   batch.lastFolder.clear();
+  batch.failed = false;
   return ok ? kOk : kIoError;
+}
+
+thread_local bool RewriteLook::active = false;
+
+void SettleBefore(const stdfs::path& path) {
+  if (batch.pending.empty()) return;
+  const std::string key = Folded(path.native());
+  bool due = batch.pendingAt.contains(key) || batch.pendingFolders.contains(key);
+  // A folder above a waiting file (a listing, a removal of the tree).
+  for (auto it = batch.pendingFolders.begin(); !due && it != batch.pendingFolders.end(); ++it)
+    due = it->size() > key.size() && it->compare(0, key.size(), key) == 0 && (*it)[key.size()] == '/';
+  if (due) SettlePending();
 }
 
 void SetLinkFault(int err) { linkFault = err; }
 void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
+void SetSyncFault(int err) { syncFault = err; }
 
 int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   struct stat seen;
@@ -329,11 +456,10 @@ bool IsTempName(std::string_view name) {
 }
 
 int Read(const stdfs::path& file, std::string& bytes) {
-  Fd fd(OpenRetry(file.c_str(), O_RDONLY));
-  if (!fd.ok()) return CodeOf(errno);
+  Fd fd(OpenRegular(file, O_RDONLY));
+  if (!fd.ok()) return fd.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
   struct stat st;
   if (::fstat(fd.get(), &st) != 0) return kIoError;
-  if (S_ISDIR(st.st_mode)) return kCannotOpen;
   std::string out;
   if (st.st_size > 0) out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -361,14 +487,15 @@ void NoteBatchFolder(const stdfs::path& dir) {
 }
 
 int Append(const stdfs::path& file, std::string_view bytes, bool noteBatch) {
+  // A batch settles appended files with the rest at its close; its drive is
+  // open before the write.
+  if (noteBatch && batch.depth > 0) NoteBatchFolder(file.parent_path());
   Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_APPEND | O_CREAT));
   if (!fd.ok()) return CodeOf(errno);
   // One write keeps a record whole among several terminals' appends; the
   // loop only continues a write the kernel cut short.
   if (!WriteAll(fd.get(), bytes)) return kIoError;
   if (!fd.Close()) return kIoError;
-  // A batch settles appended files with the rest at its close.
-  if (noteBatch && batch.depth > 0) NoteBatchDrive(file.parent_path());
   return kOk;
 }
 
@@ -411,15 +538,16 @@ int WriteAtFd(int fd, int64_t offset, std::string_view bytes) {
 
 int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& bytes) {
   if (offset < 0 || size < 0 || size > INT32_MAX) return kIoError;
-  Fd fd(OpenRetry(file.c_str(), O_RDONLY));
-  if (!fd.ok()) return CodeOf(errno);
+  Fd fd(OpenRegular(file, O_RDONLY));
+  if (!fd.ok()) return fd.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
   return ReadAtFd(fd.get(), offset, size, bytes);
 }
 
 int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   if (offset < 0) return kIoError;
-  Fd fd(OpenRetry(file.c_str(), O_WRONLY));
-  if (!fd.ok()) return CodeOf(errno);
+  Fd fd(OpenRegular(file, O_WRONLY));
+  if (!fd.ok()) return fd.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
+  NoteBatchFolder(file.parent_path());
   if (const int rc = WriteAtFd(fd.get(), offset, bytes); rc != kOk) return rc;
   return fd.Close() ? kOk : kIoError;
 }
@@ -429,12 +557,14 @@ int CreateExclusive(const stdfs::path& file, std::string_view bytes) {
 }
 
 int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {
-  Fd in(OpenRetry(from.c_str(), O_RDONLY));
-  if (!in.ok()) return CodeOf(errno);
+  Fd in(OpenRegular(from, O_RDONLY));
+  if (!in.ok()) return in.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
   struct stat st;
   if (::fstat(in.get(), &st) != 0) return kIoError;
-  if (S_ISDIR(st.st_mode)) return kCannotOpen;
   bool readFailed = false;
+  // Copies keep the source's last write time, as a Windows copy does; it is
+  // set on the temporary, so the copy has it once it bears the name.
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
   Writer stream = [&](int out) {
     char buf[65536];
     for (;;) {
@@ -444,15 +574,14 @@ int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {
         readFailed = true;
         return false;
       }
-      if (n == 0) return true;
+      if (n == 0) break;
       if (!WriteAll(out, std::string_view(buf, static_cast<size_t>(n)))) return false;
     }
+    (void)::futimens(out, times);
+    return true;
   };
   int rc = failIfExists ? CreateWith(to, stream) : ReplaceWith(to, stream);
   if (rc != kOk) return readFailed ? kIoError : rc;
-  // Copies keep the source's last write time, as a Windows copy does.
-  const struct timespec times[2] = {st.st_atim, st.st_mtim};
-  ::utimensat(AT_FDCWD, to.c_str(), times, 0);
   return kOk;
 }
 

@@ -12,8 +12,8 @@
 namespace fs::host {
 
 int Read(const std::filesystem::path& file, std::string& bytes);
-// Temporary file beside the target (flushed to disk), then rename(2) over it;
-// the target's permission bits are kept. The temporary never outlives a
+// Temporary file beside the target (flushed to disk), then rename(2) over it
+// and the folder flushed; the target's permission bits are kept. The temporary never outlives a
 // failure; those of writers killed half-way are removed by a later rewrite
 // or creation of the same file once older than kAbandonedTempMs.
 int WriteAtomic(const std::filesystem::path& file, std::string_view bytes);
@@ -54,16 +54,34 @@ int Copy(const std::filesystem::path& from, const std::filesystem::path& to,
 int RemoveIfStale(const std::filesystem::path& file, int64_t olderThanMs);
 
 // While a batch is open on this thread, temporaries are not flushed one by
-// one (each rename still shows readers a whole file), abandoned temporaries
-// are swept once per folder, and BatchClose settles every written drive's
-// data (appends included) with one sync. Nested opens join the outer batch.
+// one: a rewrite's temporary waits, unrenamed, for the batch's next sync (at
+// its close, before a look at the file, or when many wait), and only then
+// replaces its target, so each target is the old file or a durable new one.
+// Abandoned temporaries are swept once per folder, and BatchClose settles
+// every written drive (appends and records in place included) with one
+// more sync. Nested opens join the outer batch.
 void BatchOpen();
-int BatchClose();  // kIoError when a drive could not be synced
+int BatchClose();  // kIoError when a drive could not be opened or synced
+// Before a look at `path` (a file, or a folder above files) while rewrites
+// of the batch wait for its sync: they are settled first, so the look sees
+// them as a reader outside the batch will.
+void SettleBefore(const std::filesystem::path& path);
+// While one lives on this thread, resolving a path settles nothing: the
+// resolve of a rewrite's own target (a waiting rewrite of it is replaced).
+struct RewriteLook {
+  RewriteLook() { active = true; }
+  ~RewriteLook() { active = false; }
+  RewriteLook(const RewriteLook&) = delete;
+  RewriteLook& operator=(const RewriteLook&) = delete;
+  static thread_local bool active;
+};
 
 // Tests stand in for file systems without hard links or without a rename
 // that never replaces: the call fails with `err` (0: the real call again).
 void SetLinkFault(int err);
 void SetNoReplaceRenameFault(int err);
+// The same for a batch's sync of a drive (a write-back error reported).
+void SetSyncFault(int err);
 
 // The code of a failed call's errno: kNotFound for a missing file or
 // folder, kCannotOpen for the rest.

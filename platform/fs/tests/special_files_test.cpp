@@ -1,0 +1,270 @@
+// What another terminal or school can leave where the suite reads its data
+// (pipes, sockets, links to devices, dangling links, files of any length),
+// the durability of saves inside and outside a batch, host names that are
+// no Windows names, and the removal of a folder only while it is empty.
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/fs/drive_map.h"
+#include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
+#include "platform/text/search.h"
+#include "testkit/temp_drive.h"
+#include "testkit/wait.h"
+
+namespace fs {
+namespace {
+
+namespace stdfs = std::filesystem;
+
+std::string HostRead(const stdfs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class SpecialFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(CreateDirectories(kFolder), kOk);
+    dir_ = drive_.Host(kFolder);
+    drive_.WriteBytes(std::u16string(kFolder) + u"\\good.txt", "good");
+    drive_.WriteBytes(std::u16string(kFolder) + u"\\large.txt", std::string(5000, 'x'));
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0666), 0);
+    stdfs::create_symlink("/dev/zero", dir_ / "zero.txt");
+    stdfs::create_symlink(dir_ / "gone", dir_ / "dangling.txt");
+    stdfs::create_symlink(dir_ / "good.txt", dir_ / "linked.txt");
+    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const std::string name = (dir_ / "socket.txt").native();
+    ASSERT_LT(name.size(), sizeof addr.sun_path);
+    name.copy(addr.sun_path, name.size());
+    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  }
+  void TearDown() override { ::close(socket_); }
+
+  static constexpr std::u16string_view kFolder = u"\\BXGYO\\Message\\RECVbox";
+  static std::u16string At(std::u16string_view name) { return std::u16string(kFolder) + u"\\" + std::u16string(name); }
+
+  testkit::TempDrive drive_;
+  stdfs::path dir_;
+  int socket_ = -1;
+};
+
+// None of these may block or read without end; a test that hangs here
+// is the fault itself.
+TEST_F(SpecialFiles, OnlyRegularFilesAreListedAndRead) {
+  EXPECT_EQ(List(kFolder, u"*.txt"), (std::vector<std::u16string>{u"good.txt", u"large.txt", u"linked.txt"}));
+  EXPECT_EQ(List(kFolder, u"*.txt", ListKind::kBoth).size(), 7u) << "everything is still there";
+  struct Case {
+    std::u16string name;
+    int64_t limit;
+    int result;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {u"good.txt", -1, kOk, "good"},
+      {u"linked.txt", 4, kOk, "good"},
+      {u"large.txt", 4999, kTooLarge, ""},
+      {u"large.txt", 5000, kOk, std::string(5000, 'x')},
+      {u"fifo.txt", -1, kCannotOpen, ""},
+      {u"zero.txt", -1, kCannotOpen, ""},
+      {u"socket.txt", -1, kCannotOpen, ""},
+      {u"dangling.txt", -1, kNotFound, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.name.begin(), c.name.end()));
+    std::string bytes = "before";
+    EXPECT_EQ(ReadFile(At(c.name), bytes, c.limit), c.result);
+    if (c.result == kOk || c.result == kTooLarge) {
+      EXPECT_EQ(bytes, c.bytes);
+    }
+    text::StringList lines;
+    EXPECT_EQ(LoadStringList(At(c.name), lines, c.limit), c.result);
+    if (c.result != kOk && c.result != kTooLarge) {
+      // Records and copies refuse them as well.
+      RecordFile record;
+      EXPECT_LT(record.Open(At(c.name)), 0);
+      EXPECT_LT(ReadAt(At(c.name), 0, 16, bytes), 0);
+      EXPECT_LT(CopyFile(At(c.name), At(u"copy.txt"), false), 0);
+      EXPECT_FALSE(FileExists(At(c.name)));
+    }
+  }
+  // A tree copy takes the regular files only.
+  EXPECT_EQ(CopyTree(kFolder, u"\\BACKUP"), 3);
+  EXPECT_EQ(List(u"\\BACKUP", u"*", ListKind::kBoth),
+            (std::vector<std::u16string>{u"good.txt", u"large.txt", u"linked.txt"}));
+}
+
+TEST(FromHostNames, ANameHoldingABackslashOrColonIsNoPathOnTheDrive) {
+  testkit::TempDrive drive;
+  const stdfs::path d = drive.Host(u"D:\\");
+  const struct {
+    std::string host;
+    std::u16string win;
+  } kCases[] = {
+      {"BX41/out/x.csv", u"D:\\BX41\\out\\x.csv"},
+      {"BX41/out/..\\..\\BX41\\x.csv", u""},  // typed in the dialog below D:
+      {"BX41/out/C:x.csv", u""},
+      {"BX41/a:b/x.csv", u""},
+  };
+  for (const auto& c : kCases) EXPECT_EQ(FromHost(d / c.host), c.win) << c.host;
+}
+
+TEST(RemoveEmptyFolder, RemovesOnlyWhatIsEmptyThen) {
+  testkit::TempDrive drive;
+  drive.WriteBytes(u"\\BXDAT\\廃棄41\\HAIKI.txt", "a record");
+  ASSERT_EQ(CreateDirectories(u"\\BXDAT\\empty"), kOk);
+  drive.WriteBytes(u"\\BXDAT\\file", "x");
+  const struct {
+    std::u16string path;
+    int result;
+    bool left;
+  } kCases[] = {
+      {u"\\BXDAT\\廃棄41", kExists, true},
+      {u"\\BXDAT\\empty", kOk, false},
+      {u"\\BXDAT\\missing", kOk, false},
+      {u"\\BXDAT\\file", kCannotOpen, true},
+      {u"\\", kCannotOpen, true},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(RemoveEmptyFolder(c.path), c.result) << std::string(c.path.begin(), c.path.end());
+    EXPECT_EQ(stdfs::exists(drive.Host(c.path)), c.left);
+  }
+  EXPECT_EQ(drive.ReadBytes(u"\\BXDAT\\廃棄41\\HAIKI.txt"), "a record");
+}
+
+TEST(TreeCopy, FollowsNoLinkRefusesACopyIntoItselfAndNamesEachFailure) {
+  testkit::TempDrive drive;
+  drive.WriteBytes(u"\\BXDAT\\a.txt", "a");
+  drive.WriteBytes(u"\\BXDAT\\sub\\b.txt", "b");
+  const stdfs::path data = drive.Host(u"\\BXDAT");
+  stdfs::create_directory_symlink(".", data / "loop");
+  // A drive mapped through a link below the source is inside it.
+  const stdfs::path e = drive.AddDrive(u"E:");
+  stdfs::remove(e);
+  stdfs::create_directory_symlink(data / "sub", e);
+  EXPECT_TRUE(Within(u"\\BXDAT", u"E:\\BXDAT"));
+  EXPECT_FALSE(Within(u"E:\\BXDAT", u"\\BXDAT"));
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"E:\\BXDAT"), kCannotOpen);
+  EXPECT_FALSE(stdfs::exists(data / "sub" / "BXDAT")) << "nothing copied";
+
+  const stdfs::path f = drive.AddDrive(u"F:");
+  std::vector<TreeCopyFailure> failures;
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"F:\\BXDAT", {}, &failures), 2);
+  EXPECT_TRUE(failures.empty());
+  EXPECT_FALSE(stdfs::exists(f / "BXDAT" / "loop")) << "the link to a folder is not followed";
+  // A file that cannot go where it should: a folder of its name there.
+  stdfs::remove(f / "BXDAT" / "a.txt");
+  stdfs::create_directories(f / "BXDAT" / "a.txt" / "x");
+  EXPECT_EQ(CopyTree(u"\\BXDAT", u"F:\\BXDAT", {}, &failures), kIoError);
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].file, u"\\BXDAT\\a.txt");
+  EXPECT_EQ(failures[0].code, kCannotOpen);
+  EXPECT_EQ(HostRead(f / "BXDAT" / "sub" / "b.txt"), "b") << "the copy went on";
+}
+
+class DurableSaves : public ::testing::Test {
+ protected:
+  ~DurableSaves() override { host::SetSyncFault(0); }
+  testkit::TempDrive drive_;
+};
+
+// Inside a batch a rewrite replaces its target only once its data are on
+// the disk: a reader outside sees the old file until the batch's sync, a
+// look through the file layer settles first, and a failed sync replaces
+// nothing and fails the batch.
+TEST_F(DurableSaves, ABatchReplacesATargetOnlyWithDurableData) {
+  drive_.WriteBytes(u"\\BXGYO\\a.txt", "old a");
+  drive_.WriteBytes(u"\\BXGYO\\b.txt", "old b");
+  const stdfs::path a = drive_.Host(u"\\BXGYO\\a.txt"), b = drive_.Host(u"\\BXGYO\\b.txt");
+  {
+    WriteBatch batch;
+    ASSERT_EQ(WriteFile(u"\\BXGYO\\a.txt", "new a"), kOk);
+    ASSERT_EQ(WriteFile(u"\\BXGYO\\A.TXT", "newer a"), kOk);  // the same target, its case aside
+    EXPECT_EQ(HostRead(a), "old a") << "not yet durable";
+    std::string bytes;
+    ASSERT_EQ(ReadFile(u"\\BXGYO\\a.txt", bytes), kOk);
+    EXPECT_EQ(bytes, "newer a");
+    EXPECT_EQ(HostRead(a), "newer a");
+    ASSERT_EQ(WriteFile(u"\\BXGYO\\b.txt", "new b"), kOk);
+    EXPECT_EQ(batch.Close(), kOk);
+  }
+  EXPECT_EQ(HostRead(b), "new b");
+  {
+    WriteBatch batch;
+    ASSERT_EQ(WriteFile(u"\\BXGYO\\b.txt", "lost b"), kOk);
+    host::SetSyncFault(EIO);
+    EXPECT_EQ(batch.Close(), kIoError);
+  }
+  host::SetSyncFault(0);
+  EXPECT_EQ(HostRead(b), "new b") << "the old file stays";
+  EXPECT_EQ(List(u"\\BXGYO", u"*"), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(drive_.Host(u"\\BXGYO")), stdfs::directory_iterator()), 2)
+      << "no temporary left";
+}
+
+// A run that only writes records in place is settled too, and a sync that
+// fails is told.
+TEST_F(DurableSaves, ABatchOfRecordsInPlaceIsSynced) {
+  drive_.WriteBytes(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", std::string(64, '\0'));
+  host::SetSyncFault(EIO);
+  {
+    WriteBatch batch;
+    RecordFile records;
+    ASSERT_EQ(records.Open(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", true), kOk);
+    ASSERT_EQ(records.WriteAt(32, std::string(32, '\1')), kOk);
+    EXPECT_EQ(batch.Close(), kIoError);
+  }
+  {
+    WriteBatch batch;
+    ASSERT_EQ(WriteAt(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", 0, std::string(32, '\2')), kOk);
+    EXPECT_EQ(batch.Close(), kIoError);
+  }
+  host::SetSyncFault(0);
+  WriteBatch batch;
+  ASSERT_EQ(WriteAt(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", 0, std::string(32, '\3')), kOk);
+  EXPECT_EQ(batch.Close(), kOk);
+}
+
+// A writer killed in the middle of a batch leaves every target whole: the
+// old file or the new one, never a part.
+TEST_F(DurableSaves, AKillInTheMiddleOfABatchLeavesWholeFiles) {
+  constexpr int kFiles = 200;
+  const std::string oldBytes(3000, 'o'), newBytes(7000, 'n');
+  for (int i = 0; i < kFiles; ++i) drive_.WriteBytes(u"\\BXGYO\\U\\" + text::IntToText(i), oldBytes);
+  const stdfs::path ready = drive_.Root() / "ready";
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    WriteBatch batch;
+    for (int round = 0;; ++round) {
+      for (int i = 0; i < kFiles; ++i) (void)WriteFile(u"\\BXGYO\\U\\" + text::IntToText(i), newBytes);
+      if (round == 0) std::ofstream(ready) << "x";
+      std::string bytes;
+      (void)ReadFile(u"\\BXGYO\\U\\0", bytes);  // settles, renames
+    }
+  }
+  EXPECT_TRUE(testkit::WaitUntil([&] { return stdfs::exists(ready); }));
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  ASSERT_TRUE(stdfs::exists(ready));
+  for (int i = 0; i < kFiles; ++i) {
+    const std::string bytes = HostRead(drive_.Host(u"\\BXGYO\\U\\" + text::IntToText(i)));
+    EXPECT_TRUE(bytes == oldBytes || bytes == newBytes) << i << ": " << bytes.size();
+  }
+}
+
+}  // namespace
+}  // namespace fs
