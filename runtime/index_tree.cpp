@@ -649,6 +649,9 @@ int IndexTreeGuard::KeepAlive() {
 
 void IndexTreeGuard::Release() {
   if (!held_) return;
+  // The buckets rewritten under the guard are in place before the next
+  // writer reads them (a batch's rewrites wait for its sync).
+  const fs::BatchPause settled;
   held_ = false;
   if (Own()) (void)fs::DeleteFile(kIndexGuardFile);
 }

@@ -1,6 +1,7 @@
 #include "runtime/launch.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/proc/close_request.h"
 
 namespace runtime {
 namespace {
@@ -103,6 +104,8 @@ FinderStart FinderStartOf(int32_t menu) {
 }
 
 int LaunchProgram(const LaunchRequest& request) {
+  // The system closes the program: nothing is started, nor logged as called.
+  if (proc::CloseRequested()) return -1;
   if (!request.startDirectory.empty()) fs::SetCurrentDirectory(request.startDirectory);
   if (request.log && request.record) request.log->WriteLog(*request.record);
   bool waits = request.mode == proc::LaunchMode::Wait && request.window;

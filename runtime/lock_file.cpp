@@ -2,6 +2,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
+#include "platform/proc/close_request.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
@@ -150,7 +151,8 @@ Outcome WaitAndTake(ProgramServices& program, std::u16string_view name, int32_t 
       case Attempt::kBusy: break;
     }
     proc::TheClock().SleepMs(kPollMs);
-    if (++polls > program.values.LockWaitSeconds) return Outcome::kTimedOut;
+    // The system closes the program: it waits no more (nothing is taken).
+    if (++polls > program.values.LockWaitSeconds || proc::CloseRequested()) return Outcome::kTimedOut;
     if (waitLabel) program.View().SetVisible(kWaitLabel, true);
   }
 }
@@ -163,6 +165,10 @@ std::u16string LockFilePath(std::u16string_view name) {
 
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode) {
+  // Other terminals wait on these files: written at once even inside a
+  // batch, and what the batch wrote under the lock is in place before the
+  // lock goes.
+  const fs::BatchPause pause;
   if (mode == kLockRelease) return Release(program, name, owner);
 
   if (SkipsLocks(program)) return kLockHeld;

@@ -71,6 +71,9 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
     OwnCloseQuery(canClose);
     if (canClose) skeleton_.Close(*this);
   }
+  // The close the system asks for (log-out, shutdown): the common close
+  // steps run also when the program's own refused the close.
+  void FormEndSession() override { skeleton_.Close(*this); }
 
   // Commands every program carries.
   void DownloadLatestVersion() { skeleton_.DownloadLatestVersion(*this); }

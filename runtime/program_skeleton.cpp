@@ -1,6 +1,7 @@
 #include "runtime/program_skeleton.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/proc/close_request.h"
 #include "platform/text/c_number.h"
 #include "runtime/build_check.h"
 #include "runtime/settings_readers.h"
@@ -203,6 +204,8 @@ void ProgramSkeleton::Activate(SkeletonHost& host) {
 }
 
 void ProgramSkeleton::ReEnter() {
+  // A start refused because the system closes the program is no return.
+  if (proc::CloseRequested()) return;
   closed_ = false;
   Register();
 }

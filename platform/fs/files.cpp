@@ -404,6 +404,10 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
   return rc;
 }
 
+BatchPause::BatchPause() : depth_(host::BatchPause()) {}
+
+BatchPause::~BatchPause() { host::BatchResume(depth_); }
+
 WriteBatch::WriteBatch() { host::BatchOpen(); }
 
 WriteBatch::~WriteBatch() { (void)Close(); }

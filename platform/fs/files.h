@@ -100,6 +100,20 @@ class WriteBatch {
   bool open_ = true;
 };
 
+// While one lives, this thread's writes are published and flushed one by
+// one as outside a batch (files other terminals wait on, as lock files);
+// what an open batch holds waiting is settled first.
+class BatchPause {
+ public:
+  BatchPause();
+  ~BatchPause();
+  BatchPause(const BatchPause&) = delete;
+  BatchPause& operator=(const BatchPause&) = delete;
+
+ private:
+  int depth_ = 0;
+};
+
 // Many files below one folder in a run (an index flush): the folder is
 // resolved once, and a path below it whose names have no case (digits) is
 // taken as spelled, so each file costs only its own calls. A path below

@@ -404,6 +404,15 @@ int BatchClose() {
   return ok ? kOk : kIoError;
 }
 
+int BatchPause() {
+  SettlePending();
+  const int depth = batch.depth;
+  batch.depth = 0;
+  return depth;
+}
+
+void BatchResume(int depth) { batch.depth = depth; }
+
 thread_local bool RewriteLook::active = false;
 
 void SettleBefore(const stdfs::path& path) {

@@ -66,6 +66,10 @@ int BatchClose();  // kIoError when a drive could not be opened or synced
 // of the batch wait for its sync: they are settled first, so the look sees
 // them as a reader outside the batch will.
 void SettleBefore(const std::filesystem::path& path);
+// Settles what waits and leaves the batch for a while: the depth to hand
+// back to BatchResume.
+int BatchPause();
+void BatchResume(int depth);
 // While one lives on this thread, resolving a path settles nothing: the
 // resolve of a rewrite's own target (a waiting rewrite of it is replaced).
 struct RewriteLook {

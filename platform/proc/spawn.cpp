@@ -13,6 +13,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/proc/close_request.h"
 #include "platform/text/unicode.h"
 
 namespace proc {
@@ -243,6 +244,8 @@ std::string FindProgramFile(std::u16string_view program) {
 }
 
 int Spawn(LaunchMode mode, std::u16string_view program, std::u16string_view args) {
+  // The system is closing the program: nothing more is started.
+  if (CloseRequested()) return kCannotStart;
   SpawnObserver observer;
   {
     ObserverSlot& slot = TheObserver();
@@ -282,7 +285,7 @@ std::optional<std::string> ChildVariable(const std::string& name) {
 }
 
 int StartCommand(LaunchMode mode, const std::vector<std::u16string>& argv) {
-  if (argv.empty() || argv[0].empty()) return kCannotStart;
+  if (argv.empty() || argv[0].empty() || CloseRequested()) return kCannotStart;
   Command command;
   for (const std::u16string& a : argv) command.args.push_back(text::ToUtf8(a));
   if (command.args[0].find('\0') != std::string::npos) return kCannotStart;

@@ -25,7 +25,8 @@ inline constexpr int kCannotStart = -1;
 // when it cannot be started. NoWait: 0 once it runs on its own (it is no
 // child of ours, so no zombie is left), kCannotStart. Overlay: no return
 // when the process was replaced; kCannotStart and the caller goes on.
-// A name holding a path separator is refused with kCannotStart.
+// A name holding a path separator is refused with kCannotStart, and so is
+// every start once the system asked for the close (close_request.h).
 int Spawn(LaunchMode mode, std::u16string_view program, std::u16string_view args);
 
 // Called before every Spawn (also one that fails) with the caller's values,

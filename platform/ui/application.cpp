@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "platform/proc/close_request.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/headless.h"
@@ -66,7 +67,9 @@ Answer Application::MessageBox(std::u16string_view text, std::u16string_view cap
   m.buttons = buttons;
   m.icon = icon;
   m.defaultButton = std::clamp(defaultButton, 0, ButtonCount(buttons) - 1);
-  m.answer = backend_->AskMessage(m);
+  // A box up when the system asks for the close is closed as cancelled.
+  if (!closeRequested_) m.answer = backend_->AskMessage(m);
+  if (closeRequested_) m.answer = CancelAnswer(buttons);
   if (!Offers(buttons, m.answer)) m.answer = NthButton(buttons, m.defaultButton);
   messages_.push_back(m);
   if (transcript_) transcript_->RecordMessage(m);
@@ -109,7 +112,39 @@ bool Application::Invoke(const void* key, const std::function<void()>& fn) {
   }
   running_.erase(std::find(running_.begin(), running_.end(), key));
   if (thrown) ShowException(shown);
+  RunDueSystemClose();
   return true;
+}
+
+Answer Application::CancelAnswer(Buttons buttons) {
+  for (Answer a : {Answer::kCancel, Answer::kNo, Answer::kAbort, Answer::kOk})
+    if (Offers(buttons, a)) return a;
+  return NthButton(buttons, 0);
+}
+
+void Application::PollSystemClose() {
+  if (!closeRequested_ && proc::CloseRequested()) RequestSystemClose();
+}
+
+void Application::RequestSystemClose() {
+  if (closeRequested_) return;
+  closeRequested_ = true;
+  if (transcript_) transcript_->RecordCloseRequest();
+  // The innermost showing ends first; each one beneath follows when the
+  // handler that showed the inner one returns (PopModal).
+  for (Form* f : modal_) f->ForceModalEnd(f->GetModalResult() ? f->GetModalResult() : kMrCancel);
+  if (!modal_.empty()) backend_->ModalResultSet(*modal_.back());
+  RunDueSystemClose();
+}
+
+void Application::RunDueSystemClose() {
+  if (!closeRequested_ || closeRan_ || terminated_ || !running_.empty() || !modal_.empty()) return;
+  closeRan_ = true;
+  if (Form* main = MainForm()) {
+    main->Close();
+    Invoke(&closeRan_, [main] { main->FormEndSession(); });
+  }
+  if (!terminated_) Terminate(exitCode_);
 }
 
 bool Application::Idle() const {
@@ -144,6 +179,12 @@ void Application::PopModal(Form& form) {
   if (it == modal_.end()) return;
   loopBase_.erase(loopBase_.begin() + (it - modal_.begin()));
   modal_.erase(it);
+  // Closing for the system: the showing beneath ends too.
+  if (closeRequested_ && !modal_.empty()) {
+    Form* below = modal_.back();
+    below->ForceModalEnd(below->GetModalResult() ? below->GetModalResult() : kMrCancel);
+    backend_->ModalResultSet(*below);
+  }
 }
 
 void Application::FormHidden(Form& form) {
@@ -168,7 +209,11 @@ FileDialog::~FileDialog() {
   if (form_) form_->UnregisterFileDialog(this);
 }
 
-bool FileDialog::Execute() { return form_->App().View().RunFileDialog(*this); }
+bool FileDialog::Execute() {
+  if (form_->App().SystemCloseRequested()) return false;
+  const bool chosen = form_->App().View().RunFileDialog(*this);
+  return chosen && !form_->App().SystemCloseRequested();
+}
 
 std::u16string FileDialog::WithDefaultExt(std::u16string_view name) const {
   std::u16string out(name);
@@ -181,6 +226,10 @@ std::u16string FileDialog::WithDefaultExt(std::u16string_view name) const {
   return out + u"." + ext;
 }
 
-bool ColorDialog::Execute() { return form_->App().View().RunColorDialog(*this); }
+bool ColorDialog::Execute() {
+  if (form_->App().SystemCloseRequested()) return false;
+  const bool chosen = form_->App().View().RunColorDialog(*this);
+  return chosen && !form_->App().SystemCloseRequested();
+}
 
 }  // namespace ui

@@ -179,6 +179,18 @@ class Application {
   void PopModal(Form& form);
   void FormHidden(Form& form);
 
+  // The close the system asks for (a log-out or shutdown, proc's close
+  // request): every modal form ends as cancelled and every message box, file
+  // and colour dialog from now on answers as cancelled; once no handler is
+  // running, the main form closes (its FormCloseQuery, then FormEndSession
+  // whatever that answered) and the program ends. Views call PollSystemClose
+  // where they wait; it takes a request proc has noted.
+  void RequestSystemClose();
+  void PollSystemClose();
+  bool SystemCloseRequested() const { return closeRequested_; }
+  // The answer that stands for cancelling a box of these buttons.
+  static Answer CancelAnswer(Buttons buttons);
+
   // The script of a headless or scripted run, or null.
   ScriptRunner* Script() const { return script_.get(); }
   void SetScript(std::unique_ptr<ScriptRunner> script);
@@ -189,7 +201,10 @@ class Application {
   std::unique_ptr<Backend> backend_;
   std::vector<std::unique_ptr<Form>> forms_;
   std::u16string title_;
+  void RunDueSystemClose();
+
   bool onTaskbar_ = false, terminated_ = false, activationDue_ = false;
+  bool closeRequested_ = false, closeRan_ = false;
   int exitCode_ = 0;
   Cursor cursor_ = Cursor::kDefault;
   std::vector<MessageRecord> messages_;

@@ -167,6 +167,10 @@ class Form : public Container {
   virtual void FormActivate() {}
   virtual void FormCloseQuery(bool& canClose) { (void)canClose; }
   virtual void FormClose(CloseAction& action) { (void)action; }
+  // The main form's close for the system (Application::RequestSystemClose),
+  // after FormCloseQuery whatever it answered: what must happen before the
+  // program ends although the close was refused.
+  virtual void FormEndSession() {}
   virtual void FormResize() {}
   virtual void FormGesture(int id, bool& handled) { (void)id, (void)handled; }
   virtual void FormKeyPress(char16_t& key) { (void)key; }

@@ -14,6 +14,8 @@ HeadlessBackend* Headless(Application& app) { return dynamic_cast<HeadlessBacken
 void HeadlessBackend::Run() {
   Application& app = *app_;
   while (!app.Terminated()) {
+    app.PollSystemClose();
+    if (app.Terminated()) break;
     app.FireDueActivation();
     if (app.Terminated()) break;
     ScriptRunner* script = app.Script();
@@ -37,6 +39,8 @@ void HeadlessBackend::RunModal(Form& form) {
   }
   ScriptRunner* script = app.Script();
   while (!form.CheckModalEnd()) {
+    app.PollSystemClose();
+    if (form.CheckModalEnd()) break;
     app.FireDueActivation();
     if (script && script->Step()) continue;
     form.Close();
@@ -114,8 +118,14 @@ bool HeadlessBackend::RunColorDialog(ColorDialog& dialog) {
 void HeadlessBackend::ShowPopup(PopupMenu& menu, int x, int y) { popups_.push_back({menu.Name(), x, y}); }
 
 void HeadlessBackend::Sleep(int ms) {
-  // Other programs may be working meanwhile; the wait is real but short.
-  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(ms, 10000)));
+  // Other programs may be working meanwhile; the wait is real but short,
+  // and a close the system asks for ends it.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::min(ms, 10000));
+  while (std::chrono::steady_clock::now() < until) {
+    if (app_ && (app_->PollSystemClose(), app_->SystemCloseRequested())) break;
+    std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(until - std::chrono::steady_clock::now(),
+                                                                             std::chrono::milliseconds(20)));
+  }
   AdvanceMs(ms);
 }
 

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "platform/proc/close_request.h"
 #include "platform/proc/spawn.h"
 #include "platform/shell/open.h"
 #include "platform/text/unicode.h"
@@ -105,6 +106,8 @@ int RunApplication(Application& app, const ViewChoice& choice, const FormsFactor
 int RunProgram(int argc, char** argv, const ProgramInfo& info, const FormsFactory& factory,
                std::unique_ptr<Backend> backend) {
   (void)argc, (void)argv;
+  // A log-out or shutdown closes the program as its close box does.
+  proc::WatchCloseRequests();
   Application app(std::move(backend));
   app.SetTitle(info.title);
   app.SetMainFormOnTaskbar(true);

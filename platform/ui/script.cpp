@@ -73,8 +73,8 @@ std::u16string WaitForFile(Application& app, std::u16string_view rest) {
   for (;;) {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) return {};
-    // A program that ended meanwhile waits no more.
-    if (app.Terminated()) return {};
+    // A program that ended meanwhile, or that the system closes, waits no more.
+    if (app.Terminated() || app.SystemCloseRequested()) return {};
     if (std::chrono::steady_clock::now() >= deadline) break;
     app.View().Sleep(kPollMs);
   }

@@ -67,6 +67,8 @@ void Transcript::RecordModal(std::u16string_view form, int result) {
 
 void Transcript::RecordExit(int code) { WriteLine("{\"event\":\"exit\",\"code\":" + std::to_string(code) + "}"); }
 
+void Transcript::RecordCloseRequest() { WriteLine("{\"event\":\"closerequest\"}"); }
+
 void Transcript::RecordError(std::u16string_view text) {
   WriteLine("{\"event\":\"error\",\"text\":" + JsonString(text) + "}");
 }

@@ -25,6 +25,8 @@ class Transcript {
   void RecordOpen(std::u16string_view target, std::u16string_view verb);
   void RecordModal(std::u16string_view form, int result);
   void RecordExit(int code);
+  // The system asked for the close ({"event":"closerequest"}).
+  void RecordCloseRequest();
   void RecordError(std::u16string_view text);
   // A whole line made by state_line.h.
   void RecordState(const std::string& line) { WriteLine(line); }

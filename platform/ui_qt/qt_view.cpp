@@ -44,6 +44,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <QSwipeGesture>
 #include <QTabBar>
 #include <QTableView>
@@ -56,6 +57,7 @@
 #include <optional>
 #include <memory>
 
+#include "platform/proc/close_request.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -276,6 +278,20 @@ class QtBackend : public ui::Backend {
     ownRestore_ = std::make_unique<QTimer>();
     ownRestore_->setSingleShot(true);
     ownRestore_->setInterval(kOwnRestoreMs);
+    WatchCloseRequest();
+  }
+  // SIGTERM or SIGHUP wakes the loop (a pipe the signal handler writes): a
+  // dialog up then is closed as cancelled, and the model runs the close.
+  void WatchCloseRequest() {
+    proc::WatchCloseRequests();
+    if (proc::CloseRequestFd() < 0) return;
+    closeRequest_ = std::make_unique<QSocketNotifier>(proc::CloseRequestFd(), QSocketNotifier::Read);
+    QObject::connect(closeRequest_.get(), &QSocketNotifier::activated, [this] {
+      proc::DrainCloseRequests();
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+      if (app_) app_->PollSystemClose();
+    });
   }
   // A handler restored a minimised window while the person works in
   // another program. On Windows a program in the background takes no
@@ -540,6 +556,7 @@ class QtBackend : public ui::Backend {
   bool stepPending_ = false, wasInactive_ = false;
   static constexpr int kOwnRestoreMs = 3000;
   std::unique_ptr<QTimer> ownRestore_;
+  std::unique_ptr<QSocketNotifier> closeRequest_;
 };
 
 // FormView
