@@ -93,19 +93,33 @@ class ServerProcess {
                                               const std::vector<std::string>& extraEnv,
                                               const std::filesystem::path& errFile, int& port,
                                               std::string& error) {
+    // -I: the PYTHON* variables of the test's environment (a PYTHONPATH of
+    // another interpreter, say) must not change what Debian's one loads.
+    std::vector<std::string> argv = {kPython, "-I", ScriptPath(script).string()};
+    argv.insert(argv.end(), args.begin(), args.end());
     auto p = std::unique_ptr<ServerProcess>(new ServerProcess());
-    if (!p->Spawn(ScriptPath(script), args, extraEnv, errFile, error)) return nullptr;
+    if (!p->Spawn(argv, extraEnv, errFile, error)) return nullptr;
     port = p->ReadPort();
     if (port <= 0) {
       error = std::string("server did not start: ") + ReadWhole(errFile);
       return nullptr;
     }
-    for (int i = 0; i < 100 && !Answers(port); ++i) {
-      timespec pause{0, 20'000'000};
-      ::nanosleep(&pause, nullptr);
-    }
-    if (!Answers(port)) {
+    if (!p->AwaitPort(port)) {
       error = "server port does not answer";
+      return nullptr;
+    }
+    return p;
+  }
+
+  // A server program that takes its port from its configuration: started
+  // and waited for until `port` answers.
+  static std::unique_ptr<ServerProcess> StartProgram(const std::vector<std::string>& argv,
+                                                     const std::filesystem::path& errFile, int port,
+                                                     std::string& error) {
+    auto p = std::unique_ptr<ServerProcess>(new ServerProcess());
+    if (!p->Spawn(argv, {}, errFile, error)) return nullptr;
+    if (!p->AwaitPort(port)) {
+      error = "server did not start: " + ReadWhole(errFile);
       return nullptr;
     }
     return p;
@@ -135,9 +149,17 @@ class ServerProcess {
  private:
   ServerProcess() = default;
 
-  bool Spawn(const std::filesystem::path& script, const std::vector<std::string>& args,
-             const std::vector<std::string>& extraEnv, const std::filesystem::path& errFile,
-             std::string& error) {
+  bool AwaitPort(int port) const {
+    for (int i = 0; i < 250 && !Answers(port); ++i) {
+      if (!Alive()) return false;
+      timespec pause{0, 20'000'000};
+      ::nanosleep(&pause, nullptr);
+    }
+    return Answers(port);
+  }
+
+  bool Spawn(std::vector<std::string> argv, const std::vector<std::string>& extraEnv,
+             const std::filesystem::path& errFile, std::string& error) {
     int in[2], out[2];
     if (::pipe2(in, O_CLOEXEC) != 0) return Fail(error, "pipe");
     if (::pipe2(out, O_CLOEXEC) != 0) {
@@ -145,10 +167,6 @@ class ServerProcess {
       ::close(in[1]);
       return Fail(error, "pipe");
     }
-    // -I: the PYTHON* variables of the test's environment (a PYTHONPATH of
-    // another interpreter, say) must not change what Debian's one loads.
-    std::vector<std::string> argv = {kPython, "-I", script.string()};
-    argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> argp;
     for (auto& a : argv) argp.push_back(a.data());
     argp.push_back(nullptr);
@@ -165,7 +183,7 @@ class ServerProcess {
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int rc = ::posix_spawn(&pid_, kPython, &actions, nullptr, argp.data(), envp.data());
+    const int rc = ::posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, argp.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
     ::close(out[1]);
@@ -173,7 +191,7 @@ class ServerProcess {
     stdoutRead_ = out[0];
     if (rc != 0) {
       pid_ = -1;
-      return Fail(error, std::string("cannot start ") + kPython + ": " + std::strerror(rc));
+      return Fail(error, "cannot start " + argv[0] + ": " + std::strerror(rc));
     }
     return true;
   }
@@ -272,6 +290,10 @@ void LocalHttpServer::SetResponse(const std::string& path, const Response& respo
   if (response.noLength) line += "\tno_length=1";
   if (response.stallAfter >= 0) line += "\tstall_after=" + std::to_string(response.stallAfter);
   if (response.truncateAt >= 0) line += "\ttruncate=" + std::to_string(response.truncateAt);
+  if (response.trickleBytes > 0) {
+    line += "\ttrickle_bytes=" + std::to_string(response.trickleBytes) +
+            "\ttrickle_ms=" + std::to_string(response.trickleMs);
+  }
   // The server re-reads the whole file per request; write it whole and
   // rename, so a request never sees half a line.
   const std::filesystem::path routes = scratch_ / "routes.tsv";
@@ -359,6 +381,72 @@ LocalFtpServer::~LocalFtpServer() = default;
 bool LocalFtpServer::Running() const { return process_ && process_->Alive(); }
 
 std::u16string LocalFtpServer::HostPort() const {
+  std::string text = "127.0.0.1:" + std::to_string(port_);
+  return std::u16string(text.begin(), text.end());
+}
+
+namespace {
+constexpr const char* kVsftpd = "/usr/sbin/vsftpd";
+}
+
+bool LocalVsftpd::Installed() { return ::access(kVsftpd, X_OK) == 0; }
+
+std::filesystem::path LocalVsftpd::AuthorityFile() { return ScriptPath("test_ca.pem"); }
+
+LocalVsftpd::LocalVsftpd(std::filesystem::path root, Options options) {
+  if (!Installed()) {
+    error_ = std::string(kVsftpd) + " is not installed (scripts/install-deps)";
+    return;
+  }
+  scratch_ = MakeScratch("vsftpd");
+  if (scratch_.empty()) {
+    error_ = "cannot make a scratch folder";
+    return;
+  }
+  // A free port of the system's choice, handed to the server's configuration.
+  const int probe = BindLoopback(port_);
+  if (probe < 0) {
+    error_ = "no free port";
+    return;
+  }
+  ::close(probe);
+  std::ostringstream conf;
+  conf << "listen=YES\nlisten_ipv6=NO\nlisten_address=127.0.0.1\nlisten_port=" << port_ << "\n"
+       << "background=NO\nrun_as_launching_user=YES\nseccomp_sandbox=NO\n"
+       << "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\n"
+       << "anon_root=" << root.string() << "\n"
+       << "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+       << "anon_other_write_enable=YES\nanon_world_readable_only=NO\nanon_umask=022\n"
+       << "xferlog_enable=NO\nvsftpd_log_file=" << (scratch_ / "vsftpd.log").string() << "\n"
+       << "port_enable=" << (options.active ? "YES" : "NO") << "\n"
+       << "pasv_enable=" << (options.passive ? "YES" : "NO") << "\n"
+       << "pasv_address=127.0.0.1\n";
+  if (options.certificate != Certificate::kNone) {
+    const bool trusted = options.certificate == Certificate::kTrusted;
+    conf << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\nforce_anon_data_ssl=NO\n"
+         << "rsa_cert_file=" << ScriptPath(trusted ? "sharing_cert.pem" : "loopback_cert.pem").string() << "\n"
+         << "rsa_private_key_file=" << ScriptPath(trusted ? "sharing_key.pem" : "loopback_key.pem").string()
+         << "\n";
+  }
+  const std::filesystem::path file = scratch_ / "vsftpd.conf";
+  {
+    std::ofstream out(file, std::ios::binary);
+    out << conf.str();
+  }
+  process_ = ServerProcess::StartProgram({kVsftpd, file.string()}, scratch_ / "server.err", port_, error_);
+}
+
+LocalVsftpd::~LocalVsftpd() {
+  process_.reset();
+  if (!scratch_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+}
+
+bool LocalVsftpd::Running() const { return process_ && process_->Alive(); }
+
+std::u16string LocalVsftpd::HostPort() const {
   std::string text = "127.0.0.1:" + std::to_string(port_);
   return std::u16string(text.begin(), text.end());
 }

@@ -26,6 +26,8 @@ class LocalHttpServer {
     int stallAfter = -1;    // send this many body bytes before the wait
     bool noLength = false;  // no Content-Length; the body ends with the connection
     int truncateAt = -1;    // announce the whole body, send this many bytes, hang up
+    int trickleBytes = 0;   // send the body this many bytes at a time ...
+    int trickleMs = 0;      // ... with this pause between them
   };
   struct Options {
     bool tls = false;  // https with a self-signed certificate for 127.0.0.1
@@ -100,6 +102,47 @@ class LocalFtpServer {
   std::filesystem::path root_;
   std::string user_, password_;
   Options options_;
+  std::unique_ptr<ServerProcess> process_;
+  std::string error_;
+  int port_ = 0;
+};
+
+// Debian's vsftpd on 127.0.0.1 over a folder, started with a configuration
+// of the test's own (never the system's service): anonymous login with
+// every write allowed, explicit TLS with a certificate chosen per test.
+// It runs as the user who starts it (no chroot), so it needs no root.
+class LocalVsftpd {
+ public:
+  enum class Certificate {
+    kNone,       // no TLS offered
+    kTrusted,    // signed by the test authority (AuthorityFile)
+    kUntrusted,  // self-signed, trusted by nobody
+  };
+  struct Options {
+    Certificate certificate = Certificate::kTrusted;
+    bool active = true;   // false: PORT and EPRT answered 5xx (port_enable=NO)
+    bool passive = true;  // false: PASV and EPSV answered 5xx (pasv_enable=NO)
+  };
+  LocalVsftpd(std::filesystem::path root, Options options);
+  ~LocalVsftpd();
+  LocalVsftpd(const LocalVsftpd&) = delete;
+  LocalVsftpd& operator=(const LocalVsftpd&) = delete;
+
+  // The program is installed (scripts/install-deps).
+  static bool Installed();
+  // The test authority's certificate: the only one that trusts kTrusted.
+  static std::filesystem::path AuthorityFile();
+  // The anonymous login vsftpd takes.
+  static constexpr const char* kUser = "anonymous";
+  static constexpr const char* kPassword = "bx41@example.invalid";
+
+  bool Running() const;
+  const std::string& Error() const { return error_; }
+  int Port() const { return port_; }
+  std::u16string HostPort() const;
+
+ private:
+  std::filesystem::path scratch_;
   std::unique_ptr<ServerProcess> process_;
   std::string error_;
   int port_ = 0;

@@ -11,6 +11,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
+#include "runtime/build_check.h"
 #include "runtime/launch.h"
 #include "runtime/settings_readers.h"
 
@@ -40,6 +41,8 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41st
   Lversion.SetLinkLook(true);
   Lversion.SetBounds(340, 270, 88, 16);
   Lversion.OnClick = [this] { ShowBuildVersion(); };
+  Lwait.SetBounds(16, 240, 412, 16);
+  Lwait.SetVisible(false);
   Lidhttp.SetBounds(8, 270, 16, 16);
   SBhelp.SetVisible(false);
   // The three launchers are reached by the hand-over only.
@@ -100,7 +103,8 @@ void TMainForm::OwnStartUp() {
   if (startCode_ == 0) CreateDesktopShortcut();
   if (!v.WebCommunicationDisabled) {
     bool newer = false;
-    const int32_t rc = FetchBuildList(v.ReadOnlyTerminal, newer);
+    if (v.ReadOnlyTerminal != 1) ShowWaiting(kWaitBuildList);
+    const int32_t rc = FetchBuildList(v.ReadOnlyTerminal, newer, NetworkBudget());
     if (rc < 0) Log(8, u"115", u"812", u"BLDリスト参照・失敗", text::IntToText(rc));
     else Log(2, u"116", u"206", u"BLDリスト参照・成功", newer ? u"1" : u"0");
   }
@@ -176,8 +180,32 @@ void TMainForm::ShowReleaseLabel() {
   if (!release.empty()) Lrelver.SetCaption(release);
 }
 
+const runtime::FetchBudget& TMainForm::NetworkBudget() {
+  if (!budget_) budget_.emplace(runtime::FetchTimeLimitMs(kStartNetworkMs));
+  return *budget_;
+}
+
+void TMainForm::ShowWaiting(std::u16string_view what) {
+  waiting_ = true;
+  Lwait.SetCaption(std::u16string(what) + u"（" + runtime::WebServerBase() + u"）");
+  Lwait.SetVisible(true);
+  if (!Visible()) Show();
+  Notify(ui::Aspect::kRepaint);
+}
+
+void TMainForm::DoneWaiting() {
+  if (!waiting_) return;
+  Lwait.SetVisible(false);
+  Hide();
+  waiting_ = false;
+}
+
 void TMainForm::StartNoticesViewer() {
-  FetchNotices(Skeleton().Values().ReadOnlyTerminal);
+  const int32_t readOnly = Skeleton().Values().ReadOnlyTerminal;
+  FetchNotices(readOnly, NetworkBudget(), [this](int slot) {
+    ShowWaiting(std::u16string(kWaitNotices) + u"(" + text::IntToText(slot) + u"/3)");
+  });
+  DoneWaiting();
   if (CountUnreadNotices() <= 0) return;
   const runtime::LogRecord r{2, u"118", u"207", u"Bibriumメニューコール", u"bx41notice.exe"};
   Start(u"notices", &r);
@@ -229,6 +257,8 @@ void TMainForm::CheckAprilGrades() {
 }
 
 void TMainForm::FormActivate() {
+  // The window showing only what the start waits for is no activation.
+  if (waiting_) return;
   runtime::MenuMainForm::FormActivate();
   if (startCode_ != 0) return;
   (void)RemoveAbandonedInstalls();

@@ -3,6 +3,7 @@
 // name; the window shows only when that hand-over fails.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "launcher/start/start_steps.h"
@@ -44,6 +45,8 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Label Lrelver{this, u"Lrelver"};
   ui::Label Lreadonly{this, u"Lreadonly"};
   ui::Label Lversion{this, u"Lversion"};
+  // What the start waits for while it asks the maker's web server.
+  ui::Label Lwait{this, u"Lwait"};
   ui::Button Bkantan{this, u"Bkantan"};
   ui::Button Bcategory{this, u"Bcategory"};
   ui::Button Bkensaku{this, u"Bkensaku"};
@@ -57,6 +60,11 @@ class TMainForm : public runtime::MenuMainForm {
   void CreateDesktopShortcut();
   void ShowReleaseLabel();
   void StartNoticesViewer();
+  // The window shows `what` while a network step runs; Done hides it again,
+  // so the window's first real showing is still the one after the hand-over.
+  void ShowWaiting(std::u16string_view what);
+  void DoneWaiting();
+  const runtime::FetchBudget& NetworkBudget();
   void HandOver();
   void CheckAprilGrades();
 
@@ -70,6 +78,8 @@ class TMainForm : public runtime::MenuMainForm {
   std::u16string setupDrive_;
   bool networkStart_ = false;
   StartDates dates_;
+  std::optional<runtime::FetchBudget> budget_;
+  bool waiting_ = false;
 };
 
 // The main form, then the dialogs, in the order they are created at start.

@@ -87,11 +87,13 @@ ReadOnlyTest DetectReadOnlyTerminal(const runtime::OperationLog& log) {
   return t;
 }
 
-int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer) {
+int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer, const runtime::FetchBudget& budget) {
   newer = false;
   if (readOnlyTerminal == 1) return -1;
-  const runtime::HttpTextResult r =
-      runtime::HttpGetTextWithStatus(runtime::WebServerBase() + std::u16string(kBuildListAddress));
+  const int32_t limit = budget.Next(runtime::kBuildListFetchMs);
+  if (limit <= 0) return -2;
+  const runtime::HttpTextResult r = runtime::HttpGetTextWithStatus(
+      runtime::WebServerBase() + std::u16string(kBuildListAddress), runtime::HttpTextVariant::kLists, limit);
   // An error page or a cut transfer is never taken for the list.
   if (r.error != 0 || r.status < 200 || r.status > 299) return -2;
   text::StringList list;
@@ -117,15 +119,20 @@ bool IsNoticeName(std::u16string_view name) {
   return (last >= u'0' && last <= u'9') || (last >= u'a' && last <= u'z') || (last >= u'A' && last <= u'Z');
 }
 
-void FetchNotices(int32_t readOnlyTerminal) {
+void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
+                  const std::function<void(int slot)>& waiting) {
   if (!fs::DirectoryExists(kNoticeFolder)) {
     if (fs::DirectoryExists(u"\\BX41")) (void)fs::CreateDirectories(kNoticeFolder);
     if (!fs::DirectoryExists(kComposerFolder)) (void)fs::CreateDirectories(kComposerFolder);
   }
   if (readOnlyTerminal == 1) return;
   for (int slot = 1; slot <= 3; ++slot) {
-    const runtime::HttpTextResult r = runtime::HttpGetTextWithStatus(
-        runtime::WebServerBase() + u"/Notice/notice_" + text::IntToText(slot) + u".txt");
+    const int32_t limit = budget.Next(runtime::kNoticeFetchMs);
+    if (limit <= 0) return;
+    if (waiting) waiting(slot);
+    const runtime::HttpTextResult r =
+        runtime::HttpGetTextWithStatus(runtime::WebServerBase() + u"/Notice/notice_" + text::IntToText(slot) + u".txt",
+                                       runtime::HttpTextVariant::kLists, limit);
     // An error page or a cut transfer is an empty slot.
     if (r.error != 0 || r.status < 200 || r.status > 299) continue;
     text::StringList lines;

@@ -4,10 +4,12 @@
 // order and shows what they return.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "platform/text/date_time.h"
+#include "runtime/http_text.h"
 #include "runtime/operation_log.h"
 #include "runtime/program_services.h"
 
@@ -50,9 +52,18 @@ ReadOnlyTest DetectReadOnlyTerminal(const runtime::OperationLog& log);
 // or the text has fewer than 50 lines "number,number" (the local list is
 // left as it was), -3 when the local list could not be written. `newer`
 // is set when the start menu's own line (menu 0) names a build above ours.
+// The fetch ends within its own limit or what `budget` has left; with
+// nothing left it is not made (-2).
 inline constexpr std::u16string_view kBuildListAddress = u"/UpdateBX41/bx41bldlist.txt";
 inline constexpr int kBuildListLinesNeeded = 50;
-int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer);
+int32_t FetchBuildList(int32_t readOnlyTerminal, bool& newer, const runtime::FetchBudget& budget);
+
+// The start's network steps together (build list and notices) never hold
+// it longer than this before the hand-over.
+inline constexpr int32_t kStartNetworkMs = 30000;
+// What the window says while it waits for the maker's web server.
+inline constexpr std::u16string_view kWaitBuildList = u"最新ビルド情報を確認しています…";
+inline constexpr std::u16string_view kWaitNotices = u"お知らせを確認しています…";
 
 // The maker's notices: the web slots "/Notice/notice_1.txt" to "_3.txt",
 // each stored without its name line under that name in \BX41\Notice
@@ -63,7 +74,10 @@ inline constexpr std::u16string_view kComposerFolder = u"C:\\Notice41";
 // "ntc_", eight digits, one digit or Latin letter, ".tx": nothing else is
 // taken for a name from the web.
 bool IsNoticeName(std::u16string_view name);
-void FetchNotices(int32_t readOnlyTerminal);
+// Each slot's fetch within its limit or what `budget` has left; the slots
+// after the time is spent are not asked for. `waiting` is told before each.
+void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
+                  const std::function<void(int slot)>& waiting = {});
 // The unread notices: the files "ntc_*.tx" of the notice folder.
 int32_t CountUnreadNotices();
 

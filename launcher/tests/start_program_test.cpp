@@ -3,10 +3,14 @@
 // launcher's stand-in, and a missing settings file runs the real program.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "testkit/installed_drive.h"
+#include "testkit/local_server.h"
 
 namespace {
 
@@ -69,6 +73,45 @@ TEST_F(StartProgram, AMissingSystemFileIsMadeByTheSystemSettingsAndTheStartGoesO
   EXPECT_FALSE(Logged("108"));
   EXPECT_EQ(LastSpawn(r), R"({"event":"spawn","mode":"overlay","program":"bx41category.exe","args":"9"})");
   EXPECT_TRUE(r.Has({R"({"event":"standin","program":"bx41category","args":"9"})"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program against a web server that answers and then stays silent,
+// and one that trickles: the start hands over within its budget, the log
+// says the build list failed. The time limit is shortened for the test
+// (BX41_START_TEST_LIMIT_MS=0 runs it with the programs' own limits); the
+// time from start to hand-over is printed, never asserted.
+TEST_F(StartProgram, ASilentOrTricklingWebServerHoldsTheStartOnlyItsTime) {
+  ASSERT_TRUE(installed);
+  testkit::LocalHttpServer web(root / "web");
+  ASSERT_TRUE(web.Running()) << web.Error();
+  testkit::LocalHttpServer::Response mute, trickle;
+  mute.body = std::string(2000, 'm');
+  mute.stallMs = 600000;
+  mute.stallAfter = 0;
+  trickle.body = std::string(100000, 't');
+  trickle.trickleBytes = 10;
+  trickle.trickleMs = 1000;  // 10 bytes a second
+  const char* limit = std::getenv("BX41_START_TEST_LIMIT_MS");
+  const std::string host = "BX41_WEB_HOST=" + std::string(web.Url(u"").begin(), web.Url(u"").end());
+  for (const auto* slow : {&mute, &trickle}) {
+    SCOPED_TRACE(slow == &mute ? "silent" : "trickle");
+    for (const char* path : {"/UpdateBX41/bx41bldlist.txt", "/Notice/notice_1.txt", "/Notice/notice_2.txt",
+                             "/Notice/notice_3.txt"})
+      web.SetResponse(path, *slow);
+    const auto start = std::chrono::steady_clock::now();
+    testkit::ProgramRun r =
+        drive.Run("bx41start", {}, {}, {host, std::string("BX41_WEB_TIME_LIMIT_MS=") + (limit ? limit : "1500")});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::cout << (slow == &mute ? "silent" : "trickle") << " web server: start to hand-over " << ms << " ms\n";
+    EXPECT_EQ(LastSpawn(r), R"({"event":"spawn","mode":"overlay","program":"bx41category.exe","args":"9"})");
+    EXPECT_FALSE(r.Errors());
+    EXPECT_TRUE(Logged("115"));
+  }
 }
 
 }  // namespace

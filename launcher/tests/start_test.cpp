@@ -9,6 +9,7 @@
 
 #include "launcher/start/main_form.h"
 #include "launcher/start/start_steps.h"
+#include "runtime/http_text.h"
 #include "runtime/setting_scramble.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
@@ -336,6 +337,39 @@ TEST_F(StartMenu, TheBuildListIsTakenOnlyWholeFromA2xxAnswer) {
   EXPECT_EQ(listRequests(), asked);
   EXPECT_EQ(Detail(u"115"), std::nullopt);
   EXPECT_EQ(Detail(u"116"), std::nullopt);
+}
+
+// A web server that answers and then stays silent, or trickles, holds each
+// fetch only its time, and the network steps together no longer than the
+// start's budget (both shortened here by the installation setting): the
+// fetches after the budget is spent are not made, and the start hands over.
+TEST_F(StartMenu, ASilentOrTricklingWebServerHoldsTheStartOnlyItsTime) {
+  testkit::LocalHttpServer server(drive.Root() / "web");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  Keep("BX41_WEB_HOST", text::ToUtf8(server.Url(u"")));
+  Keep(runtime::kWebTimeLimitVariable, "700");
+  Response mute, trickle;
+  mute.body = BuildList(60, "0,060");
+  mute.stallMs = 600000;
+  mute.stallAfter = 0;  // the first line, then nothing
+  trickle.body = BuildList(6000, "0,060");
+  trickle.trickleBytes = 10;
+  trickle.trickleMs = 100;
+  for (const Response& slow : {mute, trickle}) {
+    SCOPED_TRACE(slow.trickleBytes ? "trickle" : "silent");
+    for (const char* path : {"/UpdateBX41/bx41bldlist.txt", "/Notice/notice_1.txt", "/Notice/notice_2.txt",
+                             "/Notice/notice_3.txt"})
+      server.SetResponse(path, slow);
+    const size_t before = server.Requests().size();
+    sfs::remove_all(drive.Host(u"D:\\BXGYO\\BXLGS41"));
+    testkit::ProgramRun r = Run();
+    EXPECT_EQ(Detail(u"115"), u"-2");
+    EXPECT_EQ(LastSpawn(r), Spawn("overlay", "bx41category.exe", "9"));
+    // The build list took the whole budget: no notice was asked for.
+    const std::vector<testkit::LocalHttpServer::Request> asked = server.Requests();
+    EXPECT_EQ(asked.size() - before, 1u);
+    EXPECT_EQ(asked.back().path, "/UpdateBX41/bx41bldlist.txt");
+  }
 }
 
 TEST_F(StartMenu, ARefusedConnectionIsLoggedAndTheStartGoesOn) {

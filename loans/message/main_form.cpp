@@ -6,6 +6,7 @@
 
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/net/net_result.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/open.h"
 #include "platform/text/compare.h"
@@ -55,10 +56,16 @@ bool Blank(std::u16string_view text) {
   return std::all_of(text.begin(), text.end(), [](char16_t c) { return c == u' ' || c == u'\r' || c == u'\n' || c == u'\t' || c == 0x3000; });
 }
 
+bool SameMessage(std::u16string_view a, std::u16string_view b) { return ReadFormOf(a) == ReadFormOf(b); }
+
 void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector<std::u16string>& names) {
-  // The chosen line stays with its message, wherever the rebuilt list puts it.
+  // The chosen line and every ticked one stay with their messages, wherever
+  // the rebuilt list puts them.
   const int chosen = list.ItemIndex();
   const std::u16string name = chosen >= 0 && chosen < static_cast<int>(names.size()) ? names[size_t(chosen)] : u"";
+  std::vector<std::u16string> ticked;
+  for (size_t i = 0; i < names.size(); ++i)
+    if (list.Checked(static_cast<int>(i))) ticked.push_back(names[i]);
   std::vector<std::u16string> items;
   names.clear();
   items.reserve(lines.size());
@@ -69,8 +76,13 @@ void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector
   }
   list.SetItems(std::move(items));
   int now = -1;
-  for (size_t i = 0; i < names.size() && !name.empty(); ++i)
-    if (names[i] == name) now = static_cast<int>(i);
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (!name.empty() && names[i] == name) now = static_cast<int>(i);
+    // A read mark changes the name's last letter, not the message.
+    if (std::find_if(ticked.begin(), ticked.end(), [&](const std::u16string& t) { return SameMessage(t, names[i]); }) !=
+        ticked.end())
+      list.SetChecked(static_cast<int>(i), true);
+  }
   list.SetItemIndex(now);
 }
 
@@ -307,14 +319,21 @@ int TMainForm::FetchGroupDirectory() {
       FtpInbox(sharing_.server, FtpInboxFolder(sharing_.server.FtpBaseFolder, ownNumber_));
   if (const int rc = inbox->Open(); rc != 0) {
     startServerDown_ = true;
+    TellServerFailure(inbox->LastError());
     return rc;
   }
+  serverTold_ = false;
   std::string users, servers;
   const bool usersCame =
       inbox->FetchServerFile(settings::SharingServerPath(sharing_.server, u"env/user.txt"), kSchoolListTemp, users) == 0;
+  const int usersError = inbox->LastError();
   const bool serversCame =
       inbox->FetchServerFile(settings::SharingServerPath(sharing_.server, u"env/TiikiSVlist.txt"), kServerListTemp,
                              servers) == 0;
+  // Logged in, but the lists could not be read (a refused data connection):
+  // no school would be named, which must not read as an empty group.
+  if (!usersCame && ServerUnreachable(usersError)) TellServerFailure(usersError);
+  else if (!serversCame && ServerUnreachable(inbox->LastError())) TellServerFailure(inbox->LastError());
   // The first receive goes on over this session.
   if (!ownNumber_.empty()) startInbox_ = std::move(inbox);
   else inbox->Close();
@@ -344,8 +363,9 @@ int TMainForm::LoadSchoolListFromDrive() {
   return 0;
 }
 
-std::unique_ptr<InboxTransport> TMainForm::OwnInbox(int& rc) {
+std::unique_ptr<InboxTransport> TMainForm::OwnInbox(int& rc, int& netCode) {
   rc = 0;
+  netCode = net::kOk;
   const bool first = firstReceive_;
   firstReceive_ = false;
   if (first && startInbox_) return std::move(startInbox_);
@@ -357,8 +377,20 @@ std::unique_ptr<InboxTransport> TMainForm::OwnInbox(int& rc) {
       sharing_.server.ftp ? FtpInbox(sharing_.server, FtpInboxFolder(sharing_.server.FtpBaseFolder, ownNumber_))
                           : DriveInbox(sharing_.server.dataDrive, ownNumber_);
   rc = inbox->Open();
-  if (rc != 0) return nullptr;
+  if (rc != 0) {
+    netCode = inbox->LastError();
+    return nullptr;
+  }
   return inbox;
+}
+
+void TMainForm::TellServerFailure(int netCode) {
+  const std::u16string reason = ServerProblem(netCode);
+  Skeleton().Services().log.WriteLog(
+      {8, u"122", u"802", u"共有サーバー接続失敗", reason + u" " + text::FromUtf8(net::ErrorName(netCode))});
+  if (serverTold_) return;
+  serverTold_ = true;
+  ShowMessage(std::u16string(kServerDownMessage) + u"\n" + reason);
 }
 
 void TMainForm::Notice(std::u16string_view text) {
@@ -375,13 +407,22 @@ int TMainForm::ReceiveMessages(int type) {
     const bool boxReady = EnsureBox(kReceiveBox);
     // Without an own number the inbox would be the whole Message folder.
     if (!ownNumber_.empty()) {
-      int rc = 0;
-      std::unique_ptr<InboxTransport> inbox = OwnInbox(rc);
-      if (!inbox) return rc;
+      int rc = 0, netCode = net::kOk;
+      std::unique_ptr<InboxTransport> inbox = OwnInbox(rc, netCode);
+      if (!inbox) {
+        // A start whose server did not answer has said so already.
+        if (netCode != net::kOk) TellServerFailure(netCode);
+        return rc;
+      }
       const ReceiveCount count = ReceiveInto(*inbox, boxReady, &Skeleton().Services().log);
+      inbox->Close();
+      if (count.unreadable != 0) {
+        TellServerFailure(count.unreadable);
+        return kInboxNoConnection;
+      }
+      serverTold_ = false;
       if (count.found == 0) Notice(kNoNewMessages);
       else found = true;
-      inbox->Close();
     }
   }
   ListReceiveBox();

@@ -30,6 +30,9 @@ inline constexpr std::u16string_view kNotInReceiveBox = u"選択したメッセ�
 inline constexpr std::u16string_view kNotInSendBox = u"選択したメッセージは送信箱に見つかりません！";
 inline constexpr std::u16string_view kDeletedMessage = u"削除しました。";
 inline constexpr std::u16string_view kNotRegisteredMessage = u"借受登録できませんでした！";
+// Told once when the sharing server cannot be reached, refuses the login or
+// its certificate, or cannot be read; the reason follows on the next line.
+inline constexpr std::u16string_view kServerDownMessage = u"共有サーバーに接続できませんでした。";
 // The installation setting naming the sharing server's page address that
 // precedes "delmsg.php"; without it the server delete stays off.
 inline constexpr const char* kSharingPageVariable = "BX41_SHARING_PAGE";
@@ -132,10 +135,12 @@ class TMainForm : public runtime::MenuMainForm {
   void Layout();
   void Notice(std::u16string_view text);
   // The own inbox, opened: the start's session for the first receive.
-  std::unique_ptr<InboxTransport> OwnInbox(int& rc);
+  std::unique_ptr<InboxTransport> OwnInbox(int& rc, int& netCode);
   std::unique_ptr<InboxTransport> RecipientInbox();
   void ListReceiveBox();
   void SetRecipient(std::u16string number, std::u16string name, const RegionServer* server);
+  // The failure said (once until the server answers again) and logged.
+  void TellServerFailure(int netCode);
 
   Mode mode_ = Mode::kNone;
   std::u16string programFolder_;
@@ -148,6 +153,7 @@ class TMainForm : public runtime::MenuMainForm {
   // server did not answer is not tried again by that receive.
   std::unique_ptr<InboxTransport> startInbox_;
   bool startServerDown_ = false;
+  bool serverTold_ = false;
   bool firstReceive_ = true;
   bool activatedOnce_ = false;
   // The recipient.

@@ -5,8 +5,39 @@
 #include "platform/fs/name_match.h"
 #include "platform/net/ftp.h"
 #include "platform/net/net_result.h"
+#include "platform/text/unicode.h"
 
 namespace loans {
+
+std::u16string ServerProblem(int netCode) {
+  switch (netCode) {
+    case net::kLoginFailed: return u"ユーザーIDまたはパスワードが受け付けられませんでした。";
+    case net::kSecurity: return u"サーバーの証明書を確認できませんでした（信頼されていない証明書です）。";
+    case net::kNoConnection: return u"サーバーが接続を受け付けませんでした。";
+    case net::kHostNotFound: return u"サーバーのアドレスが見つかりません。";
+    case net::kBadAddress: return u"サーバーのアドレスが正しくありません。";
+    case net::kTimeOut: return u"サーバーが時間内に応答しませんでした。";
+    case net::kTransfer: return u"サーバーとのデータ転送ができませんでした。";
+    case net::kNoSession: return u"通信機能を開始できませんでした。";
+    default: return u"通信エラー（" + text::FromUtf8(net::ErrorName(netCode)) + u"）";
+  }
+}
+
+bool ServerUnreachable(int netCode) {
+  switch (netCode) {
+    case net::kLoginFailed:
+    case net::kSecurity:
+    case net::kNoConnection:
+    case net::kHostNotFound:
+    case net::kBadAddress:
+    case net::kTimeOut:
+    case net::kTransfer:
+    case net::kNoSession:
+      return true;
+    default:
+      return false;
+  }
+}
 
 namespace {
 
@@ -16,16 +47,17 @@ class FtpInboxTransport : public InboxTransport {
       : server_(server), folder_(std::move(folder)) {}
 
   int Open() override {
-    const int rc = settings::ConnectSharingServer(server_, session_);
+    const int rc = Note(settings::ConnectSharingServer(server_, session_));
     if (rc == net::kOk) return 0;
     return rc == net::kNoSession ? kInboxNoSession : kInboxNoConnection;
   }
   void Close() override { session_.Close(); }
+  int LastError() const override { return lastError_; }
 
   int List(std::vector<InboxEntry>& entries) override {
     entries.clear();
     std::vector<net::FtpEntry> listed;
-    if (session_.List(folder_, listed) != net::kOk) return kInboxFailed;
+    if (Note(session_.List(folder_, listed)) != net::kOk) return kInboxFailed;
     for (net::FtpEntry& e : listed) entries.push_back({std::move(e.name), e.folder});
     return 0;
   }
@@ -35,7 +67,7 @@ class FtpInboxTransport : public InboxTransport {
     if (!fs::IsPlainName(name)) return kInboxFailed;
     fs::CreateDirectories(kTransferFolder);
     const std::u16string local = std::u16string(kTransferFolder) + u"\\" + std::u16string(name);
-    const int got = session_.Get(Remote(name), local);
+    const int got = Note(session_.Get(Remote(name), local, net::kMaxFtpMessageBytes));
     const int read = got == net::kOk ? fs::ReadFile(local, bytes) : fs::kNotFound;
     fs::DeleteFile(local);
     return read == fs::kOk ? 0 : kInboxFailed;
@@ -44,7 +76,7 @@ class FtpInboxTransport : public InboxTransport {
   int FetchServerFile(std::u16string_view path, std::u16string_view localTemp, std::string& bytes) override {
     bytes.clear();
     fs::CreateDirectories(kTransferFolder);
-    const int got = session_.Get(path, localTemp);
+    const int got = Note(session_.Get(path, localTemp, net::kMaxFtpListBytes));
     const int read = got == net::kOk ? fs::ReadFile(localTemp, bytes) : fs::kNotFound;
     fs::DeleteFile(localTemp);
     return read == fs::kOk ? 0 : kInboxFailed;
@@ -79,10 +111,15 @@ class FtpInboxTransport : public InboxTransport {
 
  private:
   std::u16string Remote(std::u16string_view name) const { return folder_ + u"/" + std::u16string(name); }
+  int Note(int rc) {
+    lastError_ = rc;
+    return rc;
+  }
 
   settings::SharingServerValues server_;
   std::u16string folder_;
   net::FtpSession session_;
+  int lastError_ = net::kOk;
 };
 
 class DriveInboxTransport : public InboxTransport {
@@ -91,10 +128,15 @@ class DriveInboxTransport : public InboxTransport {
       : drive_(std::move(drive)), folder_(DriveInboxFolder(drive_, school)) {}
 
   int Open() override {
-    if (drive_.size() != 1 || !fs::DrivePresent(drive_ + u":")) return kInboxNoConnection;
+    if (drive_.size() != 1 || !fs::DrivePresent(drive_ + u":")) {
+      lastError_ = net::kNoConnection;
+      return kInboxNoConnection;
+    }
+    lastError_ = net::kOk;
     return 0;
   }
   void Close() override {}
+  int LastError() const override { return lastError_; }
 
   int List(std::vector<InboxEntry>& entries) override {
     entries.clear();
@@ -146,6 +188,7 @@ class DriveInboxTransport : public InboxTransport {
 
   std::u16string drive_;
   std::u16string folder_;
+  int lastError_ = net::kOk;
 };
 
 }  // namespace
@@ -153,7 +196,11 @@ class DriveInboxTransport : public InboxTransport {
 ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log) {
   ReceiveCount count;
   std::vector<InboxEntry> entries;
-  inbox.List(entries);
+  // A folder not there yet holds nothing; a server that cannot be read is told.
+  if (inbox.List(entries) != 0 && ServerUnreachable(inbox.LastError())) {
+    count.unreadable = inbox.LastError();
+    return count;
+  }
   std::vector<std::u16string> names;
   for (InboxEntry& e : entries)
     if (!e.folder && IsPeerMessageName(e.name)) names.push_back(std::move(e.name));

@@ -19,6 +19,13 @@ inline constexpr int kInboxNoSession = -1;     // the transfer could not start
 inline constexpr int kInboxNoConnection = -2;  // no connection, login refused, or no drive
 inline constexpr int kInboxFailed = -3;        // the operation did not succeed
 
+// Why the server could not be used, in the board's words, from the network
+// code of the failure (net::kLoginFailed, net::kSecurity, ...).
+std::u16string ServerProblem(int netCode);
+// The failure is the server's or the way to it (no connection, login,
+// certificate, time-out, broken data connection), not a missing file.
+bool ServerUnreachable(int netCode);
+
 struct InboxEntry {
   std::u16string name;
   bool folder = false;
@@ -47,6 +54,9 @@ class InboxTransport {
   virtual int PutNew(std::string_view bytes, const NameChooser& choose, std::u16string& placed) = 0;
   // Where the inbox is ("north/Message/045", "S:\Message\045").
   virtual std::u16string Folder() const = 0;
+  // The network code of the last failed operation (net::kOk when none; a
+  // missing drive is net::kNoConnection).
+  virtual int LastError() const = 0;
 };
 
 // What one receive did.
@@ -55,6 +65,8 @@ struct ReceiveCount {
   int placed = 0;  // new in the receive box
   int kept = 0;    // there already with the same bytes
   int failed = 0;  // fetched but not placed: left in the inbox
+  int unreadable = 0;  // the network code when the inbox could not be read
+                       // (ServerUnreachable), else 0: nothing was looked at
 };
 // Lists the inbox and takes its plain ".txt" files (no folder, no other
 // name) from the last to the first: each is fetched, placed into the

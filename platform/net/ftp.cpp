@@ -60,9 +60,19 @@ std::string EscapePath(std::string_view path) {
   return out;
 }
 
-size_t CountReply(char*, size_t size, size_t count, void* user) {
-  ++*static_cast<int64_t*>(user);
-  return size * count;
+// The server's replies as they come: every one is a sign of life, and a
+// 234 (the answer to AUTH TLS, and to nothing else) says TLS is in force.
+struct Replies {
+  int64_t* activity = nullptr;
+  bool tlsTaken = false;
+};
+
+size_t CountReply(char* data, size_t size, size_t count, void* user) {
+  auto& replies = *static_cast<Replies*>(user);
+  ++*replies.activity;
+  const size_t n = size * count;
+  if (n >= 4 && data[0] == '2' && data[1] == '3' && data[2] == '4' && data[3] == ' ') replies.tlsTaken = true;
+  return n;
 }
 
 struct Upload {
@@ -129,7 +139,9 @@ struct FtpSession::Impl {
   std::string password;
   FtpOptions options;
   bool connected = false;
+  bool secure = false;
   int64_t activity = 0;
+  Replies replies{&activity};
 
   ~Impl() { Forget(); }
 
@@ -163,15 +175,34 @@ struct FtpSession::Impl {
     if (options.mode == FtpMode::kActive) detail::SetOpt(h, CURLOPT_FTPPORT, "-");
     if (options.tls == FtpTls::kTry) {
       detail::SetOpt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
+      if (!options.caFile.empty()) detail::SetOpt(h, CURLOPT_CAINFO, options.caFile.c_str());
+      // Servers want each data connection to resume the control connection's
+      // TLS session (vsftpd's require_ssl_reuse, on by default). TLS 1.3's
+      // tickets are single-use and the new one is lost when an upload's data
+      // connection closes unread, so the next one is refused ("522 session
+      // reuse required"); a TLS 1.2 session resumes every time.
+      detail::SetOpt(h, CURLOPT_SSLVERSION,
+                     static_cast<long>(CURL_SSLVERSION_TLSv1_2) | static_cast<long>(CURL_SSLVERSION_MAX_TLSv1_2));
     }
     detail::SetOpt(h, CURLOPT_HEADERFUNCTION, CountReply);
-    detail::SetOpt(h, CURLOPT_HEADERDATA, &activity);
+    detail::SetOpt(h, CURLOPT_HEADERDATA, &replies);
     return h;
   }
 
-  CURLcode Run() {
-    return detail::Perform(multi.get(), easy.get(), activity, options.connectTimeoutMs,
-                           options.receiveTimeoutMs);
+  // One transfer as prepared. A server that answers PORT and EPRT with a
+  // 5xx (one behind a router that cannot connect back, a hosted one) gets
+  // the same transfer once more in passive mode, and the session stays
+  // passive; `rewind` puts an upload back at its start first.
+  CURLcode Run(const std::function<void()>& rewind = {}) {
+    CURLcode rc = detail::Perform(multi.get(), easy.get(), activity, options.connectTimeoutMs,
+                                  options.receiveTimeoutMs);
+    if (rc == CURLE_FTP_PORT_FAILED && options.mode == FtpMode::kActive) {
+      options.mode = FtpMode::kPassive;
+      detail::SetOpt(easy.get(), CURLOPT_FTPPORT, nullptr);
+      if (rewind) rewind();
+      rc = detail::Perform(multi.get(), easy.get(), activity, options.connectTimeoutMs, options.receiveTimeoutMs);
+    }
+    return rc;
   }
 
   // MKD, DELE, RNFR and RNTO and the like: commands after the login, no
@@ -208,7 +239,10 @@ struct FtpSession::Impl {
     detail::SetOpt(h, CURLOPT_READFUNCTION, ReadUpload);
     detail::SetOpt(h, CURLOPT_READDATA, &up);
     detail::SetOpt(h, CURLOPT_INFILESIZE_LARGE, static_cast<curl_off_t>(size));
-    const CURLcode code = Run();
+    const CURLcode code = Run([&up] {
+      up.sent = 0;
+      up.readFailed = ::lseek(up.fd, 0, SEEK_SET) != 0;
+    });
     if (up.readFailed) return kLocalFile;
     return detail::MapCurlCode(code, nullptr);
   }
@@ -285,6 +319,10 @@ FtpSession& FtpSession::operator=(FtpSession&&) noexcept = default;
 
 bool FtpSession::Connected() const { return impl_ && impl_->connected; }
 
+bool FtpSession::Passive() const { return impl_ && impl_->options.mode == FtpMode::kPassive; }
+
+bool FtpSession::Secure() const { return impl_ && impl_->secure; }
+
 void FtpSession::Close() { impl_.reset(); }
 
 int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
@@ -306,11 +344,13 @@ int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
   const int rc = detail::MapCurlCode(impl->Run(), nullptr);
   if (rc != kOk) return rc;
   impl->connected = true;
+  impl->secure = impl->replies.tlsTaken;
+  if (impl->secure) impl->options.mode = FtpMode::kPassive;
   impl_ = std::move(impl);
   return kOk;
 }
 
-int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::path& local) {
+int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::path& local, int64_t maxBytes) {
   if (!Connected()) return kNotConnected;
   const std::string path = text::ToUtf8(remote);
   if (path.empty() || !SafeRemote(path)) return kBadAddress;
@@ -319,9 +359,13 @@ int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::pat
   CURL* h = impl_->Prepare(impl_->Url(path, false));
   Sink sink;
   sink.fd = temp.fd();
+  sink.cap = maxBytes;
   sink.activity = &impl_->activity;
   detail::AttachSink(h, sink);
-  const int rc = detail::MapCurlCode(impl_->Run(), &sink);
+  const int rc = detail::MapCurlCode(impl_->Run([&sink, &temp] {
+    sink.received = 0;
+    sink.writeFailed = ::ftruncate(temp.fd(), 0) != 0 || ::lseek(temp.fd(), 0, SEEK_SET) != 0;
+  }), &sink);
   if (rc != kOk) return rc;
   return temp.Commit() ? kOk : kLocalFile;
 }

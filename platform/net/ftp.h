@@ -1,6 +1,7 @@
 // An FTP session on libcurl: log in once, then get, put, list, create a
 // folder and delete a file, over the one control connection. Active mode by
-// default (the data connection comes back to us), passive as an option;
+// default (the data connection comes back to us), passive as an option, and
+// passive whenever TLS is in force or the server refuses active mode;
 // never through a proxy. The password is kept only in the session and is
 // never written to any log or result. Knows nothing of the system's files.
 #pragma once
@@ -21,13 +22,25 @@ enum class FtpMode { kActive, kPassive };
 // Explicit TLS (AUTH TLS): off, or tried (TLS when the server offers it,
 // plain otherwise). A server that offers TLS with a certificate that does
 // not check out is refused (kSecurity), never talked to in the clear.
+// With TLS in force the data connections are passive: a TLS handshake on a
+// data connection the server opened towards us does not complete with
+// Debian's libcurl, where the same server transfers in passive mode.
 enum class FtpTls { kOff, kTry };
+
+// Size bounds of a download, by what the file is; each far above any real
+// one, so only a runaway or hostile server reaches it (kTooLarge, and the
+// local file is left as it was).
+inline constexpr int64_t kMaxFtpMessageBytes = 4LL << 20;   // one message or request
+inline constexpr int64_t kMaxFtpListBytes = 32LL << 20;     // a school, region or holdings list
+inline constexpr int64_t kMaxFtpFileBytes = 512LL << 20;    // any other file (a program)
 
 struct FtpOptions {
   FtpMode mode = FtpMode::kActive;
   long connectTimeoutMs = 15000;   // also how long an active data connection may take to come
   long receiveTimeoutMs = 30000;   // longest silence of the server once connected
   FtpTls tls = FtpTls::kOff;
+  // Certificates (PEM) to trust for TLS instead of the system's store; empty: the system's.
+  std::filesystem::path caFile;
 };
 
 struct FtpEntry {
@@ -53,6 +66,12 @@ class FtpSession {
               const FtpOptions& options = {});
   void Close();
   bool Connected() const;
+  // The session's data connections are passive now: asked for, TLS in
+  // force, or the server refused an active one (a 5xx to PORT and EPRT),
+  // after which the transfer was made again passive and the session stays so.
+  bool Passive() const;
+  // The control connection went over TLS (the server took AUTH TLS).
+  bool Secure() const;
 
   // Server paths are relative to the login folder ("group1/env/tiiki.txt"),
   // sent as UTF-8; one holding CR, LF or NUL is refused with kBadAddress.
@@ -61,10 +80,12 @@ class FtpSession {
   // its 550), kTransfer, kLocalFile, kNotConnected.
 
   // Downloads into a host file, written beside it and renamed into place
-  // only when the whole file came, so a failed get leaves the old one.
-  int GetToHost(std::u16string_view remote, const std::filesystem::path& local);
+  // only when the whole file came, so a failed get leaves the old one. A
+  // file of more than maxBytes stops the transfer with kTooLarge.
+  int GetToHost(std::u16string_view remote, const std::filesystem::path& local,
+                int64_t maxBytes = kMaxFtpFileBytes);
   // The same for a Windows path of the system ("C:\BX41TMP\tiiki.txt").
-  int Get(std::u16string_view remote, std::u16string_view localPath);
+  int Get(std::u16string_view remote, std::u16string_view localPath, int64_t maxBytes = kMaxFtpFileBytes);
   // Uploads to a temporary name in the target's folder, checks the
   // server's size of it against the bytes sent, then renames it onto the
   // target (by way of a spare name on a server that will not rename onto a

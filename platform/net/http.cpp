@@ -50,6 +50,7 @@ int Fetch(std::u16string_view url, const HttpOptions& options, Sink& sink, long&
   detail::SetOpt(h, CURLOPT_USERAGENT, options.userAgent.c_str());
   detail::SetOpt(h, CURLOPT_NOSIGNAL, 1L);
   detail::SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
+  if (options.totalTimeoutMs > 0) detail::SetOpt(h, CURLOPT_TIMEOUT_MS, options.totalTimeoutMs);
   if (!options.caFile.empty()) detail::SetOpt(h, CURLOPT_CAINFO, options.caFile.c_str());
   detail::SetOpt(h, CURLOPT_HEADERFUNCTION, CountHeader);
   detail::SetOpt(h, CURLOPT_HEADERDATA, &activity);

@@ -15,6 +15,9 @@ struct HttpOptions {
   bool reload = false;                   // ask caches for a fresh copy (no-cache headers)
   long connectTimeoutMs = 15000;
   long receiveTimeoutMs = 30000;         // longest silence once connected
+  // The whole fetch (connect, redirects, the body) ends within this, whatever
+  // the server does (silent, trickling, redirecting): kTimeOut. 0: no limit.
+  long totalTimeoutMs = 60000;
   int64_t maxBodyBytes = 64LL << 20;     // a longer body fails with kTooLarge; -1: no cap
   long maxRedirects = 10;
   std::string userAgent = "MyApp";

@@ -17,10 +17,10 @@ HttpDownloadResult HttpDownload(std::u16string_view url, std::u16string_view pat
   return HttpDownloadToHost(url, *host, options);
 }
 
-int FtpSession::Get(std::u16string_view remote, std::u16string_view localPath) {
+int FtpSession::Get(std::u16string_view remote, std::u16string_view localPath, int64_t maxBytes) {
   const auto host = fs::ToHost(localPath);
   if (!host) return kLocalFile;
-  return GetToHost(remote, *host);
+  return GetToHost(remote, *host, maxBytes);
 }
 
 int FtpSession::Put(std::u16string_view localPath, std::u16string_view remote) {

@@ -485,23 +485,27 @@ void ListBox::KeyDefault(int virtualKey, int shift) {
 // CheckListBox
 
 void CheckListBox::ItemsReset() {
+  ++reshapes_;
   ListBox::ItemsReset();
   checked_.assign(items_.Count(), false);
 }
 
 void CheckListBox::ItemInserted(int at) {
+  ++reshapes_;
   ListBox::ItemInserted(at);
   checked_.resize(items_.Count() - 1, false);
   checked_.insert(checked_.begin() + at, false);
 }
 
 void CheckListBox::ItemDeleted(int at) {
+  ++reshapes_;
   ListBox::ItemDeleted(at);
   checked_.resize(items_.Count() + 1, false);
   checked_.erase(checked_.begin() + at);
 }
 
 void CheckListBox::ItemMoved(int from, int to) {
+  ++reshapes_;
   ListBox::ItemMoved(from, to);
   checked_.resize(items_.Count(), false);
   bool v = checked_[from];
@@ -522,8 +526,18 @@ void CheckListBox::SetChecked(int i, bool v) {
 
 bool CheckListBox::UserToggleCheck(int index) {
   if (!CanAct() || index < 0 || index >= items_.Count()) return false;
-  if (index != ItemIndex() && !UserSelect(index)) return false;
-  SetChecked(index, !Checked(index));
+  // The box belongs to the item clicked and becomes the opposite of what it
+  // showed. The click on an item that was not current runs OnClick first,
+  // which may re-sort or rebuild the list: the tick then follows the item,
+  // the current one after the click, never the item that took its place.
+  const bool was = Checked(index);
+  if (index != ItemIndex()) {
+    const int shape = reshapes_;
+    if (!UserSelect(index)) return false;
+    if (reshapes_ != shape) index = ItemIndex();
+    if (index < 0 || index >= items_.Count()) return true;  // the item went
+  }
+  SetChecked(index, !was);
   return Fire(OnClickCheck);
 }
 

@@ -323,7 +323,8 @@ class CheckListBox : public ListBox {
   bool Checked(int i) const { return i >= 0 && i < static_cast<int>(checked_.size()) && checked_[i]; }
   void SetChecked(int i, bool v);
   // A person toggles the item's box: a click there first chooses an item
-  // that is not the current one (OnClick), then OnClickCheck.
+  // that is not the current one (OnClick), then OnClickCheck. The box ends
+  // the opposite of what it showed, on that item wherever OnClick moved it.
   bool UserToggleCheck(int index);
   // Space toggles the current item's box.
   void TypeChar(char16_t ch) override;
@@ -340,6 +341,7 @@ class CheckListBox : public ListBox {
 
  private:
   std::vector<bool> checked_;
+  int reshapes_ = 0;  // items inserted, deleted, moved or replaced so far
 };
 
 enum class Bevel { kNone, kLowered, kRaised };

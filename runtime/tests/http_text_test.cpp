@@ -7,6 +7,7 @@
 
 #include "platform/net/net_result.h"
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "testkit/local_server.h"
 
 namespace runtime {
@@ -92,6 +93,41 @@ TEST_F(HttpTextTest, AnAddressThatDoesNotOpenGivesTheEmptyText) {
   std::u16string page = u"old";
   EXPECT_EQ(HttpGetPage(url, page), -1);
   EXPECT_EQ(HttpGetText(u"not an address"), u"");
+}
+
+// Each fetch ends within its caller's time, shortened by the installation
+// setting; past it the text is empty, as for any failed fetch.
+TEST_F(HttpTextTest, ASlowServerEndsInTheCallersTimeWithTheEmptyText) {
+  testkit::LocalHttpServer server(root);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  Response trickle = Body(std::string(100000, 'x'));
+  trickle.trickleBytes = 10;
+  trickle.trickleMs = 50;
+  Response mute = Body("0,054\r\n");
+  mute.stallMs = 60000;
+  mute.stallAfter = 0;
+  server.SetResponse("/trickle.txt", trickle);
+  server.SetResponse("/mute.txt", mute);
+  setenv(kWebTimeLimitVariable, "600", 1);
+  EXPECT_EQ(FetchTimeLimitMs(kMenuListFetchMs), 600);
+  for (const char* path : {"/trickle.txt", "/mute.txt"}) {
+    SCOPED_TRACE(path);
+    const std::u16string url = server.Url(text::FromUtf8(path));
+    EXPECT_EQ(HttpGetText(url), u"");
+    const HttpTextResult r = HttpGetTextWithStatus(url, HttpTextVariant::kLists, kBuildListFetchMs);
+    EXPECT_EQ(r.error, net::kTimeOut);
+    EXPECT_EQ(r.text, u"");
+  }
+  // The setting only shortens; a bad value is none.
+  setenv(kWebTimeLimitVariable, "999999", 1);
+  EXPECT_EQ(FetchTimeLimitMs(kNoticeFetchMs), kNoticeFetchMs);
+  setenv(kWebTimeLimitVariable, "-5", 1);
+  EXPECT_EQ(FetchTimeLimitMs(kNoticeFetchMs), kNoticeFetchMs);
+  unsetenv(kWebTimeLimitVariable);
+  EXPECT_EQ(FetchTimeLimitMs(kNoticeFetchMs), kNoticeFetchMs);
+  // A spent budget makes no fetch; a fresh one gives the caller's own time.
+  EXPECT_EQ(FetchBudget(0).Next(kNoticeFetchMs), 0);
+  EXPECT_EQ(FetchBudget(600000).Next(kNoticeFetchMs), kNoticeFetchMs);
 }
 
 TEST_F(HttpTextTest, TheStatusVariantTellsAnErrorPageAndABrokenTransfer) {

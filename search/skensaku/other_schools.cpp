@@ -123,7 +123,8 @@ int FetchSharedHoldings(const SharingState& state, const HoldingKeys& keys, text
       const std::u16string path = HoldingsFilePath(k.type, keys.*k.key, u'/');
       if (path.empty()) continue;
       // A failed download leaves the previous file: it is never read again.
-      if (session.Get(settings::SharingServerPath(values, path), kHoldingsDownload) == net::kOk) {
+      const std::u16string remote = settings::SharingServerPath(values, path);
+      if (session.Get(remote, kHoldingsDownload, net::kMaxFtpListBytes) == net::kOk) {
         AppendLines(kHoldingsDownload, lines);
       }
     }

@@ -18,7 +18,7 @@ int ConnectCode(int rc) { return rc == net::kNoSession ? kSharingNoSession : kSh
 // Downloads one list into its temporary file: true when the download came.
 bool Download(net::FtpSession& session, const settings::SharingServerValues& server,
               std::u16string_view file, std::u16string_view local) {
-  return session.Get(settings::SharingServerPath(server, file), local) == net::kOk;
+  return session.Get(settings::SharingServerPath(server, file), local, net::kMaxFtpListBytes) == net::kOk;
 }
 
 // Loads the temporary file of a download and deletes it; false when it is

@@ -227,6 +227,7 @@ net::FtpOptions SharingFtpOptions() {
   options.mode = net::FtpMode::kActive;
   const char* tls = std::getenv(kFtpTlsVariable);
   if (tls && std::string_view(tls) == "try") options.tls = net::FtpTls::kTry;
+  if (const char* ca = std::getenv(kFtpCaFileVariable); ca && *ca) options.caFile = ca;
   return options;
 }
 

@@ -20,6 +20,9 @@ inline constexpr std::u16string_view kWebSharingNotSavedMessage = u"保存でき
 // The installation setting that makes FTP connections try explicit TLS
 // ("try"); off when unset or anything else.
 inline constexpr const char* kFtpTlsVariable = "BX41_FTP_TLS";
+// The certificates (a PEM file) the sharing server's TLS certificate is
+// checked against instead of the system's store, for a school's own authority.
+inline constexpr const char* kFtpCaFileVariable = "BX41_FTP_CAFILE";
 
 // Results of the reader and the writer.
 inline constexpr int kWebSharingMissing = -1;       // no file (reader)

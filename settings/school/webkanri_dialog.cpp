@@ -14,8 +14,6 @@ namespace settings::school {
 namespace {
 
 constexpr std::u16string_view kDriveDesignText = u"共有データドライブ名を指定して下さい。";
-constexpr std::u16string_view kNoSchoolFile = u"学校リストファイルがありません。";
-constexpr std::u16string_view kNoRegionFile = u"地域ファイルがありません。";
 
 using ui::Place;
 
@@ -85,7 +83,7 @@ void LayOutRegionEditor(const RegionEditorParts& p, std::u16string_view caption,
   p.combo.SetStyle(ui::ComboStyle::kDropDownList);
   p.combo.SetDropDownCount(16);
   Place(p.open, u"地域を編集", 270, 7, 84, 24);
-  Missing(p.missing, kNoRegionFile, 358, 11, 130);
+  Missing(p.missing, kNoRegionFile, 358, 11, 150);
   Place(p.up, u"▲", 492, 9, 16, 18);
   Link(p.addLink, u"地域を追加", 8, 44, 100);
   Link(p.importLink, importCaption, 120, 44, 180);

@@ -19,6 +19,12 @@ namespace settings::school {
 inline constexpr std::u16string_view kDropEditsQuestion =
     u"保存していない変更があります。変更を保存せずに閉じますか？";
 inline constexpr std::u16string_view kNoOldFiles = u"利用できる過去のバージョンはありません。";
+// The marks of a list missing, and of a server list that could not be read
+// (no connection, login or certificate refused): it may well be there.
+inline constexpr std::u16string_view kNoSchoolFile = u"学校リストファイルがありません。";
+inline constexpr std::u16string_view kNoRegionFile = u"地域ファイルがありません。";
+inline constexpr std::u16string_view kSchoolsUnreadable = u"サーバーから学校リストを読めません。";
+inline constexpr std::u16string_view kRegionsUnreadable = u"サーバーを読めません。";
 
 // What the dialog knows of a server list it shows: loaded from the server,
 // not there (a first list may be made), or not known (not loaded, or the

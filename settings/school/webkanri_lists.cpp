@@ -100,11 +100,13 @@ bool DeleteSelected(ui::ItemsControl& list) {
 // The server copies.
 
 void TWebkanriDialog::MarkServerSchools(int result) {
+  LuserNotFile.SetCaption(serverSchools_.state == ServerListState::kUnavailable ? kSchoolsUnreadable : kNoSchoolFile);
   if (result < 0) LuserNotFile.SetVisible(true);
   LinportUserL.SetVisible(result >= 0);
 }
 
 void TWebkanriDialog::MarkServerRegions(int result) {
+  LtiikiNotFile.SetCaption(serverRegions_.state == ServerListState::kUnavailable ? kRegionsUnreadable : kNoRegionFile);
   if (result < 0) LtiikiNotFile.SetVisible(true);
   LinportTiikiL.SetVisible(result >= 0);
 }

@@ -7,9 +7,11 @@ Prints "PORT <n>" once listening; ends when its standard input closes.
 Routes file, one tab-separated line per path (re-read on every request):
   path  status  body_file  [location=URL] [stall_ms=N] [no_length=1]
                            [truncate=N] [stall_after=N]
+                           [trickle_bytes=N trickle_ms=M]
 stall_ms waits before the answer, or with stall_after after N body bytes;
 no_length: no Content-Length, the body ends with the connection;
-truncate: the full length is announced but only N bytes are sent.
+truncate: the full length is announced but only N bytes are sent;
+trickle: the body goes N bytes at a time with M ms between them.
 """
 import os
 import ssl
@@ -69,6 +71,17 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             time.sleep(int(extra.get("stall_ms", "0")) / 1000.0)
             body = body[stall_after:]
+        trickle = int(extra.get("trickle_bytes", "0"))
+        if trickle > 0:
+            pause = int(extra.get("trickle_ms", "0")) / 1000.0
+            try:
+                for at in range(0, len(body), trickle):
+                    self.wfile.write(body[at:at + trickle])
+                    self.wfile.flush()
+                    time.sleep(pause)
+            except (BrokenPipeError, ConnectionResetError):
+                self.close_connection = True
+            return
         if truncate >= 0:
             self.wfile.write(body[:truncate])
             self.wfile.flush()

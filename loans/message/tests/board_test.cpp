@@ -451,3 +451,136 @@ TEST_F(Board, OnASharedDriveTheGridStaysEmptyAndRepliesMakeTheFolder) {
 
 }  // namespace
 }  // namespace loans::message
+
+namespace loans::message {
+namespace {
+
+// A tick on the box of an unread line opens that message, which becomes read
+// and moves in the sorted list: the tick stays on it, and only it is deleted.
+TEST_F(Board, TheTickedUnreadMessageIsTheOneDeleted) {
+  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  FtpGroup(server);
+  School(u"123", u"西中学校");
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt", Utf16File(u"first"));
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.txt", Utf16File(u"second"));
+  setenv(kSharingPageVariable, "http://127.0.0.1:9/board/", 1);
+  TMainForm* f = Start();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(Items(f->CLBitiran), (std::vector<std::u16string>{u"(東小学校から)045241108164209M.txt",
+                                                               u"(東小学校から)045241108164210M.txt"}));
+  ASSERT_TRUE(f->CLBitiran.UserToggleCheck(0));
+  EXPECT_EQ(f->Mmsg.Text(), u"first\r\n");
+  ASSERT_EQ(Items(f->CLBitiran), (std::vector<std::u16string>{u"(東小学校から)045241108164210M.txt",
+                                                               u"既読/(東小学校から)045241108164209M.tx_"}));
+  EXPECT_FALSE(f->CLBitiran.Checked(0)) << "the other unread message took the place";
+  EXPECT_TRUE(f->CLBitiran.Checked(1));
+  // Another message opened (and so ticked) keeps the first one's tick; its
+  // own tick taken off leaves only the first.
+  ASSERT_TRUE(f->CLBitiran.UserSelect(0));
+  const int first = f->CLBitiran.Items().IndexOf(u"既読/(東小学校から)045241108164209M.tx_");
+  const int second = f->CLBitiran.Items().IndexOf(u"既読/(東小学校から)045241108164210M.tx_");
+  EXPECT_TRUE(f->CLBitiran.Checked(first));
+  ASSERT_TRUE(f->CLBitiran.UserToggleCheck(second));
+  EXPECT_FALSE(f->CLBitiran.Checked(second));
+  EXPECT_TRUE(f->CLBitiran.Checked(first));
+  ASSERT_TRUE(f->Bdelmsg.Enabled());
+  ASSERT_TRUE(f->Bdelmsg.UserClick());
+  unsetenv(kSharingPageVariable);
+  EXPECT_EQ(opened,
+            (std::vector<std::u16string>{u"http://127.0.0.1:9/board/delmsg.php?fdr=123&msgnm=045241108164209M.txt"}));
+  EXPECT_EQ(Items(f->CLBitiran), (std::vector<std::u16string>{u"既読/(東小学校から)045241108164210M.tx_"}));
+}
+
+// A server that cannot be used is told once, in the board's words with the
+// reason, and logged; the lists keep what they showed.
+TEST_F(Board, AServerThatCannotBeUsedIsToldOnceAndLogged) {
+  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  testkit::LocalFtpServer::Options noData;
+  noData.active = false;
+  noData.passive = false;
+  testkit::LocalFtpServer dataless(ftpRoot, "bx41", "pw", noData);
+  ASSERT_TRUE(dataless.Running()) << dataless.Error();
+  struct Case {
+    const char* name;
+    const testkit::LocalFtpServer& server;
+    std::u16string password;
+    std::u16string reason;
+  };
+  const Case cases[] = {
+      {"wrong password", server, u"wrong", u"ユーザーIDまたはパスワードが受け付けられませんでした。"},
+      {"no data connection", dataless, u"pw", u"サーバーとのデータ転送ができませんでした。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FtpGroup(c.server);
+    const std::u16string secret = runtime::ScrambleSetting(c.password, 1);
+    WriteLines(kSharingFile, {u"1,1", u"5,1,北地区", u"11," + c.server.HostPort(), u"12,bx41", u"13," + secret,
+                              u"15,north"});
+    School(u"123", u"西中学校");
+    drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt", Utf16File(u"kept"));
+    const size_t before = Records().size();
+    TMainForm* f = Start();
+    ASSERT_NE(f, nullptr);
+    const std::u16string told = std::u16string(kServerDownMessage) + u"\n" + c.reason;
+    const std::vector<std::u16string> texts = MessageTexts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), told), 1) << text::ToUtf8(texts.empty() ? u"" : texts[0]);
+    EXPECT_FALSE(Shown(kNoNewMessages)) << "a failure is no empty inbox";
+    const std::vector<testkit::LoggedRecord> records = Records();
+    ASSERT_GT(records.size(), before);
+    EXPECT_TRUE(std::any_of(records.begin() + static_cast<long>(before), records.end(),
+                            [](const testkit::LoggedRecord& r) { return r.event == u"122" && r.code == u"802"; }));
+    ASSERT_TRUE(f->BBclose.Enabled());
+  }
+}
+
+// Two schools over a sharing server with TLS (vsftpd, a certificate of the
+// school's own authority named by the installation setting).
+TEST_F(Board, TwoSchoolsExchangeThroughATlsServer) {
+  testkit::LocalVsftpd tls(ftpRoot, {});
+  ASSERT_TRUE(tls.Running()) << tls.Error();
+  setenv(settings::kFtpTlsVariable, "try", 1);
+  setenv(settings::kFtpCaFileVariable, testkit::LocalVsftpd::AuthorityFile().c_str(), 1);
+  const std::u16string user = text::FromUtf8(testkit::LocalVsftpd::kUser);
+  const std::u16string secret = runtime::ScrambleSetting(text::FromUtf8(testkit::LocalVsftpd::kPassword), 1);
+  HostWrite(ftpRoot / "north/env/user.txt", Lines({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+  HostWrite(ftpRoot / "north/env/TiikiSVlist.txt",
+            Lines({u"1," + tls.HostPort() + u",north," + user + u"," + secret + u",21"}));
+  WriteLines(kSharingFile, {u"1,1", u"5,1,北地区", u"11," + tls.HostPort(), u"12," + user, u"13," + secret,
+                            u"15,north"});
+  School(u"45", u"東小学校");
+  TMainForm* f = Start();
+  ASSERT_NE(f, nullptr);
+  ASSERT_EQ(f->Rows().size(), 2u);
+  ASSERT_TRUE(f->SGuser.UserSelectRow(1));
+  ASSERT_TRUE(f->Mmsg.UserSetText(u"𠮷野の本を返します。"));
+  clock->Set(kNow);
+  ASSERT_TRUE(f->Bsend.UserClick());
+  EXPECT_TRUE(Shown(kSentMessage));
+  const std::string sent = Utf16File(u"𠮷野の本を返します。\r\n");
+  EXPECT_EQ(HostRead(ftpRoot / "north/Message/123/045241108164209M.txt"), sent);
+
+  NewSchool(u"123", u"西中学校");
+  f = Start();
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(FilesIn(ftpRoot / "north/Message/123"), 0u);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt"), sent);
+  EXPECT_FALSE(Shown(kServerDownMessage));
+
+  // A certificate nobody trusts: told, and nothing talked in the clear.
+  testkit::LocalVsftpd untrusted(ftpRoot, {testkit::LocalVsftpd::Certificate::kUntrusted});
+  ASSERT_TRUE(untrusted.Running()) << untrusted.Error();
+  WriteLines(kSharingFile, {u"1,1", u"5,1,北地区", u"11," + untrusted.HostPort(), u"12," + user, u"13," + secret,
+                            u"15,north"});
+  f = Start();
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(Shown(std::u16string(kServerDownMessage) + u"\n" +
+                    u"サーバーの証明書を確認できませんでした（信頼されていない証明書です）。"));
+  EXPECT_EQ(Items(f->CLBitiran), (std::vector<std::u16string>{})) << "no school list: no line named";
+  unsetenv(settings::kFtpTlsVariable);
+  unsetenv(settings::kFtpCaFileVariable);
+}
+
+}  // namespace
+}  // namespace loans::message

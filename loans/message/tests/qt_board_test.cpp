@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -136,6 +138,34 @@ TEST_F(QtBoard, AClickOnAReceivedLineShowsTheMessageAndMarksItRead) {
   QTest::mouseClick(reply, Qt::LeftButton);
   ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == u" > 届きました\r\n"; }));
   EXPECT_EQ(form->Lsenduser.Caption(), u"045:東小学校");
+}
+
+// A person clicks the box of the first of two unread lines: that message
+// opens, becomes read and moves down the sorted list; the tick goes with it.
+TEST_F(QtBoard, ARealClickOnAnUnreadLinesBoxTicksThatMessage) {
+  ASSERT_TRUE(server.Running()) << server.Error();
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt", "\xFF\xFE" + text::ToUtf16Le(u"first"));
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.txt", "\xFF\xFE" + text::ToUtf16Le(u"second"));
+  Start(u"123");
+  auto* list = Widget<QAbstractItemView>("CLBitiran");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 2; }));
+  QStyleOptionViewItem option;
+  option.initFrom(list);
+  option.rect = list->visualRect(list->model()->index(0, 0));
+  option.features |= QStyleOptionViewItem::HasCheckIndicator;
+  const QRect box = list->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, list);
+  ASSERT_TRUE(box.isValid());
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, box.center());
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == u"first\r\n"; }));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return form->CLBitiran.Checked(1); }));
+  EXPECT_EQ(form->CLBitiran.Item(1), u"既読/(東小学校から)045241108164209M.tx_");
+  EXPECT_FALSE(form->CLBitiran.Checked(0)) << text::ToUtf8(form->CLBitiran.Item(0));
+  EXPECT_EQ(list->model()->index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+  EXPECT_EQ(list->model()->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+  EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.tx_")) << "the other stays unread";
+  const std::filesystem::path shot = std::filesystem::temp_directory_path() / "bx41_board_tick.png";
+  top->grab().save(QString::fromStdString(shot.string()));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "platform/net/tests/host_files.h"
 #include "platform/proc/tests/proc_fixture.h"
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
@@ -238,6 +239,36 @@ TEST_F(HttpTest, ASilenceLongerThanTheReceiveTimeOutEndsTheFetch) {
     const net::HttpResponse r = net::HttpGet(server_->Url(std::u16string(path.begin(), path.end())), quick);
     EXPECT_EQ(r.error, net::kTimeOut) << net::ErrorName(r.error);
     EXPECT_EQ(r.body, std::string(c.stallAfter < 0 ? 0 : c.stallAfter, 's'));
+  }
+}
+
+// The total time ends a fetch that no silence time-out would: a server
+// silent before its answer or after its first line, one that trickles
+// (never silent long), and a redirect to such a one.
+TEST_F(HttpTest, TheTotalTimeEndsAFetchWhateverTheServerDoes) {
+  testkit::SilentPort silent;
+  LocalHttpServer::Response mute, trickle, redirect;
+  mute.body = std::string(100, 'm');
+  mute.stallMs = 60000;
+  mute.stallAfter = 0;  // headers, then nothing
+  trickle.body = std::string(100000, 't');
+  trickle.trickleBytes = 10;
+  trickle.trickleMs = 50;  // 200 bytes a second: hours for the whole body
+  redirect.status = 302;
+  redirect.location = "/trickle.txt";
+  server_->SetResponse("/mute.txt", mute);
+  server_->SetResponse("/trickle.txt", trickle);
+  server_->SetResponse("/moved.txt", redirect);
+  const std::u16string cases[] = {Loopback(silent.Port(), u"/x.txt"), server_->Url(u"/mute.txt"),
+                                  server_->Url(u"/trickle.txt"), server_->Url(u"/moved.txt")};
+  for (const std::u16string& url : cases) {
+    SCOPED_TRACE(text::ToUtf8(url));
+    net::HttpOptions options;
+    options.receiveTimeoutMs = 600000;
+    options.totalTimeoutMs = 700;
+    const net::HttpResponse r = net::HttpGet(url, options);
+    EXPECT_EQ(r.error, net::kTimeOut) << net::ErrorName(r.error);
+    EXPECT_LT(r.body.size(), 100000u);
   }
 }
 

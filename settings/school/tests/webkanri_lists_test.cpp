@@ -163,6 +163,26 @@ class WebkanriFtpListsTest : public WebkanriFtpTest {
   }
 };
 
+// A server list that is not there says so; one the server could not give
+// (the server down, the login refused) says the server could not be read.
+TEST_F(WebkanriFtpListsTest, TheMarksTellAMissingListFromAServerThatCouldNotBeRead) {
+  Open([&](TWebkanriDialog& d) {
+    EXPECT_TRUE(d.LuserNotFile.Visible() && d.LtiikiNotFile.Visible());
+    EXPECT_EQ(d.LuserNotFile.Caption(), kNoSchoolFile);
+    EXPECT_EQ(d.LtiikiNotFile.Caption(), kNoRegionFile);
+  });
+  WriteServer("user.txt", {u"12,北小,1,南部"});
+  WriteServer("tiiki.txt", {u"1,南部"});
+  server->Stop();
+  Open([&](TWebkanriDialog& d) {
+    EXPECT_TRUE(d.LuserNotFile.Visible() && d.LtiikiNotFile.Visible());
+    EXPECT_EQ(d.LuserNotFile.Caption(), kSchoolsUnreadable);
+    EXPECT_EQ(d.LtiikiNotFile.Caption(), kRegionsUnreadable);
+    EXPECT_FALSE(d.LinportUserL.Visible() || d.LinportTiikiL.Visible());
+  });
+  ASSERT_TRUE(server->Start()) << server->Error();
+}
+
 TEST_F(WebkanriFtpListsTest, TheServerListsAreLoadedEditedAndUploaded) {
   WriteServer("user.txt", {u"12,北小,1,南部", u"3,東小,1,南部", u"5,短い,1"});
   WriteServer("tiiki.txt", {u"1,南部", u"2,北部"});
