@@ -7,15 +7,24 @@ usage: lay_out.py JOB.json OUT_DIR
 
 JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
 "template": path of an .ods, "call": "LayOut" | "ResolvePrintDataPath" |
-"ResolveWithMap", "args": [texts]}]}. Every case works on its own copy of
-the template in OUT_DIR; a LayOut case stores NAME.ods and gets NAME.pdf.
+"ResolveWithMap", "args": [texts], "new": true}]}. Every case works on its
+own copy of the template in OUT_DIR; a LayOut case stores NAME.ods and gets
+NAME.pdf. A "new" case is a print as the programs open it: a new document
+made from the read-only template itself (as "soffice -n" makes it), kept
+open until every case has run, with the template open as well; its sheet
+is then read again (NAME.after.cells); "url" is the new document's own
+location ("" for one never saved), "modified" whether closing would ask.
 OUT_DIR/results.json (and results.txt, one tab-separated line a case) holds
 each case's result and, for LayOut, "filled": the number of filled cell
 ranges of the sheet, "pages": the pages the sheet prints on, "titles": its
 rows repeated on every page ("first-last", "" for none), "font": the fonts
 of its first cell ("western/asian"), and for a layout that succeeded
 "narrow": the number of its columns narrower than the office's optimal
-width for their cells. NAME.cells holds the laid-out sheet's used area as
+width for their cells, "low": the number of used rows lower than the
+office's optimal height for their cells or than one line of text
+("漢字Ag" measured in the same sheet); "breaks": the rows that begin a
+page after the first (comma-separated). NAME.cells holds the laid-out
+sheet's used area as
 the office holds it, a line a row, its cells' texts split by tabs (a tab,
 a line break and a backslash written \t, \n, \\; a number, which no
 layout writes, as "<number N>").
@@ -89,12 +98,14 @@ class Office:
         self.desktop = self.context.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", self.context)
 
-    def load(self, path):
+    def load(self, path, as_template=False):
         # Hidden, with the document's macros allowed: its open event sees
         # the hidden load and leaves the layout to the call.
+        args = (prop("Hidden", True), prop("MacroExecutionMode", 4))
+        if as_template:
+            args += (prop("AsTemplate", True),)
         return self.desktop.loadComponentFromURL(
-            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0,
-            (prop("Hidden", True), prop("MacroExecutionMode", 4)))
+            uno.systemPathToFileUrl(os.path.abspath(path)), "_blank", 0, args)
 
     def end(self):
         try:
@@ -162,6 +173,39 @@ def page_facts(doc):
     return pages, titles, "%s/%s" % (cell.CharFontName, cell.CharFontNameAsian)
 
 
+def page_breaks(doc):
+    """The rows that begin a page after the first, as the office pages the
+    sheet."""
+    sheet = doc.getSheets().getByIndex(0)
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    last = cursor.getRangeAddress().EndRow
+    return ",".join(str(b.Position) for b in sheet.getRowPageBreaks() if 0 < b.Position <= last)
+
+
+def low_rows(doc):
+    """The used rows lower than the office's optimal height for their cells,
+    or than one line of full-width and Latin letters in the sheet's font
+    (the office's optimal height of a row of full-width letters alone is
+    less than those letters take on the page). Measured on the stored
+    document; the heights are changed here."""
+    sheet = doc.getSheets().getByIndex(0)
+    cursor = sheet.createCursor()
+    cursor.gotoEndOfUsedArea(False)
+    last = cursor.getRangeAddress().EndRow
+    rows = sheet.getRows()
+    laid = [rows.getByIndex(r).Height for r in range(last + 1)]
+    probe = sheet.getCellRangeByPosition(0, last + 2, 0, last + 2)
+    probe.setDataArray((("漢字Ag",),))
+    probe.getRows().OptimalHeight = True
+    line = rows.getByIndex(last + 2).Height
+    probe.clearContents(1023)
+    sheet.getCellRangeByPosition(0, 0, 0, last).getRows().OptimalHeight = True
+    # A hundredth of a millimetre or two is rounding, not a cut.
+    return sum(1 for r in range(last + 1)
+               if laid[r] + 5 < max(rows.getByIndex(r).Height, line))
+
+
 def narrow_columns(doc):
     """The used columns of the laid-out sheet narrower than the office's own
     optimal width for their heading and data cells (the title rows, whose
@@ -184,24 +228,53 @@ def narrow_columns(doc):
 def run_cases(office, cases, out_dir):
     results = {}
     laid_out = []
-    for case in cases:
-        copy = os.path.join(out_dir, case["name"] + ".ods")
-        shutil.copyfile(case["template"], copy)
-        doc = office.load(copy)
-        try:
-            result = call(doc, case["template"], case.get("call", "LayOut"), case.get("args", []))
-            results[case["name"]] = {"result": result}
-            if case.get("call", "LayOut") == "LayOut":
-                results[case["name"]]["filled"] = filled_ranges(doc)
-                write_cells(doc, os.path.join(out_dir, case["name"] + ".cells"))
-                pages, titles, font = page_facts(doc)
-                results[case["name"]].update(pages=pages, titles=titles, font=font)
-                doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(copy)),
-                               (prop("FilterName", "calc8"),))
-                laid_out.append(copy)
-                if result == 0:
-                    results[case["name"]]["narrow"] = narrow_columns(doc)
-        finally:
+    kept = []  # (name, document) of the "new" cases, open until the end
+    templates = {}  # the templates the "new" cases come from, open as well
+    try:
+        for case in cases:
+            copy = os.path.join(out_dir, case["name"] + ".ods")
+            new = case.get("new", False)
+            if new:
+                source = os.path.join(out_dir, "templates", os.path.basename(case["template"]))
+                if source not in templates:
+                    os.makedirs(os.path.dirname(source), exist_ok=True)
+                    shutil.copyfile(case["template"], source)
+                    os.chmod(source, 0o444)
+                    templates[source] = office.load(source)
+                doc = office.load(source, as_template=True)
+            else:
+                shutil.copyfile(case["template"], copy)
+                doc = office.load(copy)
+            try:
+                started = time.monotonic()
+                result = call(doc, case["template"], case.get("call", "LayOut"), case.get("args", []))
+                r = results[case["name"]] = {"result": result, "seconds": round(time.monotonic() - started, 2)}
+                if case.get("call", "LayOut") == "LayOut":
+                    r["filled"] = filled_ranges(doc)
+                    write_cells(doc, os.path.join(out_dir, case["name"] + ".cells"))
+                    pages, titles, font = page_facts(doc)
+                    r.update(pages=pages, titles=titles, font=font, breaks=page_breaks(doc))
+                    if new:
+                        r.update(url=doc.getURL(), modified=doc.isModified())
+                        kept.append((case["name"], doc))
+                        continue
+                    doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(copy)),
+                                   (prop("FilterName", "calc8"),))
+                    laid_out.append(copy)
+                    if result == 0:
+                        r["low"] = low_rows(doc)
+                        r["narrow"] = narrow_columns(doc)
+            except Exception:
+                doc.close(True)
+                raise
+            doc.close(True)
+        # The prints kept open, read again after all the others ran.
+        for name, doc in kept:
+            write_cells(doc, os.path.join(out_dir, name + ".after.cells"))
+    finally:
+        for _, doc in kept:
+            doc.close(True)
+        for doc in templates.values():
             doc.close(True)
     return results, laid_out
 
@@ -321,10 +394,12 @@ def main(argv):
     with open(os.path.join(out_dir, "results.json"), "w", encoding="utf-8") as f:
         json.dump(results, f, ensure_ascii=False, indent=1)
     # The same as lines "name<TAB>result<TAB>filled<TAB>narrow<TAB>pages
-    # <TAB>titles<TAB>font", for a reader without JSON.
+    # <TAB>titles<TAB>font<TAB>low<TAB>breaks<TAB>url<TAB>modified", for a
+    # reader without JSON.
     with open(os.path.join(out_dir, "results.txt"), "w", encoding="utf-8") as f:
         for name, r in results.items():
-            facts = [str(r.get(k, "")) for k in ("result", "filled", "narrow", "pages", "titles", "font")]
+            facts = [str(r.get(k, "")) for k in ("result", "filled", "narrow", "pages", "titles", "font",
+                                                  "low", "breaks", "url", "modified")]
             f.write("\t".join([name] + facts) + "\n")
     print("lay_out.py: %d cases laid out in %.1f s, converted in %.1f s"
           % (len(job["cases"]), laid - started, time.monotonic() - laid))

@@ -64,4 +64,27 @@ int OpenPrintTemplate(std::u16string_view programFolder, std::u16string_view bas
   return shell::Open(path, spreadsheetKind == 1 ? u"Open" : u"open");
 }
 
+std::u16string PrintShownMark(std::u16string_view baseName) {
+  return std::u16string(kPrintDataFolder) + u"\\" + std::u16string(baseName) + u".opened";
+}
+
+int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind,
+                       shell::Opening* opening) {
+  if (opening) *opening = shell::Opening();
+  if (spreadsheetKind != 1) return OpenPrintTemplate(programFolder, baseName, spreadsheetKind);
+  fs::DeleteFile(PrintShownMark(baseName));
+  std::u16string path(programFolder);
+  if (!path.empty() && path.back() != u'\\') path += u'\\';
+  path += PrintTemplateName(baseName, spreadsheetKind);
+  return shell::OpenAsNewDocument(path, u"Open", opening);
+}
+
+bool PrintTemplateShown(std::u16string_view baseName, const shell::Opening& opening, int* result) {
+  if (result) *result = 0;
+  if (fs::FileExists(PrintShownMark(baseName))) return true;
+  if (!opening.Ended()) return false;
+  if (result) *result = opening.Result();
+  return true;
+}
+
 }  // namespace runtime

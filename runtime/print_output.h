@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/shell/open.h"
+
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
 
@@ -36,5 +38,22 @@ std::u16string PrintTemplateName(std::u16string_view baseName, int spreadsheetKi
 // ".xls" with the default one. The shell's result (0, or a refusal or
 // failure code, also for a template that is missing).
 int OpenPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind);
+
+// The mark a template's macro leaves when the office suite has shown a print
+// of it (C:\BX4FPTMP\<base name>.opened), so that the program knows the
+// office's window is there.
+std::u16string PrintShownMark(std::u16string_view baseName);
+// How long a program shows that the office suite is starting at most: a
+// start takes half a minute on a busy machine.
+inline constexpr int kPrintStartLimitMs = 90000;
+// Starts a print: the mark removed, then ".ods" opened as a new document
+// of its own (shell::OpenAsNewDocument), ".xls" as OpenPrintTemplate does.
+// The shell's result; `opening` follows the opener afterwards.
+int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind,
+                       shell::Opening* opening);
+// Whether the print's office window is there: the mark left, or the opener
+// ended (a running office took the document, or it gave up: `result` is
+// then the opener's). False while the office still starts.
+bool PrintTemplateShown(std::u16string_view baseName, const shell::Opening& opening, int* result);
 
 }  // namespace runtime

@@ -60,8 +60,11 @@ InstalledDrive::InstalledDrive() : root_(RootForThisTest()) {
   sfs::permissions(root_ / "run", sfs::perms::owner_all);
   const std::string source = Env("BX41_SOURCE").empty() ? BX41_TESTKIT_SOURCE_DIR : Env("BX41_SOURCE");
   const std::string bin = Env("BX41_BIN").empty() ? BX41_TESTKIT_BIN_DIR : Env("BX41_BIN");
-  const std::string cmd = "/usr/bin/python3 '" + source + "/scripts/install-drive' '" + root_.string() + "' '" + bin +
-                          "' >/dev/null 2>&1";
+  // The drive's own home, which its programs get too: install-drive's
+  // office settings go there, never into the tester's.
+  const std::string cmd = "HOME='" + (root_ / "home").string() + "' XDG_CONFIG_HOME='" +
+                          (root_ / "home/.config").string() + "' /usr/bin/python3 '" + source +
+                          "/scripts/install-drive' '" + root_.string() + "' '" + bin + "' >/dev/null 2>&1";
   installedAll_ = std::system(cmd.c_str()) == 0;
   if (const char* old = std::getenv("XDG_RUNTIME_DIR")) oldRuntime_ = old;
   setenv("XDG_RUNTIME_DIR", (root_ / "run").c_str(), 1);

@@ -16,6 +16,7 @@
 #include "runtime/form_resize.h"
 #include "runtime/launch.h"
 #include "runtime/print_output.h"
+#include "runtime/print_start.h"
 #include "runtime/record_state.h"
 
 namespace catalogue::siryou {
@@ -1127,7 +1128,7 @@ void TSiryouDialog::BprintClick() {
   }
   App().ShowMessage(kCataloguePrintMessage);
   const int kind = main.Skeleton().Values().SpreadsheetKind;
-  if (runtime::OpenPrintTemplate(main.Lsyspath.Caption(), kCatalogueTemplateBase, kind) != 0)
+  if (runtime::OpenPrintTemplate(App(), main.Lsyspath.Caption(), kCatalogueTemplateBase, kind) != 0)
     App().ShowMessage(runtime::PrintTemplateName(kCatalogueTemplateBase, kind) + std::u16string(runtime::kNotOpenedSuffix));
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/form_resize.h"
 #include "runtime/launch.h"
 #include "runtime/print_output.h"
+#include "runtime/print_start.h"
 #include "runtime/record_state.h"
 
 namespace catalogue::siryou {
@@ -691,7 +692,7 @@ void TMainForm::BprintClick() {
   }
   App().ShowMessage(kCataloguePrintMessage);
   const int kind = Skeleton().Values().SpreadsheetKind;
-  if (runtime::OpenPrintTemplate(Lsyspath.Caption(), kCatalogueTemplateBase, kind) != 0)
+  if (runtime::OpenPrintTemplate(App(), Lsyspath.Caption(), kCatalogueTemplateBase, kind) != 0)
     App().ShowMessage(runtime::PrintTemplateName(kCatalogueTemplateBase, kind) + std::u16string(runtime::kNotOpenedSuffix));
 }
 

@@ -20,6 +20,7 @@
 #include "runtime/form_resize.h"
 #include "runtime/launch.h"
 #include "runtime/print_output.h"
+#include "runtime/print_start.h"
 #include "runtime/result.h"
 
 namespace loans::sougo {
@@ -947,7 +948,7 @@ void TMainForm::PrintBorrowed(bool list) {
 void TMainForm::OpenTemplate(std::u16string_view message) {
   fs::SetCurrentDirectory(Lsyspath.Caption());
   App().ShowMessage(message);
-  if (runtime::OpenPrintTemplate(Lsyspath.Caption(), kPrintTemplateBase, state_.spreadsheetKind) != 0)
+  if (runtime::OpenPrintTemplate(App(), Lsyspath.Caption(), kPrintTemplateBase, state_.spreadsheetKind) != 0)
     App().ShowMessage(runtime::PrintTemplateName(kPrintTemplateBase, state_.spreadsheetKind) +
                       std::u16string(runtime::kNotOpenedSuffix));
 }

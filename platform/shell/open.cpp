@@ -19,6 +19,29 @@
 #include "platform/text/unicode.h"
 
 namespace shell {
+
+// The opener's end, as the thread that waits for it sees it.
+struct Opening::State {
+  std::mutex mutex;
+  std::condition_variable ended;
+  bool done = false;
+  int code = 0;
+};
+
+Opening::Opening() = default;
+
+bool Opening::Ended() const {
+  if (!state_) return true;
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  return state_->done;
+}
+
+int Opening::Result() const {
+  if (!state_) return 0;
+  std::lock_guard<std::mutex> guard(state_->mutex);
+  return state_->done && state_->code != 0 ? kCannotOpen : 0;
+}
+
 namespace {
 
 struct ObserverSlot {
@@ -144,6 +167,29 @@ std::vector<std::u16string> FileOpener(const sfs::path& file) {
   return {};
 }
 
+// The command that opens an office document as a new document of its own:
+// the configured opener, else the office suite's program with "-n" and a
+// Japanese interface, else what FileOpener gives (the file itself).
+std::vector<std::u16string> NewDocumentOpener(const sfs::path& file) {
+  if (std::vector<std::u16string> configured = ConfiguredOpener(); !configured.empty()) return configured;
+  std::vector<std::u16string> argv;
+  std::string env = FindProgram("env");
+  if (sfs::exists("/usr/bin/env")) env = "/usr/bin/env";
+  std::vector<std::u16string> office;
+  if (!OfficeType(file).empty()) {
+    if (const std::string program = OfficeProgram(); !program.empty()) office = {text::FromUtf8(program), u"-n"};
+  }
+  if (office.empty()) office = FileOpener(file);
+  if (office.empty()) return {};
+  // env would take a program path holding "=" for an assignment.
+  if (!env.empty() && text::ToUtf8(office.front()).find('=') == std::string::npos) {
+    argv = {text::FromUtf8(env), u"-u", u"LC_ALL"};
+    for (const std::string& v : JapaneseInterfaceVariables()) argv.push_back(text::FromUtf8(v));
+  }
+  argv.insert(argv.end(), office.begin(), office.end());
+  return argv;
+}
+
 char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? c - u'A' + u'a' : c; }
 
 bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix) {
@@ -154,20 +200,13 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
   return true;
 }
 
-// The opener's end, as the thread that waits for it sees it.
-struct OpenerEnd {
-  std::mutex mutex;
-  std::condition_variable ended;
-  bool done = false;
-  int code = 0;
-};
-
 // Starts the opener and waits for it a short while on a thread of its own,
 // which stays behind to reap an opener that keeps running. An opener that
 // gives up at once (no program for the address) would otherwise leave the
 // person with nothing on the screen and no word of it.
-int StartOpener(const std::vector<std::u16string>& argv) {
-  auto end = std::make_shared<OpenerEnd>();
+int StartOpener(const std::vector<std::u16string>& argv, Opening* opening = nullptr) {
+  auto end = std::make_shared<Opening::State>();
+  if (opening) opening->Watch(end);
   try {
     std::thread([end, argv] {
       const int code = proc::StartCommand(proc::LaunchMode::Wait, argv);
@@ -178,7 +217,11 @@ int StartOpener(const std::vector<std::u16string>& argv) {
     }).detach();
   } catch (const std::system_error&) {
     // No thread to watch with: started unwatched, as before.
-    return proc::StartCommand(proc::LaunchMode::NoWait, argv) == 0 ? 0 : kCannotOpen;
+    const int code = proc::StartCommand(proc::LaunchMode::NoWait, argv) == 0 ? 0 : kCannotOpen;
+    std::lock_guard<std::mutex> guard(end->mutex);
+    end->done = true;
+    end->code = code;
+    return code;
   }
   std::unique_lock<std::mutex> lock(end->mutex);
   if (!end->ended.wait_for(lock, std::chrono::milliseconds(kOpenerSettleMs), [&] { return end->done; })) return 0;
@@ -233,6 +276,40 @@ int Open(std::u16string_view target, std::u16string_view verb) {
   }
   argv.push_back(std::move(argument));
   return StartOpener(argv);
+}
+
+std::vector<std::string> JapaneseInterfaceVariables() {
+  std::vector<std::string> vars;
+  // The office reads its interface language from LC_ALL, else LC_MESSAGES,
+  // else LANG (not LANGUAGE), and needs no generated locale for it.
+  const std::string all = proc::ChildVariable("LC_ALL").value_or("");
+  if (!all.empty()) {
+    for (const char* name : {"LANG", "LC_CTYPE", "LC_NUMERIC", "LC_TIME", "LC_COLLATE", "LC_MONETARY", "LC_PAPER",
+                             "LC_NAME", "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT", "LC_IDENTIFICATION"})
+      vars.push_back(std::string(name) + "=" + all);
+  }
+  vars.push_back("LC_MESSAGES=ja_JP.UTF-8");
+  return vars;
+}
+
+int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb, Opening* opening) {
+  if (opening) *opening = Opening();
+  OpenObserver observer;
+  {
+    ObserverSlot& slot = TheObserver();
+    std::lock_guard<std::mutex> guard(slot.mutex);
+    observer = slot.observer;
+  }
+  if (observer) observer(target, verb);
+  if (target.empty()) return kNotFound;
+  if (IsWebAddress(target)) return kRefusedAddress;
+  const std::optional<std::filesystem::path> host = fs::ToHost(target);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) return kNotFound;
+  std::vector<std::u16string> argv = NewDocumentOpener(*host);
+  if (argv.empty()) return kCannotOpen;
+  argv.push_back(text::FromUtf8(host->string()));
+  return StartOpener(argv, opening);
 }
 
 void SetOpenObserver(OpenObserver observer) {

@@ -7,7 +7,10 @@
 // waits a moment only to see whether the opener gives up at once.
 #pragma once
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace shell {
 
@@ -31,6 +34,41 @@ inline constexpr int kOpenerSettleMs = 2000;
 // non-zero status within that time (xdg-open's 3 or 4: nothing takes the
 // address). The caller's thread waits at most kOpenerSettleMs.
 int Open(std::u16string_view target, std::u16string_view verb = u"open");
+
+// A started opener as its caller watches it after the open has returned.
+class Opening {
+ public:
+  struct State;
+  Opening();
+  // True once the opener has ended (or none was started).
+  bool Ended() const;
+  // Its end: 0, or kCannotOpen for an opener that ended non-zero. 0 while
+  // it still runs.
+  int Result() const;
+  // Internal: the state the opener's thread sets.
+  void Watch(std::shared_ptr<State> state) { state_ = std::move(state); }
+
+ private:
+  std::shared_ptr<State> state_;
+};
+
+// Opens an office document for one print as a new document of its own made
+// from it (the office suite's "-n"), so that the same template or an
+// earlier print already open in the office never stands in for this print,
+// and closing it never offers to save over the file. The office suite's
+// interface is Japanese whatever the machine's locale. Without the office
+// suite's own program on the PATH it goes to xdg-open as Open sends it (a
+// desktop entry opens the file itself then), and a configured BX41_OPENER
+// gets it as with Open. Results, checks and the observer as Open's; when
+// `opening` is given it follows the opener after the return (the office's
+// program ends once a running office has taken the document, or with the
+// office when it started one).
+int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb = u"Open", Opening* opening = nullptr);
+
+// The environment assignments (NAME=value) that give the office suite a
+// Japanese interface over the environment's own locale: LC_ALL, which would
+// override them, is left out, its value kept for the other categories.
+std::vector<std::string> JapaneseInterfaceVariables();
 
 // Called before every Open (also one that fails) with the caller's values,
 // so a headless view can record it; an empty function removes it.

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -201,6 +202,8 @@ GridRow SimpleItem(std::u16string number, std::u16string title) {
               {15, u"2021/4/1"}});
 }
 
+constexpr int kLongCatalogueItems = 2000;
+
 struct Case {
   std::string name;
   std::string tmpl;                              // BX4fpmoku or BX4fpsyosiken
@@ -246,6 +249,17 @@ void WriteFixtures(const testkit::TempDrive& drive) {
   for (int i = 1; i <= 150; ++i) many.push_back(SimpleItem(u"9" + text::IntToText(100000 + i).substr(1), u"本"));
   write(u"C:\\BX4FPTMP\\paging.$$$",
         CatalogueListLines(kPrintData, true, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"}, many));
+  // The detailed catalogue of 2,000 items, two lines each: no page may
+  // begin with an item's second line.
+  std::vector<GridRow> items;
+  for (int i = 1; i <= kLongCatalogueItems; ++i) {
+    GridRow item = Item2001();
+    item[1] = u"8" + text::IntToText(100000 + i).substr(1);
+    item[2] = u"星の地図　第" + text::IntToText(i) + u"巻";
+    items.push_back(std::move(item));
+  }
+  write(u"C:\\BX4FPTMP\\long-detailed.$$$",
+        CatalogueListLines(kPrintData, false, OutputHead{u"1,図書費", false, 0, u"2021/4/15", u"北町小学校"}, items));
   // The holdings-list dialog's print data: "0,preview,date", the school,
   // "番号," and the heading, the numbered lines, each field followed by ",".
   write(u"C:\\BX4FPTMP\\holdings.$$$",
@@ -560,6 +574,7 @@ std::vector<Case> Cases() {
       {"loan-short", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-short.$$$", -2, {}, {"伝票"}},
       {"loan-badkind", "BX4fpsougo", u"C:\\BX4FPTMP\\loan-badkind.$$$", -2, {}, {"一覧"}},
       {"loan-missing", "BX4fpsougo", u"C:\\BX4FPTMP\\bx4fpsougodata.$$$", -1, {}, {"伝票"}},
+      {"long-detailed", "BX4fpmoku", u"C:\\BX4FPTMP\\long-detailed.$$$", 0, {{"1", "800001"}, {"2000", "802000"}}, {}},
   };
 }
 
@@ -602,6 +617,13 @@ class PrintTemplates : public ::testing::Test {
       auto host = drive_->Host(c.data);
       add(c.name, c.tmpl, "LayOut", {host.string()});
     }
+    // Prints one after another as the programs open them, each a new
+    // document made from the template, the earlier ones still open.
+    for (const auto& [name, data] : kPrintsInARow) {
+      add(name, "BX4fpsougo", "LayOut", {drive_->Host(data).string()});
+      job.seekp(-1, std::ios::cur);
+      job << ", \"new\": true}";
+    }
     add("chain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\chain.$$$").string()});
     add("searchchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$").string()});
     add("hitchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\hitchain.$$$").string()});
@@ -622,8 +644,10 @@ class PrintTemplates : public ::testing::Test {
       std::string name;
       Result r;
       std::getline(fields, name, '\t');
-      for (std::string* field : {&r.result, &r.filled, &r.narrow, &r.pages, &r.titles}) std::getline(fields, *field, '\t');
-      std::getline(fields, r.font);
+      for (std::string* field : {&r.result, &r.filled, &r.narrow, &r.pages, &r.titles, &r.font, &r.low, &r.breaks,
+                                 &r.url})
+        std::getline(fields, *field, '\t');
+      std::getline(fields, r.modified);
       results_[name] = r;
     }
     std::vector<std::string> names = {"chain", "searchchain", "hitchain"};
@@ -667,6 +691,13 @@ class PrintTemplates : public ::testing::Test {
   static void TheSearchsHitListPrintChainsInBothViews();
   static void TheLoanVouchersHoldTheirValuesByTheirLabels();
   static void TheLoanListsArePagedAndKeepTheirDeletedEntries();
+  static void PrintsInARowEachGiveTheirOwnSheet();
+  static void NoPageBeginsInsideAnItem();
+
+  static inline const std::vector<std::pair<std::string, std::u16string>> kPrintsInARow = {
+      {"row-voucher", u"C:\\BX4FPTMP\\loan-voucher.$$$"},
+      {"row-list", u"C:\\BX4FPTMP\\lent-list.$$$"},
+      {"row-lent-voucher", u"C:\\BX4FPTMP\\lent-voucher.$$$"}};
 
   static inline testkit::TempDrive* drive_ = nullptr;
   static inline sfs::path out_;
@@ -676,6 +707,9 @@ class PrintTemplates : public ::testing::Test {
     std::string narrow;          // its columns narrower than their texts need
     std::string pages, titles;   // the pages it prints on, its repeated rows ("0-2")
     std::string font;            // its first cell's "western/asian" fonts
+    std::string low;             // its rows lower than their text needs
+    std::string breaks;          // the rows that begin its pages after the first
+    std::string url, modified;   // a print's new document: its location, "True"/"False"
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
@@ -693,6 +727,7 @@ void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
       EXPECT_EQ(r.filled, "0") << "the sheet is not empty:\n" << SheetText(cells);
     } else {
       EXPECT_EQ(r.narrow, "0") << "columns narrower than their texts";
+      EXPECT_EQ(r.low, "0") << "rows lower than their texts";
       EXPECT_EQ(r.font, kFont) << "the template's own font";
     }
     int at = 0;
@@ -942,6 +977,52 @@ void PrintTemplates::TheLoanListsArePagedAndKeepTheirDeletedEntries() {
   }
 }
 
+// A print of the loan desk after another, each a new document of its own
+// made from the template (which is open too): each keeps its own sheet,
+// the same as one laid out alone, after the later ones; none has a place
+// to be saved to, and closing asks nothing.
+void PrintTemplates::PrintsInARowEachGiveTheirOwnSheet() {
+  const std::map<std::string, std::string> alone = {
+      {"row-voucher", "loan-voucher"}, {"row-list", "lent-list"}, {"row-lent-voucher", "lent-voucher"}};
+  for (const auto& [name, data] : kPrintsInARow) {
+    SCOPED_TRACE(name);
+    const Result& r = results_[name];
+    EXPECT_EQ(r.result, "0");
+    EXPECT_EQ(r.url, "") << "a print's document is a new one";
+    EXPECT_EQ(r.modified, "False") << "closing would ask to save";
+    const Cells cells = SheetOf(name);
+    ASSERT_FALSE(cells.empty());
+    EXPECT_EQ(cells, SheetOf(alone.at(name))) << SheetText(cells);
+    EXPECT_EQ(ReadCells(out_ / (name + ".after.cells")), cells) << "a later print changed it";
+  }
+  EXPECT_NE(SheetOf("row-voucher"), SheetOf("row-list"));
+}
+
+// The detailed catalogue's two lines of an item stay on one page: every
+// page after the first begins with an item's first, numbered line.
+void PrintTemplates::NoPageBeginsInsideAnItem() {
+  const Result& r = results_["long-detailed"];
+  const Cells cells = SheetOf("long-detailed");
+  ASSERT_EQ(cells.size(), size_t(4 + 2 * kLongCatalogueItems)) << SheetText(cells);
+  std::vector<int> breaks;
+  std::stringstream list(r.breaks);
+  // The office pages the whole sheet, its empty rows too: the breaks of
+  // the printed rows.
+  for (std::string b; std::getline(list, b, ',');)
+    if (std::stoi(b) < int(cells.size())) breaks.push_back(std::stoi(b));
+  EXPECT_GE(breaks.size(), 40u) << "a long list on many pages";
+  EXPECT_EQ(r.pages, std::to_string(breaks.size() + 1));
+  for (const int row : breaks) {
+    SCOPED_TRACE("page beginning at row " + std::to_string(row));
+    EXPECT_EQ((row - 4) % 2, 0);
+    EXPECT_EQ(Cell(cells, size_t(row), 0), std::to_string((row - 4) / 2 + 1)) << RowText(cells[size_t(row)]);
+  }
+  // Pages as full as whole items let them be: none ends more than an item
+  // early.
+  for (size_t i = 1; i < breaks.size(); ++i)
+    EXPECT_LE(std::abs((breaks[i] - breaks[i - 1]) - (breaks[0] - 4)), 2) << "page " << i + 1;
+}
+
 // Every layout, the paging, the encodings, the failures and the drive map,
 // from one office session and one conversion.
 TEST_F(PrintTemplates, LayOutThePrintData) {
@@ -989,6 +1070,14 @@ TEST_F(PrintTemplates, LayOutThePrintData) {
     SCOPED_TRACE("TheLoanListsArePagedAndKeepTheirDeletedEntries");
     TheLoanListsArePagedAndKeepTheirDeletedEntries();
   }
+  {
+    SCOPED_TRACE("PrintsInARowEachGiveTheirOwnSheet");
+    PrintsInARowEachGiveTheirOwnSheet();
+  }
+  {
+    SCOPED_TRACE("NoPageBeginsInsideAnItem");
+    NoPageBeginsInsideAnItem();
+  }
 }
 
 }  // namespace
@@ -1019,14 +1108,14 @@ TEST(PrintTemplateFiles, AreZippedTheSameWayEveryTime) {
 
 namespace {
 
-// A display of its own (Xvfb, openbox) for a person's print: the catalogue's
-// 印刷 with key 9 = 1 hands the template to the desktop's opener, and the
-// office suite's window shows it laid out, with its print dialog. Every
-// process started here is ended by its id.
+// A display of its own (Xvfb, openbox) for a person's prints: with key 9 =
+// 1 a print hands the template to the office suite, whose window shows it
+// laid out, with its print dialog. Every process started here is ended by
+// its id.
 class DeskPrint : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* program : {"Xvfb", "openbox", "xdotool", "soffice", "xdg-open"})
+    for (const char* program : {"Xvfb", "openbox", "xdotool", "soffice"})
       if (!OnPath(program)) GTEST_SKIP() << program << " がありません: the office suite cannot start at a window here";
     std::error_code ec;
     const sfs::path office = sfs::canonical("/usr/bin/soffice", ec).parent_path();
@@ -1069,16 +1158,37 @@ class DeskPrint : public ::testing::Test {
     }
   }
 
-  // The windows whose name matches, as xdotool finds them on the display.
-  std::vector<std::string> Windows(const std::string& name) const {
-    std::vector<std::string> ids;
-    const std::string cmd = "DISPLAY=" + display_ + " xdotool search --name '" + name + "' 2>/dev/null";
-    FILE* out = popen(cmd.c_str(), "r");
-    if (!out) return ids;
-    char line[64];
-    while (fgets(line, sizeof line, out)) ids.emplace_back(line, strcspn(line, "\n"));
+  // The output lines of a command run at the display.
+  std::vector<std::string> Lines(const std::string& command) const {
+    std::vector<std::string> lines;
+    FILE* out = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r");
+    if (!out) return lines;
+    char line[1024];
+    while (fgets(line, sizeof line, out)) lines.emplace_back(line, strcspn(line, "\n"));
     pclose(out);
+    return lines;
+  }
+  // Every window with a name, by id: xdotool's own name search misses
+  // names in Japanese, so the names are matched here.
+  std::vector<std::pair<std::string, std::string>> Named() const {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const std::string& id : Lines("xdotool search --name ."))
+      for (const std::string& name : Lines("xdotool getwindowname " + id)) named.emplace_back(id, name);
+    return named;
+  }
+  // The windows whose name matches (a regular expression over its UTF-8).
+  std::vector<std::string> Windows(const std::string& name) const {
+    const std::regex pattern(name);
+    std::vector<std::string> ids;
+    for (const auto& [id, title] : Named())
+      if (std::regex_search(title, pattern)) ids.push_back(id);
     return ids;
+  }
+  // Every named window, a line each, for a failure's message.
+  std::string WindowNames() const {
+    std::string names;
+    for (const auto& [id, title] : Named()) names += title + "\n";
+    return names;
   }
   bool AwaitWindow(const std::string& name, int seconds) const {
     for (int i = 0; i < seconds * 4; ++i) {
@@ -1094,7 +1204,8 @@ class DeskPrint : public ::testing::Test {
       FILE* out = popen(cmd.c_str(), "r");
       if (!out) continue;
       int pid = 0;
-      if (fscanf(out, "%d", &pid) == 1 && pid > 0) office_.push_back(pid_t(pid));
+      if (fscanf(out, "%d", &pid) == 1 && pid > 0 && std::find(office_.begin(), office_.end(), pid_t(pid)) == office_.end())
+        office_.push_back(pid_t(pid));
       pclose(out);
     }
   }
@@ -1104,56 +1215,79 @@ class DeskPrint : public ::testing::Test {
   std::string display_;
 };
 
-// The office's own settings in the drive's home: the program folder a
-// trusted place for macros, no first-start dialogs.
-void TrustProgramFolder(const testkit::InstalledDrive& drive) {
-  const sfs::path user = drive.Root() / "home/.config/libreoffice/4/user";
-  sfs::create_directories(user);
-  std::ofstream(user / "registrymodifications.xcu")
-      << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
-         "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
-         "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop oor:name=\"SecureURL\" "
-         "oor:op=\"fuse\"><value><it>file://"
-      << drive.D("BX41/Bin").string()
-      << "</it></value></prop></item>\n"
-         "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
-         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
-         "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"FirstRun\" "
-         "oor:op=\"fuse\"><value>false</value></prop></item>\n"
-         "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupInstCompleted\" "
-         "oor:op=\"fuse\"><value>true</value></prop></item>\n"
-         "</oor:items>\n";
+// The loan desk's list file and partners, for its prints at the window.
+void PutLoanDesk(const testkit::InstalledDrive& drive) {
+  const auto put = [&](const sfs::path& file, const std::vector<std::string>& lines) {
+    sfs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << testkit::Cp932Lines(lines);
+  };
+  put(drive.D("BXGYO/BXI/school41.txt"), {"1,27", "2,桜台小学校"});
+  put(drive.D("BXGYO/BXI/sougouser.txt"), {"014,川辺小学校,2,南地区", "108,港南小学校,2,南地区"});
+  put(drive.D("BXGYO/相互41/kariuke.txt"),
+      {"20,20231205,6000000020,,手作りおもちゃ,507,108:港南小学校,20240105,20231225",
+       "3,20231201,1108000999,,海のいきもの,481,108:港南小学校,20240110,20231222"});
 }
 
-TEST_F(DeskPrint, TheCataloguesPrintOpensTheLaidOutSheetAtAWindow) {
+// A person's day at the window, on the drive as install-drive leaves it
+// (the drive's home holds no office profile but the trusted program
+// folder install-drive wrote): the loan desk's voucher, then its list with
+// the voucher still open, then the catalogue's list, each in a window of
+// its own named by its laid-out title (only a layout that succeeded names
+// it) with the print dialog over it, in Japanese. One office for all.
+TEST_F(DeskPrint, PrintsOneAfterAnotherEachShowTheirOwnSheetOnAFreshProfile) {
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.Installed("bx41siryou"));
+  ASSERT_TRUE(drive.Installed("bx41sougo"));
   std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n4,0\r\n9,1\r\n";
   PutCatalogue(drive);
-  TrustProgramFolder(drive);
-  const std::vector<std::string> script = {"click TMainForm.Bselect", "click TMainForm.Bprint"};
+  PutLoanDesk(drive);
+  const sfs::path user = drive.Root() / "home/.config/libreoffice/4/user";
+  const std::string settings = ReadText(user / "registrymodifications.xcu");
+  EXPECT_NE(settings.find("<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value><it>file://" +
+                          drive.D("BX41/Bin").string() + "</it></value></prop>"),
+            std::string::npos)
+      << settings;
+  EXPECT_EQ(settings.find("MacroSecurityLevel"), std::string::npos) << "the security level is the office's own";
+  EXPECT_FALSE(sfs::exists(user / "basic")) << "a profile the office has never used";
   // The keyboard library of the X connection reads past a string's end
-  // under strict string checks: that check is left out for this run.
+  // under strict string checks: that check is left out for these runs.
   const std::vector<std::string> atTheWindow = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + display_,
-                                                "BX41_OPENER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0"};
-
-  // The desktop's own opener: xdg-open, the office suite's desktop entry.
-  const testkit::ProgramRun r = drive.Run("bx41siryou", {"24"}, script, atTheWindow);
-  EXPECT_FALSE(r.Shown("BX4fpmoku.ods を開けませんでした！"));
-  EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpmoku.ods\"", "\"verb\":\"Open\""}));
-  const bool opened = AwaitWindow("BX4fpmoku", 120);
-  // The print dialog comes once the layout has succeeded (a failed one
-  // says so in a message box instead).
-  const bool printDialog = opened && AwaitWindow("^(Print|印刷)$", 60);
-  KeepOfficeOf("BX4fpmoku");
-  // For a person to look at: the screen as it stands (xwd, netpbm).
+                                                "BX41_OPENER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0",
+                                                "LC_ALL=C.UTF-8"};
+  const struct {
+    const char* program;
+    std::vector<std::string> args, script;
+    const char* window;  // the laid-out print's title
+  } kPrints[] = {
+      {"bx41sougo", {"35"}, {"row TMainForm.SGdata 1", "click TMainForm.BBprint", "close TMainForm"}, "受入・貸出・返却伝票"},
+      {"bx41sougo", {"35"}, {"menu TMainForm.N8", "close TMainForm"}, "借受資料一覧"},
+      {"bx41siryou", {"24"}, {"click TMainForm.Bselect", "click TMainForm.Bprint"}, "蔵書目録"},
+  };
+  size_t dialogs = 0;
+  for (const auto& print : kPrints) {
+    SCOPED_TRACE(print.window);
+    const testkit::ProgramRun r = drive.Run(print.program, print.args, print.script, atTheWindow);
+    EXPECT_FALSE(r.Shown(std::string(print.program) == "bx41sougo" ? "BX4fpsougo.ods を開けませんでした！"
+                                                                   : "BX4fpmoku.ods を開けませんでした！"));
+    EXPECT_TRUE(r.Has({"\"event\":\"open\"", "\"verb\":\"Open\""}));
+    const bool shown = AwaitWindow(std::string("^") + print.window + ".* - LibreOffice Calc$", 150);
+    EXPECT_TRUE(shown) << "no office window of the laid-out " << print.window;
+    KeepOfficeOf("LibreOffice");
+    // Its print dialog, in Japanese: one more over the sheets.
+    bool dialog = false;
+    for (int i = 0; shown && i < 240 && !dialog; ++i) {
+      dialog = Windows("^印刷$").size() > dialogs;
+      if (!dialog) usleep(250000);
+    }
+    EXPECT_TRUE(dialog) << "no print dialog named 印刷 over " << print.window << "; windows:\n" << WindowNames();
+    dialogs = Windows("^印刷$").size();
+  }
+  // Every print still in its own window.
+  for (const auto& print : kPrints) EXPECT_EQ(Windows(std::string("^") + print.window).size(), 1u) << print.window;
+  EXPECT_TRUE(sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened")) << "the template's macro ran";
+  // For a person to look at: the screen as it stands.
   if (const char* shot = std::getenv("BX41_DESK_SCREENSHOT"))
-    std::system(("xwd -root -display " + display_ + " | xwdtopnm 2>/dev/null | pnmtopng > '" + shot + "'").c_str());
-  EXPECT_TRUE(opened) << "no office window of BX4fpmoku.ods";
-  EXPECT_TRUE(printDialog) << "no print dialog over the laid-out sheet";
-  const std::string data = testkit::HostBytes(drive.Root() / "C/BX4FPTMP/bx4fpmokudata.$$$");
-  EXPECT_NE(data.find(testkit::Cp932(kChainTitles[0])), std::string::npos);
+    std::system(("DISPLAY=" + display_ + " scrot -o '" + shot + "'").c_str());
 
   // No opener for the template: the person is told.
   const sfs::path nothing = drive.Root() / "no-programs";
@@ -1161,7 +1295,8 @@ TEST_F(DeskPrint, TheCataloguesPrintOpensTheLaidOutSheetAtAWindow) {
   std::vector<std::string> noOpener = atTheWindow;
   noOpener.push_back("PATH=" + nothing.string());
   noOpener.push_back("XDG_DATA_DIRS=" + nothing.string());
-  const testkit::ProgramRun failed = drive.Run("bx41siryou", {"24"}, script, noOpener);
+  const testkit::ProgramRun failed =
+      drive.Run("bx41siryou", {"24"}, {"click TMainForm.Bselect", "click TMainForm.Bprint"}, noOpener);
   EXPECT_TRUE(failed.Shown("BX4fpmoku.ods を開けませんでした！"));
 }
 

@@ -9,6 +9,7 @@
 #include "runtime/build_check.h"
 #include "runtime/form_resize.h"
 #include "runtime/launch.h"
+#include "runtime/print_start.h"
 #include "runtime/record_state.h"
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
@@ -594,7 +595,7 @@ void TSyousaiDialog::BprintClick() {
   }
   App().ShowMessage(kDetailPrintMessage);
   const int kind = Main().Skeleton().Values().SpreadsheetKind;
-  if (OpenPrintTemplate(Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
+  if (runtime::OpenPrintTemplate(App(), Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
     App().ShowMessage(std::u16string(PrintTemplateName(kTemplateBase, kind)) + std::u16string(kNotOpenedSuffix));
   BackToProgramFolder();
 }

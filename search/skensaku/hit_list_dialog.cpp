@@ -7,6 +7,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "runtime/form_resize.h"
+#include "runtime/print_start.h"
 #include "runtime/record_state.h"
 #include "runtime/resize_tables.h"
 #include "search/skensaku/detail_dialog.h"
@@ -282,7 +283,7 @@ void TItiranDialog::BprintClick() {
   }
   App().ShowMessage(kHitListPrintMessage);
   const int kind = Main().Skeleton().Values().SpreadsheetKind;
-  if (OpenPrintTemplate(Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
+  if (runtime::OpenPrintTemplate(App(), Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
     App().ShowMessage(std::u16string(PrintTemplateName(kTemplateBase, kind)) + std::u16string(kNotOpenedSuffix));
 }
 

@@ -530,15 +530,23 @@ void TMainForm::BuildOtherPage() {
   Pcalcseigen.SetVisible(false);
   int py = 8;
   Text(&Pcalcseigen, u"LibreOfficeを使用する上での制限事項", 8, py, true);
-  for (std::u16string_view point :
-       {u"◆LibreOfficeの印刷では、「印刷プレビュー」が機能しません。そのため、印刷プレビューを指定しても、プレビューなしで印刷されます。",
-        u"◆印刷後、LibreOfficeは、自動的には終了しません。メニューバーから終了して下さい。終了時に、「変更の保存確認」がありますが、"})
-    Text(&Pcalcseigen, point, 8, py).SetWordWrap(true);
-  for (std::u16string_view warning : {u"変更を保存してはいけません！",
-                                      u"変更すると、印刷したデータが残り、次回の印刷時に、正しく印刷できない場合があります。"})
-    Text(&Pcalcseigen, warning, 8, py).SetFontColor(ui::kRed);
-  Text(&Pcalcseigen, u"◆LibreOfficeのマクロは情報が不十分な為、正しいコードを書くことが困難です。印刷動作でエラーが出ることがあるかも知れませんがご了承下さい。エラーが出ましたら、QRVにご連絡下さい。", 8, py)
-      .SetWordWrap(true);
+  // Each text wraps inside the panel in the lines it takes there, the next
+  // one below it.
+  const auto Point = [this, &py](std::u16string_view text, int lines, bool warning) {
+    ui::Label& label = Text(&Pcalcseigen, text, 8, py);
+    label.SetWordWrap(true);
+    label.SetBounds(8, label.Top(), Pcalcseigen.Width() - 16, 18 * lines);
+    if (warning) label.SetFontColor(ui::kRed);
+    py += 18 * lines - 20 + 2;
+  };
+  Point(u"◆LibreOfficeの印刷では、「印刷プレビュー」が機能しません。そのため、印刷プレビューを指定しても、プレビューなしで印刷されます。",
+        2, false);
+  Point(u"◆印刷後、LibreOfficeは、自動的には終了しません。メニューバーから終了して下さい。終了時に、「変更の保存確認」がありますが、",
+        2, false);
+  Point(u"変更を保存してはいけません！", 1, true);
+  Point(u"変更すると、印刷したデータが残り、次回の印刷時に、正しく印刷できない場合があります。", 2, true);
+  Point(u"◆LibreOfficeのマクロは情報が不十分な為、正しいコードを書くことが困難です。印刷動作でエラーが出ることがあるかも知れませんがご了承下さい。エラーが出ましたら、QRVにご連絡下さい。",
+        3, false);
   LclosePC.SetCaption(u"閉じる");
   LclosePC.SetBounds(400, 276, 50, 18);
   LclosePC.OnClick = [this] { Pcalcseigen.SetVisible(false); };

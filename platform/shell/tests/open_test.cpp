@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -220,6 +221,93 @@ TEST_F(OpenTest, AnOfficeDocumentGoesToWhatCanShowIt) {
   EXPECT_EQ(0, Open(u"D:\\BX41\\マニュアル\\BibriumV41・システム設定.pdf"));
   ASSERT_TRUE(AwaitFile(report_));
   EXPECT_EQ((std::vector<std::string>{"xdg-open", manual_.string()}), ReadLines(report_));
+}
+
+// A print's template: the office suite's own program makes a new document
+// of it ("-n"), with a Japanese interface over the machine's locale (LC_ALL
+// left out, its value kept for the other categories); without that
+// program the desktop's opener gets the file itself. The fakes write their
+// name, arguments and locale variables.
+TEST_F(OpenTest, APrintsTemplateOpensAsANewDocumentInJapanese) {
+  const std::filesystem::path bin = temp_ / "bin", office = temp_ / "office", apps = temp_ / "share" / "applications";
+  const std::filesystem::path sheet = temp_ / "drive" / "BX41" / "Bin" / "BX4fpsougo.ods";
+  std::filesystem::create_directories(sheet.parent_path());
+  std::ofstream(sheet) << "PK";
+  const auto fake = [&](const std::filesystem::path& file, const std::string& name) {
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file) << "#!/bin/sh\nprintf '%s\\n' " << name
+                        << " \"$@\" \"all=$LC_ALL\" \"messages=$LC_MESSAGES\" \"time=$LC_TIME\" > '" << report_.string()
+                        << ".part' && /bin/mv '" << report_.string() << ".part' '" << report_.string() << "'\n";
+    chmod(file.c_str(), 0755);
+  };
+  env_.reset();
+  ScopedEnv noOpener("BX41_OPENER", nullptr);
+  ScopedEnv path("PATH", bin.c_str());
+  ScopedEnv dataDirs("XDG_DATA_DIRS", (temp_ / "share").c_str());
+  ScopedEnv dataHome("XDG_DATA_HOME", (temp_ / "home").c_str());
+  ScopedEnv all("LC_ALL", "en_US.UTF-8");
+  ScopedEnv time("LC_TIME", "de_DE.UTF-8");
+  fake(bin / "xdg-open", "xdg-open");
+  std::filesystem::create_directories(apps);
+  std::ofstream(apps / "calc.desktop") << "[Desktop Entry]\nExec=soffice %U\n"
+                                          "MimeType=application/vnd.oasis.opendocument.spreadsheet;\n";
+  const std::vector<std::string> locale = {"all=", "messages=ja_JP.UTF-8", "time=en_US.UTF-8"};
+
+  // Only the desktop's opener: the file itself, as Open gives it.
+  std::vector<std::pair<std::u16string, std::u16string>> seen;
+  SetOpenObserver([&seen](std::u16string_view target, std::u16string_view verb) { seen.emplace_back(target, verb); });
+  Opening opening;
+  ASSERT_EQ(0, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpsougo.ods", u"Open", &opening));
+  ASSERT_TRUE(AwaitFile(report_));
+  std::vector<std::string> want = {"xdg-open", sheet.string()};
+  want.insert(want.end(), locale.begin(), locale.end());
+  EXPECT_EQ(want, ReadLines(report_));
+
+  // The office suite with windows: a new document made from the template.
+  std::filesystem::remove(report_);
+  fake(office / "program" / "soffice", "soffice");
+  std::filesystem::create_symlink(office / "program" / "soffice", bin / "soffice");
+  std::ofstream(office / "program" / "libvclplug_genlo.so") << "";
+  ASSERT_EQ(0, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpsougo.ods", u"Open", &opening));
+  ASSERT_TRUE(AwaitFile(report_));
+  want = {"soffice", "-n", sheet.string()};
+  want.insert(want.end(), locale.begin(), locale.end());
+  EXPECT_EQ(want, ReadLines(report_));
+  // The fake ends at once, as the office's program does once a running
+  // office has taken the document: the watch sees it end well.
+  for (int i = 0; i < 3000 && !opening.Ended(); ++i) usleep(10000);
+  EXPECT_TRUE(opening.Ended());
+  EXPECT_EQ(0, opening.Result());
+  SetOpenObserver(nullptr);
+  const decltype(seen) opened = {{u"D:\\BX41\\Bin\\BX4fpsougo.ods", u"Open"}, {u"D:\\BX41\\Bin\\BX4fpsougo.ods", u"Open"}};
+  EXPECT_EQ(opened, seen);
+
+  // What cannot be opened is told as Open tells it, and nothing runs.
+  std::filesystem::remove(report_);
+  EXPECT_EQ(kNotFound, OpenAsNewDocument(u"D:\\BX41\\Bin\\none.ods"));
+  EXPECT_EQ(kRefusedAddress, OpenAsNewDocument(u"https://example.jp/x.ods"));
+  EXPECT_FALSE(std::filesystem::exists(report_));
+}
+
+// The watch of an opener that gives up only after Open stopped watching:
+// it ends, and its failure is seen.
+TEST_F(OpenTest, TheWatchSeesAnOpenerThatGivesUpLate) {
+  const std::filesystem::path sheet = temp_ / "drive" / "BX41" / "Bin" / "BX4fpmoku.ods";
+  std::filesystem::create_directories(sheet.parent_path());
+  std::ofstream(sheet) << "PK";
+  const std::filesystem::path opener = temp_ / "late", go = temp_ / "go";
+  std::ofstream(opener) << "#!/bin/sh\nwhile [ ! -e '" << go.string() << "' ]; do sleep 0.05; done\nexit 1\n";
+  chmod(opener.c_str(), 0755);
+  ScopedEnv env("BX41_OPENER", opener.c_str());
+  Opening opening;
+  EXPECT_TRUE(opening.Ended());
+  ASSERT_EQ(0, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpmoku.ods", u"Open", &opening));
+  EXPECT_FALSE(opening.Ended());
+  EXPECT_EQ(0, opening.Result());
+  std::ofstream(go) << "";
+  for (int i = 0; i < 3000 && !opening.Ended(); ++i) usleep(10000);
+  EXPECT_TRUE(opening.Ended());
+  EXPECT_EQ(kCannotOpen, opening.Result());
 }
 
 TEST(WebAddressTest, SchemesAreToldFromDrivesAndPaths) {

@@ -67,8 +67,9 @@ class SearchProgramTest : public ::testing::Test {
     sfs::permissions(root / "run", sfs::perms::owner_all);
     const std::string source = Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE");
     const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
-    const std::string cmd = "/usr/bin/python3 '" + source + "/scripts/install-drive' '" + root.string() + "' '" +
-                            bin + "' >/dev/null 2>&1";
+    const std::string cmd = "HOME='" + (root / "home").string() + "' XDG_CONFIG_HOME='" +
+                            (root / "home/.config").string() + "' /usr/bin/python3 '" + source +
+                            "/scripts/install-drive' '" + root.string() + "' '" + bin + "' >/dev/null 2>&1";
     installed = std::system(cmd.c_str()) >= 0 && sfs::exists(D("BX41/Bin/bx41skensaku"));
   }
   ~SearchProgramTest() override {

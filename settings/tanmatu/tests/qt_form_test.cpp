@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -204,6 +205,34 @@ TEST_F(QtTerminalForm, TheLimitsPanelOpensByItsLinkAndMovesWithTheLeftButtonOnly
   EXPECT_EQ(panel->pos(), start);
   Drag(panel, Qt::LeftButton, QPoint(20, 20), QPoint(50, 40));
   ASSERT_TRUE(Settle([&] { return panel->pos() == start + QPoint(30, 20); })) << panel->pos().x() << "," << panel->pos().y();
+}
+
+// The limits panel's texts as the view draws them: each inside the panel,
+// as high as its wrapped lines at the label's width, none over another.
+TEST_F(QtTerminalForm, TheLimitsPanelShowsItsLinesWholeOneBelowTheOther) {
+  ASSERT_NE(top, nullptr);
+  ClickTab(4);
+  QTest::mouseClick(Widget<QLabel>("Lcalcseigen"), Qt::LeftButton);
+  auto* panel = Widget<QWidget>("Pcalcseigen");
+  ASSERT_TRUE(Settle([&] { return panel->isVisible(); }));
+  std::vector<QLabel*> labels;
+  for (QLabel* l : panel->findChildren<QLabel*>())
+    if (l->isVisible() && !l->text().isEmpty()) labels.push_back(l);
+  ASSERT_GE(labels.size(), 7u);
+  std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
+  for (size_t i = 0; i < labels.size(); ++i) {
+    QLabel* l = labels[i];
+    SCOPED_TRACE(l->text().toStdString());
+    EXPECT_TRUE(QRect(QPoint(0, 0), panel->size()).contains(l->geometry()));
+    const QRect need = l->fontMetrics().boundingRect(QRect(0, 0, l->width(), 10000),
+                                                     int(l->alignment()) | (l->wordWrap() ? Qt::TextWordWrap : 0),
+                                                     l->text());
+    EXPECT_LE(need.width(), l->width());
+    EXPECT_LE(need.height(), l->height() + 2) << "cut at the bottom";
+    if (i > 0) {
+      EXPECT_GE(l->y(), labels[i - 1]->geometry().bottom()) << "over the one above";
+    }
+  }
 }
 
 }  // namespace

@@ -56,7 +56,9 @@ class DemoDrive : public ::testing::Test {
     drive_ = new testkit::InstalledDrive;
     const std::string source = Env("BX41_SOURCE").empty() ? BX41_SOURCE_DIR : Env("BX41_SOURCE");
     const std::string bin = Env("BX41_BIN").empty() ? BX41_BIN_DIR : Env("BX41_BIN");
-    const std::string cmd = "BX41_DEMO_SETUP='" BX41_TOOLS_DIR "/bx41demo-setup' /usr/bin/python3 '" + source +
+    const std::string cmd = "BX41_DEMO_SETUP='" BX41_TOOLS_DIR "/bx41demo-setup' HOME='" +
+                            (drive_->Root() / "home").string() + "' XDG_CONFIG_HOME='" +
+                            (drive_->Root() / "home/.config").string() + "' /usr/bin/python3 '" + source +
                             "/scripts/install-drive' '" + drive_->Root().string() + "' '" + bin + "' --demo";
     setUpCode_ = std::system(cmd.c_str());
   }
