@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/long_tests.cmake)
+
 # bx41_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable per folder, registered with CTest. Tests run with
 # BX41_BIN naming the build's program folder, where programs and test helpers
@@ -42,4 +44,16 @@ function(bx41_test)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "BX41_BIN=${BX41_BIN_DIR}"
                TIMEOUT 300)
+  # The long tests' costs (cmake/long_tests.cmake), set once the discovered
+  # tests are known: this file is read after the discovery's own.
+  set(costs "")
+  foreach(entry IN LISTS BX41_TEST_COSTS)
+    if(entry MATCHES "^${T_NAME}\\.(.+)=([0-9]+)$")
+      string(APPEND costs "set_tests_properties([==[${T_NAME}.${CMAKE_MATCH_1}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+    endif()
+  endforeach()
+  if(costs)
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_costs.cmake "${costs}")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_costs.cmake)
+  endif()
 endfunction()

@@ -52,7 +52,7 @@ TEST_F(HttpTextTest, BodiesComeBackWholeAndDecodedOnce) {
     const char* path;
     std::u16string want;
   } cases[] = {
-      {"/straddle.txt", std::u16string(1023, u'a') + u"蔵" + std::u16string(1475, u'b')},
+      {"/straddle.txt", std::u16string(1023, u'a').append(u"蔵").append(1475, u'b')},
       {"/exact.txt", std::u16string(1024, u'z')},
       {"/empty.txt", u""},
       {"/unsized.txt", u"お知らせ"},
