@@ -133,6 +133,8 @@ class FormView : public QWidget, public ui::FormObserver {
   // Qt's bar may need more than the model's 20 pixels for the CJK font.
   int MenuHeight() const { return menuBar ? std::max(ui::kMenuBarHeight, menuBar->sizeHint().height()) : 0; }
   void closeEvent(QCloseEvent* e) override;
+  // The window manager's close request, for the model once no handler sleeps.
+  void RequestClose();
   bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
@@ -157,7 +159,7 @@ class FormView : public QWidget, public ui::FormObserver {
   // Minimised since the window system last showed the window: what is
   // drawn reaches the screen only after its next expose.
   bool awaitingExpose = false;
-  static constexpr int kMapWaitMs = 1500;
+  static constexpr int kMapWaitMs = 1500, kHeldCloseMs = 50;
 };
 
 // What a mouse or touch event on a widget of ours belongs to: a control
@@ -266,8 +268,9 @@ class StrokeFilter : public QObject {
 // The program's sleeps in the Qt view (a notice held for two seconds, a
 // lock polled once a second): the window system's exposes are still drawn,
 // so a window brought back from its icon meanwhile shows itself, not a
-// black frame; no input is taken and no timer of the program fires (the
-// backend holds their ticks until the sleep is over).
+// black frame (Qt's own timers run: they draw); no input is taken, no
+// timer of the program fires (the backend holds their ticks until the
+// sleep is over) and no close request reaches the model.
 class PaintingClock : public proc::Clock {
  public:
   PaintingClock(proc::Clock& inner, std::function<void(int)> holding) : inner_(inner), holding_(std::move(holding)) {}
@@ -329,6 +332,8 @@ class QtBackend : public ui::Backend {
       proc::SetClock(clock_);
     }
   }
+  // True while the program sleeps inside a handler.
+  bool Holding() const { return holding_ > 0; }
   // Timer ticks wait while the program sleeps; each held one comes once after.
   void Hold(int delta) {
     holding_ += delta;
@@ -825,7 +830,15 @@ bool FormView::event(QEvent* e) {
 
 void FormView::closeEvent(QCloseEvent* e) {
   e->ignore();  // the model decides; it hides the window when it closes
-  QTimer::singleShot(0, this, [this] { form.UserClose(); });
+  RequestClose();
+}
+
+void FormView::RequestClose() {
+  // Not while the program sleeps inside a handler: after it.
+  QTimer::singleShot(backend.Holding() ? kHeldCloseMs : 0, this, [this] {
+    if (backend.Holding()) RequestClose();
+    else form.UserClose();
+  });
 }
 
 void FormView::resizeEvent(QResizeEvent* e) {

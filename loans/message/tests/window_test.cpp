@@ -148,12 +148,13 @@ TEST(BoardAtARealWindow, ARestoreFromTheTaskBarIsPaintedWholeWhileTheNoticeHolds
     x.Run("xdotool windowactivate " + id);
     restored = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
     // Until the board goes back to its icon: was it ever drawn meanwhile?
-    iconicAgain = Within30s([&] {
-      if (!x.Iconic(id) && x.Viewable(id))
-        if (std::optional<testkit::XDisplay::Rect> r = x.Geometry(id))
-          painted = painted || testkit::LooksPainted(x.Pixels(*r), 0.9);
-      return x.Iconic(id);
-    });
+    // The screen is read first in each round (an iconic window's place
+    // shows the black root), the slower window manager's state after.
+    const std::optional<testkit::XDisplay::Rect> r = x.Geometry(id);
+    iconicAgain = r && Within30s([&] {
+      painted = painted || testkit::LooksPainted(x.Pixels(*r), 0.9);
+      return painted ? true : x.Iconic(id);
+    }) && Within30s([&] { return x.Iconic(id); });
   }
   std::ofstream(done) << "";
   testkit::ProgramRun run = drive.Finish(running);
