@@ -68,7 +68,7 @@ XDisplay::~XDisplay() {
 
 std::string XDisplay::MissingTools() {
   std::string missing;
-  for (const char* tool : {"Xvfb", "openbox", "xdotool"})
+  for (const char* tool : {"Xvfb", "openbox", "xdotool", "xprop"})
     if (!Have(tool)) missing += (missing.empty() ? "" : ", ") + std::string(tool);
   return missing;
 }
@@ -136,6 +136,28 @@ bool XDisplay::Iconic(const std::string& id) const {
   if (Have("xprop")) return Run("xprop -id " + id + " WM_STATE").find("Iconic") != std::string::npos;
   return !Viewable(id);
 }
+
+namespace {
+// The window ids of an xprop line ("...: window id # 0x1400007, 0x1600003")
+// in decimal.
+std::vector<std::string> WindowIds(const std::string& line) {
+  std::vector<std::string> ids;
+  for (size_t at = line.find("0x"); at != std::string::npos; at = line.find("0x", at + 2))
+    ids.push_back(std::to_string(std::strtoul(line.c_str() + at, nullptr, 16)));
+  return ids;
+}
+}  // namespace
+
+std::string XDisplay::TransientFor(const std::string& id) const {
+  const std::vector<std::string> ids = WindowIds(Run("xprop -id " + id + " WM_TRANSIENT_FOR"));
+  return ids.empty() ? std::string() : ids.front();
+}
+
+bool XDisplay::HasState(const std::string& id, const std::string& state) const {
+  return Run("xprop -id " + id + " _NET_WM_STATE").find(state) != std::string::npos;
+}
+
+std::vector<std::string> XDisplay::Stacking() const { return WindowIds(Run("xprop -root _NET_CLIENT_LIST_STACKING")); }
 
 std::optional<XDisplay::Rect> XDisplay::Geometry(const std::string& id) const {
   bool ok = false;

@@ -42,6 +42,14 @@ class XDisplay {
   // Whether the window manager holds the window as iconic (minimised):
   // WM_STATE through xprop where that is installed, else its unmapping.
   bool Iconic(const std::string& id) const;
+  // The window the window manager keeps this one above (WM_TRANSIENT_FOR),
+  // as xdotool names windows (decimal); "" when it names none.
+  std::string TransientFor(const std::string& id) const;
+  // Whether the window carries that _NET_WM_STATE entry ("_NET_WM_STATE_MODAL").
+  bool HasState(const std::string& id, const std::string& state) const;
+  // The managed windows from the bottom of the stack to its top
+  // (_NET_CLIENT_LIST_STACKING), decimal.
+  std::vector<std::string> Stacking() const;
 
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;

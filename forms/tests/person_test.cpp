@@ -160,6 +160,39 @@ TEST_F(SchoolPerson, EnterMovesTheKeyboardAlongTheChainToTheRegisterButton) {
   EXPECT_NE(saved.find("3,6\r\n"), std::string::npos) << saved;
 }
 
+// The chain ends on 登録, and the Enter there presses it, as the keyboard
+// staff expect; Escape on the button presses nothing (the form has no
+// cancel button).
+TEST_F(SchoolPerson, EnterOnTheRegisterButtonTheChainLedToRegisters) {
+  QLineEdit* grades = Widget<QLineEdit>("Egakunen");
+  ASSERT_NE(grades, nullptr);
+  QTest::mouseClick(grades, Qt::LeftButton, Qt::NoModifier, grades->rect().center());
+  QCoreApplication::processEvents();
+  ASSERT_EQ(FocusedName(), "Egakunen");
+  Key(Qt::Key_End);
+  Key(Qt::Key_Backspace);
+  Type("4");
+  for (const char* field : {"Ekumi", "Eninzuu", "Eacount"}) {
+    Enter();
+    ASSERT_EQ(FocusedName(), field);
+  }
+  Type("admin");
+  Enter();
+  Type("pw12");
+  Enter();
+  Type("pw12");
+  Enter();
+  ASSERT_EQ(FocusedName(), "BBok");
+  Key(Qt::Key_Escape);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\school41.txt").find("3,4"), std::string::npos);
+  EXPECT_EQ(FocusedName(), "BBok");
+  Enter();
+  EXPECT_TRUE(testkit::WaitForQt([&] { return drive.ReadBytes(u"D:\\BXGYO\\BXI\\school41.txt").find("3,4\r\n") != std::string::npos; }))
+      << drive.ReadBytes(u"D:\\BXGYO\\BXI\\school41.txt");
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !shown.empty(); }));
+  EXPECT_EQ(shown.front(), "学校設定ファイルを更新しました。");
+}
+
 class AccessPerson : public Person {
  protected:
   AccessPerson() {

@@ -159,7 +159,8 @@ void SeedCatalogue(const testkit::InstalledDrive& drive) {
 }
 
 TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
-  if (!Have("Xvfb") || !Have("xdotool") || !Have("openbox")) GTEST_SKIP() << "Xvfb, xdotool or openbox is not installed";
+  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
   testkit::InstalledDrive drive;
   testkit::XDisplay x;
   if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
@@ -167,8 +168,8 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
   SeedCatalogue(drive);
   auto running = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
   const std::string main = FindWindow(x.Name(), "蔵書目録");
-  std::string dialog;
-  bool heldOff = false, dialogClosed = false, ended = false;
+  std::string dialog, owner;
+  bool heldOff = false, dialogClosed = false, ended = false, modal = false, keptAbove = false;
   if (!main.empty()) {
     Xdo(x.Name(), "xdotool windowactivate --sync " + main);
     const int menu = ShellValue(Xdo(x.Name(), "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
@@ -177,9 +178,15 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
     dialog = FindWindow(x.Name(), "蔵書資料");
   }
   if (!dialog.empty()) {
+    owner = x.TransientFor(dialog);
+    modal = x.HasState(dialog, "_NET_WM_STATE_MODAL");
     CloseBox(x.Name(), main);
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     heldOff = Alive(running.pid) && Visible(x.Name(), "蔵書目録") && Visible(x.Name(), "蔵書資料");
+    // The click on the window behind raised nothing over its dialog.
+    const std::vector<std::string> stack = x.Stacking();
+    const auto place = [&](const std::string& id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
+    keptAbove = place(dialog) < std::ssize(stack) && place(main) < place(dialog);
     WmClose(x.Name(), dialog);
     for (int i = 0; i < 100 && Visible(x.Name(), "蔵書資料"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     dialogClosed = !Visible(x.Name(), "蔵書資料") && Alive(running.pid);
@@ -191,6 +198,9 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
   ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.Name();
   ASSERT_FALSE(dialog.empty()) << "the menu did not open the holdings list: "
                                << Xdo(x.Name(), "xdotool search --name . getwindowname %@");
+  EXPECT_EQ(owner, main) << "the dialog names no owner for the window manager";
+  EXPECT_TRUE(modal);
+  EXPECT_TRUE(keptAbove) << "the window behind was raised over its dialog";
   EXPECT_TRUE(heldOff) << "the close request to the window behind the dialog went through";
   EXPECT_TRUE(dialogClosed);
   EXPECT_TRUE(ended) << "the program did not end with its window";

@@ -396,7 +396,8 @@ void TMainForm::TellServerFailure(int netCode) {
 void TMainForm::Notice(std::u16string_view text) {
   Losirase.SetCaption(text);
   Posirase.SetVisible(true);
-  Posirase.Repaint();
+  // The whole window, so the lists show what the notice counts while it holds.
+  Notify(ui::Aspect::kRepaint);
   proc::TheClock().SleepMs(kNoticeMs);
   Posirase.SetVisible(false);
 }

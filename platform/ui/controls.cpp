@@ -109,6 +109,11 @@ void Memo::TypeChar(char16_t ch) {
 bool Button::UserClick() {
   if (!CanAct()) return false;
   OwnerForm().SetActiveControl(this);
+  return UserPress();
+}
+
+bool Button::UserPress() {
+  if (!CanAct()) return false;
   if (!Fire(OnClick)) return false;
   if (modalResult_ != kMrNone) OwnerForm().SetModalResult(modalResult_);
   return true;

@@ -117,6 +117,13 @@ class Button : public Control {
   int GetModalResult() const { return modalResult_; }
   void SetModalResult(int r) { modalResult_ = r; }
   bool UserClick() override;
+  // Pressed by a key (Enter, Escape, Space): clicked where the keyboard
+  // is, which stays there.
+  bool UserPress();
+  // Space clicks it (Enter too: Form::PressDialogButton).
+  void TypeChar(char16_t ch) override {
+    if (ch == u' ') UserPress();
+  }
   bool AcceptsFocus() const override { return true; }
 
  protected:

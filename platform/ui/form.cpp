@@ -9,6 +9,13 @@
 #include "platform/ui/transcript.h"
 
 namespace ui {
+namespace {
+
+bool IsButton(const Control& c) {
+  return c.GetKind() == Control::Kind::kButton || c.GetKind() == Control::Kind::kBitButton;
+}
+
+}  // namespace
 
 Form::Form(Application& app, std::u16string className) : app_(app), className_(std::move(className)) {}
 
@@ -298,11 +305,16 @@ bool Form::UserKeyPress(Control* target, char16_t& ch) {
 
 bool Form::PressDialogButton(Control* target, char16_t ch) {
   if (ch == u'\r' && target && target->WantsReturn()) return false;
+  // A focused button is the one Enter presses, the default one or not.
+  if (ch == u'\r' && target && IsButton(*target) && target->Showing() && target->EffectivelyEnabled()) {
+    static_cast<Button*>(target)->UserPress();
+    return true;
+  }
   for (Control* c : controls_) {
-    if (c->GetKind() != Control::Kind::kButton && c->GetKind() != Control::Kind::kBitButton) continue;
+    if (!IsButton(*c)) continue;
     auto* b = static_cast<Button*>(c);
     if ((ch == u'\r' ? b->Default() : b->Cancel()) && b->Showing() && b->EffectivelyEnabled()) {
-      b->UserClick();
+      b->UserPress();
       return true;
     }
   }

@@ -156,8 +156,10 @@ class Form : public Container {
   // A typed character: the key preview and the control's OnKeyPress, which
   // may change it or swallow it (0).
   bool UserKeyPress(Control* target, char16_t& ch);
-  // Enter or Escape nobody swallowed: true when a default or cancel button
-  // took it (and was clicked).
+  // Enter or Escape nobody swallowed: true when a button took it (and was
+  // clicked). Enter presses the focused button, else the default button
+  // unless the focused control takes Enter itself (a memo); Escape presses
+  // the cancel button.
   bool PressDialogButton(Control* target, char16_t ch);
   bool UserKeyUp(Control* target, int& key, int shift = 0);
 

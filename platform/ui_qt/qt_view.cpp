@@ -5,6 +5,7 @@
 // model's rule: only the return from another program counts.
 #include "platform/ui_qt/run_program.h"
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -49,15 +50,19 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextBrowser>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
 
+#include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <memory>
 
 #include "platform/proc/close_request.h"
+#include "platform/proc/clock.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
@@ -103,6 +108,15 @@ class SuiteStyle : public QProxyStyle {
   }
 };
 
+// An item view lays out what its model told it later, from the loop; a
+// repaint inside a handler needs it at once.
+struct DelayedLayout : QAbstractItemView {
+  static void RunNow(QAbstractItemView* view) {
+    void (QAbstractItemView::*run)() = &DelayedLayout::executeDelayedItemsLayout;
+    (view->*run)();
+  }
+};
+
 class FormView : public QWidget, public ui::FormObserver {
  public:
   FormView(QtBackend& backend, ui::Form& form);
@@ -121,9 +135,13 @@ class FormView : public QWidget, public ui::FormObserver {
   // Qt's bar may need more than the model's 20 pixels for the CJK font.
   int MenuHeight() const { return menuBar ? std::max(ui::kMenuBarHeight, menuBar->sizeHint().height()) : 0; }
   void closeEvent(QCloseEvent* e) override;
+  // The window manager's close request, for the model once no handler sleeps.
+  void RequestClose();
   bool event(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
+  // The window's exposes, for PaintNow.
+  bool eventFilter(QObject* obj, QEvent* e) override;
   // Keys while no control of the form has the focus go to the form.
   void keyPressEvent(QKeyEvent* e) override;
   void keyReleaseEvent(QKeyEvent* e) override;
@@ -140,6 +158,10 @@ class FormView : public QWidget, public ui::FormObserver {
   std::map<ui::Control*, std::unique_ptr<ControlView>> views;
   bool syncing = false;
   bool minimisedNow = false;  // by the program, with no event handled since
+  // Minimised since the window system last showed the window: what is
+  // drawn reaches the screen only after its next expose.
+  bool awaitingExpose = false;
+  static constexpr int kMapWaitMs = 1500, kHeldCloseMs = 50;
 };
 
 // What a mouse or touch event on a widget of ours belongs to: a control
@@ -245,6 +267,34 @@ class StrokeFilter : public QObject {
   std::vector<ui::StrokePoint> stroke_;
 };
 
+// The program's sleeps in the Qt view (a notice held for two seconds, a
+// lock polled once a second): the window system's exposes are still drawn,
+// so a window brought back from its icon meanwhile shows itself, not a
+// black frame (Qt's own timers run: they draw); no input is taken, no
+// timer of the program fires (the backend holds their ticks until the
+// sleep is over) and no close request reaches the model.
+class PaintingClock : public proc::Clock {
+ public:
+  PaintingClock(proc::Clock& inner, std::function<void(int)> holding) : inner_(inner), holding_(std::move(holding)) {}
+  text::DateTime Now() override { return inner_.Now(); }
+  int64_t MonotonicMs() override { return inner_.MonotonicMs(); }
+  void SleepMs(int64_t ms) override {
+    if (!qApp || QThread::currentThread() != qApp->thread()) return inner_.SleepMs(ms);
+    holding_(1);
+    const int64_t until = inner_.MonotonicMs() + ms;
+    for (int64_t left = ms; left > 0; left = until - inner_.MonotonicMs()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      inner_.SleepMs(std::min<int64_t>(left, kStepMs));
+    }
+    holding_(-1);
+  }
+
+ private:
+  static constexpr int64_t kStepMs = 20;
+  proc::Clock& inner_;
+  std::function<void(int)> holding_;
+};
+
 class QtBackend : public ui::Backend {
  public:
   QtBackend(int& argc, char** argv) {
@@ -279,6 +329,11 @@ class QtBackend : public ui::Backend {
     ownRestore_->setSingleShot(true);
     ownRestore_->setInterval(kOwnRestoreMs);
     WatchCloseRequest();
+    // A test's clock stays as the test set it.
+    if (!dynamic_cast<proc::FakeClock*>(&proc::TheClock())) {
+      clock_ = std::make_shared<PaintingClock>(proc::TheClock(), [this](int d) { Hold(d); });
+      proc::SetClock(clock_);
+    }
   }
   // SIGTERM or SIGHUP wakes the loop (a pipe the signal handler writes): a
   // dialog up then is closed as cancelled, and the model runs the close.
@@ -293,6 +348,19 @@ class QtBackend : public ui::Backend {
       if (app_) app_->PollSystemClose();
     });
   }
+  // True while the program sleeps inside a handler.
+  bool Holding() const { return holding_ > 0; }
+  // Timer ticks wait while the program sleeps; each held one comes once after.
+  void Hold(int delta) {
+    holding_ += delta;
+    if (holding_ > 0) return;
+    std::set<ui::Timer*> due;
+    due.swap(heldTicks_);
+    for (ui::Timer* t : due)
+      QTimer::singleShot(0, filter_.get(), [this, t] {
+        if (timers_.count(t)) t->Tick();
+      });
+  }
   // A handler restored a minimised window while the person works in
   // another program. On Windows a program in the background takes no
   // focus, so no activation follows; an X window manager focuses the
@@ -301,7 +369,10 @@ class QtBackend : public ui::Backend {
   void OwnRestore() {
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
   }
-  ~QtBackend() override { Detach(); }
+  ~QtBackend() override {
+    if (clock_ && &proc::TheClock() == clock_.get()) proc::SetClock(nullptr);
+    Detach();
+  }
   void Detach() override {
     forms_.clear();
     timers_.clear();
@@ -337,8 +408,37 @@ class QtBackend : public ui::Backend {
     }
   }
 
+  // The shown window a new window of the program lies over, for the
+  // window manager to keep it above (WM_TRANSIENT_FOR): the active form,
+  // else the main form; none over a window that is not on the screen.
+  FormView* OwnerOf(const ui::Form* form) {
+    ui::Form* main = app_->MainForm();
+    if (!main || form == main) return nullptr;
+    for (ui::Form* owner : {app_->ModalForm(), app_->ActiveForm(), main}) {
+      if (!owner || owner == form || !owner->Visible() || owner->State() == ui::WindowState::kMinimized) continue;
+      auto it = forms_.find(owner);
+      if (it == forms_.end() || !it->second->isVisible() || it->second->isMinimized()) continue;
+      return it->second.get();
+    }
+    return nullptr;
+  }
+  // The window a message box or a system dialog lies over.
+  QWidget* DialogOwner() { return OwnerOf(nullptr); }
+
   void FormShown(ui::Form& form) override {
     FormView& v = ViewOf(form);
+    // A form over another is that window's dialog; changed only while the
+    // window is hidden (a new type makes a new window).
+    FormView* owner = OwnerOf(&form);
+    const Qt::WindowFlags flags = owner ? Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                                              Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint
+                                        : Qt::WindowFlags(Qt::Window);
+    if (v.windowFlags() != flags) v.setWindowFlags(flags);
+    v.winId();
+    if (QWindow* w = v.windowHandle()) {
+      w->setTransientParent(owner ? owner->windowHandle() : nullptr);
+      w->installEventFilter(&v);
+    }
     v.Sync(ui::Aspect::kAll);
     // The modality takes effect only at a showing, so it is set before.
     v.setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
@@ -370,7 +470,7 @@ class QtBackend : public ui::Backend {
       if (script->TakeAnswer(a)) return a;
       return ui::NthButton(m.buttons, m.defaultButton);
     }
-    QMessageBox box;
+    QMessageBox box(DialogOwner());
     box.setWindowTitle(Q(m.caption));
     box.setText(Q(m.text));
     switch (m.icon) {
@@ -432,12 +532,18 @@ class QtBackend : public ui::Backend {
     auto& q = timers_[&t];
     if (!q) {
       q = std::make_unique<QTimer>();
-      QObject::connect(q.get(), &QTimer::timeout, [&t] { t.Tick(); });
+      QObject::connect(q.get(), &QTimer::timeout, [this, &t] {
+        if (holding_ > 0) heldTicks_.insert(&t);
+        else t.Tick();
+      });
     }
     if (t.Enabled() && t.Interval() > 0) q->start(t.Interval());
     else q->stop();
   }
-  void TimerGone(ui::Timer& t) override { timers_.erase(&t); }
+  void TimerGone(ui::Timer& t) override {
+    timers_.erase(&t);
+    heldTicks_.erase(&t);
+  }
 
   void ShowPopup(ui::PopupMenu& menu, int x, int y) override {
     ui::Form* form = menu.Root().OwnerForm();
@@ -458,7 +564,7 @@ class QtBackend : public ui::Backend {
       d.SetFileName(d.GetMode() == ui::FileDialog::Mode::kSave ? d.WithDefaultExt(name) : name);
       return true;
     }
-    return RunDriveFileDialog(d, app_->Title());
+    return RunDriveFileDialog(d, app_->Title(), DialogOwner());
   }
   bool RunColorDialog(ui::ColorDialog& d) override {
     if (ui::ScriptRunner* script = app_->Script()) {
@@ -467,7 +573,7 @@ class QtBackend : public ui::Backend {
       d.SetColor(*chosen);
       return true;
     }
-    QColor c = QColorDialog::getColor(ColorOf(d.GetColor()));
+    QColor c = QColorDialog::getColor(ColorOf(d.GetColor()), DialogOwner());
     if (!c.isValid()) return false;
     d.SetColor((static_cast<ui::Color>(c.red()) << 16) | (c.green() << 8) | c.blue());
     return true;
@@ -557,6 +663,9 @@ class QtBackend : public ui::Backend {
   static constexpr int kOwnRestoreMs = 3000;
   std::unique_ptr<QTimer> ownRestore_;
   std::unique_ptr<QSocketNotifier> closeRequest_;
+  std::shared_ptr<PaintingClock> clock_;
+  int holding_ = 0;
+  std::set<ui::Timer*> heldTicks_;
 };
 
 // FormView
@@ -657,16 +766,39 @@ void FormView::Sync(ui::Aspect aspect) {
 }
 
 void FormView::PaintNow() {
-  if (!isVisible() || (windowState() & Qt::WindowMinimized)) return;
+  if (!isVisible()) return;
+  // Minimised by the program: nothing to draw. A window the person brings
+  // back from the task bar may still count as minimised when its return
+  // runs the program's handlers: the application is active then.
+  const bool back = QGuiApplication::applicationState() == Qt::ApplicationActive;
+  if ((windowState() & Qt::WindowMinimized) && !back) return;
+  const auto onScreen = [this] {
+    return windowHandle() && windowHandle()->isExposed() && !(windowState() & Qt::WindowMinimized) &&
+           !awaitingExpose;
+  };
   QElapsedTimer waited;
   waited.start();
-  while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
+  while (!onScreen() && waited.elapsed() < kMapWaitMs)
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  repaint();  // drawn and flushed to the window at once
+  if (!onScreen()) return;
+  // Lists lay out rows they were told of later, from the loop: now.
+  for (QAbstractItemView* list : findChildren<QAbstractItemView*>()) DelayedLayout::RunNow(list);
+  repaint();
+  // On the screen before the handler goes on: the drawing leaves the
+  // program's queue for the window system, which has taken it.
+  QGuiApplication::sync();
+}
+
+bool FormView::eventFilter(QObject* obj, QEvent* e) {
+  if (e->type() == QEvent::Expose && obj == windowHandle() && windowHandle()->isExposed()) awaitingExpose = false;
+  return QWidget::eventFilter(obj, e);
 }
 
 void FormView::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
+  // Drawn while iconic, a window is not on the screen: it is drawn again
+  // once the window system has shown it.
+  if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) awaitingExpose = true;
   if (e->type() != QEvent::WindowStateChange || syncing) return;
   // A person minimised or restored the window from its frame.
   syncing = true;
@@ -715,7 +847,15 @@ bool FormView::event(QEvent* e) {
 
 void FormView::closeEvent(QCloseEvent* e) {
   e->ignore();  // the model decides; it hides the window when it closes
-  QTimer::singleShot(0, this, [this] { form.UserClose(); });
+  RequestClose();
+}
+
+void FormView::RequestClose() {
+  // Not while the program sleeps inside a handler: after it.
+  QTimer::singleShot(backend.Holding() ? kHeldCloseMs : 0, this, [this] {
+    if (backend.Holding()) RequestClose();
+    else form.UserClose();
+  });
 }
 
 void FormView::resizeEvent(QResizeEvent* e) {

@@ -1,9 +1,15 @@
 #include "platform/ui_qt/system_dialogs.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QSplitter>
 #include <QLibraryInfo>
 #include <QLineEdit>
 #include <QLocale>
@@ -44,6 +50,25 @@ std::u16string NameOf(std::u16string_view name) {
   return std::u16string(sep == std::u16string_view::npos ? name : name.substr(sep + 1));
 }
 
+// A file name a Windows drive can hold: none of * ? " < > | : and no
+// control character.
+bool ValidName(std::u16string_view name) {
+  for (char16_t c : name)
+    if (c < 0x20 || std::u16string_view(u"*?\"<>|:").find(c) != std::u16string_view::npos) return false;
+  return true;
+}
+
+// A typed path whose names could lie on a Windows drive; wildcards are
+// left to the caller, the drive's own colon and the separators pass.
+bool ValidPath(std::u16string_view path) {
+  size_t from = IsWindowsPath(path) && path[1] == u':' ? 2 : 0;
+  for (size_t i = from; i < path.size(); ++i) {
+    const char16_t c = path[i];
+    if (c < 0x20 || std::u16string_view(u"\"<>|:").find(c) != std::u16string_view::npos) return false;
+  }
+  return true;
+}
+
 // The host folder the dialog opens in.
 QString StartFolder(const ui::FileDialog& d) {
   for (const std::u16string& win : {d.InitialDir(), FolderOf(d.FileName()), fs::CurrentDirectory()}) {
@@ -55,13 +80,45 @@ QString StartFolder(const ui::FileDialog& d) {
   return QDir::currentPath();
 }
 
-// Qt's dialog that lets only files on the mapped drives through.
+// Sizes and dates of the list as a Japanese Windows shows them
+// ("12 KB", "2026/12/17 9:05"), whatever the machine's locale.
+class JapaneseListModel : public QIdentityProxyModel {
+ public:
+  using QIdentityProxyModel::QIdentityProxyModel;
+  QVariant data(const QModelIndex& index, int role) const override {
+    auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
+    if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+      return QIdentityProxyModel::data(index, role);
+    const QFileInfo info = files->fileInfo(mapToSource(index));
+    if (index.column() == kDate) return info.lastModified().toString(QStringLiteral("yyyy/MM/dd H:mm"));
+    if (info.isDir()) return QString();
+    return SizeText(info.size());
+  }
+  static QString SizeText(qint64 bytes) {
+    return QLocale(QLocale::Japanese, QLocale::Japan).toString((bytes + 1023) / 1024) + QStringLiteral(" KB");
+  }
+
+ private:
+  static constexpr int kSize = 1, kDate = 3;  // the file system model's columns
+};
+
+// Qt's dialog on the mapped drives: its side bar lists the drives by name,
+// a name with wildcards filters the list, and only names a Windows drive
+// can hold, of files on the mapped drives, get through.
 class DriveFileDialog : public QFileDialog {
  public:
-  DriveFileDialog(const QString& caption) : caption_(caption) {}
+  DriveFileDialog(const QString& caption, QWidget* parent) : QFileDialog(parent), caption_(caption) {}
+
+  // After the options: the widgets are Qt's own then.
+  void Prepare() {
+    setProxyModel(new JapaneseListModel(this));
+    if (auto* edit = NameEdit()) edit->installEventFilter(this);
+    AddDriveBar();
+  }
 
   void accept() override {
-    auto* edit = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    auto* edit = NameEdit();
+    if (edit && TakeTyped(edit)) return;
     const QString typed = edit ? edit->text().trimmed() : QString();
     if (edit && IsWindowsPath(U(typed))) {
       std::optional<std::filesystem::path> host = fs::ToHost(U(typed));
@@ -70,15 +127,98 @@ class DriveFileDialog : public QFileDialog {
       edit->setText(HostText(*host));
     }
     const QStringList files = selectedFiles();
-    if (!files.isEmpty() && !QFileInfo(files.first()).isDir() &&
-        fs::FromHost(files.first().toStdString()).empty())
-      return Refuse();
+    if (!files.isEmpty() && !QFileInfo(files.first()).isDir()) {
+      if (fs::FromHost(files.first().toStdString()).empty()) return Refuse();
+      if (!ValidName(U(QFileInfo(files.first()).fileName()))) return RefuseName();
+    }
     QFileDialog::accept();
   }
 
+ protected:
+  // Enter in the name field: a wildcard or a name no drive can hold is the
+  // dialog's own, also where Qt would leave the button disabled.
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::KeyPress && obj == NameEdit()) {
+      const int key = static_cast<QKeyEvent*>(e)->key();
+      if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TakeTyped(NameEdit())) return true;
+    }
+    return QFileDialog::eventFilter(obj, e);
+  }
+  void showEvent(QShowEvent* e) override {
+    QFileDialog::showEvent(e);
+    MarkDrive(directory().absolutePath());
+  }
+
  private:
+  QLineEdit* NameEdit() const { return findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
+  // The typed name filters the list (its folder part opened first) or is
+  // refused; false when it is a name to go on with.
+  bool TakeTyped(QLineEdit* edit) {
+    const std::u16string typed = U(edit->text().trimmed());
+    if (typed.empty()) return false;
+    const std::u16string folder = FolderOf(typed), name = NameOf(typed);
+    if (!ValidPath(typed) || folder.find_first_of(u"*?") != std::u16string::npos) {
+      RefuseName();
+      return true;
+    }
+    if (name.find_first_of(u"*?") == std::u16string::npos) return false;
+    if (!folder.empty()) {
+      std::optional<std::filesystem::path> host =
+          IsWindowsPath(typed) ? fs::ToHost(folder) : std::optional<std::filesystem::path>(std::u16string(folder));
+      std::error_code ec;
+      if (!host || !std::filesystem::is_directory(*host, ec)) {
+        Refuse();
+        return true;
+      }
+      setDirectory(HostText(*host));
+    }
+    QStringList patterns;
+    for (const QString& p : Q(name).split(u';', Qt::SkipEmptyParts)) patterns << p.trimmed();
+    // The list's own filters, so the chosen file type stays in its box and
+    // takes over again when the person picks one.
+    if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
+      model->setNameFilters(patterns);
+    edit->setText(Q(name));
+    return true;
+  }
+
+  // The drives of the map, by name, in place of Qt's places.
+  void AddDriveBar() {
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+    QWidget* places = findChild<QWidget*>(QStringLiteral("sidebar"));
+    if (!splitter || !places) return;
+    drives_ = new QListWidget;
+    drives_->setObjectName(QStringLiteral("bx41drives"));
+    const QIcon icon = iconProvider() ? iconProvider()->icon(QAbstractFileIconProvider::Drive) : QIcon();
+    for (const fs::DriveRoot& r : fs::Drives().Roots()) {
+      auto* item = new QListWidgetItem(icon, Q(r.name), drives_);
+      item->setData(Qt::UserRole, HostText(r.folder));
+      std::error_code ec;
+      // A drive that is not there is listed, as Windows lists it, but cannot be opened.
+      if (!std::filesystem::is_directory(r.folder, ec)) item->setFlags(item->flags() & ~Qt::ItemIsEnabled);
+    }
+    connect(drives_, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+      if (item->flags() & Qt::ItemIsEnabled) setDirectory(item->data(Qt::UserRole).toString());
+    });
+    connect(this, &QFileDialog::directoryEntered, this, [this](const QString& dir) { MarkDrive(dir); });
+    splitter->insertWidget(splitter->indexOf(places), drives_);
+    places->hide();
+  }
+  // The drive that holds the folder shown is the chosen one.
+  void MarkDrive(const QString& dir) {
+    const fs::DriveRoot* root = fs::Drives().Holding(dir.toStdString());
+    for (int i = 0; drives_ && i < drives_->count(); ++i) {
+      const bool here = root && drives_->item(i)->text() == Q(root->name);
+      drives_->item(i)->setSelected(here);
+      if (here) drives_->setCurrentRow(i, QItemSelectionModel::NoUpdate);
+    }
+  }
+
   void Refuse() { QMessageBox::warning(this, caption_, DrivesMessage()); }
+  void RefuseName() { QMessageBox::warning(this, caption_, InvalidNameMessage()); }
   QString caption_;
+  QListWidget* drives_ = nullptr;
 };
 
 }  // namespace
@@ -103,9 +243,13 @@ QString DrivesMessage() {
   return text;
 }
 
-bool RunDriveFileDialog(ui::FileDialog& d, const std::u16string& caption) {
+QString InvalidNameMessage() {
+  return QString::fromUtf8("ファイル名には次の文字は使えません：\n\\ / : * ? \" < > |");
+}
+
+bool RunDriveFileDialog(ui::FileDialog& d, const std::u16string& caption, QWidget* owner) {
   const bool save = d.GetMode() == ui::FileDialog::Mode::kSave;
-  DriveFileDialog dialog(Q(caption));
+  DriveFileDialog dialog(Q(caption), owner);
   dialog.setObjectName(Q(d.Name()));
   // Qt's own widgets, so the texts are Qt's translated ones everywhere.
   dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -113,6 +257,7 @@ bool RunDriveFileDialog(ui::FileDialog& d, const std::u16string& caption) {
   dialog.setOption(QFileDialog::DontConfirmOverwrite);
   dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  dialog.Prepare();
   if (!d.Title().empty()) dialog.setWindowTitle(Q(d.Title()));
   // "説明|*.txt|..." becomes Qt's "説明 (*.txt)", ...
   QStringList parts = Q(d.Filter()).split('|');

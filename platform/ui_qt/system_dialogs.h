@@ -17,13 +17,20 @@ namespace ui_qt {
 // Qt's English texts.
 void InstallJapanese();
 
-// The open or save dialog: it starts in the dialog's InitialDir (through
-// the drive map; the current directory when that names no folder), its
-// name field holds FileName's name, and the chosen file becomes the
-// dialog's FileName as a path on a mapped drive. A file below no mapped
-// drive's folder is refused in the dialog with `DrivesMessage`, which names
-// the drives; the dialog stays up. `caption` titles that message.
-bool RunDriveFileDialog(ui::FileDialog& d, const std::u16string& caption);
+// The open or save dialog over `owner` (null: none): it starts in the
+// dialog's InitialDir (through the drive map; the current directory when
+// that names no folder), its side bar lists the mapped drives by name
+// ("C:", "D:", "\\server\share"), its list gives sizes and dates as a
+// Japanese Windows does, its name field holds FileName's name, and the
+// chosen file becomes the dialog's FileName as a path on a mapped drive.
+// A name with "*" or "?" filters the list; a name no Windows drive can hold
+// is refused with `InvalidNameMessage`, a file below no mapped drive's
+// folder with `DrivesMessage`, which names the drives; the dialog stays up.
+// `caption` titles those messages.
+bool RunDriveFileDialog(ui::FileDialog& d, const std::u16string& caption, QWidget* owner = nullptr);
+
+// The refusal of a name with a character no Windows drive holds.
+QString InvalidNameMessage();
 
 // "D: (/srv/library), C: (...)": the mapped drives, for the refusal.
 QString DrivesMessage();

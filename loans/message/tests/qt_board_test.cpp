@@ -9,10 +9,13 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "loans/message/main_form.h"
 #include "platform/proc/clock.h"
@@ -89,7 +92,18 @@ class QtBoard : public ::testing::Test {
   testkit::TempDrive drive;
   testkit::LocalFtpServer server;
   sfs::path ftp;
-  std::shared_ptr<proc::FakeClock> clock = std::make_shared<proc::FakeClock>(text::DateTime{2024, 11, 8, 16, 42, 9, 0});
+  // The board's notices hold the window by the clock's sleep: what the
+  // window shows then is what a person sees for their two seconds.
+  class HoldingClock : public proc::FakeClock {
+   public:
+    using FakeClock::FakeClock;
+    void SleepMs(int64_t ms) override {
+      if (duringHold) duringHold(ms);
+      FakeClock::SleepMs(ms);
+    }
+    std::function<void(int64_t)> duringHold;
+  };
+  std::shared_ptr<HoldingClock> clock = std::make_shared<HoldingClock>(text::DateTime{2024, 11, 8, 16, 42, 9, 0});
   std::unique_ptr<ui::Application> app;
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
@@ -166,6 +180,47 @@ TEST_F(QtBoard, ARealClickOnAnUnreadLinesBoxTicksThatMessage) {
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.tx_")) << "the other stays unread";
   const std::filesystem::path shot = std::filesystem::temp_directory_path() / "bx41_board_tick.png";
   top->grab().save(QString::fromStdString(shot.string()));
+// The report's notice counts the received lines, and the list on the screen
+// holds them while the notice holds the window; the notice lasts its two
+// seconds.
+TEST_F(QtBoard, WhileTheNoticeHoldsTheWindowTheScreenShowsTheListItCounts) {
+  ASSERT_TRUE(server.Running()) << server.Error();
+  for (const char* name : {"045241108164209M.txt", "045241108164210M.txt", "045241108164211M.txt"})
+    HostWrite(ftp / "north/Message/123" / name, "\xFF\xFE" + text::ToUtf16Le(u"届きました\r\n"));
+  struct Hold {
+    int64_t ms = 0;
+    std::u16string notice;
+    int listed = 0;
+    bool listOnScreen = false, noticeOnScreen = false;
+  };
+  std::vector<Hold> holds;
+  clock->duringHold = [&](int64_t ms) {
+    QWidget* window = testkit::QtWindow("TMainForm");
+    if (!window || !window->isVisible()) return;
+    Hold h{ms, form ? form->Losirase.Caption() : std::u16string(), 0, false, false};
+    // The screen as the window last put it there, against each widget
+    // drawn afresh from what it holds now.
+    const QImage screen = window->screen()->grabWindow(window->winId()).toImage();
+    const auto shows = [&](const char* name) {
+      auto* w = window->findChild<QWidget*>(name);
+      if (!w || !w->isVisible()) return false;
+      const QImage now = w->grab().toImage().convertToFormat(screen.format());
+      const QRect at(w->mapTo(window, QPoint(0, 0)), w->size());
+      return screen.copy(at) == now;
+    };
+    if (auto* list = window->findChild<QAbstractItemView*>("CLBitiran")) h.listed = list->model()->rowCount();
+    h.listOnScreen = shows("CLBitiran");
+    h.noticeOnScreen = shows("Posirase");
+    holds.push_back(h);
+  };
+  Start(u"123");
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !holds.empty(); }));
+  const Hold& report = holds.back();
+  EXPECT_EQ(report.notice, u"受信箱に 3 件のメッセージがあります。");
+  EXPECT_EQ(report.ms, 2000);
+  EXPECT_EQ(report.listed, 3);
+  EXPECT_TRUE(report.noticeOnScreen) << "the notice is not on the screen while it holds the window";
+  EXPECT_TRUE(report.listOnScreen) << "the list on the screen is not what the notice counts";
 }
 
 }  // namespace

@@ -118,4 +118,52 @@ TEST(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersRec
   EXPECT_EQ(run.exitCode, 0);
 }
 
+// Minimised in quiet mode, the board is brought back by the person (a click
+// on its task-bar entry: the window manager maps and focuses it). The
+// receive that return runs holds the window for its notice, and the window
+// is drawn whole while it does, not a black frame, before it goes back to
+// its icon with nothing new.
+TEST(BoardAtARealWindow, ARestoreFromTheTaskBarIsPaintedWholeWhileTheNoticeHolds) {
+  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41message"));
+  testkit::XDisplay x;
+  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+  const sfs::path share = drive.Root() / "share";
+  std::ofstream(drive.Root() / "drives", std::ios::app) << "S: " << share.string() << "\n";
+  HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
+  HostWrite(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines({"1,0", "2,S", "5,1,北地区"}));
+  HostWrite(share / "env/user.txt", testkit::Cp932Lines({"45,東小学校,1,北地区", "123,西中学校,1,北地区"}));
+  sfs::create_directories(share / "Message/123");
+  const sfs::path done = drive.Root() / "done";
+  auto running = drive.Launch("bx41message", {"13", "m"}, {"waitfor " + done.string() + " 120000", "close TMainForm"},
+                              {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  const std::string id = x.FindWindow("BibriumV4.1  メッセージ");
+  bool minimised = false, restored = false, painted = false, iconicAgain = false;
+  if (!id.empty()) minimised = Within30s([&] { return x.Iconic(id); });
+  if (minimised) {
+    // Away in another program first, as the person was.
+    Within30s([&] { return x.Run("xdotool getactivewindow").find(id) == std::string::npos; });
+    x.Run("xdotool windowactivate " + id);
+    restored = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
+    // Until the board goes back to its icon: was it ever drawn meanwhile?
+    // The screen is read first in each round (an iconic window's place
+    // shows the black root), the slower window manager's state after.
+    const std::optional<testkit::XDisplay::Rect> r = x.Geometry(id);
+    iconicAgain = r && Within30s([&] {
+      painted = painted || testkit::LooksPainted(x.Pixels(*r), 0.9);
+      return painted ? true : x.Iconic(id);
+    }) && Within30s([&] { return x.Iconic(id); });
+  }
+  std::ofstream(done) << "";
+  testkit::ProgramRun run = drive.Finish(running);
+  ASSERT_FALSE(id.empty()) << "the window did not appear on " << x.Name();
+  ASSERT_TRUE(minimised) << "an empty inbox in quiet mode left the window open";
+  ASSERT_TRUE(restored) << "the window manager did not bring the board back";
+  EXPECT_TRUE(painted) << "the board stayed a black frame while its notice held the window";
+  EXPECT_TRUE(iconicAgain) << "the return's receive found nothing and left the window open";
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 }  // namespace

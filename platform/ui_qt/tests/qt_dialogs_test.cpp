@@ -10,13 +10,16 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeView>
 
 #include <cstdlib>
 #include <deque>
@@ -29,6 +32,7 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/tests/sample_forms.h"
 #include "platform/ui_qt/run_program.h"
+#include "platform/ui_qt/system_dialogs.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -222,6 +226,118 @@ TEST_F(QtFileDialogTest, AFileOutsideTheDrivesIsRefusedInTheDialogNamingThem) {
   person.Start();
   ASSERT_TRUE(form->OpenDialog1.Execute());
   EXPECT_EQ(form->OpenDialog1.FileName(), u"D:\\BX41\\Data\\old.csv");
+}
+
+// The side bar lists the mapped drives by their names and opens one at a
+// click; the list's sizes and dates are as a Japanese Windows shows them.
+TEST_F(QtFileDialogTest, TheSideBarListsTheDrivesByLetterAndTheListSpeaksJapanese) {
+  const std::filesystem::path share = drive.AddDrive(u"\\\\srv\\tosyo");
+  drive.AddDrive(u"E:", false);  // a drive not plugged in
+  drive.WriteBytes(u"D:\\BX41\\Data\\big.csv", std::string(3000, 'x'));
+  auto& d = form->SaveDialog1;
+  d.SetInitialDir(u"D:\\BX41\\Data");
+  QStringList names, enabled;
+  QString opened, chosenAtStart, size, date;
+  Person person;
+  person.Then([&] {
+    auto* dialog = Modal<QFileDialog>();
+    if (!dialog) return false;
+    auto* bar = dialog->findChild<QListWidget*>("bx41drives");
+    if (!bar || !bar->isVisible()) return false;
+    for (int i = 0; i < bar->count(); ++i) {
+      names << bar->item(i)->text();
+      if (bar->item(i)->flags() & Qt::ItemIsEnabled) enabled << bar->item(i)->text();
+      if (bar->item(i)->isSelected()) chosenAtStart = bar->item(i)->text();
+    }
+    return true;
+  });
+  person.Then([&] {
+    // The list has read the folder: its sizes and dates.
+    auto* dialog = Modal<QFileDialog>();
+    auto* list = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+    if (!list) return false;
+    QAbstractItemModel* m = list->model();
+    for (int r = 0; r < m->rowCount(list->rootIndex()); ++r)
+      if (m->index(r, 0, list->rootIndex()).data().toString() == "big.csv") {
+        size = m->index(r, 1, list->rootIndex()).data().toString();
+        date = m->index(r, 3, list->rootIndex()).data().toString();
+      }
+    return !size.isEmpty();
+  });
+  person.Then([&] {
+    auto* dialog = Modal<QFileDialog>();
+    auto* bar = dialog->findChild<QListWidget*>("bx41drives");
+    QListWidgetItem* c = bar->findItems("C:", Qt::MatchExactly).value(0);
+    if (!c) return true;
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(c).center());
+    opened = dialog->directory().absolutePath();
+    dialog->reject();
+    return true;
+  });
+  person.Start();
+  EXPECT_FALSE(d.Execute());
+  EXPECT_EQ(names, QStringList({"C:", "D:", "\\\\srv\\tosyo", "E:"}));
+  EXPECT_EQ(enabled, QStringList({"C:", "D:", "\\\\srv\\tosyo"}));
+  EXPECT_EQ(chosenAtStart, "D:");
+  EXPECT_EQ(opened.toStdString(), std::filesystem::canonical(drive.Host(u"C:\\")).string());
+  EXPECT_EQ(size, "3 KB");
+  EXPECT_TRUE(QRegularExpression("^20[0-9][0-9]/[01][0-9]/[0-3][0-9] [0-9]+:[0-5][0-9]$").match(date).hasMatch())
+      << date.toStdString();
+  (void)share;
+}
+
+// A name with a wildcard filters the list and names no file; a name no
+// Windows drive holds is refused in the dialog, which stays up.
+TEST_F(QtFileDialogTest, AWildcardFiltersTheListAndANameNoDriveHoldsIsRefused) {
+  drive.WriteBytes(u"D:\\BX41\\Data\\a.txt", "a");
+  drive.WriteBytes(u"D:\\BX41\\Data\\b.txt", "b");
+  for (ui::FileDialog* d : {static_cast<ui::FileDialog*>(&form->SaveDialog1), static_cast<ui::FileDialog*>(&form->OpenDialog1)}) {
+    SCOPED_TRACE(d->Name() == u"SaveDialog1" ? "save" : "open");
+    d->SetInitialDir(u"D:\\BX41\\Data");
+    d->SetFileName(u"");
+    d->SetFilter(u"CSV|*.csv");
+    QStringList listed;
+    std::vector<QString> refusals;
+    bool stillUp = false;
+    Person person;
+    person.Then([&] { return TypeName("*.txt"); });
+    person.Then([&] {
+      auto* dialog = Modal<QFileDialog>();
+      auto* list = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+      if (!list) return false;
+      QAbstractItemModel* m = list->model();
+      listed.clear();
+      for (int r = 0; r < m->rowCount(list->rootIndex()); ++r) listed << m->index(r, 0, list->rootIndex()).data().toString();
+      listed.sort();
+      return listed == QStringList({"a.txt", "b.txt"});
+    });
+    for (const QString& bad : {QStringLiteral("a<b.txt"), QStringLiteral("a|b.txt"), QStringLiteral("D:\\BX41\\\"q\".txt")}) {
+      person.Then([bad] { return TypeName(bad); });
+      person.Then([&] {
+        auto* box = Modal<QMessageBox>();
+        if (!box) return false;
+        refusals.push_back(box->text());
+        QTest::keyClick(box, Qt::Key_Return);
+        return true;
+      });
+    }
+    person.Then([&] {
+      auto* dialog = Modal<QFileDialog>();
+      if (!dialog) return false;
+      stillUp = true;
+      dialog->reject();
+      return true;
+    });
+    person.Start();
+    EXPECT_FALSE(d->Execute());
+    EXPECT_TRUE(person.Finished());
+    EXPECT_EQ(listed, QStringList({"a.txt", "b.txt"}));
+    ASSERT_EQ(refusals.size(), 3u);
+    for (const QString& r : refusals) EXPECT_EQ(r, ui_qt::InvalidNameMessage());
+    EXPECT_TRUE(stillUp);
+    EXPECT_EQ(d->FileName(), u"");
+    EXPECT_FALSE(drive.Exists(u"D:\\BX41\\Data\\*.txt"));
+  }
 }
 
 class TCalendarForm : public ui::Form {
