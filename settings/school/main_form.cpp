@@ -6,6 +6,7 @@
 #include "runtime/launch.h"
 #include "settings/files/code_tables.h"
 #include "settings/files/password_scramble.h"
+#include "settings/files/reach.h"
 #include "settings/files/system_settings.h"
 #include "settings/files/terminal_settings.h"
 #include "settings/files/user_files.h"
@@ -251,6 +252,8 @@ void TMainForm::OwnStartUp() {
   const int systemRead = InitSystemSettingsFile(program, written, keys);
   if (written) App().ShowMessage(kSystemDefaultMessage);
   if (systemRead < 0) {
+    // The record is written where the log can be; the person reads why.
+    App().ShowMessage(WithReason(kSystemNotMadeMessage, kSystemSettingsPath));
     EndProgram();
     return;
   }

@@ -12,6 +12,9 @@
 #include "runtime/launch.h"
 #include "runtime/settings_readers.h"
 #include "runtime/start_menu_registry.h"
+#include "settings/files/reach.h"
+#include "settings/files/system_settings.h"
+#include "settings/files/terminal_settings.h"
 
 namespace settings::tanmatu {
 namespace {
@@ -583,14 +586,14 @@ void TMainForm::OwnStartUp() {
   if (marks_.menuLevelFileConfirmed) Lmenuninsyou.SetCaption(u"個別メニューの認証ファイル・確認済");
   if (rc < 0) {
     program.log.WriteLog({6, u"102", u"605", u"システム設定ファイル不在エラー", Decimal(rc)});
-    ShowMessage(u"システム設定ファイル初期化失敗！");
+    ShowMessage(WithReason(u"システム設定ファイル初期化失敗！", kSystemSettingsPath));
     EndProgram();
     return;
   }
   rc = LoadCounterSettings(counter_);
   if (rc < 0) {
     program.log.WriteLog({6, u"103", u"605", u"端末貸出設定ファイル不在エラー", Decimal(rc)});
-    ShowMessage(u"端末貸出設定ファイル初期化失敗！");
+    ShowMessage(WithReason(u"端末貸出設定ファイル初期化失敗！", kCounterSettingsPath));
     EndProgram();
     return;
   }
@@ -598,7 +601,7 @@ void TMainForm::OwnStartUp() {
   rc = LoadCataloguingSettings(cataloguing_);
   if (rc < 0) {
     program.log.WriteLog({6, u"104", u"605", u"端末蔵書設定ファイル不在エラー", Decimal(rc)});
-    ShowMessage(u"端末蔵書設定ファイル初期化失敗！");
+    ShowMessage(WithReason(u"端末蔵書設定ファイル初期化失敗！", kCataloguingSettingsPath));
     EndProgram();
     return;
   }
