@@ -265,6 +265,9 @@ void TMainForm::BuildMenuPage() {
     auto label = std::make_unique<ui::Label>(&TSmenu, u"Lmenu" + Decimal(s));
     label->SetCaption(u"メニュー" + Decimal(s));
     label->SetHint(u"ここを先にクリックして、続けて右側のリストボックスのメニュー名をクリックして下さい。");
+    // A slot keeps its 120 pixels whatever menu it shows: a long name is cut
+    // at its edge instead of running into the next column's.
+    label->SetAutoSize(false);
     label->SetBounds(13, 133, 120, 17);
     label->OnClick = [this, s] { SlotClick(s); };
     slots_.push_back(std::move(label));
