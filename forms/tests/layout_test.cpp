@@ -112,15 +112,7 @@ const Known kKnown[] = {
     // Overlaps.
     {"bx41system TMainForm", "Lbktotalunit", "Ebktotal", "the unit text leaves blanks where the number's edit sits"},
     {"bx41system TMainForm", "Lustotalunit", "Eustotal", "the unit text leaves blanks where the number's edit sits"},
-    {"bx41school TMainForm", "Ltext5", "Ltext6",
-     "the name's edit is 220 wide, so its \"エンター\" mark starts at the help column (420)"},
-    {"bx41school TWebkanriDialog", "LupL", "LtiikiNoFileL",
-     "the closed panel's \"no region file\" note is placed under its open/close mark"},
-    {"bx41school TWebkanriDialog", "Lup", "LtiikiNotFile",
-     "the closed region panel's \"no region file\" note is placed under its open/close mark"},
     {"bx41menu TMainForm", "Lkousinexp", "Lkousinnum", "the count sits in the blanks the explanation leaves for it"},
-    {"bx41skensaku TItiranDialog", "L1", "L2",
-     "each heading sits over its grid column; the 53 px number column is narrower than its 60 px heading"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
     // Containers that clip what they hold while they are collapsed.
     {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
@@ -148,12 +140,32 @@ const Known kCutTexts[] = {
     {"bx41sougo TMainForm", "CBuser", "",
      "the closed 130 px list shows a whole partner-school line (\"014,川辺小学校,2,南\"), its items as the file "
      "holds them; the open list is as wide as its longest line"},
+    {"bx41menu TMainForm", "SGmenu", "10-34",
+     "the status grid's work columns right of 実行 keep the design's 64 pixels: a program file, a help-centre name "
+     "or an explanation there is cut at the column's edge (the grid scrolls to them)"},
+    {"bx41tanmatu TMainForm", "Lmenu*", "",
+     "the easy-start preview's slots are 120 by 17 pixels, 134 apart in five columns with the menu list at 676: "
+     "a menu name wider than 120 pixels (\"目的からメニューを開く\") is cut at the slot's edge"},
     {"bx41syosiconvert TMainForm", "LBmise", "",
      "the 126 px shop list sits in a row of seven code lists 133 px apart: a long shop line is cut at its right"},
 };
 
 // The entries that met a place, so a stale one is told.
 std::set<const Known*> used;
+
+// A grid's column whose short texts the design's width cuts: "GRID" and
+// the columns "first-last" (or one number), or "" for every column.
+bool CutByDesign(const std::string& form, const std::string& grid, int col) {
+  for (const Known& k : kCutTexts) {
+    if (form != k.where || grid != k.a) continue;
+    const std::string cols = k.b;
+    const size_t dash = cols.find('-');
+    const int first = cols.empty() ? 0 : std::stoi(cols.substr(0, dash));
+    const int last = cols.empty() ? 1 << 20 : dash == std::string::npos ? first : std::stoi(cols.substr(dash + 1));
+    if (col >= first && col <= last) return used.insert(&k), true;
+  }
+  return false;
+}
 
 bool KnownFault(const std::string& form, const std::string& a, const std::string& b) {
   for (const Known& k : kKnownFaults)
@@ -320,6 +332,41 @@ class FormsLayout : public ::testing::Test {
         if (KnownFault(name, NameOf(a), NameOf(b))) Note(name, what);
         else Find(name, what);
       }
+    CheckGridTexts(form, window);
+  }
+
+  // The texts of each shown grid's rows in view, as the view draws them (2
+  // pixels in from the cell's corner): a heading, a code, a number or a
+  // date (13 characters or fewer, no line break) must show whole; longer
+  // texts (titles, names) may be cut by their column.
+  void CheckGridTexts(ui::Form& form, QWidget* window) {
+    const std::string name = program_ + " " + S(form.ClassName());
+    for (ui::Control* c : form.AllControls()) {
+      if (c->GetKind() != K::kStringGrid || !c->Showing()) continue;
+      auto& grid = static_cast<ui::StringGrid&>(*c);
+      QTableView* table = nullptr;
+      for (auto* t : window->findChildren<QTableView*>())
+        if (t->property("bx41control").value<void*>() == c) table = t;
+      if (!table) continue;
+      const QFontMetrics fm(table->font());
+      const int last = std::min(grid.RowCount(), grid.TopRow() + 40);
+      std::set<int> told;  // one text a column is enough to tell
+      for (int row = 0; row < last; ++row) {
+        if (row >= grid.FixedRows() && row < grid.TopRow()) continue;
+        for (int col = 0; col < grid.ColCount(); ++col) {
+          const std::u16string& cell = grid.Cell(col, row);
+          const int width = grid.ColWidth(col);
+          if (told.count(col) || cell.empty() || width <= 0 || cell.size() > 13 || cell.find(u'\n') != std::u16string::npos) continue;
+          const int need = fm.horizontalAdvance(Q(cell)) + 2;
+          if (need <= width) continue;
+          std::string what = NameOf(grid) + " column " + std::to_string(col) + " (" + std::to_string(width) +
+                             " px) cuts \"" + S(cell) + "\", " + std::to_string(need) + " px";
+          if (CutByDesign(name, NameOf(grid), col)) Note(name, what);
+          else Find(name, what);
+          told.insert(col);
+        }
+      }
+    }
   }
 
   // Where a label paints its text (the ink, not the font's line box, which

@@ -16,7 +16,10 @@ namespace launcher::menu {
 namespace {
 
 constexpr int kModeNoHandBack = 999;
-constexpr std::array<int, 20> kColumnWidths = {50, 72, 130, 130, 130, 130, 39, 39, 38, 64,
+// The design's widths, but the state column gives the number column the
+// four pixels its title "メニュー番号" needs, and a menu name of eleven
+// characters ("目的からメニューを開く") is whole: columns 0 to 8 still fit.
+constexpr std::array<int, 20> kColumnWidths = {46, 76, 136, 130, 130, 130, 39, 39, 38, 64,
                                                64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
 constexpr std::array<std::u16string_view, 10> kColumnTitles = {
     u" 状態", u"メニュー番号", u"　メニュー名", u"　実行ファイル", u"　最新BLD", u"　ｲﾝｽﾄｰﾙBLD", u"更新", u"実行", u"", u""};
@@ -97,15 +100,15 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   Ldown.SetBounds(814, 410, 30, 30);
   Ldown.OnClick = [this] { LdownClick(); };
 
-  Pupdate.SetBounds(8, 448, 640, 112);
+  Pupdate.SetBounds(8, 448, 656, 112);
   // The communication mark goes below the update panel, which covers its
   // usual place while it is shown.
   Lidhttp.SetBounds(8, 564, 16, 16);
   Lupdatehelp.SetCaption(
       u"更新が必要なメニューをクリックして「実行」にし、＜UPdate実行＞をクリックすると、ダウンロードが始まります。\n"
       u"ダウンロードしたファイルは、次のフォルダーに保存して下さい。");
-  // Three lines at the suite's font: the first sentence wraps.
-  Lupdatehelp.SetBounds(8, 4, 630, 54);
+  // Each sentence whole on a line of its own at the suite's font.
+  Lupdatehelp.SetBounds(8, 4, 646, 54);
   Lupdatehelp.SetWordWrap(true);
   Ldownpath.SetBounds(8, 58, 300, 16);
   Lselall.SetCaption(u"全てアップデートする");
@@ -123,10 +126,10 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   Pupdate.SetVisible(false);
 
   Bchagain.SetCaption(u"再検査");
-  Bchagain.SetBounds(660, 452, 90, 28);
+  Bchagain.SetBounds(672, 452, 84, 28);
   Bchagain.OnClick = [this] { BchagainClick(); };
   BBclose.SetCaption(u"閉じる");
-  BBclose.SetBounds(760, 452, 90, 28);
+  BBclose.SetBounds(764, 452, 84, 28);
   BBclose.OnClick = [this] { Close(); };
 
   Pkousinrireki.SetBounds(200, 150, 460, 260);

@@ -2,6 +2,8 @@
 
 #include "launcher/start/distribution.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 
 #include "platform/fs/drive_map.h"
@@ -169,8 +171,15 @@ void TMainForm::CreateDesktopShortcut() {
   Losversion2.SetCaption(u"OSﾊﾞｰｼﾞｮﾝ：" + SystemName());
   if (startCode_ != 0 || shell::ShortcutExists(kShortcutName) || !shell::ProgramFileOf(target)) return;
   Log(2, u"133", u"231", u"起動ショートカット作成", u"開始");
+  // A desktop starts the link with its own environment: the drive map this
+  // start was given goes into the link, and the icon is the one beside us.
+  const std::optional<std::filesystem::path> here = fs::ToHost(folder);
+  shell::LinkExtras extras;
+  extras.environment = ShortcutEnvironment([](const char* name) { return std::getenv(name); },
+                                           here ? *here : std::filesystem::path());
+  extras.icon = folder + std::u16string(kStartIconFile);
   const int rc = shell::CreateDesktopShortcut(
-      {std::u16string(kShortcutName), target, u"", folder, std::u16string(kShortcutDescription)});
+      {std::u16string(kShortcutName), target, u"", folder, std::u16string(kShortcutDescription)}, extras);
   if (rc == 0) Log(2, u"134", u"232", u"起動ショートカット作成終了", text::FromUtf8(file.string()));
   else Log(8, u"135", u"811", u"起動ショートカット作成失敗", text::IntToText(rc));
 }

@@ -260,4 +260,27 @@ std::u16string SystemName() {
   return {};
 }
 
+std::vector<std::string> ShortcutEnvironment(const std::function<const char*(const char*)>& variable,
+                                             const std::filesystem::path& startFolder) {
+  std::vector<std::string> out;
+  for (const char* name : kInstallationVariables) {
+    const char* value = variable(name);
+    if (value == nullptr || *value == '\0') continue;
+    if (std::string_view(name) != "BX41_DRIVES") {
+      out.push_back(std::string(name) + "=" + value);
+      continue;
+    }
+    std::filesystem::path map(value);
+    if (map.is_relative()) map = startFolder / map;
+    map = map.lexically_normal();
+    if (const char* home = variable("HOME"); home != nullptr && *home == '/') {
+      const std::filesystem::path own = (std::filesystem::path(home) / ".config" / "bx41" / "drives").lexically_normal();
+      std::error_code ec;
+      if (map == own || std::filesystem::equivalent(map, own, ec)) continue;
+    }
+    out.push_back("BX41_DRIVES=" + map.string());
+  }
+  return out;
+}
+
 }  // namespace launcher::start

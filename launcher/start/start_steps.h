@@ -4,9 +4,11 @@
 // order and shows what they return.
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/text/date_time.h"
 #include "runtime/http_text.h"
@@ -107,5 +109,20 @@ std::u16string ReleaseText();
 std::u16string PrettyNameOf(std::string_view osRelease);
 // The running system's name from /etc/os-release (or /usr/lib/os-release).
 std::u16string SystemName();
+
+// The installation settings every program reads from its environment.
+inline constexpr const char* kInstallationVariables[] = {
+    "BX41_DRIVES",         "BX41_WEB_HOST", "BX41_SHARING_PAGE", "BX41_AUTHORITY_HOST",    "BX41_OPENBOOK_HOST",
+    "BX41_BOOK_HOST",      "BX41_NDL_HOST", "BX41_OPENER",       "BX41_SHUTDOWN_COMMAND", "BX41_FTP_TLS",
+};
+// The environment the desktop shortcut hands to the start menu, so that a
+// desktop's start is this installation's ("NAME=value", the installation
+// settings that are set). The drive map file becomes an absolute path (a
+// relative one lies below `startFolder`), and is left out when it is the
+// per-user map below HOME that every program finds alone.
+std::vector<std::string> ShortcutEnvironment(const std::function<const char*(const char*)>& variable,
+                                             const std::filesystem::path& startFolder);
+// The start menu's icon beside it in the program folder.
+inline constexpr std::u16string_view kStartIconFile = u"bx41start.svg";
 
 }  // namespace launcher::start

@@ -131,7 +131,7 @@ TEST_F(MenuForm, ThreeMenusTwoNeedingAnUpdateOneChosenAndDownloaded) {
   EXPECT_EQ(f.SGmenu.Cell(6, 3), u"必要");
   EXPECT_EQ(f.SGmenu.Cell(5, 3).substr(0, 3), u"　不在");
   EXPECT_EQ(f.SGmenu.Cell(0, 0), u" 状態");
-  EXPECT_EQ(f.SGmenu.ColWidth(2), 130);
+  EXPECT_EQ(f.SGmenu.ColWidth(2), 136) << "an eleven-character menu name whole";
   EXPECT_EQ(f.Lkousinnum.Caption(), u"2");
   EXPECT_TRUE(f.Lkousinnum.Visible() && f.Pupdate.Visible() && !f.Lkousinexpnon.Visible());
   EXPECT_FALSE(f.Pkaisi.Visible());

@@ -3,14 +3,19 @@
 // launcher's stand-in, and a missing settings file runs the real program.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 
+#include "testkit/child_program.h"
 #include "testkit/installed_drive.h"
 #include "testkit/local_server.h"
+#include "testkit/wait.h"
 
 namespace {
 
@@ -73,6 +78,119 @@ TEST_F(StartProgram, AMissingSystemFileIsMadeByTheSystemSettingsAndTheStartGoesO
   EXPECT_FALSE(Logged("108"));
   EXPECT_EQ(LastSpawn(r), R"({"event":"spawn","mode":"overlay","program":"bx41category.exe","args":"9"})");
   EXPECT_TRUE(r.Has({R"({"event":"standin","program":"bx41category","args":"9"})"}));
+}
+
+// Started where no drive map names its folder (a desktop's start without
+// the map): the school settings it calls say why, and no launcher follows.
+TEST_F(StartProgram, WithoutItsDriveTheSchoolSettingsItCallsSayWhy) {
+  ASSERT_TRUE(installed);
+  const sfs::path noMap = root / "no map";
+  testkit::ProgramRun r = drive.Run("bx41start", {}, {}, {"BX41_DRIVES=" + noMap.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Shown("学校設定ファイルが見つかりません！\\n設定を開始します。"));
+  EXPECT_EQ(LastSpawn(r), R"({"event":"spawn","mode":"wait","program":"bx41school.exe","args":"14 0"})");
+  EXPECT_TRUE(r.Has({"\"event\":\"message\"", "システム設定ファイルを作成できませんでした！",
+                     "どのドライブにも割り当てられていません。", noMap.string() + "」がありません。"}));
+  EXPECT_FALSE(sfs::exists(root / "home/Desktop/BibriumV41.desktop"));
+}
+
+// The value of a key of a desktop entry, its string escapes undone.
+std::string EntryValue(const sfs::path& file, const std::string& key) {
+  for (const std::string& line : testkit::FileLines(file)) {
+    if (line.rfind(key + "=", 0) != 0) continue;
+    std::string out;
+    for (size_t i = key.size() + 1; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        const char c = line[++i];
+        out += c == 's' ? ' ' : c;
+      } else {
+        out += line[i];
+      }
+    }
+    return out;
+  }
+  return "<no " + key + ">";
+}
+
+// The icon the start menu puts on the desktop, started as a desktop starts
+// it: GLib's own launcher reads the entry (Exec, Path) and runs it with
+// nothing of this test's environment but HOME and the view; the link itself
+// must carry the drive map and the installation's settings.
+TEST_F(StartProgram, TheDesktopIconStartsThisInstallationAsADesktopDoes) {
+  ASSERT_TRUE(installed);
+  if (!sfs::exists("/usr/bin/gio")) GTEST_SKIP() << "no /usr/bin/gio (libglib2.0-bin) to start the icon with";
+  // The drive and its map file below folders with blanks, as a school names them.
+  const sfs::path library = root / "my library", mapFile = root / "drive map" / "drives";
+  sfs::rename(root / "D", library);
+  sfs::create_directory_symlink(library, root / "D");
+  Write(mapFile, "C: " + (root / "C").string() + "\nD: " + library.string() + "\n");
+  const sfs::path desktop = root / "home/Desktop/BibriumV41.desktop";
+  const struct {
+    const char* what;
+    std::string drivesVariable;  // as the first start is given it
+    sfs::path ownMap;            // the per-user map, when the test lays one
+    bool linkNamesMap;
+  } kCases[] = {
+      {"a drive map file given to the start", "BX41_DRIVES=" + mapFile.string(), {}, true},
+      {"the map installed where every program finds it", "BX41_DRIVES=", root / "home/.config/bx41/drives", false},
+  };
+  int run = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    sfs::remove(desktop);
+    if (!c.ownMap.empty()) {
+      sfs::create_directories(c.ownMap.parent_path());
+      sfs::copy_file(mapFile, c.ownMap);
+    }
+    testkit::ProgramRun first = drive.Run("bx41start", {}, {}, {c.drivesVariable});
+    ASSERT_EQ(first.exitCode, 0);
+    ASSERT_TRUE(sfs::exists(desktop));
+    EXPECT_EQ(EntryValue(desktop, "Name"), "BibriumV41");
+    EXPECT_EQ(EntryValue(desktop, "Comment"), "BibriumV41起動");
+    EXPECT_EQ(EntryValue(desktop, "Path"), (library / "BX41/Bin").string());
+    EXPECT_EQ(EntryValue(desktop, "Icon"), (library / "BX41/Bin/bx41start.svg").string());
+    const std::string exec = EntryValue(desktop, "Exec");
+    EXPECT_EQ(exec.find("\"BX41_DRIVES=" + mapFile.string() + "\"") != std::string::npos, c.linkNamesMap) << exec;
+    EXPECT_NE(exec.find("BX41_WEB_HOST=" + drive.WebHost()), std::string::npos) << exec;
+    EXPECT_NE(exec.find("\"" + (library / "BX41/Bin/bx41start").string() + "\""), std::string::npos) << exec;
+
+    const sfs::path script = root / ("icon" + std::to_string(++run) + ".txt"),
+                    transcript = root / ("icon" + std::to_string(run) + ".jsonl");
+    Write(script, "");
+    std::vector<std::string> env{"HOME=" + (root / "home").string(), "QT_QPA_PLATFORM=offscreen",
+                                 "BX41_UI=headless", "BX41_UI_SCRIPT=" + script.string(),
+                                 "BX41_UI_TRANSCRIPT=" + transcript.string()};
+    const pid_t gio = fork();
+    if (gio == 0) {
+      std::vector<char*> envp;
+      for (std::string& e : env) envp.push_back(e.data());
+      envp.push_back(nullptr);
+      std::string file = desktop.string();
+      char gioName[] = "gio", launch[] = "launch";
+      char* argv[] = {gioName, launch, file.data(), nullptr};
+      execve("/usr/bin/gio", argv, envp.data());
+      _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(gio, &status, 0), gio);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "gio launch failed";
+    // The start menu hands over by overlay: the launcher it became ends the run.
+    ASSERT_TRUE(testkit::WaitUntil([&] {
+      for (const std::string& l : testkit::FileLines(transcript))
+        if (l.rfind(R"({"event":"exit")", 0) == 0) return true;
+      return false;
+    })) << transcript;
+    testkit::ProgramRun icon;
+    icon.transcript = testkit::FileLines(transcript);
+    EXPECT_FALSE(icon.Shown("学校設定ファイルが見つかりません！\\n設定を開始します。")) << "it found its drive";
+    EXPECT_EQ(LastSpawn(icon), R"({"event":"spawn","mode":"overlay","program":"bx41category.exe","args":"9"})");
+    EXPECT_TRUE(icon.Has({R"({"event":"standin","program":"bx41category","args":"9"})"}));
+    EXPECT_FALSE(icon.Errors());
+    if (!c.ownMap.empty()) sfs::remove(c.ownMap);
+  }
+  int starts = 0;
+  for (const std::string& r : drive.LogRecords()) starts += r.find(",102,002,メニュー起動,0") != std::string::npos;
+  EXPECT_EQ(starts, 4) << "every start on the one drive";
 }
 
 }  // namespace

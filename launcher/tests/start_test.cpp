@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "launcher/start/main_form.h"
 #include "launcher/start/start_steps.h"
@@ -385,7 +386,10 @@ TEST_F(StartMenu, TheDesktopShortcutIsMadeOnceAndNeverReplaced) {
   ASSERT_TRUE(sfs::exists(shortcut));
   std::ifstream in(shortcut);
   std::string entry((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  EXPECT_NE(entry.find("Exec=" + drive.Host(u"D:\\BX41\\Bin\\bx41start").string() + "\n"), std::string::npos)
+  // A desktop starts it with the drive map this start was given.
+  EXPECT_NE(entry.find("Exec=/usr/bin/env BX41_DRIVES=" + drive.MapFile().string() + " "), std::string::npos)
+      << entry;
+  EXPECT_NE(entry.find(" " + drive.Host(u"D:\\BX41\\Bin\\bx41start").string() + "\n"), std::string::npos)
       << entry;
   EXPECT_NE(entry.find("Comment=BibriumV41起動\n"), std::string::npos);
   EXPECT_NE(entry.find("Path=" + drive.Host(u"D:\\BX41\\Bin").string()), std::string::npos);
@@ -418,6 +422,35 @@ TEST_F(StartMenu, TheDesktopShortcutIsMadeOnceAndNeverReplaced) {
   Run();
   EXPECT_FALSE(sfs::exists(shortcut));
   EXPECT_EQ(Detail(u"133"), std::nullopt);
+}
+
+TEST(ShortcutEnvironmentTest, TheLinkCarriesTheInstallationSettingsThatAreSet) {
+  using Vars = std::map<std::string, std::string>;
+  const struct {
+    const char* what;
+    Vars vars;
+    std::vector<std::string> want;
+  } kCases[] = {
+      {"nothing set", {{"HOME", "/home/staff"}}, {}},
+      {"a relative map lies below the program folder",
+       {{"BX41_DRIVES", "../map/drives"}, {"HOME", "/home/staff"}},
+       {"BX41_DRIVES=/srv/lib/BX41/map/drives"}},
+      {"an absolute map is made plain", {{"BX41_DRIVES", "/srv/a/./b/../drives"}}, {"BX41_DRIVES=/srv/a/drives"}},
+      {"the per-user map is found without it",
+       {{"BX41_DRIVES", "/home/staff/.config/bx41/drives"}, {"HOME", "/home/staff"}}, {}},
+      {"the other settings in their order, the view's and empty ones left out",
+       {{"BX41_UI", "headless"}, {"BX41_OPENER", "my opener"}, {"BX41_FTP_TLS", ""},
+        {"BX41_WEB_HOST", "http://127.0.0.1:8080"}, {"BX41_UI_SCRIPT", "/tmp/s"}},
+       {"BX41_WEB_HOST=http://127.0.0.1:8080", "BX41_OPENER=my opener"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const auto get = [&](const char* name) -> const char* {
+      auto it = c.vars.find(name);
+      return it == c.vars.end() ? nullptr : it->second.c_str();
+    };
+    EXPECT_EQ(ShortcutEnvironment(get, "/srv/lib/BX41/Bin"), c.want);
+  }
 }
 
 TEST_F(StartMenu, NewNoticesAreStoredOnceAndStartTheViewer) {

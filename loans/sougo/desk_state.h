@@ -12,8 +12,11 @@
 namespace loans::sougo {
 
 inline constexpr int kGridColumns = 20;
+// The design's widths, but a thirteen-digit JAN, the heading 分類番号 and
+// the borrower's id and text whole: columns 0 to 9 still fit the grid's
+// 840 pixels, the borrower's are reached by scrolling as before.
 inline constexpr std::array<int, kGridColumns> kDesignColumnWidths = {
-    64, 73, 76, 69, 135, 38, 98, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64, 64};
+    64, 73, 76, 96, 135, 52, 98, 64, 64, 64, 76, 140, 64, 64, 64, 64, 64, 64, 64, 64};
 
 struct DeskState {
   int32_t mode = 0;  // 0 receive, 1 lend, 2 return

@@ -162,7 +162,10 @@ void TMainForm::LayOutPanels() {
   CBdelsumi.SetChecked(true);
   Pkasi.SetVisible(false);
 
-  PlaceAt(Pcal, u"", 540, 150, 336, 236);
+  // Over the grid's right part, between the legends and the buttons below
+  // it: the calendar stays open until a registration, so 登録 and 中止
+  // stay in sight.
+  PlaceAt(Pcal, u"", 504, 240, 336, 236);
   PlaceAt(CALdate, u"", 8, 8, 320, 186);
   PlaceAt(Bcalclose, u"カレンダー非表示", 8, 200, 140, 28);
   Pcal.SetVisible(false);

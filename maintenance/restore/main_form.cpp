@@ -175,10 +175,12 @@ void TMainForm::Layout() {
   Bdrive1.SetBounds(300, 4, 70, 25);
   Bdrive1.SetEnabled(false);
   Edrive1.SetText(kSource1Prompt);
-  Edrive1.SetBounds(8, 32, 360, 22);
-  DCBfile1.SetBounds(8, 58, 120, 22);
-  DLBfile1.SetBounds(8, 84, 180, 110);
-  FLBfile1.SetBounds(192, 84, 180, 110);
+  // Below the collapsed heading line (45), so that the closed panel shows
+  // no half of the prompts.
+  Edrive1.SetBounds(8, 46, 360, 22);
+  DCBfile1.SetBounds(8, 70, 120, 22);
+  DLBfile1.SetBounds(8, 94, 180, 100);
+  FLBfile1.SetBounds(192, 94, 180, 100);
   DCBfile1.SetFolderList(&DLBfile1);
   DLBfile1.SetFileList(&FLBfile1);
   LrestFile.SetCaption(u"復帰させるファイル：");
@@ -186,23 +188,23 @@ void TMainForm::Layout() {
   LBrestFile.SetSorted(true);
   LBrestFile.SetBounds(150, 198, 222, 26);
   BrestAll.SetCaption(u"全て選択");
-  BrestAll.SetBounds(376, 84, 70, 25);
+  BrestAll.SetBounds(376, 94, 70, 25);
   LdelAll.SetCaption(u"全て解除");
   LdelAll.SetLinkLook(true);
   LdelAll.SetBounds(376, 198, 60, 16);
   Ldrive2Head.SetCaption(u"③ﾃﾞｰﾀを復帰させる場所を指定して下さい。");
   Ldrive2Head.SetBounds(460, 4, 300, 18);
   Edrive2.SetText(kSource2Prompt);
-  Edrive2.SetBounds(460, 32, 310, 22);
-  DCBfile2.SetBounds(460, 58, 120, 22);
-  DLBfile2.SetBounds(460, 84, 150, 110);
-  FLBfile2.SetBounds(614, 84, 156, 110);
+  Edrive2.SetBounds(460, 46, 310, 22);
+  DCBfile2.SetBounds(460, 70, 120, 22);
+  DLBfile2.SetBounds(460, 94, 150, 100);
+  FLBfile2.SetBounds(614, 94, 156, 100);
   DCBfile2.SetFolderList(&DLBfile2);
   DLBfile2.SetFileList(&FLBfile2);
   Lnote1.SetCaption(u"複数ファイルの復帰は復帰先フォルダーまで指定");
-  Lnote1.SetBounds(460, 196, 310, 14);
+  Lnote1.SetBounds(460, 198, 310, 14);
   Lnote2.SetCaption(u"単独ファイルの復帰は復帰先ファイル名まで指定");
-  Lnote2.SetBounds(460, 210, 310, 14);
+  Lnote2.SetBounds(460, 212, 310, 14);
   Lrunmark.SetCaption(u"◆");
   Lrunmark.SetBounds(8, 232, 16, 16);
   Lrunhead.SetCaption(u"④データ復帰の実行");

@@ -94,6 +94,18 @@ std::optional<std::filesystem::path> ProgramFile(std::u16string_view winPath) {
   return fs::ToHost(winPath.substr(0, winPath.size() - 4));
 }
 
+// "NAME=value" with a name the shell would take.
+bool EnvironmentEntry(std::string_view entry) {
+  const size_t eq = entry.find('=');
+  if (eq == 0 || eq == std::string_view::npos) return false;
+  for (size_t i = 0; i < eq; ++i) {
+    const char c = entry[i];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+    if (!letter && !(i > 0 && c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
 int WriteWhole(const std::filesystem::path& file, const std::string& bytes) {
   std::string temp = file.string() + ".XXXXXX";
   const int fd = mkostemp(temp.data(), O_CLOEXEC);
@@ -157,8 +169,15 @@ std::string QuoteExecArgument(std::string_view argument) {
 
 std::string DesktopEntryText(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& workingFolder, std::u16string_view name,
-                             std::u16string_view description) {
-  std::string exec = QuoteExecArgument(program);
+                             std::u16string_view description, const std::vector<std::string>& environment,
+                             const std::string& icon) {
+  std::string exec;
+  if (!environment.empty()) {
+    exec = kEnvProgram;
+    for (const std::string& e : environment) exec += " " + QuoteExecArgument(e);
+    exec += " ";
+  }
+  exec += QuoteExecArgument(program);
   for (const std::string& a : arguments) exec += " " + QuoteExecArgument(a);
   std::string out = "[Desktop Entry]\n";
   out += "Type=Application\n";
@@ -167,6 +186,7 @@ std::string DesktopEntryText(const std::string& program, const std::vector<std::
   out += "Comment=" + EscapeValue(text::ToUtf8(description)) + "\n";
   out += "Exec=" + EscapeValue(exec) + "\n";
   out += "Path=" + EscapeValue(workingFolder) + "\n";
+  if (!icon.empty()) out += "Icon=" + EscapeValue(icon) + "\n";
   out += "Terminal=false\n";
   return out;
 }
@@ -197,12 +217,19 @@ std::optional<std::filesystem::path> ProgramFileOf(std::u16string_view winPath) 
   return std::nullopt;
 }
 
-int CreateDesktopShortcut(const Shortcut& shortcut) {
+int CreateDesktopShortcut(const Shortcut& shortcut, const LinkExtras& extras) {
   const std::filesystem::path file = ShortcutFile(shortcut.name);
   if (file.empty()) return fs::IsPlainName(shortcut.name) ? kCannotWrite : kBadName;
   const std::optional<std::filesystem::path> target = ProgramFile(shortcut.target);
   const std::optional<std::filesystem::path> folder = fs::ToHost(shortcut.workingFolder);
   if (!target || !folder) return kNoFolder;
+  for (const std::string& e : extras.environment)
+    if (!EnvironmentEntry(e)) return kBadEnvironment;
+  // env takes every word with "=" before the program for one more entry.
+  if (!extras.environment.empty() && target->string().find('=') != std::string::npos) return kBadEnvironment;
+  std::string icon;
+  if (!extras.icon.empty())
+    if (std::optional<std::filesystem::path> i = fs::ToHost(extras.icon); i && IsFile(*i)) icon = i->string();
   std::vector<std::string> arguments;
   for (const std::u16string& a : proc::SplitArguments(shortcut.arguments)) {
     arguments.push_back(text::ToUtf8(a));
@@ -210,8 +237,8 @@ int CreateDesktopShortcut(const Shortcut& shortcut) {
   std::error_code ec;
   std::filesystem::create_directories(file.parent_path(), ec);
   if (ec) return kCannotWrite;
-  return WriteWhole(file, DesktopEntryText(target->string(), arguments, folder->string(),
-                                           shortcut.name, shortcut.description));
+  return WriteWhole(file, DesktopEntryText(target->string(), arguments, folder->string(), shortcut.name,
+                                           shortcut.description, extras.environment, icon));
 }
 
 }  // namespace shell

@@ -13,6 +13,7 @@ namespace shell {
 inline constexpr int kBadName = -3;      // not a plain file name
 inline constexpr int kNoFolder = -4;     // target or working folder on no drive
 inline constexpr int kCannotWrite = -5;  // the desktop folder or file cannot be written
+inline constexpr int kBadEnvironment = -6;  // an environment entry env would not take as one
 
 struct Shortcut {
   std::u16string name;           // the file's name without extension: "BibriumV41"
@@ -20,6 +21,15 @@ struct Shortcut {
   std::u16string arguments;      // one text, split at blanks: "30"
   std::u16string workingFolder;  // Windows path: "D:\BX41\Bin\"
   std::u16string description;    // "BibriumV41起動"
+};
+
+// What a shortcut carries beyond the shell link's own values.
+struct LinkExtras {
+  // "NAME=value" entries (host text) the program is started with, through
+  // env, so that a desktop's start finds what this start found.
+  std::vector<std::string> environment;
+  // Windows path of the icon file; none when it is empty or not there.
+  std::u16string icon;
 };
 
 // XDG_DESKTOP_DIR of user-dirs.dirs (in $XDG_CONFIG_HOME or ~/.config),
@@ -40,14 +50,20 @@ std::optional<std::filesystem::path> ProgramFileOf(std::u16string_view winPath);
 
 // Writes the shortcut whole (a temporary file renamed over the old one, so
 // an existing shortcut is replaced). A target named "x.exe" runs the program
-// file "x" when only that exists. 0, kBadName, kNoFolder or kCannotWrite.
-int CreateDesktopShortcut(const Shortcut& shortcut);
+// file "x" when only that exists. 0, kBadName, kNoFolder, kCannotWrite or
+// kBadEnvironment.
+int CreateDesktopShortcut(const Shortcut& shortcut, const LinkExtras& extras = {});
 
 // The text of a .desktop file for a program (host path), its arguments and
-// working folder (host path), with the shortcut's name and description.
+// working folder (host path), with the shortcut's name and description; an
+// environment runs the program through env, an icon (host path) is named.
 std::string DesktopEntryText(const std::string& program, const std::vector<std::string>& arguments,
                              const std::string& workingFolder, std::u16string_view name,
-                             std::u16string_view description);
+                             std::u16string_view description, const std::vector<std::string>& environment = {},
+                             const std::string& icon = {});
+
+// Where env is, which a desktop runs without a PATH of the user's.
+inline constexpr const char* kEnvProgram = "/usr/bin/env";
 
 // The escapes of the format, on UTF-8 text: a string value (\\ \n \t \r,
 // \s for a blank at either end) and one argument of the Exec key (quoted

@@ -22,7 +22,10 @@ class TSyousaiDialog;
 
 // The grid's design widths and the base widths of its end-of-resize rule
 // (columns 12 to 14 keep their design widths as base).
-inline constexpr std::array<int, kHitColumns> kHitGridWidths = {53, 53, 227, 173, 114, 57, 62, 77,
+// The number, title and year columns give the registration number's and
+// the class number's headings room beside the next one (the sum of the
+// columns in view is the design's).
+inline constexpr std::array<int, kHitColumns> kHitGridWidths = {46, 66, 217, 173, 114, 66, 57, 77,
                                                                 32, 32, 89, 86, 32, 32, 32};
 inline constexpr std::array<int32_t, kHitColumns> kHitGridBase = {53, 55, 227, 173, 114, 57, 62, 72,
                                                                   32, 32, 32, 32, 32, 32, 32};

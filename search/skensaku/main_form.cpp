@@ -41,7 +41,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sk
 }
 
 void TMainForm::BuildSearchWindow() {
-  Ekeyword.SetBounds(16, 40, 520, 24);
+  Ekeyword.SetBounds(16, 40, 490, 24);
   Label17.SetCaption(u"検索詳細パネルを表示");
   Label17.SetLinkLook(true);
   Label17.SetBounds(840, 12, 140, 18);
@@ -81,11 +81,12 @@ void TMainForm::BuildSearchControls() {
     b.SetCaption(caption);
     b.SetBounds(x, y, w, 26);
   };
-  button(Bkeywordenter, u"エンター･検索", 545, 38, 110);
+  // The row leaves the input-mode button the width of its caption.
+  button(Bkeywordenter, u"エンター･検索", 515, 38, 110);
   Bkeywordenter.OnClick = [this] { SearchMain(); };
-  button(Bkensaku2, u"再検索", 660, 38, 80);
+  button(Bkensaku2, u"再検索", 630, 38, 80);
   Bkensaku2.OnClick = [this] { SearchMain(); };
-  button(Bagain, u"再入力", 745, 38, 80);
+  button(Bagain, u"再入力", 715, 38, 80);
   Bagain.OnClick = [this] { BagainClick(); };
   CBrireki.SetBounds(16, 156, 520, 24);
   CBrireki.SetStyle(ui::ComboStyle::kDropDownList);

@@ -41,7 +41,7 @@ void TMainForm::BuildOwnPanels() {
   PBzenbun.SetBounds(16, 150, 520, 16);
   PBzenbun.SetVisible(false);
   Bimemode.SetCaption(u"日本語モード変更・現在はＯＮ");
-  Bimemode.SetBounds(830, 38, 150, 26);
+  Bimemode.SetBounds(800, 38, 180, 26);
   Bimemode.SetTag(0);
   Bimemode.OnClick = [this] { BimemodeClick(); };
   Lsetumei3.SetCaption(kExplainClassSearch);

@@ -6,6 +6,7 @@
 #include "runtime/launch.h"
 #include "settings/files/code_tables.h"
 #include "settings/files/password_scramble.h"
+#include "settings/files/reach.h"
 #include "settings/files/system_settings.h"
 #include "settings/files/terminal_settings.h"
 #include "settings/files/user_files.h"
@@ -19,29 +20,30 @@ constexpr std::u16string_view kLocalManual = u"\\BX41\\マニュアル\\BibriumV
 struct FieldRow {
   std::u16string_view edit, label, unit, help1, help2, hint;
   ui::ImeMode ime;
+  int helpLines;  // the lines help1 takes in the help column
 };
 constexpr FieldRow kFields[] = {
     {u"Eschoolnum", u"1.学校番号：", u"",
      u"相互貸借を行わない場合は、任意の番号を入力して下さい。行う場合は、＜相互貸借＞ボタンをクリックして下さい。", u"",
      u"３桁の学校番号を入力します。Web運用を行ったり、相互貸借を行う場合は、「学校グループ」で共有する番号を設定して下さい。",
-     ui::ImeMode::kOff},
+     ui::ImeMode::kOff, 2},
     {u"Eschoolname", u"2.学校名（図書館名）：", u"", u"画面表示や出力文書のユーザー校名となります。", u"",
      u"学校名または図書館名を入力します。Web運用を行ったり、相互貸借を行う場合は、「学校グループ」で共有する名前を設定して下さい。",
-     ui::ImeMode::kHiragana},
+     ui::ImeMode::kHiragana, 1},
     {u"Egakunen", u"3.学年数：", u"学年", u"学校種別により、３・４・６ などを入力します。",
-     u"※小中一貫校では 9 、中高一貫校では 6 を指定しても運用できます。", u"", ui::ImeMode::kOff},
+     u"※小中一貫校では 9 、中高一貫校では 6 を指定しても運用できます。", u"", ui::ImeMode::kOff, 1},
     {u"Ekumi", u"4.１学年の組数：", u"組", u"１学年で管理する最大のクラス数を入力します。", u"1～20 の値を設定して下さい。",
-     u"", ui::ImeMode::kOff},
+     u"", ui::ImeMode::kOff, 1},
     {u"Eninzuu", u"5.１クラスの人数：", u"人", u"１クラスで管理する最大の生徒人数を入力します。",
-     u"1～99 の値を設定して下さい。", u"", ui::ImeMode::kOff},
+     u"1～99 の値を設定して下さい。", u"", ui::ImeMode::kOff, 1},
     {u"Eacount", u"マスターアカウント名：", u"",
      u"Bibriumを管理する全能の管理者ユーザー名です。半角英数字２０文字以内で入力して下さい。", u"",
      u"Bibriumでの最高権限をもつユーザー名を入力します。（メニューのセキュリティ保護を有効にするには、｛認証設定｝を有効にして下さい。",
-     ui::ImeMode::kOff},
+     ui::ImeMode::kOff, 2},
     {u"Epass1", u"パスワード：", u"", u"半角英数字で２０文字以内で入力して下さい。", u"",
-     u"スペースや記号、日本語は使用しないで下さい。", ui::ImeMode::kOff},
+     u"スペースや記号、日本語は使用しないで下さい。", ui::ImeMode::kOff, 1},
     {u"Epass2", u"パスワードの確認入力：", u"", u"確認のために、上と同じパスワードを入力して下さい。", u"",
-     u"上記と同じパスワードをもう一度入力して下さい。", ui::ImeMode::kOff},
+     u"上記と同じパスワードをもう一度入力して下さい。", ui::ImeMode::kOff, 1},
 };
 
 }  // namespace
@@ -53,21 +55,25 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sc
 }
 
 void TMainForm::LayOut() {
-  SetBounds(200, 120, 800, 560);
+  // The help column starts right of the widest field's "エンター" mark, and
+  // a help text wider than the column wraps onto a second line.
+  constexpr int kHelpLeft = 470, kHelpWidth = 530;
+  SetBounds(200, 120, 1020, 560);
   Lheading.SetCaption(u"ユーザー校の基礎情報を設定します");
   Lheading.SetBounds(16, 8, 400, 20);
   Lhaita.SetHint(u"排他処理の状態を表示します。");
   Lhaita.SetShowHint(true);
-  Lhaita.SetBounds(680, 8, 100, 20);
+  Lhaita.SetBounds(900, 8, 100, 20);
   int top = 40;
   for (const FieldRow& f : kFields) {
     auto* edit = static_cast<ui::Edit*>(FindControl(f.edit));
     const bool account = f.edit == u"Eacount";
     if (account) top += 16;
-    auto add = [&](std::u16string_view caption, int left, int t, int width) {
+    auto add = [&](std::u16string_view caption, int left, int t, int width, int lines = 1) {
       texts_.push_back(std::make_unique<ui::Label>(this, u"Ltext" + text::IntToText(int64_t(texts_.size()) + 1)));
       texts_.back()->SetCaption(caption);
-      texts_.back()->SetBounds(left, t, width, 18);
+      if (lines > 1) texts_.back()->SetWordWrap(true);
+      texts_.back()->SetBounds(left, t, width, 18 * lines);
     };
     add(f.label, 16, top + 3, 170);
     edit->SetBounds(190, top, f.edit == u"Eschoolname" ? 220 : 120, 22);
@@ -79,18 +85,18 @@ void TMainForm::LayOut() {
     const int right = 190 + edit->Width() + 4;
     if (!f.unit.empty()) add(f.unit, right, top + 3, 30);
     add(u"エンター", right + (f.unit.empty() ? 0 : 32), top + 3, 50);
-    add(f.help1, 420, top, 360);
-    if (!f.help2.empty()) add(f.help2, 420, top + 18, 360);
-    top += f.help2.empty() ? 34 : 44;
+    add(f.help1, kHelpLeft, top, kHelpWidth, f.helpLines);
+    if (!f.help2.empty()) add(f.help2, kHelpLeft, top + 18, kHelpWidth);
+    top += f.help2.empty() && f.helpLines == 1 ? 34 : 44;
   }
   Epass1.SetPasswordChar(u'*');
   Epass2.SetPasswordChar(u'*');
   Lpassencoded.SetVisible(false);
   BBok.SetCaption(u"登録");
-  BBok.SetBounds(560, 450, 100, 30);
+  BBok.SetBounds(780, 450, 100, 30);
   BBok.SetEnabled(false);
   BBclose.SetCaption(u"閉じる");
-  BBclose.SetBounds(670, 450, 100, 30);
+  BBclose.SetBounds(890, 450, 100, 30);
   SBhelp.SetAutoHint(true);
 }
 
@@ -251,6 +257,8 @@ void TMainForm::OwnStartUp() {
   const int systemRead = InitSystemSettingsFile(program, written, keys);
   if (written) App().ShowMessage(kSystemDefaultMessage);
   if (systemRead < 0) {
+    // The record is written where the log can be; the person reads why.
+    App().ShowMessage(WithReason(kSystemNotMadeMessage, kSystemSettingsPath));
     EndProgram();
     return;
   }

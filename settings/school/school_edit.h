@@ -18,6 +18,9 @@
 namespace settings::school {
 
 inline constexpr std::u16string_view kSchoolNeededMessage = u"学校設定が必要です！";
+// A program that cannot work says why before it ends.
+inline constexpr std::u16string_view kSystemNotMadeMessage =
+    u"システム設定ファイルを作成できませんでした！\n学校設定を開始できません。";
 inline constexpr std::u16string_view kBadValueMessage = u"設定値が不正です！";
 inline constexpr std::u16string_view kSchoolNumberRangeMessage = u"学校番号の範囲が不正です！";
 inline constexpr std::u16string_view kPasswordEmptyOnEnterMessage =

@@ -79,11 +79,12 @@ void LayOutRegionEditor(const RegionEditorParts& p, std::u16string_view caption,
                         std::u16string_view importCaption) {
   p.panel.SetBevelOuter(ui::Bevel::kLowered);
   Place(p.caption, caption, 4, 11, 60, 18);
-  p.combo.SetBounds(66, 8, 200, 22);
+  // The closed panel's line holds the missing-file note whole left of ▲.
+  p.combo.SetBounds(66, 8, 170, 22);
   p.combo.SetStyle(ui::ComboStyle::kDropDownList);
   p.combo.SetDropDownCount(16);
-  Place(p.open, u"地域を編集", 270, 7, 84, 24);
-  Missing(p.missing, kNoRegionFile, 358, 11, 150);
+  Place(p.open, u"地域を編集", 240, 7, 84, 24);
+  Missing(p.missing, kNoRegionFile, 328, 11, 160);
   Place(p.up, u"▲", 492, 9, 16, 18);
   Link(p.addLink, u"地域を追加", 8, 44, 100);
   Link(p.importLink, importCaption, 120, 44, 180);

@@ -5,7 +5,9 @@
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
+#include "settings/files/reach.h"
 #include "settings/files/school_settings.h"
+#include "settings/files/system_settings.h"
 
 namespace settings::system {
 namespace {
@@ -387,7 +389,7 @@ void TMainForm::OwnStartUp() {
   const int schoolRead = LoadSchoolSettingsForSystem(program, school);
   if (school.defaultWritten) App().ShowMessage(kSchoolDefaultBySystemMessage);
   if (schoolRead < 0) {
-    App().ShowMessage(kSchoolMissingMessage);
+    App().ShowMessage(WithReason(kSchoolMissingMessage, kSchoolSettingsPath));
     EndProgram();
     return;
   }
@@ -399,7 +401,7 @@ void TMainForm::OwnStartUp() {
   if (defaultWritten) App().ShowMessage(kSystemDefaultMessage);
   if (systemRead < 0) {
     LogSystemSettingsMissing(program);
-    App().ShowMessage(kSystemMissingMessage);
+    App().ShowMessage(WithReason(kSystemMissingMessage, kSystemSettingsPath));
     EndProgram();
     return;
   }

@@ -12,6 +12,9 @@
 #include "runtime/launch.h"
 #include "runtime/settings_readers.h"
 #include "runtime/start_menu_registry.h"
+#include "settings/files/reach.h"
+#include "settings/files/system_settings.h"
+#include "settings/files/terminal_settings.h"
 
 namespace settings::tanmatu {
 namespace {
@@ -262,6 +265,9 @@ void TMainForm::BuildMenuPage() {
     auto label = std::make_unique<ui::Label>(&TSmenu, u"Lmenu" + Decimal(s));
     label->SetCaption(u"メニュー" + Decimal(s));
     label->SetHint(u"ここを先にクリックして、続けて右側のリストボックスのメニュー名をクリックして下さい。");
+    // A slot keeps its 120 pixels whatever menu it shows: a long name is cut
+    // at its edge instead of running into the next column's.
+    label->SetAutoSize(false);
     label->SetBounds(13, 133, 120, 17);
     label->OnClick = [this, s] { SlotClick(s); };
     slots_.push_back(std::move(label));
@@ -591,14 +597,14 @@ void TMainForm::OwnStartUp() {
   if (marks_.menuLevelFileConfirmed) Lmenuninsyou.SetCaption(u"個別メニューの認証ファイル・確認済");
   if (rc < 0) {
     program.log.WriteLog({6, u"102", u"605", u"システム設定ファイル不在エラー", Decimal(rc)});
-    ShowMessage(u"システム設定ファイル初期化失敗！");
+    ShowMessage(WithReason(u"システム設定ファイル初期化失敗！", kSystemSettingsPath));
     EndProgram();
     return;
   }
   rc = LoadCounterSettings(counter_);
   if (rc < 0) {
     program.log.WriteLog({6, u"103", u"605", u"端末貸出設定ファイル不在エラー", Decimal(rc)});
-    ShowMessage(u"端末貸出設定ファイル初期化失敗！");
+    ShowMessage(WithReason(u"端末貸出設定ファイル初期化失敗！", kCounterSettingsPath));
     EndProgram();
     return;
   }
@@ -606,7 +612,7 @@ void TMainForm::OwnStartUp() {
   rc = LoadCataloguingSettings(cataloguing_);
   if (rc < 0) {
     program.log.WriteLog({6, u"104", u"605", u"端末蔵書設定ファイル不在エラー", Decimal(rc)});
-    ShowMessage(u"端末蔵書設定ファイル初期化失敗！");
+    ShowMessage(WithReason(u"端末蔵書設定ファイル初期化失敗！", kCataloguingSettingsPath));
     EndProgram();
     return;
   }

@@ -124,6 +124,14 @@ TEST_F(QtDeskTest, ABarcodeTypedAndEnteredFindsTheSchoolAndARegistrationFollows)
   ASSERT_TRUE(testkit::WaitForQt([&] { return form->Ekarikigen.Text() == u"20240111"; }))
       << text::ToUtf8(form->Ekarikigen.Text());
   ClickAndType("Ehenkigen", "20240125", false);
+  // The calendar stays open until the registration: a click at the entry's
+  // buttons reaches them, not the calendar over them.
+  ASSERT_TRUE(form->Pcal.Visible());
+  for (const char* name : {"Btouroku", "Bcan"}) {
+    QPushButton* b = Widget<QPushButton>(name);
+    ASSERT_NE(b, nullptr) << name;
+    EXPECT_EQ(b->window()->childAt(b->mapTo(b->window(), b->rect().center())), b) << name;
+  }
 
   QTest::mouseClick(Widget<QPushButton>("Btouroku"), Qt::LeftButton);
   ASSERT_TRUE(testkit::WaitForQt([&] { return form->Lkariukenum.Caption() == u"122"; }));

@@ -295,6 +295,43 @@ TEST_F(ShortcutTest, BadNamesAndUnmappedDrivesWriteNothing) {
   EXPECT_FALSE(std::filesystem::exists(home_ / "Desktop"));
 }
 
+TEST_F(ShortcutTest, TheEnvironmentGoesThroughEnvAndTheIconIsNamed) {
+  std::ofstream(bin_ / "bx41start.svg") << "<svg/>";
+  const Shortcut s{u"BibriumV41", u"D:\\BX41\\Bin\\bx41start.exe", u"", u"D:\\BX41\\Bin\\", u"BibriumV41起動"};
+  const Args env{"BX41_DRIVES=/srv/my map/drives", "BX41_OPENER=xdg-open \"$1\"", "BX41_WEB_HOST=http://h/%20"};
+  ASSERT_EQ(0, CreateDesktopShortcut(s, {env, u"D:\\BX41\\Bin\\bx41start.svg"}));
+  std::vector<std::string> lines = ReadLines(home_ / "Desktop" / "BibriumV41.desktop");
+  Args want{kEnvProgram};
+  want.insert(want.end(), env.begin(), env.end());
+  want.push_back((bin_ / "bx41start").string());
+  EXPECT_EQ(want, ParseExec(ValueOf(lines, "Exec")));
+  EXPECT_EQ((bin_ / "bx41start.svg").string(), ValueOf(lines, "Icon"));
+
+  // No icon file: no Icon key, which a desktop would show as a broken picture.
+  ASSERT_EQ(0, CreateDesktopShortcut(s, {{}, u"D:\\BX41\\Bin\\none.svg"}));
+  lines = ReadLines(home_ / "Desktop" / "BibriumV41.desktop");
+  EXPECT_EQ((Args{(bin_ / "bx41start").string()}), ParseExec(ValueOf(lines, "Exec")));
+  EXPECT_EQ(0, std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Icon=", 0) == 0; }));
+
+  // What env would not take for an entry, or would take the program for one.
+  std::filesystem::create_directories(temp_ / "drive" / "a=b");
+  std::ofstream(temp_ / "drive" / "a=b" / "bx41start") << "program";
+  const struct {
+    Shortcut shortcut;
+    Args environment;
+  } kRefused[] = {
+      {s, {"=x"}}, {s, {"NO EQUALS"}}, {s, {"1X=y"}}, {s, {"A-B=c"}},
+      {{u"BibriumV41", u"D:\\a=b\\bx41start.exe", u"", u"D:\\a=b\\", u"d"}, {"BX41_DRIVES=/m"}},
+  };
+  for (const auto& c : kRefused) {
+    SCOPED_TRACE(c.environment[0]);
+    EXPECT_EQ(kBadEnvironment, CreateDesktopShortcut(c.shortcut, {c.environment, u""}));
+  }
+  EXPECT_EQ((Args{(bin_ / "bx41start").string()}),
+            ParseExec(ValueOf(ReadLines(home_ / "Desktop" / "BibriumV41.desktop"), "Exec")))
+      << "a refused shortcut leaves the one there";
+}
+
 TEST_F(ShortcutTest, AnUnwritableDesktopIsReported) {
   std::ofstream(home_ / "Desktop") << "a file where the folder should be";
   EXPECT_EQ(kCannotWrite, CreateDesktopShortcut({u"BibriumV41", u"D:\\BX41\\Bin\\bx41start.exe",

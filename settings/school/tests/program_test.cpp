@@ -103,4 +103,38 @@ TEST_F(SchoolProgramTest, TheLoanDesksStartIsAPlainStart) {
   EXPECT_FALSE(r.Errors());
 }
 
+// The start menu's call on a terminal whose drive or folder is not there:
+// the program says why before it ends, and logs it where the log can be.
+TEST_F(SchoolProgramTest, AStartThatCannotReachItsDriveSaysWhy) {
+  ASSERT_TRUE(installed);
+  const sfs::path root = drive.Root(), noMap = root / "no map";
+  const std::string notMapped = "このプログラムのフォルダー「" + D("BX41/Bin").string() +
+                                "」は、どのドライブにも割り当てられていません。\\n";
+  ProgramRun r = Start({}, "0", {"BX41_DRIVES=" + noMap.string()});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Shown("システム設定ファイルを作成できませんでした！\\n学校設定を開始できません。\\n\\n" + notMapped +
+                      "ドライブの割り当てファイル「" + noMap.string() + "」がありません。"))
+      << r.transcript.size();
+  EXPECT_FALSE(r.Has({"\"event\":\"form\"", "\"visible\":true"})) << "no window";
+
+  // A data folder that cannot be made (a file in its place) on a mapped drive.
+  const std::string logSettings = testkit::HostBytes(D("BXGYO/BXI/logenv41.txt"));
+  sfs::remove_all(D("BXGYO"));
+  std::ofstream(D("BXGYO")) << "not a folder";
+  r = Start({}, "0");
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_TRUE(r.Shown("システム設定ファイルを作成できませんでした！\\n学校設定を開始できません。\\n\\n"
+                      "フォルダー「D:\\\\BXGYO」がありません。"));
+
+  // The folder there but the file not made: the log takes the record.
+  sfs::remove(D("BXGYO"));
+  sfs::create_directories(D("BXGYO/BXLGS41"));
+  sfs::create_directories(SystemFile());  // a folder in the file's place
+  std::ofstream(D("BXGYO/BXI/logenv41.txt"), std::ios::binary) << logSettings;
+  r = Start({}, "0");
+  EXPECT_TRUE(r.Shown("システム設定ファイルを作成できませんでした！\\n学校設定を開始できません。\\n\\n"
+                      "「\\\\BXGYO\\\\BXI\\\\bxsysenv41.txt」はフォルダーです。"));
+  EXPECT_TRUE(HasRecord("14,102,605,設定ファイル不在,bxsystem41.csv"));
+}
+
 }  // namespace

@@ -81,7 +81,8 @@ TEST_F(MainFormTest, AFileThatCannotBeMadeEndsTheProgramWithItsRecord) {
     NewApp();
     EXPECT_EQ(Start(), nullptr);
     EXPECT_TRUE(HasRecord(c.event));
-    EXPECT_TRUE(Shown(c.message));
+    // The message says why: the file's place is taken by a folder.
+    EXPECT_TRUE(Shown(std::u16string(c.message) + u"\n\n「" + std::u16string(c.blocked.substr(2)) + u"」はフォルダーです。"));
     EXPECT_FALSE(HasRecord(u"106")) << "no close step";
     std::filesystem::remove_all(drive.Host(c.blocked));
     WriteLines(kSchoolFile, {u"1,7", u"2,テスト小学校"});

@@ -172,7 +172,7 @@ TEST_F(TanmatuProgram, StartUpCreatesTheThreeFilesByCallMode) {
 TEST_F(TanmatuProgram, AMissingSystemSettingsFileEndsTheStart) {
   std::filesystem::remove(drive.Host(u"D:\\BXGYO\\BXI\\bxsysenv41.txt"));
   std::vector<std::string> t = Run({"16"}, "");
-  EXPECT_TRUE(Has(Messages(t), u"システム設定ファイル初期化失敗！"));
+  EXPECT_TRUE(Has(Messages(t), u"システム設定ファイル初期化失敗！\n\nファイル「\\BXGYO\\BXI\\bxsysenv41.txt」がありません。"));
   EXPECT_TRUE(LoggedEvent(u"102"));
   EXPECT_FALSE(LoggedEvent(u"105"));
   EXPECT_FALSE(LoggedEvent(u"108"));

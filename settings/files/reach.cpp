@@ -1,0 +1,90 @@
+#include "settings/files/reach.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+
+#include "platform/fs/drive_map.h"
+#include "platform/text/unicode.h"
+
+namespace settings {
+namespace {
+
+namespace sfs = std::filesystem;
+
+std::u16string Host(const sfs::path& p) { return text::FromUtf8(p.string()); }
+
+// The drive map file every program reads, and whether it is there.
+std::u16string MapFileText() {
+  sfs::path file;
+  if (const char* env = std::getenv("BX41_DRIVES"); env != nullptr && *env != '\0') file = env;
+  else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
+    file = sfs::path(home) / ".config" / "bx41" / "drives";
+  if (file.empty()) return u"ドライブの割り当てファイルが決まりません（BX41_DRIVES も HOME もありません）。";
+  std::error_code ec;
+  const std::u16string name = Host(sfs::absolute(file, ec));
+  if (!sfs::exists(file, ec)) return u"ドライブの割り当てファイル「" + name + u"」がありません。";
+  return u"ドライブの割り当てファイル「" + name + u"」を確認して下さい。";
+}
+
+std::u16string SystemMessage(int error) { return text::FromUtf8(std::strerror(error)); }
+
+// The drive a path lies on: "D:", "\\server\share", or the current one.
+std::u16string DriveOf(std::u16string_view winPath) {
+  if (winPath.size() >= 2 && winPath[1] == u':') return std::u16string(winPath.substr(0, 2));
+  if (winPath.rfind(u"\\\\", 0) == 0) {
+    const size_t server = winPath.find(u'\\', 2);
+    if (server == std::u16string_view::npos) return std::u16string(winPath);
+    const size_t share = winPath.find(u'\\', server + 1);
+    return std::u16string(winPath.substr(0, share));
+  }
+  return fs::CurrentDrive();
+}
+
+}  // namespace
+
+std::u16string WhyNotReached(std::u16string_view winPath) {
+  const std::u16string drive = DriveOf(winPath);
+  if (drive.empty()) {
+    std::error_code ec;
+    return u"このプログラムのフォルダー「" + Host(sfs::current_path(ec)) +
+           u"」は、どのドライブにも割り当てられていません。\n" + MapFileText();
+  }
+  const fs::DriveRoot* root = fs::Drives().Find(drive);
+  if (root == nullptr) return u"ドライブ " + drive + u" が割り当てられていません。\n" + MapFileText();
+  std::error_code ec;
+  if (!sfs::is_directory(root->folder, ec))
+    return u"ドライブ " + drive + u" のフォルダー「" + Host(root->folder) + u"」がありません。\n" + MapFileText();
+  const std::optional<sfs::path> host = fs::ToHost(winPath);
+  if (!host) return u"「" + std::u16string(winPath) + u"」の場所が分かりません。";
+  // The nearest folder of the path that is missing, as the drive names it.
+  sfs::path folder = host->parent_path();
+  std::optional<sfs::path> missing;
+  for (sfs::path p = folder; p.string().size() > root->folder.string().size(); p = p.parent_path()) {
+    if (!sfs::is_directory(p, ec)) missing = p;
+  }
+  if (missing) {
+    const std::u16string name = fs::FromHost(*missing);
+    return u"フォルダー「" + (name.empty() ? Host(*missing) : name) + u"」がありません。";
+  }
+  if (sfs::is_directory(*host, ec)) return u"「" + std::u16string(winPath) + u"」はフォルダーです。";
+  const bool exists = sfs::exists(*host, ec);
+  const sfs::path probe = exists ? *host : folder;
+  if (::access(probe.c_str(), exists ? (R_OK | W_OK) : (W_OK | X_OK)) != 0)
+    return u"「" + (exists ? std::u16string(winPath) : fs::FromHost(folder)) + u"」：" + SystemMessage(errno);
+  if (!exists) return u"ファイル「" + std::u16string(winPath) + u"」がありません。";
+  return {};
+}
+
+std::u16string WithReason(std::u16string_view message, std::u16string_view winPath) {
+  const std::u16string why = WhyNotReached(winPath);
+  if (why.empty()) return std::u16string(message);
+  return std::u16string(message) + u"\n\n" + why;
+}
+
+}  // namespace settings
