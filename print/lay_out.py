@@ -7,11 +7,12 @@ usage: lay_out.py JOB.json OUT_DIR
 
 JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
 "template": path of an .ods, "call": "LayOut" | "ResolvePrintDataPath" |
-"ResolveWithMap", "args": [texts], "new": true}]}. Every case works on its
-own copy of the template in OUT_DIR; a LayOut case stores NAME.ods and gets
-NAME.pdf. A "new" case is a print as the programs open it: a new document
-made from the read-only template itself (as "soffice -n" makes it), kept
-open until every case has run, with the template open as well; its sheet
+"ResolveWithMap", "args": [texts], "new": true, "pdf": false}]}. Every
+case works on its own copy of the template in OUT_DIR; a LayOut case stores
+NAME.ods and gets NAME.pdf (unless "pdf" is false). A "new" case is a print
+as the programs open it: a new document made from the read-only template
+itself (as "soffice -n" makes it), kept open until every case has run,
+with the template open as well; its sheet
 is then read again (NAME.after.cells); "url" is the new document's own
 location ("" for one never saved), "modified" whether closing would ask.
 OUT_DIR/results.json (and results.txt, one tab-separated line a case) holds
@@ -260,7 +261,8 @@ def run_cases(office, cases, out_dir):
                         continue
                     doc.storeToURL(uno.systemPathToFileUrl(os.path.abspath(copy)),
                                    (prop("FilterName", "calc8"),))
-                    laid_out.append(copy)
+                    if case.get("pdf", True):
+                        laid_out.append(copy)
                     if result == 0:
                         r["low"] = low_rows(doc)
                         r["narrow"] = narrow_columns(doc)

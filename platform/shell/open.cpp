@@ -173,8 +173,8 @@ std::vector<std::u16string> FileOpener(const sfs::path& file) {
 std::vector<std::u16string> NewDocumentOpener(const sfs::path& file) {
   if (std::vector<std::u16string> configured = ConfiguredOpener(); !configured.empty()) return configured;
   std::vector<std::u16string> argv;
-  std::string env = FindProgram("env");
-  if (sfs::exists("/usr/bin/env")) env = "/usr/bin/env";
+  std::error_code ec;
+  const std::string env = sfs::exists("/usr/bin/env", ec) ? "/usr/bin/env" : FindProgram("env");
   std::vector<std::u16string> office;
   if (!OfficeType(file).empty()) {
     if (const std::string program = OfficeProgram(); !program.empty()) office = {text::FromUtf8(program), u"-n"};

@@ -616,6 +616,11 @@ class PrintTemplates : public ::testing::Test {
     for (const Case& c : Cases()) {
       auto host = drive_->Host(c.data);
       add(c.name, c.tmpl, "LayOut", {host.string()});
+      // Its pages are read from the office's breaks: no PDF of them.
+      if (c.name == "long-detailed") {
+        job.seekp(-1, std::ios::cur);
+        job << ", \"pdf\": false}";
+      }
     }
     // Prints one after another as the programs open them, each a new
     // document made from the template, the earlier ones still open.
@@ -659,6 +664,11 @@ class PrintTemplates : public ::testing::Test {
     }
   }
   static void TearDownTestSuite() {
+    // For a person to look at: the laid-out sheets and their PDFs.
+    if (const char* keep = std::getenv("BX41_PRINT_OUT"); keep && *keep && drive_) {
+      std::error_code ec;
+      sfs::copy(out_, keep, sfs::copy_options::recursive | sfs::copy_options::overwrite_existing, ec);
+    }
     delete drive_;
     drive_ = nullptr;
   }
@@ -1107,6 +1117,46 @@ TEST(PrintTemplateFiles, AreZippedTheSameWayEveryTime) {
 }  // namespace
 
 namespace {
+
+// install-drive's trusted macro location in a person's LibreOffice
+// settings: added to a list LibreOffice wrote, every other setting kept,
+// once however often it runs; a file that is no settings file is left as
+// it was.
+TEST(OfficeTrust, InstallDriveTrustsTheProgramFolderAndKeepsTheRest) {
+  testkit::TempDrive temp;
+  const sfs::path home = temp.Root() / "home", root = temp.Root() / "drive";
+  const sfs::path profile = home / ".config/libreoffice/4/user/registrymodifications.xcu";
+  sfs::create_directories(profile.parent_path());
+  const std::string head =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+      "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n";
+  const std::string other =
+      "<item oor:path=\"/org.openoffice.Office.Common/Misc\"><prop oor:name=\"ShowTipOfTheDay\" "
+      "oor:op=\"fuse\"><value>false</value></prop></item>\n";
+  std::ofstream(profile) << head << other
+                         << "<item oor:path=\"/org.openoffice.Office.Common/Security/Scripting\"><prop "
+                            "oor:name=\"SecureURL\" oor:op=\"fuse\"><value><it>$(work)/macros</it></value></prop></item>\n"
+                         << "</oor:items>\n";
+  const std::string run = "HOME='" + home.string() + "' XDG_CONFIG_HOME= /usr/bin/python3 -I '" +
+                          std::string(BX41_SOURCE_DIR) + "/scripts/install-drive' '" + root.string() + "' '" +
+                          BX41_BIN_DIR + "' >'" + (temp.Root() / "out.txt").string() + "' 2>/dev/null";
+  std::system(run.c_str());
+  std::system(run.c_str());
+  const std::string url = "file://" + (root / "D/BX41/Bin").string();
+  const std::string settings = ReadText(profile);
+  EXPECT_NE(settings.find("<prop oor:name=\"SecureURL\" oor:op=\"fuse\"><value><it>$(work)/macros</it><it>" + url +
+                          "</it></value></prop>"),
+            std::string::npos)
+      << settings;
+  EXPECT_EQ(Count(settings, url), 1u) << "trusted once";
+  EXPECT_NE(settings.find(other), std::string::npos) << "another setting lost";
+  EXPECT_EQ(settings.find("MacroSecurityLevel"), std::string::npos);
+  EXPECT_NE(ReadText(temp.Root() / "out.txt").find("trusts " + (root / "D/BX41/Bin").string()), std::string::npos);
+  // Not LibreOffice's settings: left as they are.
+  std::ofstream(profile) << "<oor:items><broken";
+  std::system(run.c_str());
+  EXPECT_EQ(ReadText(profile), "<oor:items><broken");
+}
 
 // A display of its own (Xvfb, openbox) for a person's prints: with key 9 =
 // 1 a print hands the template to the office suite, whose window shows it
