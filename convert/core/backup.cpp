@@ -1,9 +1,6 @@
 #include "convert/core/backup.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <optional>
-#include <tuple>
 
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
@@ -11,9 +8,7 @@
 namespace convert {
 namespace {
 
-auto TimeKey(const text::DateTime& t) {
-  return std::make_tuple(t.year, t.month, t.day, t.hour, t.minute, t.second, t.millisecond);
-}
+constexpr std::u16string_view kSameAsSource = u"コピー先がコピー元の中にあります";
 
 std::u16string_view ReasonOf(int code) {
   switch (code) {
@@ -24,55 +19,34 @@ std::u16string_view ReasonOf(int code) {
   }
 }
 
-// xcopy /D /S /C of one folder: every file newer than its copy, each
-// subfolder made (with its parents) when a file goes there. A file that
-// cannot be copied is named and the copy goes on. False when any failed.
-bool CopyFiles(const std::u16string& from, const std::u16string& to, std::vector<BackupFailure>& failed) {
-  bool ok = true;
-  bool made = fs::DirectoryExists(to);
-  for (const std::u16string& name : fs::List(from, u"*", fs::ListKind::kFiles)) {
-    const std::u16string src = from + u"\\" + name, dst = to + u"\\" + name;
-    text::DateTime a, b;
-    if (fs::FileExists(dst) && fs::FileTime(dst, b) == fs::kOk && fs::FileTime(src, a) == fs::kOk &&
-        !(TimeKey(a) > TimeKey(b)))
-      continue;
-    int rc = fs::kOk;
-    if (!made) {
-      rc = fs::CreateDirectories(to);
-      made = rc == fs::kOk;
-    }
-    if (rc == fs::kOk) rc = fs::CopyFile(src, dst, false);
-    if (rc != fs::kOk) {
-      failed.push_back({src, std::u16string(ReasonOf(rc))});
-      ok = false;
-    }
-  }
-  for (const std::u16string& name : fs::List(from, u"*", fs::ListKind::kFolders))
-    ok = CopyFiles(from + u"\\" + name, to + u"\\" + name, failed) && ok;
-  return ok;
-}
-
-bool Within(const std::filesystem::path& inner, const std::filesystem::path& outer) {
-  std::string a = inner.lexically_normal().native(), b = outer.lexically_normal().native();
-  if (!b.ends_with('/')) b += '/';
-  if (!a.ends_with('/')) a += '/';
-  return a.starts_with(b);
-}
-
-// A copy onto its own source copies nothing and fails, as xcopy refuses to
-// copy a file onto itself.
+// The copy of one folder (xcopy /D /S /C: newer files, no empty folders,
+// on after a failed file), each file not copied named with its reason. The
+// tree copy follows no link and copies nothing into its own source.
 bool CopyFolder(std::u16string_view from, std::u16string_view drive, std::vector<BackupFailure>& failed) {
   const std::u16string source(from), target = std::u16string(drive) + source;
-  if (!fs::DirectoryExists(source)) {
+  std::vector<fs::TreeCopyFailure> files;
+  const int rc = fs::CopyTree(source, target, fs::TreeCopy{.newerOnly = true, .emptyFolders = false}, &files);
+  if (rc == fs::kNotFound) {
     failed.push_back({source, std::u16string(ReasonOf(fs::kNotFound))});
     return false;
   }
-  const std::optional<std::filesystem::path> a = fs::ToHost(source), b = fs::ToHost(target);
-  if (!a || !b || Within(*b, *a)) {
-    failed.push_back({source, u"コピー先がコピー元と同じです"});
+  if (rc == fs::kCannotOpen && files.empty()) {
+    failed.push_back({source, std::u16string(kSameAsSource)});
     return false;
   }
-  return CopyFiles(source, target, failed);
+  for (const fs::TreeCopyFailure& f : files) failed.push_back({f.file, std::u16string(ReasonOf(f.code))});
+  return rc >= 0;
+}
+
+// A target inside one of the folders to copy (the backup drive mapped
+// through a link below the data folder) would copy the data into itself:
+// the folder it lies in, or empty when there is none.
+std::u16string SourceHoldingTarget(const std::vector<std::u16string_view>& folders, std::u16string_view drive) {
+  for (std::u16string_view from : folders)
+    for (std::u16string_view other : folders)
+      if (fs::DirectoryExists(from) && fs::Within(from, std::u16string(drive) + std::u16string(other)))
+        return std::u16string(from);
+  return {};
 }
 
 }  // namespace
@@ -111,6 +85,14 @@ std::u16string RunBackup(const ConverterTexts& texts, std::u16string_view drive,
   std::vector<BackupFailure> own;
   std::vector<BackupFailure>& failed = failures ? *failures : own;
   failed.clear();
+  std::vector<std::u16string_view> folders = {texts.dataFolder, texts.operationsFolder};
+  if (withProgramFolder) folders.push_back(texts.programFolder);
+  // Refused before anything is copied.
+  if (const std::u16string holding = SourceHoldingTarget(folders, d); !holding.empty()) {
+    failed.push_back({holding, std::u16string(kSameAsSource)});
+    log(std::u16string(kLogBackupNotCopied) + holding + u"（" + std::u16string(kSameAsSource) + u"）");
+    return std::u16string(kBackupFailed);
+  }
   // The log names each file not copied below the line of its folder.
   auto copy = [&](std::u16string_view folder, std::u16string_view done) {
     const size_t before = failed.size();

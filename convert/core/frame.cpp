@@ -236,6 +236,15 @@ void Frame::FirstHalf(int32_t count) {
 }
 
 void Frame::CountCollectionStatistics() {
+  // The marker read after the call must be this call's: an earlier run's
+  // goes first, and one that cannot go leaves the count to a rerun.
+  const std::u16string_view marker = MarkerPath(Marker::kZtoukei);
+  if (const int rc = fs::DeleteFile(marker); (rc != fs::kOk && rc != fs::kNotFound) || MarkerExists(Marker::kZtoukei)) {
+    view_.SetStatus(Row::kZtoukei, kRerunNeeded);
+    view_.Log(std::u16string(kLogStatisticsMarkerKept) + std::u16string(marker) + u"／" + text::IntToText(rc));
+    view_.Log(kLogStatisticsBroken);
+    return;
+  }
   view_.Log(kLogStatisticsCall);
   view_.SetMessage(kMsgCountStatistics);
   view_.SetHourglass(false);

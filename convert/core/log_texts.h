@@ -52,6 +52,11 @@ inline constexpr std::u16string_view kLogBackupCancelled = u"　バックアッ�
 inline constexpr std::u16string_view kLogDeleteStart = u"◇V4.1変換データ削除";
 inline constexpr std::u16string_view kLogDeleted = u"　・削除 ";
 inline constexpr std::u16string_view kLogNotDeleted = u"　・削除失敗 ";
+// After the discard folder's name: a file there keeps it.
+inline constexpr std::u16string_view kLogDiscardKept = u"（廃棄データがあるため残しました）";
+// Before the marker's path and the code: the old marker of the collection
+// statistics could not be removed, so the program is not started.
+inline constexpr std::u16string_view kLogStatisticsMarkerKept = u"　・蔵書統計の完了ファイルを削除できません ";
 inline constexpr std::u16string_view kLogDeleteRefused = u"　・メイン端末以外のため変換データ削除中止";
 inline constexpr std::u16string_view kLogDeleteKept = u"　・変換データ削除中止";
 inline constexpr std::u16string_view kLogBackupNotCopied = u"　　コピー失敗：";

@@ -213,6 +213,22 @@ int DeleteConvertedData(const DeletionPlan& plan, const LogSink& log) {
   log(kLogDeleteStart);
   int failure = 0;
   for (const std::u16string& f : plan.folders) {
+    // The discard program may have written there since the plan (other
+    // terminals, while the person answered): only an empty folder goes.
+    if (f == kDiscardFolder) {
+      const int rc = fs::RemoveEmptyFolder(f);
+      if (rc == fs::kExists) {
+        log(std::u16string(kLogNotDeleted) + f + std::u16string(kLogDiscardKept));
+        continue;
+      }
+      if (rc == fs::kOk && !fs::DirectoryExists(f)) {
+        log(std::u16string(kLogDeleted) + f);
+        continue;
+      }
+      log(std::u16string(kLogNotDeleted) + f + u"／" + text::IntToText(rc));
+      if (failure == 0) failure = rc != fs::kOk ? rc : fs::kCannotOpen;
+      continue;
+    }
     const int rc = fs::RemoveTree(f);
     if (rc == fs::kOk && !fs::DirectoryExists(f)) {
       log(std::u16string(kLogDeleted) + f);

@@ -67,7 +67,9 @@ std::u16string DeletionQuestion(const DeletionPlan& plan);
 std::u16string DeletionSecondQuestion(const DeletionPlan& plan);
 
 // Removes the plan's folders, each logged with its result; markers,
-// settings, borrower records and lists stay. 0, or the first failure.
+// settings, borrower records and lists stay. The discard folder goes only
+// when it is empty at that moment (a record written after the question
+// keeps it, which the log says, and is no failure). 0, or the first failure.
 int DeleteConvertedData(const DeletionPlan& plan, const LogSink& log);
 
 // A list written whole as CP932 lines with CR LF: 0 or an fs code.

@@ -267,8 +267,9 @@ TEST_F(ConverterForm, TheStatisticsAreDoneWhenTheirMarkerIsThereAfterTheCall) {
          return 0;
        },
        kDone, kLogStatisticsCalled},
-      {"the marker of an earlier count left", [](const runtime::CommandLineRow&) { return 0; }, kDone,
-       kLogStatisticsCalled},
+      // Removed before the call: a call that counts nothing is not done.
+      {"the marker of an earlier count left", [](const runtime::CommandLineRow&) { return 0; }, kRerunNeeded,
+       kLogStatisticsBroken},
       {"closed without a count",
        [this](const runtime::CommandLineRow&) {
          sfs::remove(drive.Host(u"D:\\BXDAT\\ztoukei_cvt_ok.txt"));

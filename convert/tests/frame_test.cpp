@@ -3,6 +3,8 @@
 // deletion, the drive list and the backup, on a temporary drive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -331,8 +333,9 @@ TEST_F(DriveTest, TheBackupCopiesFilesBelowFoldersThatHoldOnlyFoldersAndNamesAFi
 TEST_F(DriveTest, ABackupOntoItsOwnDriveChangesNothing) {
   File(u"D:\\BXDAT\\a\\x.bin", "x");
   File(u"D:\\BXGYO\\b.txt", "b");
+  // Refused before anything is copied: every folder would go into itself.
   EXPECT_EQ(RunBackup(kV4Texts, u"D:", ListBackupDrives(), false, log.Sink(), [] { return true; }),
-            u"バックアップ一部失敗！");
+            u"バックアップ失敗！");
   EXPECT_EQ(RunBackup(kV4Texts, u"D:", ListBackupDrives(), true, log.Sink(), [] { return true; }),
             u"バックアップ失敗！");
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXDAT\\a\\x.bin"), "x");
@@ -425,6 +428,71 @@ TEST_F(DriveTest, TheOlderSourcesFirstHalfSavesItsCodeTablesBeforeTheBasicMarker
   bool index = true;
   EXPECT_FALSE(frame.ScanMarkers(index)) << "no statistics or lending markers yet";
   EXPECT_FALSE(index);
+}
+
+// The collection statistics' marker read after the call is this call's:
+// one of an earlier run goes before the program is started, and one that
+// cannot go leaves the count to a rerun without starting it.
+TEST_F(DriveTest, TheStatisticsMarkerOfAnEarlierRunGoesBeforeTheCall) {
+  Dir(u"D:\\BIBDAT");
+  Dir(u"D:\\BIBGYO");
+  RunState state(Source::kV32);
+  V32Tables steps;
+  RecordingView view;
+  Frame frame(state, nullptr, &steps, view);
+  frame.Start({2020, 11, 25});
+  File(u"D:\\BXDAT\\ztoukei_cvt_ok.txt", "2019/4/1\r\n");
+  bool markerAtCall = true;
+  view.runStatistics = [&] {
+    markerAtCall = Exists(u"D:\\BXDAT\\ztoukei_cvt_ok.txt");
+    return 1;  // interrupted: writes nothing
+  };
+  frame.FirstHalf(0);
+  EXPECT_FALSE(markerAtCall);
+  EXPECT_EQ(view.statistics, 1);
+  EXPECT_EQ(view.status[Row::kZtoukei], u"未完了（再実行必要）");
+  EXPECT_NE(std::find(view.log.begin(), view.log.end(), u"　・蔵書統計再集計コール中断"), view.log.end());
+
+  // A call that writes the marker is done.
+  view.runStatistics = [&] {
+    File(u"D:\\BXDAT\\ztoukei_cvt_ok.txt", "2020/11/25\r\n");
+    return 0;
+  };
+  frame.FirstHalf(0);
+  EXPECT_EQ(view.statistics, 2);
+  EXPECT_EQ(view.status[Row::kZtoukei], u"完了");
+
+  // A marker that cannot be removed (a folder of its name): not started.
+  sfs::remove(drive.Host(u"D:\\BXDAT\\ztoukei_cvt_ok.txt"));
+  Dir(u"D:\\BXDAT\\ztoukei_cvt_ok.txt\\x");
+  view.log.clear();
+  frame.FirstHalf(0);
+  EXPECT_EQ(view.statistics, 2);
+  EXPECT_EQ(view.status[Row::kZtoukei], u"未完了（再実行必要）");
+  EXPECT_NE(std::find(view.log.begin(), view.log.end(),
+                      u"　・蔵書統計の完了ファイルを削除できません \\BXDAT\\ztoukei_cvt_ok.txt／-2"),
+            view.log.end());
+  EXPECT_EQ(std::find(view.log.begin(), view.log.end(), u"　・蔵書統計再集計コール開始"), view.log.end());
+}
+
+// The discard folder was empty when the deletion was planned; the discard
+// program wrote a record there while the person answered. It stays.
+TEST_F(DriveTest, TheDiscardFolderGoesOnlyWhenEmptyAtItsRemoval) {
+  Dir(u"D:\\BXDAT\\廃棄41");
+  File(u"D:\\BXDAT\\ZBDATA41\\BSYOSI0", "x");
+  const DeletionPlan plan = PlanDeletion(Source::kV4);
+  ASSERT_NE(std::find(plan.folders.begin(), plan.folders.end(), u"\\BXDAT\\廃棄41"), plan.folders.end());
+  File(u"D:\\BXDAT\\廃棄41\\HAIKI41.txt", "a discard record");
+  EXPECT_EQ(DeleteConvertedData(plan, log.Sink()), 0);
+  EXPECT_FALSE(Exists(u"D:\\BXDAT\\ZBDATA41"));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXDAT\\廃棄41\\HAIKI41.txt"), "a discard record");
+  EXPECT_EQ(log.lines.back(), u"　・削除失敗 \\BXDAT\\廃棄41（廃棄データがあるため残しました）");
+  // Empty, it goes.
+  sfs::remove(drive.Host(u"D:\\BXDAT\\廃棄41\\HAIKI41.txt"));
+  log.lines.clear();
+  EXPECT_EQ(DeleteConvertedData(PlanDeletion(Source::kV4), log.Sink()), 0);
+  EXPECT_FALSE(Exists(u"D:\\BXDAT\\廃棄41"));
+  EXPECT_EQ(log.lines.back(), u"　・削除 \\BXDAT\\廃棄41");
 }
 
 }  // namespace

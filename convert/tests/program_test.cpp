@@ -360,9 +360,20 @@ TEST_F(ConverterProgramTest, TheFirstHalfCallsTheCollectionStatisticsAndTrustsIt
   EXPECT_TRUE(counted.State("CBlogs", {"　・蔵書統計再集計コール終了"}));
   EXPECT_TRUE(Exists("BXDAT/ztoukei_cvt_ok.txt"));
 
-  // The label tells the file as it is: a count made before still stands.
-  const ProgramRun again = Run("bx41syosiconvert", script);
-  EXPECT_TRUE(again.State("LztoukeiOK", {"\"text\":\"完了\""}));
+  // At activation the row tells the file as it is: the count made before.
+  // A later call that writes nothing is not done, whatever an earlier run
+  // left: its marker went before the call.
+  std::vector<std::string> rerun = {"state TMainForm.LztoukeiOK"};
+  rerun.insert(rerun.end(), script.begin(), script.end());
+  const ProgramRun again = Run("bx41syosiconvert", rerun);
+  std::vector<std::string> rows;
+  for (const std::string& l : States(again))
+    if (l.find("\"control\":\"LztoukeiOK\"") != std::string::npos) rows.push_back(l);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_NE(rows.front().find("\"text\":\"完了\""), std::string::npos) << rows.front();
+  EXPECT_NE(rows.back().find("\"text\":\"未完了（再実行必要）\""), std::string::npos) << rows.back();
+  EXPECT_TRUE(again.State("CBlogs", {"　・蔵書統計再集計コール中断"}));
+  EXPECT_FALSE(Exists("BXDAT/ztoukei_cvt_ok.txt"));
 }
 
 TEST_F(ConverterProgramTest, TheCloseHandsOverByOverlay) {
@@ -403,7 +414,9 @@ TEST_F(ConverterProgramTest, TheBackupGoesOnlyToAnOfferedDriveAndNeverOntoItself
   EXPECT_TRUE(self.State("CBbkdrive", {"\"items\":[\"C:\",\"D:\",\"E:\"]"}));
   EXPECT_TRUE(self.State("Bbkupexe", {"\"enabled\":false"}));
   EXPECT_TRUE(self.State("Bbkupexe", {"\"enabled\":true"}));
-  EXPECT_TRUE(self.State("Lbkup", {"\"text\":\"バックアップ一部失敗！\""}));
+  // Onto its own source the backup is refused before anything is copied.
+  EXPECT_TRUE(self.State("Lbkup", {"\"text\":\"バックアップ失敗！\""}));
+  EXPECT_TRUE(self.Shown("次のファイルをバックアップできませんでした：\\n\\\\BXDAT（コピー先がコピー元の中にあります）"));
   EXPECT_EQ(Read("BXDAT/a/x.bin"), "x");
 
   const ProgramRun good = Run("bx41syosiconvert", {"select TMainForm.CBbkdrive 2", "click TMainForm.Bbkupexe",
@@ -428,6 +441,37 @@ TEST_F(ConverterProgramTest, TheBackupGoesOnlyToAnOfferedDriveAndNeverOntoItself
                                                       "click TMainForm.Bbkupexe", "answer Yes",
                                                       "state TMainForm.Lbkup"});
   EXPECT_TRUE(program.State("Lbkup", {"\"text\":\"バックアップ一部失敗！\""})) << "no \\BX4 to copy";
+}
+
+// A link to a folder inside the data is not followed, and a backup drive
+// mapped through a link below the data folder lies inside what it would
+// copy: refused, nothing copied, the person told.
+TEST_F(ConverterProgramTest, TheBackupFollowsNoLinkAndNeverCopiesIntoItsOwnSource) {
+  ASSERT_TRUE(installed);
+  WithoutStartMenu();
+  Put("BXDAT/a/x.bin", "x");
+  Put("BXGYO/b.txt", "b");
+  sfs::create_directory_symlink(".", drive.D("BXDAT/loop"));
+  const sfs::path e = drive.Root() / "E";
+  sfs::create_directories(e);
+  std::ofstream(drive.Root() / "drives", std::ios::app) << "E: " << e.string() << "\n";
+  const ProgramRun looped = Run("bx41syosiconvert", {"select TMainForm.CBbkdrive 2", "click TMainForm.Bbkupexe",
+                                                     "state TMainForm.Lbkup"});
+  EXPECT_FALSE(looped.Errors());
+  EXPECT_TRUE(looped.State("Lbkup", {"\"text\":\"バックアップ完了\""}));
+  EXPECT_EQ(testkit::HostBytes(e / "BXDAT/a/x.bin"), "x");
+  EXPECT_FALSE(sfs::exists(e / "BXDAT/loop")) << "the link is not followed";
+
+  // E: is now a folder below \BXDAT reached through a link.
+  sfs::remove_all(e);
+  Dir("BXDAT/backup");
+  sfs::create_directory_symlink(drive.D("BXDAT/backup"), e);
+  const ProgramRun inside = Run("bx41syosiconvert", {"select TMainForm.CBbkdrive 2", "click TMainForm.Bbkupexe",
+                                                     "state TMainForm.Lbkup"});
+  EXPECT_FALSE(inside.Errors());
+  EXPECT_TRUE(inside.State("Lbkup", {"\"text\":\"バックアップ失敗！\""}));
+  EXPECT_TRUE(inside.Shown("次のファイルをバックアップできませんでした：\\n\\\\BXDAT（コピー先がコピー元の中にあります）"));
+  EXPECT_TRUE(sfs::is_empty(drive.D("BXDAT/backup"))) << "nothing copied";
 }
 
 TEST_F(ConverterProgramTest, VersionManualAndOneV4ConverterPerMachine) {

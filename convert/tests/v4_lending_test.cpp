@@ -250,10 +250,15 @@ TEST_F(V4Lending, AStepKilledHalfWayLeavesWholeFilesAndItsRerunCompletes) {
     EXPECT_TRUE(text == before || text == after) << i;
     converted += text == after;
   }
-  EXPECT_GT(converted, 0);
+  // The step's rewrites replace their files only once a sync made them
+  // durable: a kill before it leaves the old files and temporaries, which
+  // a later rewrite sweeps once abandoned.
   EXPECT_LT(converted, kUsers);
-  for (const auto& e : std::filesystem::directory_iterator(drive.Host(u"D:\\BXGYO\\KASIDASI\\S19")))
-    EXPECT_EQ(e.path().filename().string().substr(0, 7), "1041190") << e.path();
+  for (const auto& e : std::filesystem::directory_iterator(drive.Host(u"D:\\BXGYO\\KASIDASI\\S19"))) {
+    const std::string name = e.path().filename().string();
+    if (name.ends_with(".bx41tmp")) continue;
+    EXPECT_EQ(name.substr(0, 7), "1041190") << e.path();
+  }
   const StepResult r = ConvertUsers(c);
   EXPECT_FALSE(r.failed);
   EXPECT_EQ(r.value, kUsers);

@@ -137,7 +137,8 @@ int32_t TMainForm::ListNotices() {
   past.SetSorted(true);
   for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.txt")) {
     text::StringList lines;
-    if (fs::LoadStringList(PathOf(name), lines) >= 0 && lines.Count() >= 2) past.Add(name + u"  " + lines[0]);
+    if (fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit) >= 0 && lines.Count() >= 2)
+      past.Add(name + u"  " + lines[0]);
     else past.Add(name);
   }
   LBnotice.SetItems(past);
@@ -146,7 +147,12 @@ int32_t TMainForm::ListNotices() {
 
 bool TMainForm::Load(std::u16string_view name) {
   text::StringList lines;
-  if (!fs::FileExists(PathOf(name)) || fs::LoadStringList(PathOf(name), lines) < 0) return false;
+  // The folder is shared by every terminal: only a regular file within the
+  // bound is read, and one that is not is named to the person.
+  if (!fs::FileExists(PathOf(name)) || fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit) < 0) {
+    ShowMessage(std::u16string(name) + std::u16string(kNotShownMessage));
+    return false;
+  }
   Ldate.SetCaption(NoticeDate(name));
   if (lines.Count() > 1) Ltitle.SetCaption(lines[0]);
   if (lines.Count() > 0) lines.Delete(0);

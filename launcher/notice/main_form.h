@@ -15,6 +15,9 @@ namespace launcher::notice {
 inline constexpr std::u16string_view kNoticeFolder = u"\\BX41\\Notice";
 inline constexpr std::u16string_view kComposerFolder = u"C:\\Notice41";
 
+// After a notice's name: the file is no regular file or too long to show.
+inline constexpr std::u16string_view kNotShownMessage = u" を表示できませんでした。";
+
 // "2019/07/18(1)" from "ntc_201907181.tx"; empty for a shorter name.
 std::u16string NoticeDate(std::u16string_view name);
 // "未読のお知らせが N 件あります。"

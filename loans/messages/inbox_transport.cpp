@@ -68,7 +68,7 @@ class FtpInboxTransport : public InboxTransport {
     fs::CreateDirectories(kTransferFolder);
     const std::u16string local = std::u16string(kTransferFolder) + u"\\" + std::u16string(name);
     const int got = Note(session_.Get(Remote(name), local, net::kMaxFtpMessageBytes));
-    const int read = got == net::kOk ? fs::ReadFile(local, bytes) : fs::kNotFound;
+    const int read = got == net::kOk ? fs::ReadFile(local, bytes, fs::kMessageFileLimit) : fs::kNotFound;
     fs::DeleteFile(local);
     return read == fs::kOk ? 0 : kInboxFailed;
   }
@@ -77,7 +77,7 @@ class FtpInboxTransport : public InboxTransport {
     bytes.clear();
     fs::CreateDirectories(kTransferFolder);
     const int got = Note(session_.Get(path, localTemp, net::kMaxFtpListBytes));
-    const int read = got == net::kOk ? fs::ReadFile(localTemp, bytes) : fs::kNotFound;
+    const int read = got == net::kOk ? fs::ReadFile(localTemp, bytes, fs::kListFileLimit) : fs::kNotFound;
     fs::DeleteFile(localTemp);
     return read == fs::kOk ? 0 : kInboxFailed;
   }
@@ -150,12 +150,14 @@ class DriveInboxTransport : public InboxTransport {
   int Fetch(std::u16string_view name, std::string& bytes) override {
     bytes.clear();
     if (!fs::IsPlainName(name)) return kInboxFailed;
-    return fs::ReadFile(Path(name), bytes) == fs::kOk ? 0 : kInboxFailed;
+    // A peer may have put anything there: a pipe, a link to a device, a
+    // file of any length. Only a regular file within the bound is read.
+    return fs::ReadFile(Path(name), bytes, fs::kMessageFileLimit) == fs::kOk ? 0 : kInboxFailed;
   }
 
   int FetchServerFile(std::u16string_view path, std::u16string_view, std::string& bytes) override {
     bytes.clear();
-    return fs::ReadFile(path, bytes) == fs::kOk ? 0 : kInboxFailed;
+    return fs::ReadFile(path, bytes, fs::kListFileLimit) == fs::kOk ? 0 : kInboxFailed;
   }
 
   int Delete(std::u16string_view name) override {
@@ -207,8 +209,11 @@ ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::Op
   count.found = static_cast<int>(names.size());
   for (auto it = names.rbegin(); boxReady && it != names.rend(); ++it) {
     std::string bytes;
-    if (inbox.Fetch(*it, bytes) != 0) continue;
-    const Placement placement = PlaceReceived(*it, bytes);
+    // One that cannot be read (no regular file, past the bound, a failed
+    // transfer) is a failure like one that cannot be placed: logged, left
+    // in the inbox, and the others are received.
+    const bool fetched = inbox.Fetch(*it, bytes) == 0;
+    const Placement placement = fetched ? PlaceReceived(*it, bytes) : Placement::kPlaceFailed;
     if (placement == Placement::kPlaceFailed) {
       ++count.failed;
       if (log) log->WriteLog({8, u"121", u"801", u"メッセージ受信失敗", *it});

@@ -64,15 +64,16 @@ struct ReceiveCount {
   int found = 0;   // plain ".txt" files of the inbox
   int placed = 0;  // new in the receive box
   int kept = 0;    // there already with the same bytes
-  int failed = 0;  // fetched but not placed: left in the inbox
+  int failed = 0;  // not read (no regular file, too long) or not placed: left in the inbox
   int unreadable = 0;  // the network code when the inbox could not be read
                        // (ServerUnreachable), else 0: nothing was looked at
 };
 // Lists the inbox and takes its plain ".txt" files (no folder, no other
 // name) from the last to the first: each is fetched, placed into the
 // receive box by PlaceReceived, and deleted on the server once the box
-// holds it. A file that cannot be placed stays in the inbox for the next
-// receive and is logged to `log` when given. With `boxReady` false nothing
+// holds it. A file that cannot be read (no regular file, longer than
+// fs::kMessageFileLimit) or placed stays in the inbox for the next receive,
+// is counted failed and is logged to `log` when given. With `boxReady` false nothing
 // is fetched or deleted.
 ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log = nullptr);
 

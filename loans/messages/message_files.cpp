@@ -358,7 +358,8 @@ Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u
     present.insert(fs::FoldName(entry));
   const auto holds = [&](const std::u16string& form) {
     std::string kept;
-    return fs::FileExists(box + form) && fs::ReadFile(box + form, kept) == fs::kOk && kept == bytes;
+    return fs::FileExists(box + form) && fs::ReadFile(box + form, kept, fs::kMessageFileLimit) == fs::kOk &&
+           kept == bytes;
   };
   for (int n = 1; n <= kPlaceTries; ++n) {
     const std::u16string candidate = n == 1 ? unread : NumberedName(unread, n);

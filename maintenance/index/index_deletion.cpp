@@ -255,7 +255,9 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
       if (!IsTreeName(b)) continue;
       const std::u16string bPath = Join(aPath, b);
       if (sink.folder) sink.folder(bPath);
-      for (const std::u16string& c : fs::List(bPath, u"*", fs::ListKind::kFiles)) {
+      // Every entry: one that is no bucket file (a pipe, a device, a link
+      // to nothing) is told, not waited on.
+      for (const std::u16string& c : fs::List(bPath, u"*", fs::ListKind::kBoth)) {
         if (!IsTreeName(c)) continue;
         const std::u16string path = Join(bPath, c);
         if (const int held = guard.KeepAlive(); held < 0) {
@@ -267,9 +269,16 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
           break;
         }
         std::string before;
-        int rc = fs::ReadFile(path, before);
+        int rc = fs::ReadFile(path, before, fs::kIndexBucketLimit);
         if (rc < 0) {
-          // A bucket that cannot be read is left as it is.
+          // A folder of a bucket's name is passed over, as it always was.
+          if (rc == fs::kCannotOpen && fs::DirectoryExists(path)) continue;
+          // A bucket that cannot be read is left as it is; one that is no
+          // regular file or too long for a bucket is told as damaged.
+          if (rc == fs::kCannotOpen || rc == fs::kTooLarge) {
+            log.WriteLog({7, u"301", u"008", u"インデックスファイル破損", path});
+            if (sink.damaged) sink.damaged(path);
+          }
           if (first == 0) first = rc;
           continue;
         }

@@ -27,7 +27,8 @@ struct DeletionSink {
 // Writes {2,"301","008","インデックス個別削除",r} per number. `counts`
 // receives the lines removed per number. 0, or the first failure's code
 // (a bucket that cannot be read is left as it is; one whose bytes are not a
-// bucket's text too, with {7,"301","008","インデックスファイル破損",path}).
+// bucket's text, that is no regular file (a pipe, a device) or longer than
+// fs::kIndexBucketLimit too, with {7,"301","008","インデックスファイル破損",path}).
 // Each bucket is read and rewritten under the tree's guard; when another
 // writer keeps it past the wait the walk stops there with
 // {8,"301","803","排他制御タイムオーバー","インデックス"} and kLockNotObtained.

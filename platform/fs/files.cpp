@@ -67,7 +67,9 @@ std::vector<Entry> Entries(const stdfs::path& dir) {
 
 bool NewerThanCopy(const stdfs::path& src, const stdfs::path& dst) {
   struct stat a, b;
-  if (::stat(dst.c_str(), &b) != 0) return true;
+  // No copy there, or something that is none (a folder of its name): the
+  // copy is tried, and fails where it must.
+  if (::stat(dst.c_str(), &b) != 0 || !S_ISREG(b.st_mode)) return true;
   if (::stat(src.c_str(), &a) != 0) return true;
   if (a.st_mtim.tv_sec != b.st_mtim.tv_sec) return a.st_mtim.tv_sec > b.st_mtim.tv_sec;
   return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;

@@ -138,9 +138,17 @@ bool SyncDrives() {
   return ok;
 }
 
-// The waiting temporaries made durable with one sync, then renamed over
-// their targets. After a failed sync none replaces its target: the old
-// files stay, and the batch reports the failure at its close.
+constexpr size_t kFewPending = 64;
+
+// A batch holds at most this much unrenamed, and not for long: a peer's
+// sweep takes temporaries untouched for kAbandonedTempMs.
+constexpr size_t kPendingFiles = 20000;
+constexpr int64_t kPendingBytes = int64_t{1} << 30;
+constexpr auto kPendingAge = std::chrono::seconds(60);
+
+// The waiting temporaries made durable, then renamed over their targets.
+// After a failed sync none replaces its target: the old files stay, and the
+// batch reports the failure at its close.
 void SettlePending() {
   if (batch.pending.empty()) return;
   std::vector<PendingRename> pending = std::move(batch.pending);
@@ -148,7 +156,18 @@ void SettlePending() {
   batch.pendingAt.clear();
   batch.pendingFolders.clear();
   batch.pendingBytes = 0;
-  const bool synced = SyncDrives();
+  // A few are flushed one by one (a busy drive's sync would write every
+  // other writer's data too); many with one sync of their drives.
+  bool synced = true;
+  if (pending.size() <= kFewPending && syncFault.load() == 0) {
+    for (const PendingRename& p : pending) {
+      const int fd = OpenRetry(p.tmp.c_str(), O_RDONLY);
+      synced = fd >= 0 && ::fdatasync(fd) == 0 && synced;
+      if (fd >= 0) ::close(fd);
+    }
+  } else {
+    synced = SyncDrives();
+  }
   if (!synced) batch.failed = true;
   for (const PendingRename& p : pending) {
     if (synced && ::rename(p.tmp.c_str(), p.target.c_str()) == 0) continue;
@@ -156,12 +175,6 @@ void SettlePending() {
     ::unlink(p.tmp.c_str());
   }
 }
-
-// A batch holds at most this much unrenamed, and not for long: a peer's
-// sweep takes temporaries untouched for kAbandonedTempMs.
-constexpr size_t kPendingFiles = 20000;
-constexpr int64_t kPendingBytes = int64_t{1} << 30;
-constexpr auto kPendingAge = std::chrono::seconds(60);
 
 std::atomic<int> linkFault{0};
 std::atomic<int> noReplaceFault{0};

@@ -3,6 +3,10 @@
 // and read through its transcript, its files and the server's tree; the
 // same scripts once in the headless view and once in the Qt view.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -292,6 +296,54 @@ TEST_F(BoardProgram, OnTheSharedDriveTheMessageMovesAndTheReplyMakesTheFolder) {
   const std::vector<std::string> reply = Names(share / "Message/045");
   ASSERT_EQ(reply.size(), 1u);
   EXPECT_EQ(HostRead(share / "Message/045" / reply[0]), Utf16File(u" > 共有ドライブから\r\n"));
+}
+
+// Every school writes into the others' inboxes: there a pipe, a socket, a
+// link to a device, a link to nothing and a file past any message's length
+// lie under message names, and the receive box holds a pipe too. The board
+// comes up, takes the good message, lists no entry that is no file, and
+// logs each one it could not take, which stays where it was.
+TEST_F(BoardProgram, OnTheSharedDriveEntriesThatAreNoMessagesAreLoggedAndLeft) {
+  for (const SchoolDrive* s : {&east, &west})
+    HostWrite(s->D("BXGYO/BXI/web_kyouyuu_env.txt"), Cp932({u"1,0", u"2,S", u"5,1,北地区"}));
+  HostWrite(share / "env/user.txt", Cp932({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+  const sfs::path inbox = share / "Message/123";
+  HostWrite(inbox / "045241108164209M.txt", Utf16File(u"届いた\r\n"));
+  ASSERT_EQ(::mkfifo((inbox / "004260410091500M.txt").c_str(), 0666), 0);
+  sfs::create_symlink("/dev/zero", inbox / "004260410091501M.txt");
+  sfs::create_symlink(inbox / "gone", inbox / "004260410091502M.txt");
+  {
+    std::ofstream big(inbox / "004260410091503M.txt", std::ios::binary);
+    big.seekp(int64_t{64} << 20);
+    big << "x";
+  }
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  const std::string socketName = (inbox / "004260410091504M.txt").native();
+  ASSERT_LT(socketName.size(), sizeof addr.sun_path);
+  socketName.copy(addr.sun_path, socketName.size());
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  sfs::create_directories(west.D("BXGYO/Message/RECVbox"));
+  ASSERT_EQ(::mkfifo(west.D("BXGYO/Message/RECVbox/007260410091500M.txt").c_str(), 0666), 0);
+
+  const testkit::ProgramRun r = Run(west, {"13", "f"}, {"state TMainForm.CLBitiran", "close TMainForm"});
+  ::close(sock);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.State("CLBitiran", {U8(u"(東小学校から)045241108164209M.txt")}));
+  EXPECT_FALSE(r.Has({"\"event\":\"state\"", "\"control\":\"CLBitiran\"", "0042604100915"}));
+  EXPECT_FALSE(r.Has({"\"event\":\"state\"", "\"control\":\"CLBitiran\"", "007260410091500M"}));
+  EXPECT_EQ(HostRead(west.D("BXGYO/Message/RECVbox/045241108164209M.txt")), Utf16File(u"届いた\r\n"));
+  EXPECT_EQ(Names(inbox), (std::vector<std::string>{"004260410091500M.txt", "004260410091501M.txt",
+                                                    "004260410091502M.txt", "004260410091503M.txt",
+                                                    "004260410091504M.txt"}));
+  std::u16string log;
+  for (const auto& e : sfs::directory_iterator(west.D("BXGYO/BXLGS41"))) log += text::FromCp932(HostRead(e.path()));
+  for (int n = 0; n <= 4; ++n) {
+    const std::u16string name = u"00426041009150" + text::FromUtf8(std::to_string(n)) + u"M.txt";
+    EXPECT_NE(log.find(u",121,801,メッセージ受信失敗," + name), std::u16string::npos) << U8(name);
+  }
 }
 
 }  // namespace

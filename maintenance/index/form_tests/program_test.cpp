@@ -2,10 +2,16 @@
 // and a caller, driven by a script, read through its transcript and the
 // files it leaves.
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "maintenance/index/main_form.h"
+#include "platform/fs/files.h"
 #include "platform/text/codec.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
@@ -96,6 +102,51 @@ TEST_F(IndexProgram, StartedWithAnotherMenuNumberItEndsWithItsMessage) {
   const testkit::ProgramRun run = Run({"30"}, "");
   EXPECT_TRUE(run.Shown(Utf8(u"このメニューを単独で起動することはできません！"))) << (run.transcript.empty() ? "" : run.transcript[0]);
   EXPECT_TRUE(LogFile().empty());  // no log file
+}
+
+// What another terminal can leave in the tree under a bucket's name: a
+// pipe, a socket, a link to a device, a link to nothing, a file past any
+// bucket's length. The deletion ends, cleans the good bucket beside them,
+// and logs each that is no bucket; none is waited on or read to its end.
+TEST_F(IndexProgram, TheDeletionWalkEndsBesideEntriesThatAreNoBuckets) {
+  drive.WriteBytes(u"D:\\BXIDX\\97\\0\\98", "7,ab,1\r\n3,ab,1\r\n");
+  const sfs::path b = drive.Host(u"D:\\BXIDX\\97\\0");
+  ASSERT_EQ(::mkfifo((b / "10").c_str(), 0666), 0);
+  sfs::create_symlink("/dev/zero", b / "11");
+  sfs::create_symlink(b / "gone", b / "12");
+  {
+    std::ofstream big(b / "13", std::ios::binary);
+    big.seekp(fs::kIndexBucketLimit);
+    big << "\r\n";
+  }
+  // Bound by its name from its folder: the whole path may pass the 108
+  // bytes a socket's address holds.
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::string("14").copy(addr.sun_path, sizeof addr.sun_path - 1);
+  const sfs::path here = sfs::current_path();
+  sfs::current_path(b);
+  const int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  sfs::current_path(here);
+  ASSERT_EQ(bound, 0);
+  const testkit::ProgramRun run = Run({"28"},
+                                      "click TMainForm.Bkobetu\n"
+                                      "set TMainForm.EstDnum 7\n"
+                                      "key TMainForm.EstDnum Enter\n"
+                                      "click TMainForm.Bkobetuok\n"
+                                      "state TMainForm.Lkobetumsg\n"
+                                      "close TMainForm\n");
+  ::close(sock);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_FALSE(run.Errors());
+  EXPECT_TRUE(run.State("Lkobetumsg", {Utf8(kDeletionDone)}));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXIDX\\97\\0\\98"), "3,ab,1\r\n");
+  for (const char* bad : {"10", "11", "13", "14"})
+    EXPECT_TRUE(Logged(u"301,008,インデックスファイル破損,D:\\BXIDX\\97\\0\\" + text::FromUtf8(bad)) ||
+                Logged(u"301,008,インデックスファイル破損,\\BXIDX\\97\\0\\" + text::FromUtf8(bad)))
+        << bad;
+  EXPECT_TRUE(sfs::is_fifo(b / "10")) << "left as it is";
 }
 
 // On a laid-out drive: the dictionary editor started from both menu items
