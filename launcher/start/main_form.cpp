@@ -105,8 +105,10 @@ void TMainForm::OwnStartUp() {
   if (startCode_ == 0) CreateDesktopShortcut();
   if (!v.WebCommunicationDisabled) {
     bool newer = false;
+    // The budget runs from before the window is painted: the paint is part of the wait.
+    const runtime::FetchBudget& budget = NetworkBudget();
     if (v.ReadOnlyTerminal != 1) ShowWaiting(kWaitBuildList);
-    const int32_t rc = FetchBuildList(v.ReadOnlyTerminal, newer, NetworkBudget());
+    const int32_t rc = FetchBuildList(v.ReadOnlyTerminal, newer, budget);
     if (rc < 0) Log(8, u"115", u"812", u"BLDリスト参照・失敗", text::IntToText(rc));
     else Log(2, u"116", u"206", u"BLDリスト参照・成功", newer ? u"1" : u"0");
   }

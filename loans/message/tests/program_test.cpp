@@ -259,6 +259,62 @@ TEST_F(BoardProgram, TheServerDeletePageAndAFailedSendAsAPersonSeesThem) {
   EXPECT_TRUE(Names(ftpRoot / "south-area/Message/007").empty());
 }
 
+// Two schools through a sharing server with TLS (vsftpd with a certificate
+// of the group's own authority, named by the installation setting); the
+// receiving school ticks the box of the first of two unread messages, which
+// opens it and sorts it down, and deletes: only that one is asked deleted.
+TEST_F(BoardProgram, TwoSchoolsThroughATlsServerAndTheTickedUnreadMessageDeleted) {
+  testkit::LocalVsftpd tls(ftpRoot, {});
+  ASSERT_TRUE(tls.Running()) << tls.Error();
+  const std::u16string host = tls.HostPort();
+  const std::u16string user = text::FromUtf8(testkit::LocalVsftpd::kUser);
+  const std::u16string secret = runtime::ScrambleSetting(text::FromUtf8(testkit::LocalVsftpd::kPassword), 1);
+  HostWrite(ftpRoot / "north/env/user.txt", Cp932({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+  HostWrite(ftpRoot / "north/env/TiikiSVlist.txt", Cp932({u"1," + host + u",north," + user + u"," + secret + u",21"}));
+  for (const SchoolDrive* s : {&east, &west})
+    HostWrite(s->D("BXGYO/BXI/web_kyouyuu_env.txt"),
+              Cp932({u"1,1", u"5,1,北地区", u"11," + host, u"12," + user, u"13," + secret, u"15,north"}));
+  int view = 0;
+  for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
+    SCOPED_TRACE(ui);
+    ResetTrees();
+    const std::vector<std::string> env = {
+        ui, "BX41_FTP_TLS=try", "BX41_FTP_CAFILE=" + testkit::LocalVsftpd::AuthorityFile().string(),
+        "BX41_SHARING_PAGE=http://127.0.0.1:9/board/"};
+    const std::string first = "045200101000000M.txt";
+    HostWrite(ftpRoot / "north/Message/123" / first, Utf16File(u"一通目\r\n"));
+    const testkit::ProgramRun send = Run(
+        east, {"13", "f"},
+        {"row TMainForm.SGuser 1", "set TMainForm.Mmsg " + U8(u"𠮷野の本を返します。"), "click TMainForm.Bsend",
+         "close TMainForm"},
+        env);
+    EXPECT_FALSE(send.Errors());
+    EXPECT_EQ(send.Count({"\"event\":\"message\"", U8(u"メッセージを送信しました。")}), 1);
+    const std::vector<std::string> inbox = Names(ftpRoot / "north/Message/123");
+    ASSERT_EQ(inbox.size(), 2u);
+    const std::string second = inbox[1];
+    EXPECT_EQ(HostRead(ftpRoot / "north/Message/123" / second), Utf16File(u"𠮷野の本を返します。\r\n"));
+
+    const testkit::ProgramRun receive = Run(
+        west, {"13", "f"},
+        {"state TMainForm.CLBitiran", "check TMainForm.CLBitiran 0 1", "state TMainForm.Mmsg",
+         "state TMainForm.CLBitiran", "click TMainForm.Bdelmsg", "state TMainForm.CLBitiran",
+         std::string("screenshot TMainForm ") + (drive.Root() / ("tls_tick" + std::to_string(view++) + ".png")).string(),
+         "close TMainForm"},
+        env);
+    EXPECT_FALSE(receive.Errors());
+    EXPECT_FALSE(receive.Shown(U8(u"共有サーバーに接続できませんでした。")));
+    EXPECT_TRUE(Names(ftpRoot / "north/Message/123").empty()) << "both fetched over TLS";
+    EXPECT_EQ(HostRead(west.D("BXGYO/Message/RECVbox/" + second)), Utf16File(u"𠮷野の本を返します。\r\n"));
+    EXPECT_TRUE(receive.State("CLBitiran", {U8(u"(東小学校から)") + first, U8(u"(東小学校から)") + second}));
+    EXPECT_TRUE(receive.State("Mmsg", {U8(u"一通目")}));
+    EXPECT_TRUE(receive.Has({R"("event":"open","target":"http://127.0.0.1:9/board/delmsg.php?fdr=123&msgnm=)" + first}));
+    EXPECT_FALSE(receive.Has({R"("event":"open","target":"http://127.0.0.1:9/board/delmsg.php?fdr=123&msgnm=)" +
+                              second}));
+    EXPECT_TRUE(receive.State("CLBitiran", {"\"items\":[\"" + U8(u"(東小学校から)") + second + "\"]"}));
+  }
+}
+
 TEST_F(BoardProgram, StartWithoutSettingsAnotherMenuAndTheClose) {
   ASSERT_TRUE(server.Running()) << server.Error();
   const testkit::ProgramRun none = Run(east, {"13", "f"}, {});
