@@ -214,7 +214,8 @@ TEST_F(StartProgram, ASilentOrTricklingWebServerHoldsTheStartOnlyItsTime) {
   trickle.trickleBytes = 10;
   trickle.trickleMs = 1000;  // 10 bytes a second
   const char* limit = std::getenv("BX41_START_TEST_LIMIT_MS");
-  const std::string host = "BX41_WEB_HOST=" + std::string(web.Url(u"").begin(), web.Url(u"").end());
+  const std::u16string url = web.Url(u"");
+  const std::string host = "BX41_WEB_HOST=" + std::string(url.begin(), url.end());
   for (const auto* slow : {&mute, &trickle}) {
     SCOPED_TRACE(slow == &mute ? "silent" : "trickle");
     for (const char* path : {"/UpdateBX41/bx41bldlist.txt", "/Notice/notice_1.txt", "/Notice/notice_2.txt",
