@@ -180,6 +180,8 @@ TEST_F(QtBoard, ARealClickOnAnUnreadLinesBoxTicksThatMessage) {
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.tx_")) << "the other stays unread";
   const std::filesystem::path shot = std::filesystem::temp_directory_path() / "bx41_board_tick.png";
   top->grab().save(QString::fromStdString(shot.string()));
+}
+
 // The report's notice counts the received lines, and the list on the screen
 // holds them while the notice holds the window; the notice lasts its two
 // seconds.
