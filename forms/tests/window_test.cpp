@@ -80,7 +80,7 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
     Xdo(x.Name(), "xdotool key --delay 30 Return Return");
     Xdo(x.Name(), "xdotool type --delay 30 6");
     Xdo(x.Name(), "xdotool key --delay 30 Return");
-    click(610, menu + 465);  // 登録
+    click(830, menu + 465);  // 登録
   }
   const std::filesystem::path school = drive.D("BXGYO/BXI/school41.txt");
   std::string saved;

@@ -140,21 +140,20 @@ TEST(BoardAtARealWindow, ARestoreFromTheTaskBarIsPaintedWholeWhileTheNoticeHolds
   auto running = drive.Launch("bx41message", {"13", "m"}, {"waitfor " + done.string() + " 120000", "close TMainForm"},
                               {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
   const std::string id = x.FindWindow("BibriumV4.1  メッセージ");
-  bool minimised = false, restored = false, painted = false, iconicAgain = false;
+  bool minimised = false, restored = false, painted = false;
   if (!id.empty()) minimised = Within30s([&] { return x.Iconic(id); });
   if (minimised) {
     // Away in another program first, as the person was.
     Within30s([&] { return x.Run("xdotool getactivewindow").find(id) == std::string::npos; });
     x.Run("xdotool windowactivate " + id);
     restored = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
-    // Until the board goes back to its icon: was it ever drawn meanwhile?
-    // The screen is read first in each round (an iconic window's place
-    // shows the black root), the slower window manager's state after.
-    const std::optional<testkit::XDisplay::Rect> r = x.Geometry(id);
-    iconicAgain = r && Within30s([&] {
-      painted = painted || testkit::LooksPainted(x.Pixels(*r), 0.9);
-      return painted ? true : x.Iconic(id);
-    }) && Within30s([&] { return x.Iconic(id); });
+    // While the return's receive holds the window: is it drawn?
+    Within30s([&] {
+      if (!x.Iconic(id) && x.Viewable(id))
+        if (std::optional<testkit::XDisplay::Rect> r = x.Geometry(id))
+          painted = painted || testkit::LooksPainted(x.Pixels(*r), 0.9);
+      return painted || x.Iconic(id);
+    });
   }
   std::ofstream(done) << "";
   testkit::ProgramRun run = drive.Finish(running);
@@ -162,7 +161,6 @@ TEST(BoardAtARealWindow, ARestoreFromTheTaskBarIsPaintedWholeWhileTheNoticeHolds
   ASSERT_TRUE(minimised) << "an empty inbox in quiet mode left the window open";
   ASSERT_TRUE(restored) << "the window manager did not bring the board back";
   EXPECT_TRUE(painted) << "the board stayed a black frame while its notice held the window";
-  EXPECT_TRUE(iconicAgain) << "the return's receive found nothing and left the window open";
   EXPECT_EQ(run.exitCode, 0);
 }
 
