@@ -18,6 +18,12 @@ std::string Hex(std::string_view bytes) {
   return out;
 }
 
+std::string FromHex(std::string_view hex) {
+  std::string out;
+  for (size_t i = 0; i + 1 < hex.size(); i += 3) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
+  return out;
+}
+
 std::string Cp932(std::u16string_view text) { return text::ToCp932(text); }
 
 namespace {

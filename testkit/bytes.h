@@ -14,6 +14,9 @@ namespace testkit {
 // EXPECT_EQ(Hex(a), Hex(b)) shows where two byte strings part.
 std::string Hex(std::string_view bytes);
 
+// The bytes that Hex writes as "82 a0 0d 0a", for fixtures written in hex.
+std::string FromHex(std::string_view hex);
+
 // The CP932 bytes of a text (text::ToCp932).
 std::string Cp932(std::u16string_view text);
 

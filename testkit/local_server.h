@@ -28,6 +28,14 @@ class LocalHttpServer {
     int truncateAt = -1;    // announce the whole body, send this many bytes, hang up
     int trickleBytes = 0;   // send the body this many bytes at a time ...
     int trickleMs = 0;      // ... with this pause between them
+
+    // A plain answer: a status and its body.
+    static Response Of(int status, std::string body) {
+      Response r;
+      r.status = status;
+      r.body = std::move(body);
+      return r;
+    }
   };
   struct Options {
     bool tls = false;  // https with a self-signed certificate for 127.0.0.1

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <regex>
 
+#include "convert/tests/record_bytes.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
@@ -223,14 +224,9 @@ TEST_F(ConverterProgramTest, TheLendingFoldersAreMovedOnYesAndTheProgramEndsOthe
 
 namespace {
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
-// UTF-8 fixture text as the UTF-16LE units of a record slot of `size` bytes.
-std::string Slot(const std::string& utf8, size_t size) {
-  std::string b = text::ToUtf16Le(text::FromUtf8(utf8));
-  b.resize(size, '\0');
-  return b;
-}
+using convert::testing::Le16;
+using convert::testing::Le32;
+using convert::testing::Slot;
 
 }  // namespace
 

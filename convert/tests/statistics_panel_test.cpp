@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "convert/main_form.h"
+#include "convert/tests/record_bytes.h"
 #include "convert/v4/steps.h"
 #include "platform/proc/clock.h"
 #include "platform/ui/headless.h"
@@ -18,7 +19,8 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
+using convert::testing::Le16;
+
 std::string With(std::string b, size_t at, const std::string& v) { return b.replace(at, v.size(), v); }
 
 constexpr size_t kDay = 13112;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/tests/record_bytes.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 
@@ -15,15 +16,8 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-
-// The school year of today: a whole program runs on the real clock.
-int SchoolYearNow() {
-  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-  std::tm t{};
-  localtime_r(&now, &t);
-  return t.tm_mon + 1 >= 4 ? t.tm_year + 1900 : t.tm_year + 1899;
-}
+using convert::testing::Le16;
+using convert::testing::SchoolYearNow;
 
 TEST(ConverterStatisticsProgram, ThePanelRecountsTheDaysAlikeUnderBothViews) {
   testkit::InstalledDrive drive;

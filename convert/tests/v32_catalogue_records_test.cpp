@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "convert/tests/record_bytes.h"
 #include "convert/v32/catalogue_records.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
@@ -12,8 +13,8 @@
 namespace convert::v32 {
 namespace {
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using convert::testing::Le16;
+using convert::testing::Le32;
 
 // Field bytes at their offsets, the rest NUL.
 struct Fields {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "convert/core/run_state.h"
+#include "convert/tests/record_bytes.h"
 #include "convert/v32/catalogue.h"
 #include "convert/v32/catalogue_steps.h"
 #include "platform/text/search.h"
@@ -16,8 +17,8 @@
 namespace convert::v32 {
 namespace {
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using convert::testing::Le16;
+using convert::testing::Le32;
 
 std::string Utf16(std::u16string_view t) {
   std::string b;
@@ -46,7 +47,7 @@ std::string NoItems(int n) {
   for (int i = 0; i < n; ++i) b += Record('*', u"");
   return b;
 }
-std::string Record2005() {
+std::string RecordBytes2005() {
   return Record('K',
                 u",$TSky,$TBlue Sky,$tスカイ,$A鈴木,$A田中,$a スズキ,$P光,社,$p2015,$bK91,$b913,$q雑誌,$MB書店,$Y消耗品,"
                 u"$Z国語,$F棚1,$B郷土,$G12,$i978-4-00,$g200p,$z21cm,$H初版,$N 注,$OX",
@@ -93,7 +94,7 @@ class V32CatalogueSteps : public ::testing::Test {
 };
 
 TEST_F(V32CatalogueSteps, ARecordBecomesItsTwoTexts) {
-  Put(2, NoItems(4) + Record2005());
+  Put(2, NoItems(4) + RecordBytes2005());
   EXPECT_EQ(ScanV32SyosiFiles(run.state), 1);
   EXPECT_EQ(run.state.CBkaritourokuZN.Lines(), std::vector<std::u16string>{u"2005"});
   const StepResult r = ConvertBibliographicData(run.context);
@@ -178,7 +179,7 @@ TEST_F(V32CatalogueSteps, HoldingsNotWrittenFailTheStep) {
 }
 
 TEST_F(V32CatalogueSteps, NewArrivalsFromTheConvertedRecords) {
-  Put(2, NoItems(4) + Record2005());
+  Put(2, NoItems(4) + RecordBytes2005());
   ScanV32SyosiFiles(run.state);
   ASSERT_FALSE(ConvertBibliographicData(run.context).failed);
   // 17 has no records: the input's class group stays.

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "convert/tests/record_bytes.h"
 #include "platform/text/codec.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
@@ -17,26 +18,11 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
-
-std::string UserRecord(int32_t number, char kind, std::u16string_view name) {
-  std::string n = text::ToCp932(name);
-  n.resize(16, ' ');
-  return Le32(number) + std::string{kind, '\0'} + n + std::string(2, '\0');
-}
-
-std::string LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
-  return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
-}
-
-// The school year of today, as the program takes it.
-int TodaysSchoolYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_mon + 1 >= 4 ? local.tm_year + 1900 : local.tm_year + 1899;
-}
+using convert::testing::Le16;
+using convert::testing::LendingRecord;
+using convert::testing::Le32;
+using convert::testing::SchoolYearNow;
+using convert::testing::UserRecord;
 
 class V32LendingProgramTest : public ::testing::Test {
  protected:
@@ -70,7 +56,7 @@ class V32LendingProgramTest : public ::testing::Test {
   }
 
   testkit::InstalledDrive drive;
-  const int year = TodaysSchoolYear() - 1;
+  const int year = SchoolYearNow() - 1;
   const std::string yy = std::to_string(year % 100 + 100).substr(1);
 };
 

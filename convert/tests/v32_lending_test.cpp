@@ -11,11 +11,12 @@
 #include "convert/core/frame.h"
 #include "convert/core/run_state.h"
 #include "convert/core/work_files.h"
+#include "convert/tests/record_bytes.h"
 #include "convert/v32/catalogue_records.h"
 #include "convert/v32/lending.h"
 #include "convert/v32/steps.h"
-#include "platform/proc/clock.h"
 #include "convert/v32/users.h"
+#include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "testkit/bytes.h"
@@ -24,8 +25,8 @@
 namespace convert::v32 {
 namespace {
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using convert::testing::Le16;
+using convert::testing::Le32;
 
 // A CP932 text in a field of `width` bytes, padded with `pad`.
 std::string Field(std::u16string_view text, size_t width, char pad = '\0') {
@@ -87,14 +88,14 @@ std::string Hex(std::string_view hex) {
   return b;
 }
 
-struct StepRun {
+struct LendingStepRun {
   RunState state{Source::kV32};
   std::vector<std::u16string> log;
   int32_t lastPosition = 0;
   StepContext context{state, [this](std::u16string_view l) { log.emplace_back(l); },
                       [this](int32_t p, int32_t) { lastPosition = p; }, [] {}};
 
-  StepRun() {
+  LendingStepRun() {
     state.SchoolNumber = 12;
     state.SchoolNumberText = u"012";
     state.YearsKept = 2;
@@ -113,7 +114,7 @@ class V32Lending : public ::testing::Test {
   }
   std::string Cp932File(std::u16string_view path) const { return drive.ReadBytes(path); }
   testkit::TempDrive drive;
-  StepRun run;
+  LendingStepRun run;
 };
 
 TEST(V32Texts, TrimmingRule) {

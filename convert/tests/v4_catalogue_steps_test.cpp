@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "convert/core/run_state.h"
+#include "convert/tests/record_bytes.h"
 #include "convert/v4/catalogue_steps.h"
 #include "runtime/catalogue_record.h"
 #include "testkit/bytes.h"
@@ -14,8 +15,8 @@
 namespace convert::v4 {
 namespace {
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using convert::testing::Le16;
+using convert::testing::Le32;
 
 std::string Entry(int f, int s, int state = 1, int provisional = 0) {
   return Le16(f) + Le16(s) + std::string{static_cast<char>(state), static_cast<char>(provisional)} + std::string(2, '\0');

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "convert/tests/record_bytes.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
@@ -16,17 +17,11 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
-std::string Utf16(const std::string& utf8) { return text::ToUtf16Le(text::FromUtf8(utf8)); }
+using convert::testing::Le16;
+using convert::testing::Le32;
+using convert::testing::SchoolYearNow;
 
-// The school year of today on the process clock.
-int SchoolYearNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_mon + 1 >= 4 ? local.tm_year + 1900 : local.tm_year + 1899;
-}
+std::string Utf16(const std::string& utf8) { return text::ToUtf16Le(text::FromUtf8(utf8)); }
 
 class V4LendingProgramTest : public ::testing::Test {
  protected:

@@ -11,8 +11,9 @@
 #include <filesystem>
 
 #include "convert/core/run_state.h"
-#include "convert/v4/catalogue_steps.h"
+#include "convert/tests/record_bytes.h"
 #include "convert/v4/catalogue.h"
+#include "convert/v4/catalogue_steps.h"
 #include "convert/v4/lending.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
@@ -22,8 +23,9 @@
 namespace convert::v4 {
 namespace {
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using convert::testing::Le16;
+using convert::testing::Le32;
+
 std::string Utf16(std::u16string_view t) { return text::ToUtf16Le(t); }
 
 // Slot s of a block file of `size`-byte records holding a text.

@@ -1,6 +1,7 @@
 // The V4 lending statistics on a temporary drive: the book, daily, yearly
 // and outstanding passes with their limits, files and log lines, the work
 // count of the inspection, torn sources, failed writes and the resets.
+#include "convert/tests/record_bytes.h"
 #include "convert/v4/statistics.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +20,8 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using convert::testing::Le16;
+using convert::testing::Le32;
 
 // Bytes with values put at offsets.
 struct Bytes {
@@ -179,7 +180,6 @@ TEST_F(Statistics, UsersWithABorrowerRecordGetTheirYearAndOutstandingFiles) {
   EXPECT_TRUE(Logged(u"　　　　2019年度入学生徒の変換数=-1"));
   EXPECT_EQ(std::count(log.begin(), log.end(), u"　　　　職員の変換数=1"), 2);
 }
-
 
 TEST_F(Statistics, AValueIsKeptFromOneToBelowItsLimit) {
   struct Case {

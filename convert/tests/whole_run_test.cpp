@@ -13,10 +13,11 @@
 #include <map>
 #include <string>
 
+#include "convert/tests/record_bytes.h"
 #include "platform/fs/drive_map.h"
 #include "platform/text/codec.h"
-#include "runtime/index_tree.h"
 #include "platform/text/unicode.h"
+#include "runtime/index_tree.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 
@@ -24,20 +25,12 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
-std::string Slot(const std::string& utf8, size_t size) {
-  std::string b = text::ToUtf16Le(text::FromUtf8(utf8));
-  b.resize(size, '\0');
-  return b;
-}
-
-int SchoolYearNow() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_mon + 1 >= 4 ? local.tm_year + 1900 : local.tm_year + 1899;
-}
+using convert::testing::Le16;
+using convert::testing::LendingRecord;
+using convert::testing::Le32;
+using convert::testing::Slot;
+using convert::testing::SchoolYearNow;
+using convert::testing::UserRecord;
 
 using Files = std::map<std::string, std::string>;
 
@@ -208,7 +201,6 @@ TEST_F(WholeRun, ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOv
   EXPECT_NE(Read("BX41/Bin/" + ys + "_E.txt").find("41,4,16\r\n"), std::string::npos);
 }
 
-
 std::string V32Record(char state, const std::string& utf8) {
   std::string b(2048, '\0');
   b[32] = state;
@@ -217,14 +209,6 @@ std::string V32Record(char state, const std::string& utf8) {
   const std::string t = text::ToCp932(text::FromUtf8(utf8));
   b.replace(80, t.size(), t);
   return b;
-}
-std::string UserRecord(int32_t number, char kind, std::u16string_view name) {
-  std::string n = text::ToCp932(name);
-  n.resize(16, ' ');
-  return Le32(number) + std::string{kind, '\0'} + n + std::string(2, '\0');
-}
-std::string LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
-  return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
 }
 
 const std::vector<const char*> kV32Markers = {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt",

@@ -22,6 +22,7 @@
 #include "platform/ui/headless.h"
 #include "runtime/build_check.h"
 #include "settings/files/password_scramble.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace launcher::menuindex {
@@ -31,12 +32,6 @@ namespace sfs = std::filesystem;
 using Lines = std::vector<std::u16string>;
 constexpr char16_t kEnter = 13;
 constexpr int kVkReturn = 13;
-
-std::string Bytes(const Lines& lines) {
-  std::string out;
-  for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
 
 struct Start {
   std::string mode;
@@ -88,7 +83,7 @@ class FinderForm : public ::testing::Test {
     proc::SetClock(nullptr);
   }
 
-  void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, Bytes(lines)); }
+  void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, testkit::Cp932Lines(lines)); }
   void SetSystem(std::u16string_view auth) {
     Write(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", {u"1," + std::u16string(auth), u"2,0", u"3,0,1", u"7,1", u"10,0"});
   }
@@ -590,7 +585,7 @@ TEST(MenuFinderFiles, TheMenuListFillsRowsByNumberAndTheRebuildMarksInstalledPro
   testkit::TempDrive drive;
   sfs::create_directories(drive.Host(u"D:\\BX41\\Menu"));
   sfs::create_directories(drive.Host(u"D:\\BXGYO\\BXI"));
-  drive.WriteBytes(kMenuListFile, Bytes({u",24,資料管理,BX41Siryou.EXE,52,登録,s7,s8",
+  drive.WriteBytes(kMenuListFile, testkit::Cp932Lines({u",24,資料管理,BX41Siryou.EXE,52,登録,s7,s8",
                                          u"1,,資料管理２,,53,説明２,x,y",    // no program: not taken
                                          u"1,,,,,追記,x,z",                  // no program: not taken
                                          u"2,,続き,bx41more.exe,,続きの説明,,",  // into row 24

@@ -10,6 +10,7 @@
 #include "launcher/menuindex/menu_files.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
+#include "testkit/bytes.h"
 #include "testkit/child_program.h"
 #include "testkit/program_run.h"
 #include "testkit/temp_drive.h"
@@ -19,13 +20,6 @@ namespace {
 
 namespace sfs = std::filesystem;
 using Lines = std::vector<std::u16string>;
-
-std::string Bytes(const Lines& lines) {
-  std::string out;
-  for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
-std::string U8(std::u16string_view s) { return text::ToUtf8(s); }
 
 class FinderProgram : public ::testing::Test {
  protected:
@@ -42,7 +36,7 @@ class FinderProgram : public ::testing::Test {
     Write(std::u16string(kMenuListFile), {u"1,41,データ復元,bx41restore.exe,1,復元,a,b"});
     Write(std::u16string(kMenuIndexFile), {u"第3版", u"蔵書の点検,41"});
   }
-  void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, Bytes(lines)); }
+  void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, testkit::Cp932Lines(lines)); }
   void StandIn(const std::string& name, const std::string& body) {
     const sfs::path p = drive.Host(u"D:\\BX41\\Bin") / name;
     std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
@@ -83,7 +77,7 @@ TEST_F(FinderProgram, APurposeTypedStartsItsMenuAndTheCloseReturnsToTheEasyLaunc
   StandIn("bx41restore", "echo \"$@\" > '" + given + "'");
   LauncherStandIn("bx41kantan");
   const testkit::ProgramRun run = Run({"5", "ka"},
-                                      "set TMainForm.Emokuteki " + U8(u"点検") + "\n"
+                                      "set TMainForm.Emokuteki " + text::ToUtf8(u"点検") + "\n"
                                       "key TMainForm.Emokuteki Enter\n"
                                       "state TMainForm.Bmenu1\n"
                                       "state TMainForm.Lsepkey\n"
@@ -92,8 +86,8 @@ TEST_F(FinderProgram, APurposeTypedStartsItsMenuAndTheCloseReturnsToTheEasyLaunc
                                       "close TMainForm\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(run.Errors());
-  EXPECT_TRUE(run.State("Bmenu1", {"\"visible\":true", "\"text\":\"" + U8(u"データ復元") + "\""}));
-  EXPECT_TRUE(run.State("Lsepkey", {"\"text\":\"" + U8(u"点検") + "\""}));
+  EXPECT_TRUE(run.State("Bmenu1", {"\"visible\":true", "\"text\":\"" + text::ToUtf8(u"データ復元") + "\""}));
+  EXPECT_TRUE(run.State("Lsepkey", {"\"text\":\"" + text::ToUtf8(u"点検") + "\""}));
   EXPECT_TRUE(run.Has({R"("event":"spawn","mode":"wait","program":"bx41restore.exe","args":"41")"}));
   EXPECT_TRUE(run.Has({"\"event\":\"state\"", "\"form\":\"TMainForm\"", "\"window\":\"normal\""}));
   EXPECT_EQ(testkit::FileLines(given), std::vector<std::string>{"41"});
@@ -101,7 +95,7 @@ TEST_F(FinderProgram, APurposeTypedStartsItsMenuAndTheCloseReturnsToTheEasyLaunc
   EXPECT_TRUE(run.Has({R"("event":"spawn","mode":"overlay","program":"bx41kantan.exe","args":"")"}));
   EXPECT_TRUE(run.Has({R"("event":"standin","program":"bx41kantan","args":"")"}));
   const std::u16string log = Log();
-  EXPECT_NE(log.find(u",109,002,メニュー起動,2,"), std::u16string::npos) << U8(log);
+  EXPECT_NE(log.find(u",109,002,メニュー起動,2,"), std::u16string::npos) << text::ToUtf8(log);
   EXPECT_NE(log.find(u",112,003,メニュー終了,－,"), std::u16string::npos);
   EXPECT_NE(log.find(u",113,004,外部メニューコール,bx41kantan.exe,"), std::u16string::npos);
 }
@@ -111,11 +105,11 @@ TEST_F(FinderProgram, WithoutATerminalFileTheTerminalProgramRunsFirst) {
   StandIn("bx41tanmatu", "printf '1,4\\r\\n' > '" + drive.Host(u"C:\\BX41LENV").string() + "/bxtanmatu.txt'");
   const testkit::ProgramRun run = Run({"5"}, "state TMainForm.Ltanmatu\n");
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_TRUE(run.Shown(U8(u"端末設定ファイルが見つかりません！\\n設定を開始します。")));
+  EXPECT_TRUE(run.Shown(text::ToUtf8(u"端末設定ファイルが見つかりません！\\n設定を開始します。")));
   EXPECT_TRUE(run.Has({R"("event":"spawn","mode":"wait","program":"bx41tanmatu.exe","args":"16 0")"}));
-  EXPECT_TRUE(run.State("Ltanmatu", {U8(u"端末番号：4")}));
+  EXPECT_TRUE(run.State("Ltanmatu", {text::ToUtf8(u"端末番号：4")}));
   const std::u16string log = Log();
-  EXPECT_NE(log.find(u",105,605,端末ファイル不在,bxtanmatu.txt,"), std::u16string::npos) << U8(log);
+  EXPECT_NE(log.find(u",105,605,端末ファイル不在,bxtanmatu.txt,"), std::u16string::npos) << text::ToUtf8(log);
   EXPECT_NE(log.find(u",109,"), std::u16string::npos);
   EXPECT_EQ(log.find(u",106,"), std::u16string::npos);
   EXPECT_NE(drive.ReadCp932(u"D:\\BXGYO\\kidoutanmatu.txt").find(u",-1,5\r\n"), std::u16string::npos);
@@ -123,7 +117,7 @@ TEST_F(FinderProgram, WithoutATerminalFileTheTerminalProgramRunsFirst) {
 
 TEST_F(FinderProgram, StartedWithAnotherNumberItEndsWithItsMessage) {
   const testkit::ProgramRun run = Run({"6"}, "");
-  EXPECT_TRUE(run.Shown(U8(u"このメニューを単独で起動することはできません！")));
+  EXPECT_TRUE(run.Shown(text::ToUtf8(u"このメニューを単独で起動することはできません！")));
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\KIDOU41\\kidoumenu2.txt"));
 }
 

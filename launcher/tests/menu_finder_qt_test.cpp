@@ -22,19 +22,14 @@
 #include "platform/text/codec.h"
 #include "platform/ui_qt/run_program.h"
 #include "settings/files/password_scramble.h"
-#include "testkit/temp_drive.h"
+#include "testkit/bytes.h"
 #include "testkit/qt_view.h"
+#include "testkit/temp_drive.h"
 
 namespace launcher::menuindex {
 namespace {
 
 using Lines = std::vector<std::u16string>;
-
-std::string Bytes(const Lines& lines) {
-  std::string out;
-  for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
 
 class QtFinderForm : public ::testing::Test {
  protected:
@@ -63,7 +58,7 @@ class QtFinderForm : public ::testing::Test {
   }
   ~QtFinderForm() override { proc::SetSpawnObserver(nullptr); }
 
-  void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, Bytes(lines)); }
+  void Write(std::u16string_view path, const Lines& lines) { drive.WriteBytes(path, testkit::Cp932Lines(lines)); }
   void Settle(const std::function<bool()>& done) {
     testkit::PumpQtEvents(done);
   }

@@ -8,8 +8,6 @@
 namespace launcher::menuindex {
 namespace {
 
-std::string U8(std::u16string_view s) { return text::ToUtf8(s); }
-
 TEST(MenuFinderSearch, NormaliseWidthFoldsOnlyLettersAndDigits) {
   EXPECT_EQ(NormaliseWidth(u"ＡＢＣａｂｃ０９ABCxyz"), u"abcabc09abcxyz");
   // Kana, kanji, symbols and half-width katakana stay.
@@ -32,7 +30,7 @@ TEST(MenuFinderSearch, ClassesFollowTheFirstMatchingRule) {
       {u"ＡＺａｚ", u"2222"},
       {u"　。、", u"000"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ClassifyCharacters(c.text), c.classes) << U8(c.text);
+  for (const Case& c : cases) EXPECT_EQ(ClassifyCharacters(c.text), c.classes) << text::ToUtf8(c.text);
 }
 
 TEST(MenuFinderSearch, KeywordsAreTheRunsOfLatinKatakanaAndKanji) {
@@ -51,8 +49,8 @@ TEST(MenuFinderSearch, KeywordsAreTheRunsOfLatinKatakanaAndKanji) {
   };
   for (const Case& c : cases) {
     std::u16string display;
-    EXPECT_EQ(ExtractKeywords(NormaliseWidth(c.typed), display), c.keywords) << U8(c.typed);
-    EXPECT_EQ(display, c.display) << U8(c.typed);
+    EXPECT_EQ(ExtractKeywords(NormaliseWidth(c.typed), display), c.keywords) << text::ToUtf8(c.typed);
+    EXPECT_EQ(display, c.display) << text::ToUtf8(c.typed);
   }
   std::u16string display = u"old/";
   ExtractKeywords(u"本", display);

@@ -16,6 +16,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
+#include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -23,20 +24,6 @@ namespace launcher::menu {
 namespace {
 
 namespace sfs = std::filesystem;
-
-// A fixed answer of the web server.
-testkit::LocalHttpServer::Response Reply(int status, std::string body) {
-  testkit::LocalHttpServer::Response r;
-  r.status = status;
-  r.body = std::move(body);
-  return r;
-}
-
-std::string Crlf(std::initializer_list<std::u16string_view> lines) {
-  std::string bytes;
-  for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
-  return bytes;
-}
 
 // A program file as the build installs it: a bare name holding its stamp.
 std::string ProgramBytes(std::string_view stamp) {
@@ -58,7 +45,7 @@ class MenuForm : public ::testing::Test {
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", "1,1\r\n39,0,111111111,3\r\n");
     sfs::create_directories(drive.Root() / "web");
     // Web communication on, automatic updates off (no build list offer here).
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Crlf({u"3,0,1", u"7,0", u"9,1", u"10,0"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,1", u"7,0", u"9,1", u"10,0"}));
     base = text::ToUtf8(server.Url(u""));
     if (const char* old = std::getenv("BX41_WEB_HOST")) oldHost = old;
     setenv("BX41_WEB_HOST", base.c_str(), 1);
@@ -77,7 +64,7 @@ class MenuForm : public ::testing::Test {
 
   // Three "+" menus: installed builds 30, 40 and none, listed 031, 040, 010.
   void ThreeMenus() {
-    drive.WriteBytes(kMenuListFile, Crlf({u"R4.1004,2019/08/20",
+    drive.WriteBytes(kMenuListFile, testkit::Cp932Lines({u"R4.1004,2019/08/20",
                                           u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031",
                                           u"+,16,端末設定,bx41tanmatu.exe,040,説明B,2019/08/08,040",
                                           u"+,24,蔵書目録,bx41siryou.exe,010,説明C,2019/08/01,010"}));
@@ -122,7 +109,7 @@ TEST_F(MenuForm, ThreeMenusTwoNeedingAnUpdateOneChosenAndDownloaded) {
   ASSERT_TRUE(server.Running()) << server.Error();
   ThreeMenus();
   drive.WriteBytes(kDownloadListFile,
-                   Crlf({u"23,a,b," + server.Url(u"/UpdateMenu/bx41skensaku.exe"),
+                   testkit::Cp932Lines({u"23,a,b," + server.Url(u"/UpdateMenu/bx41skensaku.exe"),
                          u"16,a,b,http://elsewhere.example/UpdateMenu/bx41tanmatu.exe"}));
   TMainForm& f = Start();
   EXPECT_EQ(f.Caption(), u"BibriumV4.1  メニュー管理");
@@ -180,14 +167,14 @@ TEST_F(MenuForm, AWebCopyMarkingAMenuAbsentIsMergedAndCopied) {
   ASSERT_TRUE(server.Running()) << server.Error();
   ThreeMenus();
   server.SetResponse("/UpdateBX41/bx41menulist.csv",
-                     Reply(200, Crlf({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})));
+                     testkit::LocalHttpServer::Response::Of(200, testkit::Cp932Lines({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})));
   TMainForm& f = Start();
   EXPECT_TRUE(f.Lgetweb.Visible());
   EXPECT_EQ(f.SGmenu.Cell(0, 2), u"未実装");
   EXPECT_EQ(f.SGmenu.Cell(4, 2), u"不在 *");
   EXPECT_EQ(f.Llistdate.Caption(), u"2019/09/01");
   EXPECT_EQ(drive.ReadBytes(kMenuListCopyFile),
-            Crlf({u"2019/09/01", u"+,23,書誌検索,bx41skensaku.exe,031,説明A,31,030",
+            testkit::Cp932Lines({u"2019/09/01", u"+,23,書誌検索,bx41skensaku.exe,031,説明A,31,030",
                   u"*,16,端末設定,bx41tanmatu.exe,040,説明B,40,040", u"+,24,蔵書目録,bx41siryou.exe,010,説明C,10,　不在"}));
 }
 
@@ -202,15 +189,15 @@ TEST_F(MenuForm, TheListCommandsKeepTheOldFileOnA404) {
   EXPECT_EQ(drive.ReadBytes(kMenuListFile), old);
   EXPECT_EQ(f.SGmenu.Cell(1, 1), u"23") << "the grid rebuilt from the old file";
 
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(200, Crlf({u"23,a,b,http://x/y.exe"})));
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", testkit::LocalHttpServer::Response::Of(200, testkit::Cp932Lines({u"23,a,b,http://x/y.exe"})));
   app->ClearMessages();
   ASSERT_TRUE(f.URL1->UserClick());
   EXPECT_EQ(Shown(), (std::vector<std::u16string>{std::u16string(kUrlListDownloaded)}));
-  EXPECT_EQ(drive.ReadBytes(kDownloadListFile), Crlf({u"23,a,b,http://x/y.exe"}));
+  EXPECT_EQ(drive.ReadBytes(kDownloadListFile), testkit::Cp932Lines({u"23,a,b,http://x/y.exe"}));
 }
 
 TEST_F(MenuForm, TheRebuildWritesBothListsFromTheInstalledStamps) {
-  drive.WriteBytes(kMenuListFile, Crlf({u"R4.1004,2019/08/20",
+  drive.WriteBytes(kMenuListFile, testkit::Cp932Lines({u"R4.1004,2019/08/20",
                                         u"+,23,書誌検索,bx41skensaku.exe,052,説明A,2019/08/15,052",
                                         u"/,16,端末設定,bx41tanmatu.exe,036,説明B,2019/08/08,036"}));
   drive.WriteBytes(u"D:\\BX41\\Bin\\bx41skensaku", ProgramBytes("BBLD1053,2019/08/30$"));
@@ -218,9 +205,9 @@ TEST_F(MenuForm, TheRebuildWritesBothListsFromTheInstalledStamps) {
   TMainForm& f = Start({"39", "w"});
   ASSERT_TRUE(f.Label2.UserDblClick());
   EXPECT_EQ(drive.ReadBytes(kMenuListFile),
-            Crlf({u"R4.1004,2019/09/05", u"+,23,書誌検索,bx41skensaku.exe,053,説明A,2019/08/30,053",
+            testkit::Cp932Lines({u"R4.1004,2019/09/05", u"+,23,書誌検索,bx41skensaku.exe,053,説明A,2019/08/30,053",
                   u"/,16,端末設定,bx41tanmatu.exe,036,説明B,2019/08/08,036"}));
-  EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Menu\\bx41bldlist.txt"), Crlf({u"23,053", u"16,036"}));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Menu\\bx41bldlist.txt"), testkit::Cp932Lines({u"23,053", u"16,036"}));
   EXPECT_EQ(f.Llistdate.Caption(), u"2019/09/05");
   EXPECT_EQ(Shown(), (std::vector<std::u16string>{std::u16string(kListRebuilt)}));
 
@@ -290,7 +277,7 @@ TEST_F(MenuForm, TheInstallationPackageTheManualAndThePanelsOfTheHelpMenu) {
 class ArchiveForm : public MenuForm {
  protected:
   ArchiveForm() {
-    drive.WriteBytes(kMenuListFile, Crlf({u"R4.1004,2019/09/01",
+    drive.WriteBytes(kMenuListFile, testkit::Cp932Lines({u"R4.1004,2019/09/01",
                                           u"+,23,書誌検索,bx41skensaku.exe,052,説明A,2019/08/15,052",
                                           u"+,39,メニュー管理,bx41menu.exe,028,説明M,2019/06/25,028",
                                           u"*,13,メッセージ,bx41message.exe,016,説明E,2019/06/27,016",

@@ -12,6 +12,7 @@
 #include "launcher/menu/version_archive.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
+#include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -19,20 +20,6 @@ namespace launcher::menu {
 namespace {
 
 namespace sfs = std::filesystem;
-
-// A fixed answer of the web server.
-testkit::LocalHttpServer::Response Reply(int status, std::string body) {
-  testkit::LocalHttpServer::Response r;
-  r.status = status;
-  r.body = std::move(body);
-  return r;
-}
-
-std::string Crlf(std::initializer_list<std::u16string_view> lines) {
-  std::string bytes;
-  for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
-  return bytes;
-}
 
 text::StringList ListOf(std::initializer_list<std::u16string_view> lines) {
   text::StringList list;
@@ -154,8 +141,8 @@ class ListFetch : public ::testing::Test {
   testkit::TempDrive drive;
   testkit::LocalHttpServer server;
   WebHost web;
-  const std::string old = Crlf({u"R4.1004,2019/08/20", u"+,23,書誌検索,bx41skensaku.exe,052,説明A,2019/08/15,052"});
-  const std::string oldUrls = Crlf({u"23,a,b,http://x/bx41skensaku.exe"});
+  const std::string old = testkit::Cp932Lines({u"R4.1004,2019/08/20", u"+,23,書誌検索,bx41skensaku.exe,052,説明A,2019/08/15,052"});
+  const std::string oldUrls = testkit::Cp932Lines({u"23,a,b,http://x/bx41skensaku.exe"});
 };
 
 TEST_F(ListFetch, OnlyA2xxAnswerOfTheListsFormReplacesTheFile) {
@@ -165,7 +152,7 @@ TEST_F(ListFetch, OnlyA2xxAnswerOfTheListsFormReplacesTheFile) {
     std::string body;
     int32_t rc;
   };
-  const std::string good = Crlf({u"R4.1005,2019/09/01", u"+,23,書誌検索,bx41skensaku.exe,053,説明A,2019/08/30,053"});
+  const std::string good = testkit::Cp932Lines({u"R4.1005,2019/09/01", u"+,23,書誌検索,bx41skensaku.exe,053,説明A,2019/08/30,053"});
   const Case cases[] = {
       {200, "<html><body>Not here</body></html>\r\n", -1},
       {404, good, -1},
@@ -175,7 +162,7 @@ TEST_F(ListFetch, OnlyA2xxAnswerOfTheListsFormReplacesTheFile) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.status) + " " + c.body.substr(0, 20));
     drive.WriteBytes(kMenuListFile, old);
-    server.SetResponse("/UpdateBX41/bx41menulist.csv", Reply(c.status, c.body));
+    server.SetResponse("/UpdateBX41/bx41menulist.csv", testkit::LocalHttpServer::Response::Of(c.status, c.body));
     EXPECT_EQ(DownloadMenuList(), c.rc);
     EXPECT_EQ(drive.ReadBytes(kMenuListFile), c.rc == 0 ? good : old);
     text::StringList web;
@@ -188,11 +175,11 @@ TEST_F(ListFetch, OnlyA2xxAnswerOfTheListsFormReplacesTheFile) {
 
 TEST_F(ListFetch, TheDownloadListNeedsOneValidLine) {
   ASSERT_TRUE(server.Running()) << server.Error();
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(200, Crlf({u"23,a,http://x/only-three"})));
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", testkit::LocalHttpServer::Response::Of(200, testkit::Cp932Lines({u"23,a,http://x/only-three"})));
   EXPECT_EQ(DownloadMenuUrls(), -1);
   EXPECT_EQ(drive.ReadBytes(kDownloadListFile), oldUrls);
-  const std::string good = Crlf({u"23,a,b,http://x/new.exe", u"67,a,b,http://x/never"});
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(200, good));
+  const std::string good = testkit::Cp932Lines({u"23,a,b,http://x/new.exe", u"67,a,b,http://x/never"});
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", testkit::LocalHttpServer::Response::Of(200, good));
   EXPECT_EQ(DownloadMenuUrls(), 0);
   EXPECT_EQ(drive.ReadBytes(kDownloadListFile), good);
   UrlTable urls;
@@ -200,7 +187,7 @@ TEST_F(ListFetch, TheDownloadListNeedsOneValidLine) {
   EXPECT_EQ(urls[23], u"http://x/new.exe");
   // Missing: fetched first; still missing after a 404: -1.
   sfs::remove(drive.Host(kDownloadListFile));
-  server.SetResponse("/UpdateBX41/bx41menudown.txt", Reply(404, "no"));
+  server.SetResponse("/UpdateBX41/bx41menudown.txt", testkit::LocalHttpServer::Response::Of(404, "no"));
   EXPECT_EQ(LoadUrlList(urls), -1);
   EXPECT_FALSE(drive.Exists(kDownloadListFile));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
+#include "testkit/bytes.h"
 #include "testkit/child_program.h"
 #include "testkit/local_server.h"
 #include "testkit/program_run.h"
@@ -19,22 +20,6 @@ namespace launcher::menu {
 namespace {
 
 namespace sfs = std::filesystem;
-
-// A fixed answer of the web server.
-testkit::LocalHttpServer::Response Reply(int status, std::string body) {
-  testkit::LocalHttpServer::Response r;
-  r.status = status;
-  r.body = std::move(body);
-  return r;
-}
-
-std::string Crlf(std::initializer_list<std::u16string_view> lines) {
-  std::string bytes;
-  for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
-  return bytes;
-}
-
-std::string U8(std::u16string_view s) { return text::ToUtf8(s); }
 
 constexpr std::u16string_view kMenuList = u"D:\\BX41\\Menu\\bx41menulist.csv";
 constexpr std::u16string_view kCopy = u"D:\\BX41\\Menu\\bx41menulist2.csv";
@@ -51,19 +36,19 @@ class MenuProgram : public ::testing::Test {
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
     System(u"9,1");
-    drive.WriteBytes(kMenuList, Crlf({u"R4.1004,2019/08/20", u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031",
+    drive.WriteBytes(kMenuList, testkit::Cp932Lines({u"R4.1004,2019/08/20", u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031",
                                       u"+,16,端末設定,bx41tanmatu.exe,040,説明B,2019/08/08,040",
                                       u"+,24,蔵書目録,bx41siryou.exe,010,説明C,2019/08/01,010"}));
     Program(u"bx41skensaku", "BBLD1030,2019/07/01$");
     Program(u"bx41tanmatu", "BBLD1040,2019/08/08$");
     Program(u"bx41siryou", "nothing");
     drive.WriteBytes(u"D:\\BX41\\Menu\\bx41menudown.txt",
-                     Crlf({u"23,a,b," + server.Url(u"/UpdateMenu/bx41skensaku.exe"),
+                     testkit::Cp932Lines({u"23,a,b," + server.Url(u"/UpdateMenu/bx41skensaku.exe"),
                            u"16,a,b,http://elsewhere.example/UpdateMenu/bx41tanmatu.exe"}));
   }
   // Web communication on; the key 9 line given.
   void System(std::u16string_view autoUpdate) {
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Crlf({u"3,0,1", u"7,0", autoUpdate, u"10,0"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,1", u"7,0", autoUpdate, u"10,0"}));
   }
   void Program(std::u16string_view name, std::string_view stamp) {
     std::string bytes(2000, '\0');
@@ -79,7 +64,7 @@ class MenuProgram : public ::testing::Test {
     r.exitCode = testkit::RunBuiltProgram(
         "bx41menu", args,
         {"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(), "BX41_UI_TRANSCRIPT=" + transcript.string(),
-         "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(), "BX41_WEB_HOST=" + U8(server.Url(u""))});
+         "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(), "BX41_WEB_HOST=" + text::ToUtf8(server.Url(u""))});
     r.transcript = testkit::FileLines(transcript);
     return r;
   }
@@ -90,7 +75,7 @@ class MenuProgram : public ::testing::Test {
       std::ifstream in(e.path(), std::ios::binary);
       for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const std::string u = U8(text::FromCp932(line));
+        const std::string u = text::ToUtf8(text::FromCp932(line));
         const size_t first = u.find(','), lastTwo = u.rfind(',', u.rfind(',') - 1);
         out.push_back(u.substr(first + 1, lastTwo - first - 1));
       }
@@ -122,23 +107,23 @@ TEST_F(MenuProgram, ChosenUpdatesOpenOnlyTheMakersAddressesAndTheCloseHandsBack)
   EXPECT_TRUE(r.State("Lkousinnum", {"\"text\":\"2\""}));
   EXPECT_TRUE(r.State("Lgetwebnon", {"\"visible\":true"}));
   EXPECT_EQ(r.Count({"\"event\":\"open\""}), 1);
-  EXPECT_TRUE(r.Has({"\"event\":\"open\"", U8(server.Url(u"/UpdateMenu/bx41skensaku.exe"))}));
-  EXPECT_TRUE(r.State("SGmenu", {U8(u"\"終了\"")}));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", text::ToUtf8(server.Url(u"/UpdateMenu/bx41skensaku.exe"))}));
+  EXPECT_TRUE(r.State("SGmenu", {text::ToUtf8(u"\"終了\"")}));
   EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"overlay","program":"bx41start.exe","args":"0"})"}));
-  EXPECT_TRUE(Recorded(U8(u"106,004,Bibriumメニューコール,bx41start.exe 0")));
-  EXPECT_TRUE(Recorded(U8(u"109,003,メニュー終了,－")));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"106,004,Bibriumメニューコール,bx41start.exe 0")));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"109,003,メニュー終了,－")));
   EXPECT_FALSE(drive.Exists(kCopy)) << "the web copy answered 404";
 }
 
 TEST_F(MenuProgram, ANumberedModeGoesBackWithItsNumberAndAGoodWebCopyIsKept) {
   ASSERT_TRUE(server.Running()) << server.Error();
   server.SetResponse("/UpdateBX41/bx41menulist.csv",
-                     Reply(200, Crlf({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})));
+                     testkit::LocalHttpServer::Response::Of(200, testkit::Cp932Lines({u"R4.1005,2019/09/01", u"*,16,端末設定,bx41tanmatu.exe,041,説明B,2019/09/01,041"})));
   const testkit::ProgramRun r = Run({"39", "14"}, "state TMainForm.SGmenu\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.State("SGmenu", {U8(u"\"未実装\""), U8(u"\"不在 *\"")}));
+  EXPECT_TRUE(r.State("SGmenu", {text::ToUtf8(u"\"未実装\""), text::ToUtf8(u"\"不在 *\"")}));
   EXPECT_TRUE(r.Has({R"({"event":"spawn","mode":"overlay","program":"bx41start.exe","args":"14"})"}));
-  EXPECT_TRUE(Recorded(U8(u"106,004,Bibriumメニューコール,bx41start.exe")));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"106,004,Bibriumメニューコール,bx41start.exe")));
   EXPECT_TRUE(drive.Exists(kCopy));
 }
 
@@ -149,9 +134,9 @@ TEST_F(MenuProgram, ModeWFetchesNothingAndDoesNotHandBack) {
   EXPECT_FALSE(r.Has({"\"event\":\"spawn\""}));
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_TRUE(r.State("Lgetwebnon", {"\"visible\":false"}));
-  EXPECT_TRUE(Recorded(U8(u"102,002,メニュー起動,39/w")));
-  EXPECT_TRUE(Recorded(U8(u"109,003,メニュー終了,－")));
-  EXPECT_FALSE(Recorded(U8(u"106,004,Bibriumメニューコール,bx41start.exe 0")));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"102,002,メニュー起動,39/w")));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"109,003,メニュー終了,－")));
+  EXPECT_FALSE(Recorded(text::ToUtf8(u"106,004,Bibriumメニューコール,bx41start.exe 0")));
 }
 
 TEST_F(MenuProgram, ANewerManagerIsOfferedAtActivationAndYesEndsWithoutTheClose) {
@@ -161,9 +146,9 @@ TEST_F(MenuProgram, ANewerManagerIsOfferedAtActivationAndYesEndsWithoutTheClose)
   const testkit::ProgramRun r = Run({"39"}, "answer Yes\n");
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_TRUE(r.Has({"\"caption\":\"更新の確認\"", "\"answer\":\"Yes\""}));
-  EXPECT_TRUE(r.Has({"\"event\":\"open\"", U8(server.Url(u"/UpdateMenu/bx41menu.exe"))}));
-  EXPECT_TRUE(Recorded(U8(u"102,201,アップデート実行,－")));
-  EXPECT_FALSE(Recorded(U8(u"109,003,メニュー終了,－")));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", text::ToUtf8(server.Url(u"/UpdateMenu/bx41menu.exe"))}));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"102,201,アップデート実行,－")));
+  EXPECT_FALSE(Recorded(text::ToUtf8(u"109,003,メニュー終了,－")));
   EXPECT_FALSE(r.Has({"\"event\":\"spawn\""}));
 }
 
@@ -171,10 +156,10 @@ TEST_F(MenuProgram, ThePackageOfAllUpdatesEndsTheManagerAtOnce) {
   ASSERT_TRUE(server.Running()) << server.Error();
   const testkit::ProgramRun r = Run({"39"}, "menu TMainForm.N9\n");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_TRUE(r.Shown(U8(u"実行を選んだ後、ファイルの解凍先表示の画面で、解凍先を\\n　　D:\\nに指定して下さい。")));
-  EXPECT_TRUE(Recorded(U8(u"102,240,一括更新実行,0")));
-  EXPECT_TRUE(r.Has({"\"event\":\"open\"", U8(server.Url(u"/UpdateMenu/bx41packall.EXE"))}));
-  EXPECT_FALSE(Recorded(U8(u"109,003,メニュー終了,－")));
+  EXPECT_TRUE(r.Shown(text::ToUtf8(u"実行を選んだ後、ファイルの解凍先表示の画面で、解凍先を\\n　　D:\\nに指定して下さい。")));
+  EXPECT_TRUE(Recorded(text::ToUtf8(u"102,240,一括更新実行,0")));
+  EXPECT_TRUE(r.Has({"\"event\":\"open\"", text::ToUtf8(server.Url(u"/UpdateMenu/bx41packall.EXE"))}));
+  EXPECT_FALSE(Recorded(text::ToUtf8(u"109,003,メニュー終了,－")));
   EXPECT_FALSE(r.Has({"\"event\":\"spawn\""}));
 }
 

@@ -22,6 +22,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "platform/ui_qt/run_program.h"
+#include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"
@@ -29,20 +30,14 @@
 namespace launcher::menu {
 namespace {
 
-std::string Crlf(std::initializer_list<std::u16string_view> lines) {
-  std::string bytes;
-  for (std::u16string_view l : lines) bytes += text::ToCp932(l) + "\r\n";
-  return bytes;
-}
-
 class QtMenuForm : public ::testing::Test {
  protected:
   QtMenuForm() {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BX41\\Menu"})
       std::filesystem::create_directories(drive.Host(folder));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Crlf({u"3,0,1", u"7,1"}));
-    drive.WriteBytes(kMenuListFile, Crlf({u"R4.1004,2019/08/20",
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,1", u"7,1"}));
+    drive.WriteBytes(kMenuListFile, testkit::Cp932Lines({u"R4.1004,2019/08/20",
                                           u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031",
                                           u"+,16,端末設定,bx41tanmatu.exe,040,説明B,2019/08/08,040",
                                           u"+,24,蔵書目録,bx41siryou.exe,010,説明C,2019/08/01,010"}));

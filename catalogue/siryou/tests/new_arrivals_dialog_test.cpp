@@ -19,7 +19,7 @@ namespace catalogue::siryou {
 namespace {
 
 using testing::CatalogueFixture;
-constexpr std::u16string_view kFile = u"D:\\BXDAT\\新着41.bxi";
+constexpr std::u16string_view kArrivalsFile = u"D:\\BXDAT\\新着41.bxi";
 
 std::string Arrivals(std::initializer_list<int32_t> numbers) {
   std::vector<runtime::NewArrivalEntry> entries;
@@ -31,9 +31,9 @@ std::string Arrivals(std::initializer_list<int32_t> numbers) {
   return runtime::EncodeNewArrivals(entries);
 }
 
-std::vector<int32_t> FileNumbers(const testkit::TempDrive& drive) {
+std::vector<int32_t> ArrivalNumbers(const testkit::TempDrive& drive) {
   std::vector<int32_t> out;
-  for (const runtime::NewArrivalEntry& e : runtime::DecodeNewArrivals(drive.ReadBytes(kFile)))
+  for (const runtime::NewArrivalEntry& e : runtime::DecodeNewArrivals(drive.ReadBytes(kArrivalsFile)))
     out.push_back(e.registrationNumber);
   return out;
 }
@@ -77,7 +77,7 @@ TEST_F(NbookDialog, LoadMarkDeleteAndSave) {
   data.Holding(2005, u"00,002005,$G5,$$");
   data.Bib(2005, u"00,002005,$A1誰か,$$");
   std::filesystem::create_directories(p.drive.Host(u"D:\\BXDAT\\ZLDATA41\\LSYOSIn7"));
-  p.drive.WriteBytes(kFile, Arrivals({2001, 2002, 2005, 7001, 8001}));
+  p.drive.WriteBytes(kArrivalsFile, Arrivals({2001, 2002, 2005, 7001, 8001}));
   TNbookDialog& d = Start();
   InDialog(d, [&] {
     EXPECT_EQ(d.Lnbooknum.Caption(), u"2");
@@ -95,13 +95,13 @@ TEST_F(NbookDialog, LoadMarkDeleteAndSave) {
     EXPECT_EQ(d.SGnbook.Cell(1, 1), u"");
     ASSERT_TRUE(d.Bsavenbook.UserClick());
     EXPECT_FALSE(d.Bsavenbook.Enabled());
-    EXPECT_EQ(FileNumbers(p.drive), (std::vector<int32_t>{2001, 7001}));
+    EXPECT_EQ(ArrivalNumbers(p.drive), (std::vector<int32_t>{2001, 7001}));
   });
   EXPECT_TRUE(std::filesystem::exists(p.drive.Host(u"C:\\BX41LENV\\BXZ\\bxz_siryou_4.txt")));
 }
 
 TEST_F(NbookDialog, DuplicatesUndoAndTheSavesThatCannotBeMade) {
-  p.drive.WriteBytes(kFile, Arrivals({2001, 2002, 2001, 2001, 2002}));
+  p.drive.WriteBytes(kArrivalsFile, Arrivals({2001, 2002, 2001, 2001, 2002}));
   TNbookDialog& d = Start();
   InDialog(d, [&] {
     ASSERT_TRUE(d.BdelDupri.UserClick());
@@ -114,19 +114,19 @@ TEST_F(NbookDialog, DuplicatesUndoAndTheSavesThatCannotBeMade) {
 
     // Another terminal saved meanwhile: refused, the file as it was.
     const std::string other = Arrivals({2002});
-    p.drive.WriteBytes(kFile, other);
+    p.drive.WriteBytes(kArrivalsFile, other);
     ASSERT_TRUE(d.Bsavenbook.UserClick());
     EXPECT_TRUE(p.Shown(kNewArrivalStale));
-    EXPECT_TRUE(testkit::BytesEqual(other, p.drive.ReadBytes(kFile)));
+    EXPECT_TRUE(testkit::BytesEqual(other, p.drive.ReadBytes(kArrivalsFile)));
     EXPECT_EQ(d.SGnbook.Cell(1, 4), u"002002");
     EXPECT_TRUE(d.Bsavenbook.Enabled());
 
     // A folder in the file's place: the failure, its record, the grid kept.
-    std::filesystem::remove(p.drive.Host(kFile));
-    std::filesystem::create_directories(p.drive.Host(kFile) / "x");
+    std::filesystem::remove(p.drive.Host(kArrivalsFile));
+    std::filesystem::create_directories(p.drive.Host(kArrivalsFile) / "x");
     ASSERT_TRUE(d.Bsavenbook.UserClick());
     EXPECT_TRUE(p.Shown(kNewArrivalNotSaved));
-    EXPECT_TRUE(std::filesystem::is_directory(p.drive.Host(kFile) / "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(p.drive.Host(kArrivalsFile) / "x"));
     EXPECT_EQ(d.Lnbooknum.Caption(), u"5");
   });
   bool logged = false;
@@ -148,7 +148,7 @@ TEST_F(NbookDialog, CandidatesBeyondFiveThousandRowsStayInTheList) {
     e.registrationNumber = i % 260 + 1;
     entries.push_back(e);
   }
-  p.drive.WriteBytes(kFile, runtime::EncodeNewArrivals(entries));
+  p.drive.WriteBytes(kArrivalsFile, runtime::EncodeNewArrivals(entries));
   TNbookDialog& d = Start();
   InDialog(d, [&] {
     EXPECT_EQ(d.Lnbooknum.Caption(), u"4999");
@@ -170,7 +170,7 @@ TEST_F(NbookDialog, CandidatesBeyondFiveThousandRowsStayInTheList) {
 
 TEST_F(NbookDialog, TheImportAppendsAndReloads) {
   data.States({{4000, 0}});
-  p.drive.WriteBytes(kFile, "");
+  p.drive.WriteBytes(kArrivalsFile, "");
   std::string old;
   for (int32_t n : {2003, 4000}) {
     for (int i = 0; i < 4; ++i) old += char((uint32_t(n) >> (8 * i)) & 0xff);
@@ -193,7 +193,7 @@ TEST_F(NbookDialog, TheImportAppendsAndReloads) {
     EXPECT_FALSE(d.Pconvert.Visible());
     EXPECT_EQ(d.Econvertfile.Text(), u"");
   });
-  EXPECT_EQ(FileNumbers(p.drive), std::vector<int32_t>{2003});
+  EXPECT_EQ(ArrivalNumbers(p.drive), std::vector<int32_t>{2003});
 }
 
 TEST_F(NbookDialog, PagingAndGestures) {
@@ -242,11 +242,11 @@ TEST_F(NbookDialog, AResizedWindowRescalesTheGrid) {
 }
 
 TEST_F(NbookDialog, AfterARefusedSaveTheNextOpenReloads) {
-  p.drive.WriteBytes(kFile, Arrivals({2001, 2002}));
+  p.drive.WriteBytes(kArrivalsFile, Arrivals({2001, 2002}));
   TNbookDialog& d = Start();
   InDialog(d, [&] {
     EXPECT_EQ(d.Lnbooknum.Caption(), u"2");
-    p.drive.WriteBytes(kFile, Arrivals({2003, 2002, 2001}));
+    p.drive.WriteBytes(kArrivalsFile, Arrivals({2003, 2002, 2001}));
     ASSERT_TRUE(d.SGnbook.UserSelectRow(0));
     ASSERT_TRUE(d.Bdelsel.UserClick());
     ASSERT_TRUE(d.Bsavenbook.UserClick());
@@ -257,11 +257,11 @@ TEST_F(NbookDialog, AfterARefusedSaveTheNextOpenReloads) {
     EXPECT_EQ(d.Lnbooknum.Caption(), u"3");
     EXPECT_EQ(d.SGnbook.Cell(1, 0), u"002003");
   });
-  EXPECT_EQ(FileNumbers(p.drive), (std::vector<int32_t>{2003, 2002, 2001}));
+  EXPECT_EQ(ArrivalNumbers(p.drive), (std::vector<int32_t>{2003, 2002, 2001}));
 }
 
 TEST_F(NbookDialog, SelectedCandidatesGoInFromTheLastSelected) {
-  p.drive.WriteBytes(kFile, Arrivals({2001}));
+  p.drive.WriteBytes(kArrivalsFile, Arrivals({2001}));
   TNbookDialog& d = Start();
   InDialog(d, [&] {
     ASSERT_TRUE(d.Ltuika.UserClick());

@@ -14,6 +14,7 @@
 #include "runtime/catalogue_record.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/index_tree.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {
@@ -100,12 +101,6 @@ class IndexRunTest : public ::testing::Test {
   RecordingSink sink_;
 };
 
-std::string FromHex(std::string_view hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 3) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-  return out;
-}
-
 std::vector<std::string> Buckets(const std::filesystem::path& root) {
   std::vector<std::string> out;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
@@ -132,7 +127,7 @@ TEST_F(IndexRunTest, OneRecordEndToEnd) {
   EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\52\\0\\49"), "3,4101010013,1\r\n");
   EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\55\\0\\55"), "3,779.8,1\r\n");
   EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\98"), "3,ab,1\r\n");
-  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\34\\97\\36"), FromHex("33 2C 83 41 83 43 83 45 2C 31 0D 0A"));
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\34\\97\\36"), testkit::FromHex("33 2C 83 41 83 43 83 45 2C 31 0D 0A"));
 }
 
 TEST_F(IndexRunTest, RunLogAndSummary) {

@@ -11,8 +11,6 @@
 namespace maintenance::index {
 namespace {
 
-std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
-
 class IndexFiles : public ::testing::Test {
  protected:
   testkit::TempDrive drive_;
@@ -134,7 +132,7 @@ TEST_F(IndexFiles, DictionariesHoldingANulAreNotLoaded) {
       {runtime::kVariantFile, "\x90\x7D,\x88\xC1\r\n"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.file));
+    SCOPED_TRACE(text::ToUtf8(c.file));
     for (const bool nul : {true, false}) {
       drive_.WriteBytes(c.file, nul ? c.text + std::string(1, '\0') + "x\r\n" : c.text);
       IndexDictionaries d;
@@ -163,7 +161,7 @@ TEST_F(IndexFiles, KanaWordsKeepTheLongestOfASharedBeginning) {
       {u"ねこ\r\nねこ\r\n,,\r\n", {u"ねこ"}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.file));
+    SCOPED_TRACE(text::ToUtf8(c.file));
     drive_.WriteCp932(runtime::kKanaWordFile, c.file);
     IndexDictionaries d;
     EXPECT_EQ(d.LoadKanaWordDictionary(), 0);

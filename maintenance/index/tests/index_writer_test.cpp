@@ -14,11 +14,11 @@
 #include <unistd.h>
 
 #include "platform/fs/files.h"
+#include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
-#include "platform/text/unicode.h"
 #include "platform/text/string_list.h"
-#include "platform/proc/clock.h"
+#include "platform/text/unicode.h"
 #include "runtime/index_tree.h"
 #include "runtime/result.h"
 #include "testkit/bytes.h"
@@ -28,14 +28,6 @@ namespace maintenance::index {
 namespace {
 
 using Keys = std::vector<std::u16string>;
-
-std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
-
-std::string FromHex(std::string_view hex) {
-  std::string out;
-  for (size_t i = 0; i + 1 < hex.size(); i += 3) out += static_cast<char>(std::stoi(std::string(hex.substr(i, 2)), nullptr, 16));
-  return out;
-}
 
 class IndexTreeTest : public ::testing::Test {
  protected:
@@ -75,7 +67,7 @@ TEST(IndexTreeLayout, BucketPathsAndLines) {
       {u"a", u""},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.key));
+    SCOPED_TRACE(text::ToUtf8(c.key));
     EXPECT_EQ(runtime::BucketPath(c.key), c.path);
   }
   EXPECT_EQ(runtime::IndexLine(1000042, u"ab"), u"42,ab,1");
@@ -88,7 +80,7 @@ TEST_F(IndexTreeTest, BucketBytes) {
     writer.WriteRecordKeys(42, {u"本棚"});
     ASSERT_EQ(writer.Flush(), 0);
   }
-  const std::string shelf = FromHex("34 32 2C 96 7B 92 49 2C 31 0D 0A");
+  const std::string shelf = testkit::FromHex("34 32 2C 96 7B 92 49 2C 31 0D 0A");
   EXPECT_EQ(Bucket(u"\\BXIDX\\44\\81\\90"), shelf);
   {
     IndexWriter writer;
@@ -121,7 +113,7 @@ TEST_F(IndexTreeTest, BucketBytes) {
     writer.WriteRecordKeys(3, {u"㐀山"});
     ASSERT_EQ(writer.Flush(), 0);
   }
-  EXPECT_EQ(Bucket(u"\\BXIDX\\0\\56\\113"), FromHex("33 2C 3F 8E 52 2C 31 0D 0A"));
+  EXPECT_EQ(Bucket(u"\\BXIDX\\0\\56\\113"), testkit::FromHex("33 2C 3F 8E 52 2C 31 0D 0A"));
 }
 
 TEST_F(IndexTreeTest, NoImplicitRootAndFailuresNameTheSmallestNumber) {
@@ -419,7 +411,7 @@ TEST_F(IndexTreeTest, ClearingTheNationalTree) {
   std::vector<std::u16string> shown;
   EXPECT_EQ(ClearNationalIndex(log_, [&](std::u16string_view f) { shown.emplace_back(f); }), 0);
   for (const char16_t* file : {u"\\BXZSX\\12\\34\\5", u"\\BXZSX\\12\\34\\77", u"\\BXZSX\\00\\99\\0"}) {
-    EXPECT_FALSE(drive_.Exists(file)) << Utf8(file);
+    EXPECT_FALSE(drive_.Exists(file)) << text::ToUtf8(file);
   }
   EXPECT_TRUE(drive_.Exists(u"\\BXZSX\\12\\34"));
   EXPECT_TRUE(drive_.Exists(u"\\BXZSX\\00\\99"));
@@ -650,7 +642,7 @@ TEST_F(IndexTreeTest, WritersAtOnceLoseNoLine) {
         lines.insert(bytes.substr(at, end - at));
         at = end + 2;
       }
-      ASSERT_EQ(lines, expected[path]) << Utf8(path);
+      ASSERT_EQ(lines, expected[path]) << text::ToUtf8(path);
     }
     EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
   }

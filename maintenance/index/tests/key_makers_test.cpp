@@ -18,8 +18,6 @@ namespace {
 
 using Keys = std::vector<std::u16string>;
 
-std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
-
 Keys Sorted(Keys v) {
   std::sort(v.begin(), v.end());
   return v;
@@ -49,7 +47,7 @@ TEST(KeyMakers, AuthorNames) {
       {u"1886", {}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.author));
+    SCOPED_TRACE(text::ToUtf8(c.author));
     runtime::SearchKey keys;
     const std::u16string v = runtime::NormaliseKeyText(c.author);
     keys.ClassifyChars(v);
@@ -71,7 +69,7 @@ TEST(KeyMakers, AuthorReadings) {
       {u"abc", {u"", u""}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.reading));
+    SCOPED_TRACE(text::ToUtf8(c.reading));
     runtime::SearchKey keys;
     const std::u16string v = runtime::NormaliseKeyText(c.reading);
     keys.ClassifyChars(v);
@@ -101,7 +99,7 @@ TEST(KeyMakers, ClassIsbnOriginalTitle) {
       {NormaliseOriginalTitleKey, u"the　old man", u"theoldman"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.value));
+    SCOPED_TRACE(text::ToUtf8(c.value));
     EXPECT_EQ(c.make(c.value), c.key);
   }
 }
@@ -123,7 +121,7 @@ TEST(KeyMakers, Dates) {
       {u"H31", u"", {stars}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.value));
+    SCOPED_TRACE(text::ToUtf8(c.value));
     runtime::SearchKey keys;
     EXPECT_EQ(NormaliseDateKey(keys, c.value), c.key);
     EXPECT_EQ(Added(keys), c.added);
@@ -141,7 +139,7 @@ TEST(KeyMakers, PhraseKeys) {
       {u"", u""},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.value));
+    SCOPED_TRACE(text::ToUtf8(c.value));
     runtime::SearchKey keys;
     AddPhraseKey(keys, c.value);
     EXPECT_EQ(Added(keys), Keys{c.key});
@@ -309,7 +307,7 @@ TEST_F(RecordKeysTest, KeysComeInCompareTextOrder) {
   LoadDictionaries();
   const RecordKeys keys = Make(u",$v1,$T1Zebra,$T2あいう,$S123,$sアイウ,$bK913", u"");
   for (size_t i = 1; i < keys.keys.size(); ++i) {
-    EXPECT_LT(text::CompareText(keys.keys[i - 1], keys.keys[i]), 0) << Utf8(keys.keys[i]);
+    EXPECT_LT(text::CompareText(keys.keys[i - 1], keys.keys[i]), 0) << text::ToUtf8(keys.keys[i]);
   }
 }
 
@@ -346,7 +344,7 @@ TEST_F(RecordKeysTest, IndexedCompoundsAndSortEqualThePlainOnes) {
     dictionaries.IndexLists();
     for (int n = 0; n < 10; ++n) {
       const std::u16string t = word(0, 12);
-      SCOPED_TRACE(Utf8(t));
+      SCOPED_TRACE(text::ToUtf8(t));
       runtime::SearchKey fast, plain;
       plain.Keys().SetSorted(false);
       fast.Keys().SetSorted(false);
@@ -398,7 +396,7 @@ TEST_F(RecordKeysTest, OneWalkOverThePhraseEqualsThePlainRules) {
     fast.IndexLists();
     for (int n = 0; n < 8; ++n) {
       const std::u16string t = word(1, 24);
-      SCOPED_TRACE(Utf8(t));
+      SCOPED_TRACE(text::ToUtf8(t));
       std::u16string left[2];
       Keys keys[2];
       int k = 0;

@@ -9,8 +9,6 @@
 namespace maintenance::index {
 namespace {
 
-std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
-
 struct BasicCase {
   const char* name;
   std::u16string text;
@@ -135,7 +133,7 @@ TEST(ParseIndexLocalRecord, LedgerDateClassAndExtraData) {
       {u",$v1,$O一,$O二", u"", u"", u"basic", u"/一/二"},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.text));
+    SCOPED_TRACE(text::ToUtf8(c.text));
     IndexRecordFields fields;
     fields.class2 = u"basic";
     ASSERT_EQ(ParseIndexLocalRecord(c.text, items, fields), 0);
@@ -178,7 +176,7 @@ TEST(ExtractClassKeywords, BetweenTheMarkAndTheFirstDoubleSlash) {
       {u"分類キーワード:" + std::u16string(499, u'a') + u"//", u""},  // "//" cut by the 500 units
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.text.substr(0, 20)));
+    SCOPED_TRACE(text::ToUtf8(c.text.substr(0, 20)));
     EXPECT_EQ(ExtractClassKeywords(c.text), c.keywords);
   }
 }

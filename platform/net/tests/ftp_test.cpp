@@ -178,13 +178,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, FtpTest,
                                            ServerKind{"PassiveListOnly", FtpMode::kPassive, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The files of a server folder, sorted, to see that no temporary stays.
-std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using net::testing::NamesIn;
 
 // Uploads replace a file only whole: every way one can go wrong leaves the
 // old server file and no temporary beside it.

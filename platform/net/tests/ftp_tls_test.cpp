@@ -20,12 +20,7 @@ using net::testing::ReadHostFile;
 using net::testing::WriteHostFile;
 using testkit::LocalVsftpd;
 
-std::vector<std::string> NamesIn(const std::filesystem::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using net::testing::NamesIn;
 
 bool Has(const std::vector<FtpEntry>& entries, std::u16string_view name, bool folder) {
   return std::any_of(entries.begin(), entries.end(),

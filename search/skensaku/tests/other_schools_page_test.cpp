@@ -29,7 +29,7 @@ using Lines = std::vector<std::u16string>;
 
 using testkit::Cp932Lines;
 
-void WriteHost(const sfs::path& file, const Lines& lines) {
+void WriteListFile(const sfs::path& file, const Lines& lines) {
   sfs::create_directories(file.parent_path());
   std::ofstream(file, std::ios::binary) << Cp932Lines(lines);
 }
@@ -44,10 +44,10 @@ class PageTest : public ::testing::Test {
     proc::SetClock(clock);
     y = drive.AddDrive(u"Y:");
     drive.WriteCp932(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", u"1,0\r\n2,Y\r\n5,1,東部\r\n6,kariuke\r\n");
-    WriteHost(y / "env" / "user.txt",
+    WriteListFile(y / "env" / "user.txt",
               {u"7,第一小学校,1,東部", u"27,南中学校,1,東部", u"41,北小学校,1,東部", u"52,西小学校,2,西部"});
-    WriteHost(y / "env" / "tiiki.txt", {u"1,東部", u"2,西部"});
-    WriteHost(y / "data" / "05" / "92" / "00",
+    WriteListFile(y / "env" / "tiiki.txt", {u"1,東部", u"2,西部"});
+    WriteListFile(y / "data" / "05" / "92" / "00",
               {u"10109205,12,7,1,30", u"10109205,3456,27,3,21", u"10109205,88,41,5,38", u"10109205,99,52,5,35"});
   }
   ~PageTest() override { proc::SetClock(nullptr); }
@@ -183,11 +183,11 @@ TEST(FtpPageTest, TheRequestGoesToTheServerRowOfTheSchool) {
   const std::u16string pw = runtime::ScrambleSetting(u"Pw2024x", 1);
   drive.WriteCp932(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
                    u"1,1\r\n5,1,東部\r\n6,kariuke\r\n11," + server.HostPort() + u"\r\n12,lib\r\n13," + pw + u"\r\n");
-  WriteHost(ftp / "env" / "tiiki.txt", {u"1,東部"});
-  WriteHost(ftp / "env" / "user.txt", {u"7,第一小学校,1,東部", u"41,北小学校,1,東部"});
-  WriteHost(ftp / "env" / "TiikiSVlist.txt", {u"1," + server.HostPort() + u",group-east,lib," + pw + u",21",
+  WriteListFile(ftp / "env" / "tiiki.txt", {u"1,東部"});
+  WriteListFile(ftp / "env" / "user.txt", {u"7,第一小学校,1,東部", u"41,北小学校,1,東部"});
+  WriteListFile(ftp / "env" / "TiikiSVlist.txt", {u"1," + server.HostPort() + u",group-east,lib," + pw + u",21",
                                               u"5," + server.HostPort() + u",group-west,lib," + pw + u",21"});
-  WriteHost(ftp / "group-west" / "data" / "05" / "92" / "00", {u"10109205,88,41,5,38"});
+  WriteListFile(ftp / "group-west" / "data" / "05" / "92" / "00", {u"10109205,88,41,5,38"});
 
   auto sharing = std::make_unique<SharingState>();
   ui::Application app{std::make_unique<ui::HeadlessBackend>()};

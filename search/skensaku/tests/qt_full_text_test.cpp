@@ -30,7 +30,7 @@
 namespace search::skensaku {
 namespace {
 
-QString Q(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
+QString QText(std::u16string_view s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
 
 class QtFullText : public ::testing::Test {
  protected:
@@ -61,10 +61,10 @@ class QtFullText : public ::testing::Test {
     bool ascii = true;
     for (char16_t c : text) ascii = ascii && c < 0x80;
     if (ascii) {
-      QTest::keyClicks(edit, Q(text));
+      QTest::keyClicks(edit, QText(text));
     } else {
       QInputMethodEvent commit;
-      commit.setCommitString(Q(text));
+      commit.setCommitString(QText(text));
       QCoreApplication::sendEvent(edit, &commit);
     }
   }

@@ -17,16 +17,11 @@
 #include "runtime/index_tree.h"
 #include "runtime/record_state.h"
 #include "runtime/tagged_fields.h"
+#include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {
 namespace {
-
-std::string Lines(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
 
 class SearchFlow : public ::testing::Test {
  protected:
@@ -34,8 +29,8 @@ class SearchFlow : public ::testing::Test {
     for (std::u16string_view f : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV",
                                   u"D:\\BXRUIGO", u"D:\\BXIDX", u"D:\\BXDAT\\BXZFLAG41", u"D:\\BXDAT\\ZBDATA41", u"D:\\BXDAT\\ZLDATA41"})
       std::filesystem::create_directories(drive.Host(f));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,0,5", u"7,1", u"9,1"}));
-    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu_skensaku.txt", Lines({u"6,0,0"}));  // cut at separators only
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,5", u"7,1", u"9,1"}));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu_skensaku.txt", testkit::Cp932Lines({u"6,0,0"}));  // cut at separators only
     runtime::WriteControlRecord({.recordCount = 40, .lastRegistrationNumber = 40, .highestBlockIndex = 0});
     Bucket(u"xy", {u"3,xyz,1", u"3,xy,1", u"8,xy,1", u"12,xyw,1"});
     Bucket(u"pq", {u"8,pq,1", u"12,pqr,1"});
@@ -54,7 +49,7 @@ class SearchFlow : public ::testing::Test {
     proc::SetArguments(2, argv);
   }
   void Bucket(std::u16string_view key, std::initializer_list<std::u16string_view> lines) {
-    drive.WriteBytes(u"D:" + runtime::BucketPath(key), Lines(lines));
+    drive.WriteBytes(u"D:" + runtime::BucketPath(key), testkit::Cp932Lines(lines));
   }
   void Holding(int32_t n, std::u16string_view title) {
     ASSERT_EQ(runtime::WriteHoldingRecord(n, runtime::RecordTextBuilder(n).Add(u"T", title).Text()), 0);
@@ -114,7 +109,7 @@ TEST_F(SearchFlow, APhraseIsCutLookedUpOrderedAndCounted) {
 
 TEST_F(SearchFlow, TheMatchRateLimitDecidesTheListedCount) {
   // 25 percent lists all four; after the edited search with 50, two of four.
-  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu_skensaku.txt", Lines({u"2,25,", u"6,0,0"}));
+  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu_skensaku.txt", testkit::Cp932Lines({u"2,25,", u"6,0,0"}));
   TMainForm& form = Start();
   Search(form, u"xy/pq/rs");
   EXPECT_EQ(form.LBitiran.Count(), 4);

@@ -14,12 +14,12 @@ namespace {
 using testing::LoggedRecord;
 using SchoolSettingsFile = testing::SettingsFiles;
 
-constexpr std::u16string_view kPath = u"D:\\BXGYO\\BXI\\school41.txt";
+constexpr std::u16string_view kSchoolPath = u"D:\\BXGYO\\BXI\\school41.txt";
 
 TEST_F(SchoolSettingsFile, MissingFileGetsTheSchoolProgramsDefault) {
   SchoolTable table;
   ASSERT_EQ(LoadSchoolSettings(table), 0);
-  ExpectFile(kPath, {u"1,---", u"2,--------", u"3,3", u"4,10", u"5,50"});
+  ExpectFile(kSchoolPath, {u"1,---", u"2,--------", u"3,3", u"4,10", u"5,50"});
   const SchoolFields f = FieldsOf(table);
   EXPECT_EQ(f.SchoolNumber, u"---");
   EXPECT_EQ(f.SchoolName, u"--------");
@@ -32,14 +32,14 @@ TEST_F(SchoolSettingsFile, MissingFileGetsTheSchoolProgramsDefault) {
 
 TEST_F(SchoolSettingsFile, SystemProgramsDefaultIsWrittenOnceAndLogged) {
   EXPECT_EQ(WriteSchoolDefaultBySystem(program), 1);
-  ExpectFile(kPath, {u"1,1", u"2,学校名未入力", u"3,3", u"4,10", u"5,50", u"8,0"});
+  ExpectFile(kSchoolPath, {u"1,1", u"2,学校名未入力", u"3,3", u"4,10", u"5,50", u"8,0"});
   EXPECT_EQ(WriteSchoolDefaultBySystem(program), 0);
   EXPECT_EQ(Logged(), (std::vector<LoggedRecord>{
                           {u"001", u"507", u"学校設定ファイルを初期化", u"－"}}));
 }
 
 TEST_F(SchoolSettingsFile, KeyTableKeepsZeroToNineteenInAscendingOrderLaterLineWinning) {
-  WriteLines(kPath, {u"12,twelve", u"1,7", u"2,北小学校", u"25,gone", u"-1,gone", u"8,0",
+  WriteLines(kSchoolPath, {u"12,twelve", u"1,7", u"2,北小学校", u"25,gone", u"-1,gone", u"8,0",
                      u"1,9", u"5", u"3,", u"0,zero"});
   SchoolTable table;
   ASSERT_EQ(LoadSchoolSettings(table), 0);
@@ -48,24 +48,24 @@ TEST_F(SchoolSettingsFile, KeyTableKeepsZeroToNineteenInAscendingOrderLaterLineW
   EXPECT_EQ(table.Value(3), u"");
   program.values.ExclusiveMode = 0;
   ASSERT_EQ(SaveSchoolSettings(program, table), 0);
-  ExpectFile(kPath, {u"0,zero", u"1,9", u"2,北小学校", u"8,0", u"12,twelve"});
+  ExpectFile(kSchoolPath, {u"0,zero", u"1,9", u"2,北小学校", u"8,0", u"12,twelve"});
 }
 
 TEST_F(SchoolSettingsFile, KeyTextIsKeptAsRead) {
-  WriteLines(kPath, {u"01,007", u"+2,name"});
+  WriteLines(kSchoolPath, {u"01,007", u"+2,name"});
   SchoolTable table;
   ASSERT_EQ(LoadSchoolSettings(table), 0);
   ASSERT_EQ(SaveSchoolSettings(program, table), 0);
-  ExpectFile(kPath, {u"01,007", u"+2,name"});
+  ExpectFile(kSchoolPath, {u"01,007", u"+2,name"});
 }
 
 TEST_F(SchoolSettingsFile, EmptyFieldKeepsTheStoredValueAndFieldsGetDecimalKeys) {
-  WriteLines(kPath, {u"01,007", u"2,旧名", u"3,3"});
+  WriteLines(kSchoolPath, {u"01,007", u"2,旧名", u"3,3"});
   SchoolTable table;
   ASSERT_EQ(LoadSchoolSettings(table), 0);
   ApplySchoolFields(table, {u"012", u"", u"6", u"", u"40"});
   ASSERT_EQ(SaveSchoolSettings(program, table), 0);
-  ExpectFile(kPath, {u"1,012", u"2,旧名", u"3,6", u"5,40"});
+  ExpectFile(kSchoolPath, {u"1,012", u"2,旧名", u"3,6", u"5,40"});
 }
 
 TEST_F(SchoolSettingsFile, NameWithBlankCommaOrQuoteReadsBackWhole) {
@@ -80,14 +80,14 @@ TEST_F(SchoolSettingsFile, NameWithBlankCommaOrQuoteReadsBackWhole) {
 
 TEST_F(SchoolSettingsFile, LockTakenElsewhereReturnsMinus3AndLeavesTheFile) {
   const std::vector<std::u16string> before = {u"1,007", u"2,name"};
-  WriteLines(kPath, before);
+  WriteLines(kSchoolPath, before);
   SchoolTable table;
   ASSERT_EQ(LoadSchoolSettings(table), 0);
   ApplySchoolFields(table, {u"008", u"", u"", u"", u""});
   HoldLock(kSchoolSettingsLock);
   program.values.ExclusiveMode = 1;
   EXPECT_EQ(SaveSchoolSettings(program, table), kSchoolLockNotObtained);
-  ExpectFile(kPath, before);
+  ExpectFile(kSchoolPath, before);
 }
 
 TEST_F(SchoolSettingsFile, SaveWithoutExclusiveControlRemovesAStaleLock) {
@@ -105,10 +105,10 @@ TEST_F(SchoolSettingsFile, SaveSchoolFilesWritesTheFileOfItsType) {
   ApplySchoolFields(table, {u"005", u"", u"", u"", u""});
   const MasterAccountEdit account = {u"admin", u"pw", u"pw", ScramblePassword(u"pw")};
   ASSERT_EQ(SaveSchoolFiles(program, 1, table, account), 0);
-  ExpectFile(kPath, {u"1,---", u"2,--------", u"3,3", u"4,10", u"5,50"});
+  ExpectFile(kSchoolPath, {u"1,---", u"2,--------", u"3,3", u"4,10", u"5,50"});
   ExpectFile(u"D:\\BXGYO\\BXI\\scrt.bxi", {u"3,admin," + ScramblePassword(u"pw")});
   ASSERT_EQ(SaveSchoolFiles(program, 0, table, account), 0);
-  ExpectFile(kPath, {u"1,005", u"2,--------", u"3,3", u"4,10", u"5,50"});
+  ExpectFile(kSchoolPath, {u"1,005", u"2,--------", u"3,3", u"4,10", u"5,50"});
 }
 
 TEST_F(SchoolSettingsFile, MissingFolderGivesMinus1) {

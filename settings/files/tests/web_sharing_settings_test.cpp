@@ -19,7 +19,7 @@ namespace {
 
 using WebSharingFile = testing::SettingsFiles;
 
-const std::u16string kPath = u"D:" + std::u16string(kWebSharingSettingsPath);
+const std::u16string kSharingPath = u"D:" + std::u16string(kWebSharingSettingsPath);
 
 text::StringList ListOf(const std::vector<std::u16string>& lines) {
   text::StringList list;
@@ -38,7 +38,7 @@ TEST_F(WebSharingFile, ExampleFileReadsWritesBackAndFollowsKeyOneAtEveryRead) {
   const std::vector<std::u16string> file = {
       u"1,1", u"2,q", u"5,3,北部", u"11,127.0.0.1:2121", u"12,lib", u"13," + scrambled,
       u"14,2121", u"15,area7"};
-  WriteLines(kPath, file);
+  WriteLines(kSharingPath, file);
 
   WebSharingRead read;
   ASSERT_EQ(LoadWebShareSettings(read), 0);
@@ -54,12 +54,12 @@ TEST_F(WebSharingFile, ExampleFileReadsWritesBackAndFollowsKeyOneAtEveryRead) {
   EXPECT_EQ(read.server.ftpUser, u"lib");
 
   ASSERT_EQ(SaveWebSharingSettings(read.settings), 0);
-  ExpectFile(kPath, {u"1,1", u"2,Q", u"3,1", u"4,30", u"5,3,北部", u"6,", u"11,127.0.0.1:2121",
+  ExpectFile(kSharingPath, {u"1,1", u"2,Q", u"3,1", u"4,30", u"5,3,北部", u"6,", u"11,127.0.0.1:2121",
                      u"12,lib", u"13," + scrambled, u"14,2121", u"15,area7"});
 
   std::vector<std::u16string> shared = file;
   shared[0] = u"1,0";
-  WriteLines(kPath, shared);
+  WriteLines(kSharingPath, shared);
   ASSERT_EQ(LoadWebShareSettings(read), 0);
   EXPECT_FALSE(read.server.ftp);
   EXPECT_FALSE(read.settings.ftp);
@@ -213,11 +213,11 @@ TEST_F(WebSharingFile, WriterRefusesValuesTheFileCannotHoldAndLeavesTheFile) {
   const std::vector<std::u16string> before = {u"1,1", u"11,host"};
   for (size_t i = 0; i < std::size(edits); ++i) {
     SCOPED_TRACE(i);
-    WriteLines(kPath, before);
+    WriteLines(kSharingPath, before);
     WebSharingSettings settings;
     edits[i](settings);
     EXPECT_EQ(SaveWebSharingSettings(settings), kWebSharingValueRefused);
-    ExpectFile(kPath, before);
+    ExpectFile(kSharingPath, before);
   }
 }
 
@@ -227,7 +227,7 @@ TEST_F(WebSharingFile, PasswordIsStoredScrambledAndAnEmptyOneKeepsTheStoredText)
   settings.newFtpPassword = u"Secret42";
   ASSERT_EQ(SaveWebSharingSettings(settings), 0);
 
-  const std::u16string text = drive.ReadCp932(kPath);
+  const std::u16string text = drive.ReadCp932(kSharingPath);
   EXPECT_NE(text.find(u"\r\n13," + runtime::ScrambleSetting(u"Secret42", 1) + u"\r\n"),
             std::u16string::npos);
   EXPECT_EQ(text.find(u"Secret42"), std::u16string::npos);
@@ -239,10 +239,10 @@ TEST_F(WebSharingFile, PasswordIsStoredScrambledAndAnEmptyOneKeepsTheStoredText)
   EXPECT_TRUE(read.settings.newFtpPassword.empty());
 
   // The dialog saves again without typing a password: key 13's bytes stay.
-  const std::string bytes = drive.ReadBytes(kPath);
+  const std::string bytes = drive.ReadBytes(kSharingPath);
   read.settings.ftpUser = u"other";
   ASSERT_EQ(SaveWebSharingSettings(read.settings), 0);
-  const std::string after = drive.ReadBytes(kPath);
+  const std::string after = drive.ReadBytes(kSharingPath);
   const auto key13 = [](const std::string& b) {
     const size_t at = b.find("\r\n13,");
     return b.substr(at, b.find("\r\n", at + 2) - at);
@@ -252,9 +252,9 @@ TEST_F(WebSharingFile, PasswordIsStoredScrambledAndAnEmptyOneKeepsTheStoredText)
 }
 
 TEST_F(WebSharingFile, FirstSaveWithoutAPasswordWritesEmptyKeysThirteenAndSix) {
-  ASSERT_FALSE(drive.Exists(kPath));
+  ASSERT_FALSE(drive.Exists(kSharingPath));
   ASSERT_EQ(SaveWebSharingSettings(WebSharingSettings{}), 0);
-  ExpectFile(kPath, {u"1,0", u"2,", u"3,1", u"4,30", u"5,未設定", u"6,", u"11,", u"12,", u"13,",
+  ExpectFile(kSharingPath, {u"1,0", u"2,", u"3,1", u"4,30", u"5,未設定", u"6,", u"11,", u"12,", u"13,",
                      u"14,21", u"15,"});
   WebSharingRead read;
   ASSERT_EQ(LoadWebShareSettings(read), 0);
@@ -263,22 +263,22 @@ TEST_F(WebSharingFile, FirstSaveWithoutAPasswordWritesEmptyKeysThirteenAndSix) {
 }
 
 TEST_F(WebSharingFile, MissingOrUnreadableFileGivesDefaultsAndIsNeverWrittenOver) {
-  WriteLines(kPath, {u"1,1", u"11,host"});
+  WriteLines(kSharingPath, {u"1,1", u"11,host"});
   WebSharingRead read;
   ASSERT_EQ(LoadWebShareSettings(read), 0);
   ASSERT_TRUE(read.server.ftp);
 
-  std::filesystem::remove(drive.Host(kPath));
+  std::filesystem::remove(drive.Host(kSharingPath));
   EXPECT_EQ(LoadWebShareSettings(read), kWebSharingMissing);
   EXPECT_FALSE(read.server.ftp);  // nothing kept from the read before
   EXPECT_TRUE(read.server.ftpServer.empty());
   EXPECT_EQ(read.settings.ftpPort, u"21");
 
   // Something that is not a file in the file's place.
-  std::filesystem::create_directories(drive.Host(kPath) / "keep");
+  std::filesystem::create_directories(drive.Host(kSharingPath) / "keep");
   EXPECT_EQ(LoadWebShareSettings(read), kWebSharingUnreadable);
   EXPECT_EQ(SaveWebSharingSettings(WebSharingSettings{}), kWebSharingUnreadable);
-  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(kPath) / "keep"));
+  EXPECT_TRUE(std::filesystem::is_directory(drive.Host(kSharingPath) / "keep"));
   EXPECT_EQ(SaveMessageOf(kWebSharingUnreadable), kWebSharingNotSavedMessage);
   EXPECT_EQ(SaveMessageOf(0), kWebSharingSavedMessage);
 }

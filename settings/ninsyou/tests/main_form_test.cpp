@@ -27,12 +27,6 @@ constexpr std::u16string_view kLevels = u"D:\\BXGYO\\BXI\\ninsyou41.bxi";
 constexpr std::u16string_view kSystem = u"D:\\BXGYO\\BXI\\bxsysenv41.txt";
 constexpr int kReturn = 13;
 
-std::string Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) bytes += text::ToCp932(line) + "\r\n";
-  return bytes;
-}
-
 std::u16string UserLine(std::u16string_view level, std::u16string_view name, std::u16string_view password) {
   return std::u16string(level) + u"," + std::u16string(name) + u"," + ScramblePassword(password);
 }
@@ -44,9 +38,9 @@ class AccessForm : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV"})
       std::filesystem::create_directories(drive.Host(folder));
     SetSystem(u"1");
-    drive.WriteBytes(kUsers, Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"taro", u"abc"),
+    drive.WriteBytes(kUsers, testkit::Cp932Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"taro", u"abc"),
                                     UserLine(u"2", u"hana", u"wxyz")}));
-    drive.WriteBytes(kLevels, Lines({u"10,貸出,0", u"20,返却,1", u"54,除外,3", u"30,検索,2"}));
+    drive.WriteBytes(kLevels, testkit::Cp932Lines({u"10,貸出,0", u"20,返却,1", u"54,除外,3", u"30,検索,2"}));
     const char* argv[] = {"bx41ninsyou", "59"};
     proc::SetArguments(2, argv);
   }
@@ -54,7 +48,7 @@ class AccessForm : public ::testing::Test {
 
   // ExclusiveMode, a lock wait of one second, no web communication.
   void SetSystem(std::u16string_view exclusive) {
-    drive.WriteBytes(kSystem, Lines({u"3," + std::u16string(exclusive) + u",1", u"7,1"}));
+    drive.WriteBytes(kSystem, testkit::Cp932Lines({u"3," + std::u16string(exclusive) + u",1", u"7,1"}));
   }
 
   TMainForm& Start() {
@@ -113,7 +107,7 @@ TEST_F(AccessForm, ArmedPickerSetsLevelsAndTheSaveKeepsPasswords) {
   EXPECT_TRUE(f.UsersChanged());
   ASSERT_TRUE(f.BBsaveU.UserClick());
   EXPECT_EQ(testkit::Hex(drive.ReadBytes(kUsers)),
-            testkit::Hex(Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"1", u"taro", u"abc"),
+            testkit::Hex(testkit::Cp932Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"1", u"taro", u"abc"),
                                 UserLine(u"1", u"hana", u"wxyz")})));
   EXPECT_FALSE(f.UsersChanged());
   EXPECT_FALSE(f.BBsaveU.Enabled());
@@ -134,7 +128,7 @@ TEST_F(AccessForm, DeleteThenCloseAsksAndYesWritesTwoLines) {
   EXPECT_EQ(Shown(), std::vector<std::u16string>{std::u16string(kSaveUsersQuestion)});
   EXPECT_EQ(app->Messages()[0].caption, kSaveCaption);
   EXPECT_EQ(testkit::Hex(drive.ReadBytes(kUsers)),
-            testkit::Hex(Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"taro", u"abc")})));
+            testkit::Hex(testkit::Cp932Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"taro", u"abc")})));
   EXPECT_EQ(f.SGuser.Cell(0, 2), u"");  // no gap
   EXPECT_FALSE(f.Visible());
 }
@@ -151,7 +145,7 @@ TEST_F(AccessForm, DeleteThenCloseWithNoLeavesTheFile) {
 }
 
 TEST_F(AccessForm, LockHeldElsewhereKeepsEditsAndTheWindow) {
-  drive.WriteBytes(u"D:" + runtime::LockFilePath(kUserAccountsLock), Lines({u"4"}));
+  drive.WriteBytes(u"D:" + runtime::LockFilePath(kUserAccountsLock), testkit::Cp932Lines({u"4"}));
   const std::string before = drive.ReadBytes(kUsers);
   TMainForm& f = Start();
   Click(f.SGuser, 0, 1);
@@ -183,7 +177,7 @@ TEST_F(AccessForm, PasswordEditsStartEmptyAndEmptyKeepsThePassword) {
   EXPECT_EQ(f.SGuser.Cell(1, 2), u"wxyz");
   ASSERT_TRUE(f.BBsaveU.UserClick());
   EXPECT_EQ(testkit::Hex(drive.ReadBytes(kUsers)),
-            testkit::Hex(Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"taro", u"def"),
+            testkit::Hex(testkit::Cp932Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"taro", u"def"),
                                 UserLine(u"2", u"hana", u"wxyz")})));
 }
 
@@ -210,7 +204,7 @@ TEST_F(AccessForm, ChangeAllThenSaveLevels) {
   ASSERT_TRUE(f.Bhenkouall.UserClick());
   for (int r = 0; r < 3; ++r) EXPECT_EQ(f.SGninsyou.Cell(3, r), u"職員");
   ASSERT_TRUE(f.BBsaveN.UserClick());
-  EXPECT_EQ(drive.ReadBytes(kLevels), Lines({u"10,貸出,2", u"20,返却,2", u"30,検索,2"}));
+  EXPECT_EQ(drive.ReadBytes(kLevels), testkit::Cp932Lines({u"10,貸出,2", u"20,返却,2", u"30,検索,2"}));
   EXPECT_EQ(f.SGninsyou.Cell(4, 0), u"");
   EXPECT_FALSE(f.LevelsChanged());
   f.Close();
@@ -228,11 +222,11 @@ TEST_F(AccessForm, NoMenuLevelsAnywhere) {
   ASSERT_TRUE(f.BdelU.UserClick());
   ASSERT_TRUE(f.BBsaveU.UserClick());
   EXPECT_EQ(testkit::Hex(drive.ReadBytes(kUsers)),
-            testkit::Hex(Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"hana", u"wxyz")})));
+            testkit::Hex(testkit::Cp932Lines({UserLine(u"3", u"master", u"root1"), UserLine(u"2", u"hana", u"wxyz")})));
 }
 
 TEST_F(AccessForm, GestureSpacesScrollAndTheFormScales) {
-  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Lines({u"1,4", u"4,1"}));  // a touch terminal
+  drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", testkit::Cp932Lines({u"1,4", u"4,1"}));  // a touch terminal
   TMainForm& f = Start();
   ASSERT_TRUE(f.Image2.Visible());
   std::vector<int> tops;
@@ -286,7 +280,7 @@ TEST_F(AccessForm, TheManualOpensLocallyOrFromTheWebAndHidesTheHelp) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    drive.WriteBytes(kSystem, Lines({u"3,0,1", u"7,1", c.systemLine}));
+    drive.WriteBytes(kSystem, testkit::Cp932Lines({u"3,0,1", u"7,1", c.systemLine}));
     std::vector<std::pair<std::u16string, std::u16string>> opened;
     shell::SetOpenObserver([&](std::u16string_view target, std::u16string_view verb) {
       opened.emplace_back(std::u16string(target), std::u16string(verb));

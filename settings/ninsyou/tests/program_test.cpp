@@ -9,6 +9,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "settings/files/password_scramble.h"
+#include "testkit/bytes.h"
 #include "testkit/child_program.h"
 #include "testkit/temp_drive.h"
 
@@ -16,12 +17,6 @@ namespace settings::ninsyou {
 namespace {
 
 namespace sfs = std::filesystem;
-
-std::string Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) bytes += text::ToCp932(line) + "\r\n";
-  return bytes;
-}
 
 std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
 
@@ -32,10 +27,10 @@ class AccessProgram : public ::testing::Test {
       sfs::create_directories(drive.Host(folder));
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,1,1", u"7,1"}));
-    drive.WriteBytes(kUsersFile, Lines({u"3,master," + ScramblePassword(u"root1"), u"2,taro," + ScramblePassword(u"abc"),
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,1,1", u"7,1"}));
+    drive.WriteBytes(kUsersFile, testkit::Cp932Lines({u"3,master," + ScramblePassword(u"root1"), u"2,taro," + ScramblePassword(u"abc"),
                                         u"1,hana," + ScramblePassword(u"wxyz")}));
-    drive.WriteBytes(kLevelsFile, Lines({u"10,貸出,1", u"54,除外,3", u"20,返却,0"}));
+    drive.WriteBytes(kLevelsFile, testkit::Cp932Lines({u"10,貸出,1", u"54,除外,3", u"20,返却,0"}));
   }
 
   // Runs the program with "59" and the script; the transcript's lines.
@@ -78,9 +73,9 @@ TEST_F(AccessProgram, DeleteAndChangeAllThenTheCloseSavesBoth) {
   EXPECT_TRUE(Has(lines, Utf8(u"ユーザー設定の変更を保存しますか？")));
   EXPECT_TRUE(Has(lines, Utf8(u"認証設定の変更を保存しますか？")));
   EXPECT_EQ(drive.ReadBytes(kUsersFile),
-            Lines({u"3,master," + ScramblePassword(u"root1"), u"2,taro," + ScramblePassword(u"abc")}));
+            testkit::Cp932Lines({u"3,master," + ScramblePassword(u"root1"), u"2,taro," + ScramblePassword(u"abc")}));
   // Menu 54 is never loaded, so the save leaves it out.
-  EXPECT_EQ(drive.ReadBytes(kLevelsFile), Lines({u"10,貸出,2", u"20,返却,2"}));
+  EXPECT_EQ(drive.ReadBytes(kLevelsFile), testkit::Cp932Lines({u"10,貸出,2", u"20,返却,2"}));
 }
 
 TEST_F(AccessProgram, StartedAloneItEndsWithItsMessage) {

@@ -18,27 +18,22 @@
 #include "platform/ui_qt/run_program.h"
 #include "settings/files/password_scramble.h"
 #include "settings/ninsyou/main_form.h"
-#include "testkit/temp_drive.h"
+#include "testkit/bytes.h"
 #include "testkit/qt_view.h"
+#include "testkit/temp_drive.h"
 
 namespace settings::ninsyou {
 namespace {
-
-std::string Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) bytes += text::ToCp932(line) + "\r\n";
-  return bytes;
-}
 
 class QtAccessForm : public ::testing::Test {
  protected:
   QtAccessForm() {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41", u"C:\\BX41LENV"})
       std::filesystem::create_directories(drive.Host(folder));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"3,0,1", u"7,1"}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", Lines({u"3,master," + ScramblePassword(u"root1"),
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,1", u"7,1"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", testkit::Cp932Lines({u"3,master," + ScramblePassword(u"root1"),
                                                         u"2,taro," + ScramblePassword(u"abc")}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", Lines({u"10,貸出,1", u"20,返却,0"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", testkit::Cp932Lines({u"10,貸出,1", u"20,返却,0"}));
     const char* args[] = {"bx41ninsyou", "59"};
     proc::SetArguments(2, args);
     app = testkit::MakeQtApplication();
@@ -93,7 +88,7 @@ TEST_F(QtAccessForm, ClicksArmPickersChangeAllAndSave) {
   EXPECT_EQ(grid->model()->data(grid->model()->index(1, 3)).toString(), QString::fromUtf8("職員"));
   QTest::mouseClick(save, Qt::LeftButton);
   Settle([&] { return !save->isEnabled(); });
-  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi"), Lines({u"10,貸出,2", u"20,返却,2"}));
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi"), testkit::Cp932Lines({u"10,貸出,2", u"20,返却,2"}));
   EXPECT_FALSE(form->LevelsChanged());
 }
 

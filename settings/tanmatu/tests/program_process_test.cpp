@@ -7,6 +7,7 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
+#include "testkit/bytes.h"
 #include "testkit/child_program.h"
 #include "testkit/program_run.h"
 #include "testkit/temp_drive.h"
@@ -16,12 +17,6 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) bytes += text::ToCp932(line) + "\r\n";
-  return bytes;
-}
-
 TEST(TanmatuProcess, TheHandOverWithoutALoginEndsTheProgramInTheAccessSettings) {
   testkit::TempDrive drive;
   for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
@@ -29,10 +24,10 @@ TEST(TanmatuProcess, TheHandOverWithoutALoginEndsTheProgramInTheAccessSettings) 
     sfs::create_directories(drive.Host(folder));
   sfs::create_directories(drive.Root() / "run");
   sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
-  drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"1,1", u"3,0,5", u"7,1", u"9,1"}));
-  drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", Lines({u"1,1", u"16,0,111111111,3"}));
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"1,1", u"3,0,5", u"7,1", u"9,1"}));
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", testkit::Cp932Lines({u"1,1", u"16,0,111111111,3"}));
   drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt",
-                   Lines({u"1,0", u"2,0", u"3,0", u"4,0", u"5,0", u"6,0", u"7,0", u"8,0", u"9,0"}));
+                   testkit::Cp932Lines({u"1,0", u"2,0", u"3,0", u"4,0", u"5,0", u"6,0", u"7,0", u"8,0", u"9,0"}));
   // The access settings' stand-in keeps its arguments and the registry it finds.
   const sfs::path standIn = drive.Host(u"D:\\BX41\\Bin\\bx41ninsyou");
   std::ofstream(standIn) << "#!/bin/sh\necho \"$@\" > ../../args.txt\n"

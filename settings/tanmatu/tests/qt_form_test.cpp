@@ -29,17 +29,12 @@
 #include "platform/ui_qt/run_program.h"
 #include "settings/files/password_scramble.h"
 #include "settings/tanmatu/main_form.h"
-#include "testkit/temp_drive.h"
+#include "testkit/bytes.h"
 #include "testkit/qt_view.h"
+#include "testkit/temp_drive.h"
 
 namespace settings::tanmatu {
 namespace {
-
-std::string Lines(const std::vector<std::u16string>& lines) {
-  std::string bytes;
-  for (const std::u16string& line : lines) bytes += text::ToCp932(line) + "\r\n";
-  return bytes;
-}
 
 class QtTerminalForm : public ::testing::Test {
  protected:
@@ -47,14 +42,14 @@ class QtTerminalForm : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"C:\\BX41WARITUKE"})
       std::filesystem::create_directories(drive.Host(folder));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", Lines({u"1,1", u"3,0,5", u"7,1", u"9,1"}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", Lines({u"1,1", u"16,0,111111111,3"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"1,1", u"3,0,5", u"7,1", u"9,1"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\logenv41.txt", testkit::Cp932Lines({u"1,1", u"16,0,111111111,3"}));
     drive.WriteBytes(kTerminalSettingsPath,
-                     Lines({u"1,0", u"2,0", u"3,0", u"4,0", u"5,1", u"6,0", u"7,0", u"8,0", u"9,0"}));
+                     testkit::Cp932Lines({u"1,0", u"2,0", u"3,0", u"4,0", u"5,1", u"6,0", u"7,0", u"8,0", u"9,0"}));
     drive.WriteBytes(u"D:\\BX41\\Menu\\bx41menulist.csv",
-                     Lines({u"mark,no,name", u"+,39,メニュー管理,a", u"+,14,学校設定,b", u"+,59,認証設定,c"}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", Lines({u"2,kyoin," + ScramblePassword(u"Pass9")}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", Lines({u"59,認証設定,2"}));
+                     testkit::Cp932Lines({u"mark,no,name", u"+,39,メニュー管理,a", u"+,14,学校設定,b", u"+,59,認証設定,c"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi", testkit::Cp932Lines({u"2,kyoin," + ScramblePassword(u"Pass9")}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", testkit::Cp932Lines({u"59,認証設定,2"}));
     const char* args[] = {"bx41tanmatu", "16"};
     proc::SetArguments(2, args);
     app = testkit::MakeQtApplication();
