@@ -321,13 +321,15 @@ class QtBackend : public ui::Backend {
       // the window manager gives a window the program itself brought back.
       if (s == Qt::ApplicationActive && wasInactive_ && app_) {
         if (ownRestore_->isActive()) ownRestore_->stop();
-        else app_->UserReturns();
+        else PersonReturns(*focusReturn_, *restoreReturn_);
       }
       wasInactive_ = s != Qt::ApplicationActive;
     });
-    ownRestore_ = std::make_unique<QTimer>();
-    ownRestore_->setSingleShot(true);
-    ownRestore_->setInterval(kOwnRestoreMs);
+    for (auto* t : {&ownRestore_, &focusReturn_, &restoreReturn_}) {
+      *t = std::make_unique<QTimer>();
+      (*t)->setSingleShot(true);
+      (*t)->setInterval(kOwnRestoreMs);
+    }
     WatchCloseRequest();
     // A test's clock stays as the test set it.
     if (!dynamic_cast<proc::FakeClock*>(&proc::TheClock())) {
@@ -368,6 +370,31 @@ class QtBackend : public ui::Backend {
   // seconds only, so a later return of the person's counts.
   void OwnRestore() {
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
+  }
+  // The person brought the minimised window back (its task-bar entry): on
+  // Windows that activates it. The focus an X window manager gives the
+  // window comes before or after the restore, or not at all when the icon
+  // was left within moments (Qt never took the application as inactive):
+  // a restore and the focus that comes with it are one return.
+  void PersonRestored() {
+    QTimer::singleShot(0, filter_.get(), [this] { PersonReturns(*restoreReturn_, *focusReturn_); });
+  }
+  // One return of the person's, unless it is the other half of the last one;
+  // not while the program sleeps inside a handler (after it).
+  void PersonReturns(QTimer& mine, QTimer& other) {
+    if (other.isActive()) {
+      other.stop();
+      return;
+    }
+    mine.start();
+    DeliverReturn();
+  }
+  void DeliverReturn() {
+    if (Holding()) {
+      QTimer::singleShot(kHeldReturnMs, filter_.get(), [this] { DeliverReturn(); });
+      return;
+    }
+    if (app_ && !app_->Terminated()) app_->UserReturns();
   }
   ~QtBackend() override {
     if (clock_ && &proc::TheClock() == clock_.get()) proc::SetClock(nullptr);
@@ -660,8 +687,11 @@ class QtBackend : public ui::Backend {
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
   bool stepPending_ = false, wasInactive_ = false;
-  static constexpr int kOwnRestoreMs = 3000;
+  static constexpr int kOwnRestoreMs = 3000, kHeldReturnMs = 50;
   std::unique_ptr<QTimer> ownRestore_;
+  // A return of the person's by the focus, by a restore: its other half,
+  // if it comes within moments, is no second return.
+  std::unique_ptr<QTimer> focusReturn_, restoreReturn_;
   std::unique_ptr<QSocketNotifier> closeRequest_;
   std::shared_ptr<PaintingClock> clock_;
   int holding_ = 0;
@@ -804,7 +834,10 @@ void FormView::changeEvent(QEvent* e) {
   syncing = true;
   Qt::WindowStates s = windowState();
   if ((s & Qt::WindowMinimized) && form.State() != ui::WindowState::kMinimized) form.Minimize();
-  else if (!(s & Qt::WindowMinimized) && form.State() == ui::WindowState::kMinimized) form.Restore();
+  else if (!(s & Qt::WindowMinimized) && form.State() == ui::WindowState::kMinimized) {
+    form.Restore();
+    backend.PersonRestored();
+  }
   syncing = false;
 }
 
