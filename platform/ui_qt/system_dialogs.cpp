@@ -249,7 +249,10 @@ class DriveFileDialog : public QFileDialog {
     // Every way into a folder (the list, the side bar, back, up, a typed
     // folder) changes the model's root.
     if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
-      connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& dir) { ShowFolder(dir); });
+      connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& dir) {
+        ShowFolder(dir);
+        MarkDrive(dir);
+      });
   }
   // The folder shown, the folders above it up to its drive, then the other
   // drives; a drive's root has no folder above it.

@@ -308,7 +308,7 @@ TEST_F(QtFileDialogTest, TheLookInBoxNamesTheFolderByItsDrivePath) {
   d.SetInitialDir(u"D:\\BX41\\Data");
   d.SetFileName(u"");
   struct Seen {
-    QString box, folder;
+    QString box, folder, drive;
     QStringList items;
     bool upEnabled = false;
   };
@@ -320,7 +320,8 @@ TEST_F(QtFileDialogTest, TheLookInBoxNamesTheFolderByItsDrivePath) {
     auto* dialog = Modal<QFileDialog>();
     auto* box = dialog ? dialog->findChild<QComboBox*>("bx41lookin") : nullptr;
     if (!box || !box->isVisible()) return false;
-    Seen s{box->currentText(), dialog->directory().absolutePath(), {}, false};
+    Seen s{box->currentText(), dialog->directory().absolutePath(), {}, {}, false};
+    for (QListWidgetItem* item : dialog->findChild<QListWidget*>("bx41drives")->selectedItems()) s.drive = item->text();
     for (int i = 0; i < box->count(); ++i) s.items << box->itemText(i);
     if (auto* up = dialog->findChild<QWidget*>("toParentButton")) s.upEnabled = up->isEnabled();
     qtBoxShown = dialog->findChild<QComboBox*>("lookInCombo")->isVisible();
@@ -367,11 +368,13 @@ TEST_F(QtFileDialogTest, TheLookInBoxNamesTheFolderByItsDrivePath) {
   EXPECT_FALSE(qtBoxShown) << "Qt's own box names host folders";
   ASSERT_EQ(seen.size(), 4u);
   EXPECT_EQ(seen[0].box, "D:\\BX41\\Data");
+  EXPECT_EQ(seen[0].drive, "D:");
   EXPECT_EQ(seen[0].items, QStringList({"D:\\BX41\\Data", "D:\\BX41", "D:\\", "C:\\", "\\\\srv\\tosyo"}));
   EXPECT_TRUE(seen[0].upEnabled);
   EXPECT_EQ(seen[1].box, "D:\\BX41");
   EXPECT_EQ(seen[1].folder.toStdString(), std::filesystem::canonical(drive.Host(u"D:\\BX41")).string());
   EXPECT_EQ(seen[2].box, "\\\\srv\\tosyo\\sub");
+  EXPECT_EQ(seen[2].drive, "\\\\srv\\tosyo") << "the side bar's drive follows";
   EXPECT_EQ(seen[2].items, QStringList({"\\\\srv\\tosyo\\sub", "\\\\srv\\tosyo", "C:\\", "D:\\"}));
   EXPECT_EQ(seen[3].box, "C:\\");
   EXPECT_FALSE(seen[3].upEnabled) << "up from a drive's root leaves the drives";
