@@ -239,6 +239,16 @@ TEST_F(Board, QuietModeMinimisesPollsAndRestoresWhenFilesCome) {
   EXPECT_EQ(f->State(), ui::WindowState::kMinimized);
   EXPECT_TRUE(f->Ttimer.Enabled());
   EXPECT_EQ(f->Ttimer.Interval(), 600000);
+  // The person brings the board back from the task bar: that return
+  // receives, holds the window for its notice and, with nothing new, puts
+  // the board back on its icon.
+  const int sleeps = clock->Sleeps();
+  f->Restore();
+  app->UserReturns();
+  EXPECT_EQ(clock->Sleeps(), sleeps + 1);
+  EXPECT_EQ(f->Losirase.Caption(), kNoNewMessages);
+  EXPECT_EQ(f->State(), ui::WindowState::kMinimized);
+  EXPECT_TRUE(f->Ttimer.Enabled());
 
   HostWrite(ftpRoot / "north/Message/123/045241108164209M.txt", Utf16File(u"a"));
   ASSERT_TRUE(f->Ttimer.Tick());
