@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -55,6 +56,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <deque>
+#include <utility>
 #include <functional>
 #include <map>
 #include <set>
@@ -158,6 +161,15 @@ class FormView : public QWidget, public ui::FormObserver {
   std::map<ui::Control*, std::unique_ptr<ControlView>> views;
   bool syncing = false;
   bool minimisedNow = false;  // by the program, with no event handled since
+  // The window states the program asked for that the window system has not
+  // reported back yet: its report of one is no change of the person's (a
+  // window minimised and restored around a waited child is reported as
+  // minimised, then normal, after both). Forgotten after kEchoMs.
+  void AskedFor(Qt::WindowStates s);
+  bool Echo(Qt::WindowStates s);
+  std::deque<std::pair<int, qint64>> asked;
+  bool echoing = false;
+  static constexpr qint64 kEchoMs = 5000;
   // Minimised since the window system last showed the window: what is
   // drawn reaches the screen only after its next expose.
   bool awaitingExpose = false;
@@ -469,8 +481,12 @@ class QtBackend : public ui::Backend {
     v.Sync(ui::Aspect::kAll);
     // The modality takes effect only at a showing, so it is set before.
     v.setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
-    if (form.State() == ui::WindowState::kMinimized) v.showMinimized();
-    else v.show();
+    if (form.State() == ui::WindowState::kMinimized) {
+      v.AskedFor(Qt::WindowMinimized);
+      v.showMinimized();
+    } else {
+      v.show();
+    }
     // The control the program chose before the showing takes the keyboard.
     if (ui::Control* c = form.ActiveControl())
       if (ControlView* cv = v.ViewOf(c)) cv->Changed(*c, ui::Aspect::kFocus);
@@ -785,10 +801,14 @@ void FormView::Sync(ui::Aspect aspect) {
       // no restore from the icon: the activation after the child counts.
       minimisedNow = true;
       QTimer::singleShot(0, this, [this] { minimisedNow = false; });
+      AskedFor(Qt::WindowMinimized);
       showMinimized();
-    } else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) showMaximized();
-    else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
+    } else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) {
+      AskedFor(Qt::WindowMaximized);
+      showMaximized();
+    } else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
       if (minimized && !minimisedNow) backend.OwnRestore();
+      AskedFor(Qt::WindowNoState);
       showNormal();
     }
   }
@@ -819,8 +839,38 @@ void FormView::PaintNow() {
   QGuiApplication::sync();
 }
 
+namespace {
+// Minimised, maximised or normal.
+int StateKind(Qt::WindowStates s) { return (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0; }
+}  // namespace
+
+void FormView::AskedFor(Qt::WindowStates s) {
+  asked.emplace_back(StateKind(s), QDateTime::currentMSecsSinceEpoch());
+}
+
+bool FormView::Echo(Qt::WindowStates s) {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  while (!asked.empty() && now - asked.front().second > kEchoMs) asked.pop_front();
+  // The window system may leave out a state it passed through.
+  for (auto it = asked.begin(); it != asked.end(); ++it)
+    if (it->first == StateKind(s)) {
+      asked.erase(asked.begin(), it + 1);
+      return true;
+    }
+  return false;
+}
+
 bool FormView::eventFilter(QObject* obj, QEvent* e) {
   if (e->type() == QEvent::Expose && obj == windowHandle() && windowHandle()->isExposed()) awaitingExpose = false;
+  // The window system's report of a state: one the program asked for
+  // reaches the widget as it would, but is no person's doing.
+  if (e->type() == QEvent::WindowStateChange && e->spontaneous() && obj == windowHandle() &&
+      Echo(windowHandle()->windowStates())) {
+    echoing = true;
+    static_cast<QObject*>(windowHandle())->event(e);
+    echoing = false;
+    return true;
+  }
   return QWidget::eventFilter(obj, e);
 }
 
@@ -829,8 +879,8 @@ void FormView::changeEvent(QEvent* e) {
   // Drawn while iconic, a window is not on the screen: it is drawn again
   // once the window system has shown it.
   if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) awaitingExpose = true;
-  if (e->type() != QEvent::WindowStateChange || syncing) return;
-  // A person minimised or restored the window from its frame.
+  if (e->type() != QEvent::WindowStateChange || syncing || echoing) return;
+  // A person minimised or restored the window (its frame, its task-bar entry).
   syncing = true;
   Qt::WindowStates s = windowState();
   if ((s & Qt::WindowMinimized) && form.State() != ui::WindowState::kMinimized) form.Minimize();

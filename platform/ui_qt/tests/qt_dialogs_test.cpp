@@ -341,12 +341,16 @@ TEST_F(QtFileDialogTest, TheLookInBoxNamesTheFolderByItsDrivePath) {
     // Down on the box chooses its next line, the folder above.
     auto* dialog = Modal<QFileDialog>();
     auto* box = dialog->findChild<QComboBox*>("bx41lookin");
-    dialog->activateWindow();
-    if (!QTest::qWaitForWindowActive(dialog, 1000)) return false;
+    // Each in a round of its own: a wait here would run the next step inside it.
+    if (!dialog->isActiveWindow()) {
+      dialog->activateWindow();
+      return false;
+    }
     box->setFocus();
     if (QApplication::focusWidget() != box) return false;
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
-    return true;
+    // Again in the next round if the stroke went astray (a loaded machine).
+    if (box->currentIndex() == 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    return dialog->directory().absolutePath() != seen[0].folder;
   });
   person.Then(look);
   person.Then([&] { return TypeName("\\\\srv\\tosyo\\sub"); });
