@@ -169,22 +169,25 @@ std::optional<XDisplay::Rect> XDisplay::Geometry(const std::string& id) const {
 
 std::vector<uint32_t> XDisplay::Pixels(const Rect& r) const {
   // The frame buffer file is the screen as an XWD image: a big-endian
-  // header, a colour map, then the rows of 32-bit pixels.
+  // header, a colour map, then the rows of 32-bit pixels. Only the rows of
+  // `r` are read: the tests read it many times a second.
   std::ifstream in(frameBuffer_, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  if (bytes.size() < 100) return {};
-  const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-  const auto field = [&](int i) { return BigEndian(data + 4 * i); };
+  unsigned char header[100];
+  if (!in.read(reinterpret_cast<char*>(header), sizeof header)) return {};
+  const auto field = [&](int i) { return BigEndian(header + 4 * i); };
   const uint32_t headerSize = field(0), width = field(4), height = field(5), byteOrder = field(7);
   const uint32_t bitsPerPixel = field(11), bytesPerLine = field(12), colours = field(19);
   if (bitsPerPixel != 32) return {};
   const size_t start = size_t(headerSize) + size_t(colours) * 12;
+  const int x0 = std::max(r.x, 0), x1 = std::min(r.x + r.width, int(width));
+  if (x1 <= x0) return {};
   std::vector<uint32_t> pixels;
+  std::vector<unsigned char> row(size_t(x1 - x0) * 4);
   for (int y = std::max(r.y, 0); y < r.y + r.height && y < int(height); ++y) {
-    for (int x = std::max(r.x, 0); x < r.x + r.width && x < int(width); ++x) {
-      const size_t at = start + size_t(y) * bytesPerLine + size_t(x) * 4;
-      if (at + 4 > bytes.size()) return {};
-      const unsigned char* p = data + at;
+    in.seekg(std::streamoff(start + size_t(y) * bytesPerLine + size_t(x0) * 4));
+    if (!in.read(reinterpret_cast<char*>(row.data()), std::streamsize(row.size()))) return {};
+    for (size_t i = 0; i < row.size(); i += 4) {
+      const unsigned char* p = row.data() + i;
       const uint32_t v = byteOrder == 0 ? (uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0])
                                         : BigEndian(p);
       pixels.push_back(v & 0xFFFFFF);

@@ -9,6 +9,7 @@
 #include <QAbstractTableModel>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QDateTime>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -55,6 +56,8 @@
 #include <QUrl>
 #include <QWindow>
 
+#include <deque>
+#include <utility>
 #include <functional>
 #include <map>
 #include <set>
@@ -158,6 +161,15 @@ class FormView : public QWidget, public ui::FormObserver {
   std::map<ui::Control*, std::unique_ptr<ControlView>> views;
   bool syncing = false;
   bool minimisedNow = false;  // by the program, with no event handled since
+  // The window states the program asked for that the window system has not
+  // reported back yet: its report of one is no change of the person's (a
+  // window minimised and restored around a waited child is reported as
+  // minimised, then normal, after both). Forgotten after kEchoMs.
+  void AskedFor(Qt::WindowStates s);
+  bool Echo(Qt::WindowStates s);
+  std::deque<std::pair<int, qint64>> asked;
+  bool echoing = false;
+  static constexpr qint64 kEchoMs = 5000;
   // Minimised since the window system last showed the window: what is
   // drawn reaches the screen only after its next expose.
   bool awaitingExpose = false;
@@ -321,13 +333,15 @@ class QtBackend : public ui::Backend {
       // the window manager gives a window the program itself brought back.
       if (s == Qt::ApplicationActive && wasInactive_ && app_) {
         if (ownRestore_->isActive()) ownRestore_->stop();
-        else app_->UserReturns();
+        else PersonReturns(*focusReturn_, *restoreReturn_);
       }
       wasInactive_ = s != Qt::ApplicationActive;
     });
-    ownRestore_ = std::make_unique<QTimer>();
-    ownRestore_->setSingleShot(true);
-    ownRestore_->setInterval(kOwnRestoreMs);
+    for (auto* t : {&ownRestore_, &focusReturn_, &restoreReturn_}) {
+      *t = std::make_unique<QTimer>();
+      (*t)->setSingleShot(true);
+      (*t)->setInterval(kOwnRestoreMs);
+    }
     WatchCloseRequest();
     // A test's clock stays as the test set it.
     if (!dynamic_cast<proc::FakeClock*>(&proc::TheClock())) {
@@ -368,6 +382,31 @@ class QtBackend : public ui::Backend {
   // seconds only, so a later return of the person's counts.
   void OwnRestore() {
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
+  }
+  // The person brought the minimised window back (its task-bar entry): on
+  // Windows that activates it. The focus an X window manager gives the
+  // window comes before or after the restore, or not at all when the icon
+  // was left within moments (Qt never took the application as inactive):
+  // a restore and the focus that comes with it are one return.
+  void PersonRestored() {
+    QTimer::singleShot(0, filter_.get(), [this] { PersonReturns(*restoreReturn_, *focusReturn_); });
+  }
+  // One return of the person's, unless it is the other half of the last one;
+  // not while the program sleeps inside a handler (after it).
+  void PersonReturns(QTimer& mine, QTimer& other) {
+    if (other.isActive()) {
+      other.stop();
+      return;
+    }
+    mine.start();
+    DeliverReturn();
+  }
+  void DeliverReturn() {
+    if (Holding()) {
+      QTimer::singleShot(kHeldReturnMs, filter_.get(), [this] { DeliverReturn(); });
+      return;
+    }
+    if (app_ && !app_->Terminated()) app_->UserReturns();
   }
   ~QtBackend() override {
     if (clock_ && &proc::TheClock() == clock_.get()) proc::SetClock(nullptr);
@@ -442,8 +481,12 @@ class QtBackend : public ui::Backend {
     v.Sync(ui::Aspect::kAll);
     // The modality takes effect only at a showing, so it is set before.
     v.setWindowModality(form.Modal() ? Qt::ApplicationModal : Qt::NonModal);
-    if (form.State() == ui::WindowState::kMinimized) v.showMinimized();
-    else v.show();
+    if (form.State() == ui::WindowState::kMinimized) {
+      v.AskedFor(Qt::WindowMinimized);
+      v.showMinimized();
+    } else {
+      v.show();
+    }
     // The control the program chose before the showing takes the keyboard.
     if (ui::Control* c = form.ActiveControl())
       if (ControlView* cv = v.ViewOf(c)) cv->Changed(*c, ui::Aspect::kFocus);
@@ -660,8 +703,11 @@ class QtBackend : public ui::Backend {
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
   bool stepPending_ = false, wasInactive_ = false;
-  static constexpr int kOwnRestoreMs = 3000;
+  static constexpr int kOwnRestoreMs = 3000, kHeldReturnMs = 50;
   std::unique_ptr<QTimer> ownRestore_;
+  // A return of the person's by the focus, by a restore: its other half,
+  // if it comes within moments, is no second return.
+  std::unique_ptr<QTimer> focusReturn_, restoreReturn_;
   std::unique_ptr<QSocketNotifier> closeRequest_;
   std::shared_ptr<PaintingClock> clock_;
   int holding_ = 0;
@@ -755,10 +801,14 @@ void FormView::Sync(ui::Aspect aspect) {
       // no restore from the icon: the activation after the child counts.
       minimisedNow = true;
       QTimer::singleShot(0, this, [this] { minimisedNow = false; });
+      AskedFor(Qt::WindowMinimized);
       showMinimized();
-    } else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) showMaximized();
-    else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
+    } else if (form.State() == ui::WindowState::kMaximized && !(windowState() & Qt::WindowMaximized)) {
+      AskedFor(Qt::WindowMaximized);
+      showMaximized();
+    } else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
       if (minimized && !minimisedNow) backend.OwnRestore();
+      AskedFor(Qt::WindowNoState);
       showNormal();
     }
   }
@@ -789,8 +839,38 @@ void FormView::PaintNow() {
   QGuiApplication::sync();
 }
 
+namespace {
+// Minimised, maximised or normal.
+int StateKind(Qt::WindowStates s) { return (s & Qt::WindowMinimized) ? 1 : (s & Qt::WindowMaximized) ? 2 : 0; }
+}  // namespace
+
+void FormView::AskedFor(Qt::WindowStates s) {
+  asked.emplace_back(StateKind(s), QDateTime::currentMSecsSinceEpoch());
+}
+
+bool FormView::Echo(Qt::WindowStates s) {
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  while (!asked.empty() && now - asked.front().second > kEchoMs) asked.pop_front();
+  // The window system may leave out a state it passed through.
+  for (auto it = asked.begin(); it != asked.end(); ++it)
+    if (it->first == StateKind(s)) {
+      asked.erase(asked.begin(), it + 1);
+      return true;
+    }
+  return false;
+}
+
 bool FormView::eventFilter(QObject* obj, QEvent* e) {
   if (e->type() == QEvent::Expose && obj == windowHandle() && windowHandle()->isExposed()) awaitingExpose = false;
+  // The window system's report of a state: one the program asked for
+  // reaches the widget as it would, but is no person's doing.
+  if (e->type() == QEvent::WindowStateChange && e->spontaneous() && obj == windowHandle() &&
+      Echo(windowHandle()->windowStates())) {
+    echoing = true;
+    static_cast<QObject*>(windowHandle())->event(e);
+    echoing = false;
+    return true;
+  }
   return QWidget::eventFilter(obj, e);
 }
 
@@ -799,12 +879,15 @@ void FormView::changeEvent(QEvent* e) {
   // Drawn while iconic, a window is not on the screen: it is drawn again
   // once the window system has shown it.
   if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized)) awaitingExpose = true;
-  if (e->type() != QEvent::WindowStateChange || syncing) return;
-  // A person minimised or restored the window from its frame.
+  if (e->type() != QEvent::WindowStateChange || syncing || echoing) return;
+  // A person minimised or restored the window (its frame, its task-bar entry).
   syncing = true;
   Qt::WindowStates s = windowState();
   if ((s & Qt::WindowMinimized) && form.State() != ui::WindowState::kMinimized) form.Minimize();
-  else if (!(s & Qt::WindowMinimized) && form.State() == ui::WindowState::kMinimized) form.Restore();
+  else if (!(s & Qt::WindowMinimized) && form.State() == ui::WindowState::kMinimized) {
+    form.Restore();
+    backend.PersonRestored();
+  }
   syncing = false;
 }
 

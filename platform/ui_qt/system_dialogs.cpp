@@ -2,12 +2,14 @@
 
 #include <QAbstractFileIconProvider>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QListWidget>
 #include <QSplitter>
 #include <QLibraryInfo>
@@ -114,6 +116,7 @@ class DriveFileDialog : public QFileDialog {
     setProxyModel(new JapaneseListModel(this));
     if (auto* edit = NameEdit()) edit->installEventFilter(this);
     AddDriveBar();
+    AddLookIn();
   }
 
   void accept() override {
@@ -123,7 +126,14 @@ class DriveFileDialog : public QFileDialog {
     if (edit && IsWindowsPath(U(typed))) {
       std::optional<std::filesystem::path> host = fs::ToHost(U(typed));
       if (!host) return Refuse();
-      // From here on as if the host path had been typed (a folder opens).
+      // A folder opens, and its host path is never shown.
+      std::error_code ec;
+      if (std::filesystem::is_directory(*host, ec)) {
+        setDirectory(HostText(*host));
+        edit->clear();
+        return;
+      }
+      // From here on as if the host path had been typed.
       edit->setText(HostText(*host));
     }
     const QStringList files = selectedFiles();
@@ -147,6 +157,7 @@ class DriveFileDialog : public QFileDialog {
   void showEvent(QShowEvent* e) override {
     QFileDialog::showEvent(e);
     MarkDrive(directory().absolutePath());
+    ShowFolder(directory().absolutePath());
   }
 
  private:
@@ -215,10 +226,80 @@ class DriveFileDialog : public QFileDialog {
     }
   }
 
+  // The "look in" box names folders as the drives do ("D:\BX41\Bin",
+  // "\\server\share\x"), never by their host paths: Qt's own box is
+  // replaced by one of ours in its place.
+  void AddLookIn() {
+    auto* qtBox = findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+    if (!qtBox || !layout()) return;
+    lookIn_ = new QComboBox;
+    lookIn_->setObjectName(QStringLiteral("bx41lookin"));
+    lookIn_->setSizePolicy(qtBox->sizePolicy());
+    lookIn_->setMinimumWidth(qtBox->minimumWidth());
+    lookIn_->setMinimumContentsLength(24);
+    lookIn_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    if (QLayoutItem* was = layout()->replaceWidget(qtBox, lookIn_)) delete was;
+    qtBox->hide();
+    connect(lookIn_, &QComboBox::activated, this, [this](int i) {
+      const QString host = lookIn_->itemData(i).toString();
+      std::error_code ec;
+      if (!host.isEmpty() && std::filesystem::is_directory(host.toStdString(), ec)) setDirectory(host);
+      else ShowFolder(directory().absolutePath());
+    });
+    // Every way into a folder (the list, the side bar, back, up, a typed
+    // folder) changes the model's root.
+    if (auto* model = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
+      connect(model, &QFileSystemModel::rootPathChanged, this, [this](const QString& dir) {
+        ShowFolder(dir);
+        MarkDrive(dir);
+      });
+  }
+  // The folder shown, the folders above it up to its drive, then the other
+  // drives; a drive's root has no folder above it.
+  void ShowFolder(const QString& dir) {
+    if (!lookIn_) return;
+    QSignalBlocker quiet(lookIn_);
+    lookIn_->clear();
+    const QIcon folderIcon = iconProvider() ? iconProvider()->icon(QAbstractFileIconProvider::Folder) : QIcon();
+    const QIcon driveIcon = iconProvider() ? iconProvider()->icon(QAbstractFileIconProvider::Drive) : QIcon();
+    const std::filesystem::path host = dir.toStdString();
+    const fs::DriveRoot* root = fs::Drives().Holding(host);
+    const std::u16string here = fs::FromHost(host);
+    std::error_code ec;
+    bool atRoot = false;
+    if (root && !here.empty()) {
+      int depth = 0;
+      for (std::filesystem::path p = host;; p = p.parent_path(), ++depth) {
+        const bool top = std::filesystem::equivalent(p, root->folder, ec);
+        lookIn_->addItem(top ? driveIcon : folderIcon, RootText(fs::FromHost(p)), HostText(p));
+        if (top || !p.has_relative_path()) {
+          atRoot = depth == 0 && top;
+          break;
+        }
+      }
+    } else {
+      // Below no drive (only a typed host path leads there): named as it is.
+      lookIn_->addItem(folderIcon, dir, dir);
+    }
+    for (const fs::DriveRoot& r : fs::Drives().Roots())
+      if (&r != root && std::filesystem::is_directory(r.folder, ec))
+        lookIn_->addItem(driveIcon, RootText(r.name + (r.name.size() == 2 ? u"\\" : u"")), HostText(r.folder));
+    lookIn_->setCurrentIndex(0);
+    lookIn_->setToolTip(lookIn_->itemText(0));
+    // Up from a drive's root would leave the drives.
+    if (auto* up = findChild<QWidget*>(QStringLiteral("toParentButton")); up && root) up->setEnabled(!atRoot);
+  }
+  // "\\srv\share\" is shown as Windows shows a share, without the last "\".
+  static QString RootText(std::u16string win) {
+    if (win.size() > 3 && win.back() == u'\\') win.pop_back();
+    return Q(win);
+  }
+
   void Refuse() { QMessageBox::warning(this, caption_, DrivesMessage()); }
   void RefuseName() { QMessageBox::warning(this, caption_, InvalidNameMessage()); }
   QString caption_;
   QListWidget* drives_ = nullptr;
+  QComboBox* lookIn_ = nullptr;
 };
 
 }  // namespace

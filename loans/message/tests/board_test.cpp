@@ -6,6 +6,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <memory>
+#include <utility>
 
 #include "loans/message/main_form.h"
 #include "platform/proc/command_line.h"
@@ -62,6 +65,19 @@ class Board : public ::testing::Test, protected testkit::FormProgram {
                      u"3," + host + u",east,bx41," + secret, u"4,ftp://127.0.0.1/,west,bx41," + secret + u",21"}));
     WriteLines(kSharingFile, {u"1,1", u"5,1,北地区", u"11," + host, u"12,bx41", u"13," + secret, u"15,north"});
   }
+  // School 123, 西中学校, of the group on the local FTP server (`server`),
+  // its receive box holding `received` (file name, text); a failure says
+  // why the server did not start.
+  ::testing::AssertionResult WestSchool(
+      std::initializer_list<std::pair<std::u16string_view, std::u16string_view>> received = {}) {
+    server = std::make_unique<testkit::LocalFtpServer>(ftpRoot, "bx41", "pw");
+    if (!server->Running()) return ::testing::AssertionFailure() << server->Error();
+    FtpGroup(*server);
+    School(u"123", u"西中学校");
+    for (const auto& [file, text] : received)
+      drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\" + std::u16string(file), Utf16File(text));
+    return ::testing::AssertionSuccess();
+  }
   void School(const std::u16string& number, const std::u16string& name) {
     WriteLines(kSchoolFile, {u"1," + number, u"2," + name});
   }
@@ -86,6 +102,7 @@ class Board : public ::testing::Test, protected testkit::FormProgram {
   std::vector<std::u16string> Items(const ui::ItemsControl& list) const { return list.Items().Lines(); }
 
   sfs::path ftpRoot;
+  std::unique_ptr<testkit::LocalFtpServer> server;
   std::vector<std::string> args;
   std::vector<const char*> argv;
 };
@@ -160,10 +177,7 @@ TEST_F(Board, TwoSchoolsSendReceiveReadAndReplyOverTheGroupsFtpServer) {
 }
 
 TEST_F(Board, PeerNamesUnknownSendersAndKeptMessages) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
+  ASSERT_TRUE(WestSchool());
   const sfs::path inbox = ftpRoot / "north/Message/123";
   HostWrite(inbox / "099241108164209M.txt", Utf16File(u"誰か"));
   HostWrite(inbox / "5abc.txt", "abc");
@@ -192,10 +206,7 @@ TEST_F(Board, PeerNamesUnknownSendersAndKeptMessages) {
 }
 
 TEST_F(Board, ABorrowRequestIsRegisteredAndTheLoanDeskStarted) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
+  ASSERT_TRUE(WestSchool());
   HostWrite(ftpRoot / "north/Message/123/045msg241108164209Q.txt",
             text::ToCp932(u"東小学校 から 西中学校様への借受依頼です。\r\n   対象資料：注文の多い料理店,新装版\r\n"
                           u"   登録番号：5521\r\n   依頼日　：2024/11/8\r\n"));
@@ -221,16 +232,23 @@ TEST_F(Board, ABorrowRequestIsRegisteredAndTheLoanDeskStarted) {
 }
 
 TEST_F(Board, QuietModeMinimisesPollsAndRestoresWhenFilesCome) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
+  ASSERT_TRUE(WestSchool());
   TMainForm* f = Start("m");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->Losirase.Caption(), kNoNewMessages);
   EXPECT_EQ(f->State(), ui::WindowState::kMinimized);
   EXPECT_TRUE(f->Ttimer.Enabled());
   EXPECT_EQ(f->Ttimer.Interval(), 600000);
+  // The person brings the board back from the task bar: that return
+  // receives, holds the window for its notice and, with nothing new, puts
+  // the board back on its icon.
+  const int sleeps = clock->Sleeps();
+  f->Restore();
+  app->UserReturns();
+  EXPECT_EQ(clock->Sleeps(), sleeps + 1);
+  EXPECT_EQ(f->Losirase.Caption(), kNoNewMessages);
+  EXPECT_EQ(f->State(), ui::WindowState::kMinimized);
+  EXPECT_TRUE(f->Ttimer.Enabled());
 
   HostWrite(ftpRoot / "north/Message/123/045241108164209M.txt", Utf16File(u"a"));
   ASSERT_TRUE(f->Ttimer.Tick());
@@ -240,7 +258,7 @@ TEST_F(Board, QuietModeMinimisesPollsAndRestoresWhenFilesCome) {
   EXPECT_TRUE(f->Ttimer.Enabled());
 
   // The server down at the start: the window stays, the timer off.
-  server.Stop();
+  server->Stop();
   f = Start("m");
   ASSERT_NE(f, nullptr);
   EXPECT_EQ(f->State(), ui::WindowState::kNormal);
@@ -248,7 +266,7 @@ TEST_F(Board, QuietModeMinimisesPollsAndRestoresWhenFilesCome) {
   ASSERT_TRUE(f->Lminimize.UserClick());
   EXPECT_EQ(f->State(), ui::WindowState::kMinimized);
   EXPECT_TRUE(f->Ttimer.Enabled());
-  ASSERT_TRUE(server.Start());
+  ASSERT_TRUE(server->Start());
 
   // "13" alone: one receive, then the end.
   HostWrite(ftpRoot / "north/Message/123/045241108164210M.txt", Utf16File(u"b"));
@@ -258,10 +276,7 @@ TEST_F(Board, QuietModeMinimisesPollsAndRestoresWhenFilesCome) {
 }
 
 TEST_F(Board, IntervalChoiceIsWrittenAndReadAtTheNextStart) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
+  ASSERT_TRUE(WestSchool());
   TMainForm* f = Start();
   ASSERT_TRUE(f->CBsettime.UserSelect(2));
   EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\msg_timer.txt"), "2\r\n");
@@ -350,12 +365,7 @@ TEST_F(Board, StartsWithoutTheSharingFileOrTheSchoolFileOrWithAnotherMenu) {
 }
 
 TEST_F(Board, TheBoxPanelShowsAndDeletesFiles) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
-  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108000000M.txt", Utf16File(u"一"));
-  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108000001M.txt", Utf16File(u"二"));
+  ASSERT_TRUE(WestSchool({{u"045241108000000M.txt", u"一"}, {u"045241108000001M.txt", u"二"}}));
   TMainForm* f = Start();
   ASSERT_TRUE(f->Bmsgbox.UserClick());
   EXPECT_TRUE(f->PmBox.Visible());
@@ -385,10 +395,7 @@ TEST_F(Board, TheBoxPanelShowsAndDeletesFiles) {
 }
 
 TEST_F(Board, AFileInThePlaceOfTheReceiveBoxLeavesTheInbox) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
+  ASSERT_TRUE(WestSchool());
   drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox", "a file");
   HostWrite(ftpRoot / "north/Message/123/045241108164209M.txt", Utf16File(u"a"));
   TMainForm* f = Start();
@@ -399,12 +406,7 @@ TEST_F(Board, AFileInThePlaceOfTheReceiveBoxLeavesTheInbox) {
 }
 
 TEST_F(Board, TheServerDeletePageOpensForEachCheckedLine) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
-  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt", Utf16File(u"a"));
-  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045a&b.txt", Utf16File(u"b"));
+  ASSERT_TRUE(WestSchool({{u"045241108164209M.txt", u"a"}, {u"045a&b.txt", u"b"}}));
   TMainForm* f = Start();
   ASSERT_EQ(f->CLBitiran.Count(), 2);
   ASSERT_TRUE(f->Bcheckall.UserClick());
@@ -458,12 +460,7 @@ namespace {
 // A tick on the box of an unread line opens that message, which becomes read
 // and moves in the sorted list: the tick stays on it, and only it is deleted.
 TEST_F(Board, TheTickedUnreadMessageIsTheOneDeleted) {
-  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
-  ASSERT_TRUE(server.Running()) << server.Error();
-  FtpGroup(server);
-  School(u"123", u"西中学校");
-  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt", Utf16File(u"first"));
-  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.txt", Utf16File(u"second"));
+  ASSERT_TRUE(WestSchool({{u"045241108164209M.txt", u"first"}, {u"045241108164210M.txt", u"second"}}));
   setenv(kSharingPageVariable, "http://127.0.0.1:9/board/", 1);
   TMainForm* f = Start();
   ASSERT_NE(f, nullptr);

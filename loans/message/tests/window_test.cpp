@@ -1,18 +1,21 @@
 // bx41message at a real window: an X server of the test's own with a window
 // manager, the board started in quiet mode on an installed drive whose
-// group shares a drive. The window is painted while the first receive
-// holds the window thread, an empty inbox leaves it minimised with the
-// timer running, and the timer's receive that finds a message brings the
-// window back with the message listed. Skipped, saying why, only when the
-// X tools are missing or no X server starts here.
+// group shares a drive; what the screen shows is read back from the X
+// server while the board holds its window. Skipped, saying why, only when
+// the X tools are missing or no X server starts here.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -35,32 +38,89 @@ void HostWrite(const sfs::path& p, const std::string& bytes) {
 // sanitizers included).
 bool Within30s(const std::function<bool()>& done) { return testkit::WaitUntil(done, std::chrono::seconds(30)); }
 
-TEST(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersReceive) {
-  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
-    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+// What the screen shows of a part of a window.
+struct Area {
+  uint32_t colour = 0;  // the colour most of its pixels have
+  double share = 0;     // their share
+  double dark = 0;      // the share of dark pixels: text
+};
+
+std::ostream& operator<<(std::ostream& out, const Area& a) {
+  char colour[8];
+  std::snprintf(colour, sizeof colour, "%06X", unsigned(a.colour));
+  return out << colour << " on " << a.share << ", dark " << a.dark;
+}
+
+// The part x0..x1, y0..y1 of a window's pixels, `width` a row.
+Area Look(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1) {
+  std::map<uint32_t, size_t> counts;
+  size_t all = 0, dark = 0;
+  const int height = width > 0 ? static_cast<int>(pixels.size()) / width : 0;
+  for (int y = y0; y < y1 && y < height; ++y)
+    for (int x = x0; x < x1 && x < width; ++x) {
+      const uint32_t p = pixels[size_t(y) * size_t(width) + size_t(x)];
+      ++counts[p];
+      ++all;
+      const int sum = int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+      dark += p != 0 && sum < 3 * 0x70;
+    }
+  Area a;
+  for (const auto& [colour, n] : counts)
+    if (double(n) / double(all) > a.share) a = {colour, double(n) / double(all), 0};
+  if (all) a.dark = double(dark) / double(all);
+  return a;
+}
+
+// The board of school 123 started in quiet mode at a real window: an X
+// server of the test's own with a window manager, the group on the shared
+// drive S:, its inbox empty.
+class BoardAtARealWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+      GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+    ASSERT_TRUE(drive.Installed("bx41message"));
+    if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+    share = drive.Root() / "share";
+    std::ofstream(drive.Root() / "drives", std::ios::app) << "S: " << share.string() << "\n";
+    HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
+    HostWrite(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines({"1,0", "2,S", "5,1,北地区"}));
+    HostWrite(share / "env/user.txt", testkit::Cp932Lines({"45,東小学校,1,北地区", "123,西中学校,1,北地区"}));
+    sfs::create_directories(share / "Message/123");
+  }
+  // Starts the board with `script`; the id of its window, "" when none came.
+  std::string Launch(const std::vector<std::string>& script) {
+    running = drive.Launch(
+        "bx41message", {"13", "m"}, script,
+        // The X libraries read strings past their ends and keep allocations:
+        // the sanitizer leaves those to them.
+        {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+    return x.FindWindow("BibriumV4.1  メッセージ");
+  }
+  // The window's form lines of the transcript ("state TMainForm").
+  static std::vector<std::string> FormStates(const testkit::ProgramRun& run) {
+    std::vector<std::string> states;
+    for (const std::string& l : run.transcript)
+      if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"control\"") == std::string::npos)
+        states.push_back(l);
+    return states;
+  }
+
   testkit::InstalledDrive drive;
-  ASSERT_TRUE(drive.Installed("bx41message"));
   testkit::XDisplay x;
-  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+  sfs::path share;
+  testkit::InstalledDrive::Running running;
+};
 
-  // School 123 of a group on the shared drive S:, its inbox empty.
-  const sfs::path share = drive.Root() / "share";
-  std::ofstream(drive.Root() / "drives", std::ios::app) << "S: " << share.string() << "\n";
-  HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
-  HostWrite(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines({"1,0", "2,S", "5,1,北地区"}));
-  HostWrite(share / "env/user.txt", testkit::Cp932Lines({"45,東小学校,1,北地区", "123,西中学校,1,北地区"}));
-  sfs::create_directories(share / "Message/123");
-
+// The window is painted while the first receive holds the window thread,
+// an empty inbox leaves it minimised with the timer running, and the
+// timer's receive that finds a message brings the window back with the
+// message listed.
+TEST_F(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersReceive) {
   const sfs::path arrived = drive.Root() / "arrived", done = drive.Root() / "done";
-  auto running = drive.Launch(
-      "bx41message", {"13", "m"},
-      {"waitfor " + arrived.string() + " 120000", "state TMainForm", "tick TMainForm.Ttimer",
-       "state TMainForm.CLBitiran", "waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"},
-      // The X libraries read strings past their ends and keep allocations:
-      // the sanitizer leaves those to them.
-      {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
-
-  const std::string id = x.FindWindow("BibriumV4.1  メッセージ");
+  const std::string id = Launch({"waitfor " + arrived.string() + " 120000", "state TMainForm",
+                                 "tick TMainForm.Ttimer", "state TMainForm.CLBitiran",
+                                 "waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"});
   // The first receive holds the window thread for its notice: what the
   // screen shows then is what the person sees.
   bool painted = false, minimised = false, back = false, paintedBack = false, stays = false;
@@ -106,10 +166,7 @@ TEST(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersRec
   EXPECT_TRUE(back) << "the timer's receive found a message and left the window minimised";
   EXPECT_TRUE(paintedBack);
   EXPECT_TRUE(stays) << "the window went back to its icon with the message unread";
-  std::vector<std::string> states;
-  for (const std::string& l : run.transcript)
-    if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"control\"") == std::string::npos)
-      states.push_back(l);
+  const std::vector<std::string> states = FormStates(run);
   ASSERT_EQ(states.size(), 2u);
   EXPECT_NE(states[0].find("\"window\":\"minimized\""), std::string::npos) << states[0];
   EXPECT_NE(states[1].find("\"window\":\"normal\""), std::string::npos) << states[1];
@@ -120,39 +177,39 @@ TEST(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersRec
 
 // Minimised in quiet mode, the board is brought back by the person (a click
 // on its task-bar entry: the window manager maps and focuses it). The
-// receive that return runs holds the window for its notice, and the window
-// is drawn whole while it does, not a black frame, before it goes back to
-// its icon with nothing new.
-TEST(BoardAtARealWindow, ARestoreFromTheTaskBarIsPaintedWholeWhileTheNoticeHolds) {
-  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
-    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
-  testkit::InstalledDrive drive;
-  ASSERT_TRUE(drive.Installed("bx41message"));
-  testkit::XDisplay x;
-  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
-  const sfs::path share = drive.Root() / "share";
-  std::ofstream(drive.Root() / "drives", std::ios::app) << "S: " << share.string() << "\n";
-  HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
-  HostWrite(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines({"1,0", "2,S", "5,1,北地区"}));
-  HostWrite(share / "env/user.txt", testkit::Cp932Lines({"45,東小学校,1,北地区", "123,西中学校,1,北地区"}));
-  sfs::create_directories(share / "Message/123");
+// receive that return runs holds the window for its notice: the window is
+// drawn while it does, the notice over the list of what the receive box
+// holds, not a black frame; with nothing new it goes back to its icon.
+TEST_F(BoardAtARealWindow, ARestoreFromTheTaskBarIsDrawnWhileTheNoticeHoldsThenMinimisedAgain) {
+  // Lines enough to fill the list, whatever the height of the menu bar over it.
+  for (int i = 0; i < 9; ++i)
+    HostWrite(drive.D("BXGYO/Message/RECVbox/04524110816420" + std::to_string(i) + "M.tx_"), Utf16File(u"読んだ"));
   const sfs::path done = drive.Root() / "done";
-  auto running = drive.Launch("bx41message", {"13", "m"}, {"waitfor " + done.string() + " 120000", "close TMainForm"},
-                              {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
-  const std::string id = x.FindWindow("BibriumV4.1  メッセージ");
-  bool minimised = false, restored = false, painted = false;
+  const std::string id = Launch({"waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"});
+  bool minimised = false, restored = false, heldDrawn = false, iconicAgain = false;
+  Area notice, list;
   if (!id.empty()) minimised = Within30s([&] { return x.Iconic(id); });
   if (minimised) {
     // Away in another program first, as the person was.
     Within30s([&] { return x.Run("xdotool getactivewindow").find(id) == std::string::npos; });
     x.Run("xdotool windowactivate " + id);
-    restored = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
-    // While the return's receive holds the window: is it drawn?
-    Within30s([&] {
-      if (!x.Iconic(id) && x.Viewable(id))
-        if (std::optional<testkit::XDisplay::Rect> r = x.Geometry(id))
-          painted = painted || testkit::LooksPainted(x.Pixels(*r), 0.9);
-      return painted || x.Iconic(id);
+    // Back until it goes to its icon again. The notice is up only while it
+    // holds the window: a picture with it is one drawn during the hold.
+    iconicAgain = Within30s([&] {
+      const bool iconic = x.Iconic(id);
+      restored = restored || !iconic;
+      if (!iconic && !heldDrawn)
+        if (std::optional<testkit::XDisplay::Rect> r = x.Geometry(id)) {
+          const std::vector<uint32_t> pixels = x.Pixels(*r);
+          // The notice panel over the memo (design 192..592 x 180..240) and
+          // the received list (8..388 x 244..394), both below a menu bar of
+          // 18 to 40 pixels.
+          notice = Look(pixels, r->width, 410, 222, 580, 256);
+          list = Look(pixels, r->width, 20, 286, 380, 410);
+          heldDrawn = notice.colour != 0 && notice.colour != 0xFFFFFF && notice.share > 0.5 &&
+                      list.colour == 0xFFFFFF && list.share > 0.5 && list.dark > 0.005;
+        }
+      return restored && iconic;
     });
   }
   std::ofstream(done) << "";
@@ -160,7 +217,12 @@ TEST(BoardAtARealWindow, ARestoreFromTheTaskBarIsPaintedWholeWhileTheNoticeHolds
   ASSERT_FALSE(id.empty()) << "the window did not appear on " << x.Name();
   ASSERT_TRUE(minimised) << "an empty inbox in quiet mode left the window open";
   ASSERT_TRUE(restored) << "the window manager did not bring the board back";
-  EXPECT_TRUE(painted) << "the board stayed a black frame while its notice held the window";
+  EXPECT_TRUE(heldDrawn) << "no picture of the notice over the listed lines while it held the window; last seen: "
+                         << "notice " << notice << ", list " << list;
+  EXPECT_TRUE(iconicAgain) << "the return's receive found nothing and left the window open";
+  const std::vector<std::string> states = FormStates(run);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_NE(states[0].find("\"window\":\"minimized\""), std::string::npos) << states[0];
   EXPECT_EQ(run.exitCode, 0);
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLabel>
@@ -25,6 +26,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
@@ -155,6 +157,26 @@ class QtFileDialogTest : public ::testing::Test {
     QTest::keyClick(typing, Qt::Key_Return);
     return true;
   }
+  // A person's answer to the refusal over the dialog: what it says, then Enter.
+  static std::function<bool()> AnswerBox(std::vector<QString>& said) {
+    return [&said] {
+      auto* box = Modal<QMessageBox>();
+      if (!box) return false;
+      said.push_back(box->text());
+      QTest::keyClick(box, Qt::Key_Return);
+      return true;
+    };
+  }
+  // The dialog still up after the refusals, then cancelled.
+  static std::function<bool()> CancelStillUp(bool& stillUp) {
+    return [&stillUp] {
+      auto* dialog = Modal<QFileDialog>();
+      if (!dialog) return false;
+      stillUp = true;
+      dialog->reject();
+      return true;
+    };
+  }
   testkit::TempDrive drive;
   ui::Application app;
   TSaveForm* form = nullptr;
@@ -195,30 +217,19 @@ TEST_F(QtFileDialogTest, AFileOutsideTheDrivesIsRefusedInTheDialogNamingThem) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     d->SetFileName(u"");
-    QString said;
+    std::vector<QString> said;
     bool stillUp = false;
     Person person;
     person.Then([&] { return TypeName(QString::fromStdString(file.string())); });
-    person.Then([&] {
-      auto* box = Modal<QMessageBox>();
-      if (!box) return false;
-      said = box->text();
-      QTest::keyClick(box, Qt::Key_Return);
-      return true;
-    });
-    person.Then([&] {
-      auto* dialog = Modal<QFileDialog>();
-      if (!dialog) return false;
-      stillUp = true;
-      dialog->reject();
-      return true;
-    });
+    person.Then(AnswerBox(said));
+    person.Then(CancelStillUp(stillUp));
     person.Start();
     EXPECT_FALSE(d->Execute());
     EXPECT_TRUE(stillUp);
     EXPECT_EQ(d->FileName(), u"");
-    EXPECT_TRUE(said.contains("D:")) << said.toStdString();
-    EXPECT_TRUE(said.contains("C:")) << said.toStdString();
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_TRUE(said[0].contains("D:")) << said[0].toStdString();
+    EXPECT_TRUE(said[0].contains("C:")) << said[0].toStdString();
   }
   // An existing file on a drive opens.
   Person person;
@@ -286,6 +297,94 @@ TEST_F(QtFileDialogTest, TheSideBarListsTheDrivesByLetterAndTheListSpeaksJapanes
   (void)share;
 }
 
+// The "look in" box names the folder shown by its drive path, never by the
+// host folder behind it: at the start, after a choice in the box (a key on
+// it), a folder typed on a share and a drive chosen in the side bar, whose
+// root has no folder above it on the drives.
+TEST_F(QtFileDialogTest, TheLookInBoxNamesTheFolderByItsDrivePath) {
+  const std::filesystem::path share = drive.AddDrive(u"\\\\srv\\tosyo");
+  std::filesystem::create_directories(share / "sub");
+  auto& d = form->SaveDialog1;
+  d.SetInitialDir(u"D:\\BX41\\Data");
+  d.SetFileName(u"");
+  struct Seen {
+    QString box, folder, drive;
+    QStringList items;
+    bool upEnabled = false;
+  };
+  std::vector<Seen> seen;
+  QStringList hostTexts;
+  bool qtBoxShown = true;
+  const std::string hostRoot = drive.Root().string();
+  const auto look = [&] {
+    auto* dialog = Modal<QFileDialog>();
+    auto* box = dialog ? dialog->findChild<QComboBox*>("bx41lookin") : nullptr;
+    if (!box || !box->isVisible()) return false;
+    Seen s{box->currentText(), dialog->directory().absolutePath(), {}, {}, false};
+    for (QListWidgetItem* item : dialog->findChild<QListWidget*>("bx41drives")->selectedItems()) s.drive = item->text();
+    for (int i = 0; i < box->count(); ++i) s.items << box->itemText(i);
+    if (auto* up = dialog->findChild<QWidget*>("toParentButton")) s.upEnabled = up->isEnabled();
+    qtBoxShown = dialog->findChild<QComboBox*>("lookInCombo")->isVisible();
+    // No text a person sees names a host folder.
+    for (auto* c : dialog->findChildren<QComboBox*>())
+      if (c->isVisible() && c->currentText().contains(QString::fromStdString(hostRoot))) hostTexts << c->currentText();
+    for (auto* e : dialog->findChildren<QLineEdit*>())
+      if (e->isVisible() && e->text().contains(QString::fromStdString(hostRoot))) hostTexts << e->text();
+    for (auto* l : dialog->findChildren<QLabel*>())
+      if (l->isVisible() && l->text().contains(QString::fromStdString(hostRoot))) hostTexts << l->text();
+    seen.push_back(s);
+    return true;
+  };
+  Person person;
+  person.Then(look);
+  person.Then([&] {
+    // Down on the box chooses its next line, the folder above.
+    auto* dialog = Modal<QFileDialog>();
+    auto* box = dialog->findChild<QComboBox*>("bx41lookin");
+    // Each in a round of its own: a wait here would run the next step inside it.
+    if (!dialog->isActiveWindow()) {
+      dialog->activateWindow();
+      return false;
+    }
+    box->setFocus();
+    if (QApplication::focusWidget() != box) return false;
+    // Again in the next round if the stroke went astray (a loaded machine).
+    if (box->currentIndex() == 0) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    return dialog->directory().absolutePath() != seen[0].folder;
+  });
+  person.Then(look);
+  person.Then([&] { return TypeName("\\\\srv\\tosyo\\sub"); });
+  person.Then([&] { return Modal<QFileDialog>()->directory().absolutePath().endsWith("/sub") && look(); });
+  person.Then([&] {
+    auto* dialog = Modal<QFileDialog>();
+    auto* bar = dialog->findChild<QListWidget*>("bx41drives");
+    QListWidgetItem* c = bar->findItems("C:", Qt::MatchExactly).value(0);
+    if (!c) return true;
+    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(c).center());
+    return true;
+  });
+  person.Then(look);
+  bool cancelled = false;
+  person.Then(CancelStillUp(cancelled));
+  person.Start();
+  EXPECT_FALSE(d.Execute());
+  EXPECT_TRUE(cancelled);
+  EXPECT_FALSE(qtBoxShown) << "Qt's own box names host folders";
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0].box, "D:\\BX41\\Data");
+  EXPECT_EQ(seen[0].drive, "D:");
+  EXPECT_EQ(seen[0].items, QStringList({"D:\\BX41\\Data", "D:\\BX41", "D:\\", "C:\\", "\\\\srv\\tosyo"}));
+  EXPECT_TRUE(seen[0].upEnabled);
+  EXPECT_EQ(seen[1].box, "D:\\BX41");
+  EXPECT_EQ(seen[1].folder.toStdString(), std::filesystem::canonical(drive.Host(u"D:\\BX41")).string());
+  EXPECT_EQ(seen[2].box, "\\\\srv\\tosyo\\sub");
+  EXPECT_EQ(seen[2].drive, "\\\\srv\\tosyo") << "the side bar's drive follows";
+  EXPECT_EQ(seen[2].items, QStringList({"\\\\srv\\tosyo\\sub", "\\\\srv\\tosyo", "C:\\", "D:\\"}));
+  EXPECT_EQ(seen[3].box, "C:\\");
+  EXPECT_FALSE(seen[3].upEnabled) << "up from a drive's root leaves the drives";
+  EXPECT_TRUE(hostTexts.isEmpty()) << hostTexts.join('|').toStdString();
+}
+
 // A name with a wildcard filters the list and names no file; a name no
 // Windows drive holds is refused in the dialog, which stays up.
 TEST_F(QtFileDialogTest, AWildcardFiltersTheListAndANameNoDriveHoldsIsRefused) {
@@ -313,21 +412,9 @@ TEST_F(QtFileDialogTest, AWildcardFiltersTheListAndANameNoDriveHoldsIsRefused) {
     });
     for (const QString& bad : {QStringLiteral("a<b.txt"), QStringLiteral("a|b.txt"), QStringLiteral("D:\\BX41\\\"q\".txt")}) {
       person.Then([bad] { return TypeName(bad); });
-      person.Then([&] {
-        auto* box = Modal<QMessageBox>();
-        if (!box) return false;
-        refusals.push_back(box->text());
-        QTest::keyClick(box, Qt::Key_Return);
-        return true;
-      });
+      person.Then(AnswerBox(refusals));
     }
-    person.Then([&] {
-      auto* dialog = Modal<QFileDialog>();
-      if (!dialog) return false;
-      stillUp = true;
-      dialog->reject();
-      return true;
-    });
+    person.Then(CancelStillUp(stillUp));
     person.Start();
     EXPECT_FALSE(d->Execute());
     EXPECT_TRUE(person.Finished());

@@ -21,12 +21,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/file_controls.h"
 #include "platform/ui/menu.h"
+#include "platform/ui/tests/sample_forms.h"
 #include "platform/ui_qt/run_program.h"
+#include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -267,6 +270,33 @@ TEST(QtStatusBarTest, TheStatusBarIsAtTheBottomOfTheClientAreaInTheScreenshot) {
   EXPECT_GT(inkIn(barRect), 20);
   EXPECT_GT(inkIn(markRect), 5);
   EXPECT_EQ(barRect.bottom() + offset, shot.height() - 1);
+}
+
+// The person brings the minimised window back (the window system restores
+// it, focused or not): the form is active once, as on Windows, whether or
+// not the application ever counted as left.
+TEST(QtReturn, ARestoreFromTheIconIsOneActivation) {
+  std::unique_ptr<ui::Application> app = testkit::MakeQtApplication();
+  ui_sample::CreateForms(*app);
+  auto& main = static_cast<ui_sample::TMainForm&>(*app->MainForm());
+  main.Show();
+  QWidget* top = testkit::QtWindow("TMainForm");
+  ASSERT_NE(top, nullptr);
+  for (const bool focused : {false, true}) {
+    SCOPED_TRACE(focused ? "focused" : "not focused");
+    main.Minimize();
+    // Until the window system has taken the state over as well.
+    testkit::PumpQtEvents([] { return false; });
+    ASSERT_TRUE(top->isMinimized());
+    const int before = main.activations;
+    // The window system's restore, which the program did not ask for.
+    top->setWindowState(top->windowState() & ~Qt::WindowMinimized);
+    if (focused) top->activateWindow();
+    EXPECT_TRUE(testkit::WaitForQt([&] { return main.activations > before; }));
+    testkit::PumpQtEvents([] { return false; });
+    EXPECT_EQ(main.activations, before + 1);
+    EXPECT_EQ(main.State(), ui::WindowState::kNormal);
+  }
 }
 
 }  // namespace

@@ -10,14 +10,14 @@
 #include <QTest>
 #include <QTimer>
 
-#include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/text/unicode.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/tests/sample_forms.h"
-#include "platform/ui_qt/run_program.h"
+#include "testkit/qt_view.h"
 
 namespace {
 
@@ -68,24 +68,20 @@ class TKeysForm : public ui::Form {
 
 class QtKeysTest : public ::testing::Test {
  public:
-  QtKeysTest() : qt((setenv("QT_QPA_PLATFORM", "offscreen", 1), ui_qt::MakeQtBackend(argc, argv))) {
-    qform = &qt.CreateForm<TKeysForm>();
+  QtKeysTest() : qt(testkit::MakeQtApplication()) {
+    qform = &qt->CreateForm<TKeysForm>();
     hform = &headless.CreateForm<TKeysForm>();
     qform->Show();
     hform->Show();
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TKeysForm") top = w;
+    top = testkit::QtWindow("TKeysForm");
     top->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(top));
   }
   static void Settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    testkit::PumpQtEvents([] { return false; }, 5);
   }
 
-  static inline int argc = 1;
-  static inline char name[] = "qt_keys_test";
-  static inline char* argv[] = {name, nullptr};
-  ui::Application qt;
+  std::unique_ptr<ui::Application> qt;
   ui::Application headless;
   TKeysForm* qform = nullptr;
   TKeysForm* hform = nullptr;
@@ -151,24 +147,19 @@ TEST_F(QtKeysTest, EnterPressesTheFocusedButtonElseTheDefaultOneAndEscapeTheCanc
 // A modal dialog: Enter in its field presses the default button, Escape
 // the cancel button, and either ends the showing with the button's result.
 TEST(QtModalKeys, EnterAndEscapeEndTheDialogWithTheirButtonsResults) {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "qt_keys_test";
-  static char* argv[] = {name, nullptr};
-  ui::Application app(ui_qt::MakeQtBackend(argc, argv));
-  ui_sample::CreateForms(app);
-  app.MainForm()->Show();
-  auto& dialog = static_cast<ui_sample::TSubDialog&>(*app.FindForm(u"TSubDialog"));
+  std::unique_ptr<ui::Application> app = testkit::MakeQtApplication();
+  ui_sample::CreateForms(*app);
+  app->MainForm()->Show();
+  auto& dialog = static_cast<ui_sample::TSubDialog&>(*app->FindForm(u"TSubDialog"));
   for (const auto& [key, result] : {std::pair{Qt::Key_Return, ui::kMrOk}, std::pair{Qt::Key_Escape, ui::kMrCancel}}) {
     SCOPED_TRACE(key);
     dialog.Ename.SetText(u"");
     // The main window active, as a window manager leaves it when its
     // dialog closes (offscreen no window is active then).
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (w->objectName() == "TMainForm") {
-        w->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-      }
+    if (QWidget* w = testkit::QtWindow("TMainForm")) {
+      w->activateWindow();
+      EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+    }
     bool typed = false;
     QTimer person;
     person.setInterval(10);
