@@ -20,8 +20,6 @@ if(BUILD_TESTING)
 endif()
 
 option(BX41_UNITY_TESTS "Compile each test program's files in units of eight" OFF)
-# Test programs whose files still define helpers under one name.
-set(BX41_NOT_UNITY platform_ui_qt_tests forms_tests loans_message_tests)
 
 function(bx41_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
@@ -45,7 +43,7 @@ function(bx41_test)
   # of the time. A file's helpers then share a scope with its neighbours'
   # (their names must differ), and GCC takes the fixtures of a file's
   # anonymous namespace for types of a header (-Wsubobject-linkage).
-  if(BX41_UNITY_TESTS AND NOT T_NAME IN_LIST BX41_NOT_UNITY)
+  if(BX41_UNITY_TESTS)
     set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
     target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
   endif()

@@ -1,47 +1,68 @@
 # The tests that run longest, with their seconds in one run of the sanitizer
-# build (ctest -j4 on a busy machine: the weights count, not the seconds). A
-# clean build's ctest has no timings of its own and starts the tests in the
+# build (a clean clone's ctest -j2 on two cores of a busy machine: the
+# weights count, not the seconds). A clean build's ctest has no timings of its own and starts the tests in the
 # order they were registered, so a long one registered late runs on alone at
 # the end; CTest starts the highest COST first. After a run, its own timings
 # (Testing/Temporary/CTestCostData.txt) take over. Entries name the ctest
 # test: the test program, then the GoogleTest name; a name no longer there
 # is passed over. The bench smoke runs have theirs in tools/bench.
 set(BX41_TEST_COSTS
-  maintenance_tests.IndexTreeTest.WritersAtOnceLoseNoLine=267
-  print_tests.PrintTemplates.LayOutThePrintData=152
-  catalogue_siryou_tests.SiryouProgramTest.ExtractionsByTheSelectionAreaAndTheMode=96
-  convert_tests.WholeRun.ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver=80
-  loans_message_tests.BoardProgram.OneScriptMeansTheSameUnderBothViews=73
-  convert_tests.ConverterProgramTest.TheOlderCatalogueIsInspectedAndConvertedAlikeUnderBothViews=54
-  convert_tests.ConverterProgramTest.BothHalvesAndASaveMeanTheSameUnderBothViews=51
-  convert_tests.V4LendingProgramTest.TheSecondHalfConvertsTheLendingDataAlikeUnderBothViews=50
-  convert_tests.ConverterProgramTest.TheCatalogueIsInspectedAndConvertedAlikeUnderBothViews=49
-  forms_tests.FormsLayout.EveryControlOfEveryFormIsShownWhereTheModelPutsIt=48
-  convert_tests.WholeRun.TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver=46
-  tools_demo_tests.DemoDrive.TheHoldingsCatalogueListsTheCatalogue=43
-  convert_tests.WholeRun.TheDemosOldDataIsListedAndIndexedAfterItsConversion=43
-  print_tests.DeskPrint.TheCataloguesPrintOpensTheLaidOutSheetAtAWindow=42
-  convert_tests.ConverterProgramTest.TheFirstHalfCallsTheCollectionStatisticsAndTrustsItsMarker=41
-  catalogue_siryou_tests.SiryouProgramTest.HoldingsListRunMarksOutputCorrectionAndSearch=40
-  catalogue_siryou_tests.CatalogueExtractionLarge.MoreHitsThanTheGridHolds=40
-  forms_tests.RealWindow.AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram=38
-  launcher_tests.RunScriptTest.TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused=36
-  catalogue_siryou_tests.SiryouProgramTest.MarksTheRegistrationCallAndTheStatistics=35
-  tools_demo_tests.DemoDrive.TheV4ConvertersLendingStepsConvertTheDemosLendingData=34
-  convert_tests.Statistics.AValueIsKeptFromOneToBelowItsLimit=33
-  convert_tests.ConverterProgramTest.OlderSchoolValuesShowInTheEditBoxesAlikeUnderBothViews=33
-  tools_demo_tests.DemoDrive.TheLendingDialogShowsTheItemsLentToPartnerSchools=31
-  launcher_tests.RunScriptTest.AnyProgramStartsByNameWithItsArguments=31
-  tools_demo_tests.DemoDrive.TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus=30
-  launcher_tests.ProgramsTest.TheStampsAreInTheProgramFiles=30
-  tools_demo_tests.DemoDrive.ThePageTemplatesCarryEveryMarkerAndTheEditorOpensOne=29
-  tools_demo_tests.DemoDrive.TheMessageBoardReceivesTheWaitingMessageAndListsTheBoxes=29
-  tools_demo_tests.DemoDrive.TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow=29
+  maintenance_tests.IndexTreeTest.WritersAtOnceLoseNoLine=126
+  print_tests.PrintTemplates.LayOutThePrintData=120
+  print_tests.DeskPrint.PrintsOneAfterAnotherEachShowTheirOwnSheetOnAFreshProfile=42
+  loans_message_tests.BoardProgram.OneScriptMeansTheSameUnderBothViews=36
   maintenance_tests.IndexTreeTest.SmallBudgetsGiveTheTreeOfOneFlush=29
-  launcher_tests.RunScriptTest.TheReadmeExampleRunsAsWritten=29
-  convert_tests.V32LendingProgramTest.TheSecondHalfAlikeUnderBothViews=28
-  tools_demo_tests.DemoDrive.PrintsThroughTheLibreOfficeTemplates=27
-  tools_demo_tests.DemoDrive.TheSearchFindsATitleWordAndAsksNoQuestion=26
-  launcher_tests.RunScriptTest.RelativeScriptAndTranscriptAreTheCallersAndAnUnreadableScriptEndsTheRun=26
-  tools_demo_tests.DemoDrive.TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools=25
+  catalogue_siryou_tests.SiryouProgramTest.ExtractionsByTheSelectionAreaAndTheMode=28
+  convert_tests.WholeRun.ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver=27
+  loans_message_tests.BoardProgram.TwoSchoolsThroughATlsServerAndTheTickedUnreadMessageDeleted=26
+  forms_tests.RealWindow.AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram=24
+  convert_tests.ConverterProgramTest.OlderSchoolValuesShowInTheEditBoxesAlikeUnderBothViews=21
+  loans_message_tests.BoardProgram.TheServerDeletePageAndAFailedSendAsAPersonSeesThem=18
+  loans_message_tests.BoardAtARealWindow.QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersReceive=18
+  convert_tests.V32LendingProgramTest.TheSecondHalfAlikeUnderBothViews=17
+  convert_tests.WholeRun.TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver=17
+  catalogue_siryou_tests.SiryouProgramTest.MarksTheRegistrationCallAndTheStatistics=16
+  convert_tests.WholeRun.TheDemosOldDataIsListedAndIndexedAfterItsConversion=16
+  tools_demo_tests.DemoDrive.TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools=16
+  convert_tests.RecordBlocksTest.TheBytesOfTheRuntimeWriters=15
+  maintenance_tests.IndexRunTest.TheBuildGivesTheSameTreeEveryTime=14
+  launcher_tests.ProgramsTest.EachGuardedProgramRefusesASecondInstance=14
+  launcher_tests.RunScriptTest.AnyProgramStartsByNameWithItsArguments=14
+  tools_demo_tests.DemoDrive.TheV4ConvertersLendingStepsConvertTheDemosLendingData=14
+  launcher_tests.RunScriptTest.RelativeScriptAndTranscriptAreTheCallersAndAnUnreadableScriptEndsTheRun=14
+  tools_demo_tests.DemoDrive.TheConverterMovesTheDemosLendingFoldersAndOpensItsWindow=14
+  catalogue_siryou_tests.CatalogueExtractionLarge.MoreHitsThanTheGridHolds=14
+  settings_school_tests.SharingFolders.FtpBatchesUnderTheBaseFolder=13
+  forms_tests.FormsLayout.EveryControlOfEveryFormIsShownWhereTheModelPutsIt=13
+  loans_sougo_tests.LoanDeskProgramTest.CommandLinesGiveTheModeOfTheStartRecord=13
+  convert_tests.Statistics.AValueIsKeptFromOneToBelowItsLimit=13
+  convert_tests.V4LendingProgramTest.TheSecondHalfConvertsTheLendingDataAlikeUnderBothViews=13
+  tools_demo_tests.DemoDrive.TheSearchFindsATitleWordAndAsksNoQuestion=13
+  tools_demo_tests.DemoDrive.TheMessageBoardReceivesTheWaitingMessageAndListsTheBoxes=12
+  launcher_tests.RunScriptTest.TheStartMenuOpensInARealWindowOnTheDemoDriveAndTheDriveIsReused=12
+  launcher_tests.RunScriptTest.TheReadmeExampleRunsAsWritten=12
+  forms_tests.RealWindow.TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive=12
+  launcher_tests.ProgramsTest.TheStampsAreInTheProgramFiles=12
+  tools_demo_tests.DemoDrive.TheV32ConvertersLendingStepsConvertTheDemosLendingData=12
+  convert_tests.ConverterProgramTest.TheOlderCatalogueIsInspectedAndConvertedAlikeUnderBothViews=12
+  loans_sougo_tests.LendingProgramTest.AnItemThatCannotBeLentOrReturnedIsSaidSo=12
+  platform_text_tests.CompareByRanks.WalksPastUnitsOfOneRank=11
+  tools_demo_tests.DemoDrive.TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus=11
+  loans_circulation_tests.CirculationFiles.TwoProcessesMakingOneUserFileKeepBothCounts=11
+  maintenance_restore_program_tests.RestoreProgram.AnImageRestoreAnswersDuringItsCopyAndAClosingStopsIt=11
+  tools_demo_tests.DemoDrive.ASecondSetUpKeepsWhatTheDriveHolds=11
+  loans_message_tests.BoardAtARealWindow.ARestoreFromTheTaskBarIsDrawnWhileTheNoticeHoldsThenMinimisedAgain=15
+  catalogue_siryou_tests.SiryouProgramTest.PrintingOpensTheProgramFoldersTemplate=10
+  runtime_tests.LockTest.TwoProcessesNeverHoldTheLockTogether=10
+  platform_text_tests.StringListLoad.VeryLargeInputs=10
+  catalogue_siryou_tests.SiryouProgramTest.NewArrivalsAddedByNumberAndByTheIndexAndSaved=10
+  tools_demo_tests.DemoDrive.PrintsThroughTheLibreOfficeTemplates=10
+  tools_demo_tests.DemoDrive.TheHoldingsCatalogueListsTheCatalogue=10
+  tools_demo_tests.DemoDrive.HoldsTheCatalogueItsIndexTheMenusAndTheDictionaries=10
+  catalogue_siryou_tests.SiryouProgramTest.HoldingsListRunMarksOutputCorrectionAndSearch=9
+  launcher_tests.SystemClose.EachSignalRunsTheCloseInBothViews=9
+  tools_demo_tests.DemoDrive.ThePageTemplatesCarryEveryMarkerAndTheEditorOpensOne=9
+  tools_demo_tests.DemoDrive.TheLendingDialogShowsTheItemsLentToPartnerSchools=9
+  convert_tests.ConverterProgramTest.TheCatalogueIsInspectedAndConvertedAlikeUnderBothViews=9
+  convert_tests.ConverterProgramTest.BothHalvesAndASaveMeanTheSameUnderBothViews=9
 )

@@ -22,14 +22,19 @@
 
 namespace testkit {
 
-// An application on the Qt view; QApplication keeps the arguments, so they
-// live as long as the test binary.
-inline std::unique_ptr<ui::Application> MakeQtApplication() {
+// The Qt view, offscreen; QApplication keeps the arguments, so they live as
+// long as the test binary.
+inline std::unique_ptr<ui::Backend> MakeQtBackend() {
   static int argc = 1;
   static char name[] = "bx41_qt_test";
   static char* argv[] = {name, nullptr};
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return std::make_unique<ui::Application>(ui_qt::MakeQtBackend(argc, argv));
+  return ui_qt::MakeQtBackend(argc, argv);
+}
+
+// An application on the Qt view.
+inline std::unique_ptr<ui::Application> MakeQtApplication() {
+  return std::make_unique<ui::Application>(MakeQtBackend());
 }
 
 // The shown window of a form; its object name is the form's class name.

@@ -36,8 +36,6 @@ namespace {
 
 using testkit::Cp932Lines;
 
-std::string S(std::u16string_view t) { return text::ToUtf8(t); }
-
 // The model's control behind the widget that has the keyboard.
 ui::Control* Focused() {
   QWidget* w = QApplication::focusWidget();
@@ -49,7 +47,7 @@ ui::Control* Focused() {
 }
 std::string FocusedName() {
   ui::Control* c = Focused();
-  return c ? S(c->Name()) : std::string("(none)");
+  return c ? text::ToUtf8(c->Name()) : std::string("(none)");
 }
 
 // A key stroke at the widget that has the keyboard.
@@ -130,13 +128,13 @@ TEST_F(SchoolPerson, EnterMovesTheKeyboardAlongTheChainToTheRegisterButton) {
   Type("12");
   Enter();
   EXPECT_EQ(FocusedName(), "Eschoolname");
-  EXPECT_EQ(S(static_cast<ui::Edit*>(form.FindControl(u"Eschoolnum"))->Text()), "012");
+  EXPECT_EQ(text::ToUtf8(static_cast<ui::Edit*>(form.FindControl(u"Eschoolnum"))->Text()), "012");
   EXPECT_NE(ui::FormStateLine(form).find("\"focused\":\"Eschoolname\""), std::string::npos) << ui::FormStateLine(form);
   Enter();
   ASSERT_EQ(FocusedName(), "Egakunen");
   Type("6");
   Enter();
-  EXPECT_EQ(S(static_cast<ui::Edit*>(form.FindControl(u"Egakunen"))->Text()), "6");
+  EXPECT_EQ(text::ToUtf8(static_cast<ui::Edit*>(form.FindControl(u"Egakunen"))->Text()), "6");
   EXPECT_EQ(FocusedName(), "Ekumi");
   Enter();
   EXPECT_EQ(FocusedName(), "Eninzuu");
@@ -223,7 +221,7 @@ TEST_F(AccessPerson, EnterInACellEditorCommitsAndRunsTheGridsEnter) {
   ASSERT_NE(QApplication::focusWidget(), table) << "no cell editor opened";
   Type("hana");
   Enter();
-  EXPECT_EQ(S(grid.Cell(0, row)), "hana");
+  EXPECT_EQ(text::ToUtf8(grid.Cell(0, row)), "hana");
   EXPECT_EQ(grid.Col(), 1);
   EXPECT_EQ(grid.Row(), row);
   EXPECT_EQ(FocusedName(), "SGuser");
@@ -232,8 +230,8 @@ TEST_F(AccessPerson, EnterInACellEditorCommitsAndRunsTheGridsEnter) {
   EXPECT_EQ(grid.Col(), 2);
   Type("1");
   Enter();
-  EXPECT_EQ(S(grid.Cell(2, row)), "1");
-  EXPECT_EQ(S(grid.Cell(3, row)), "生徒");
+  EXPECT_EQ(text::ToUtf8(grid.Cell(2, row)), "1");
+  EXPECT_EQ(text::ToUtf8(grid.Cell(3, row)), "生徒");
   EXPECT_EQ(grid.Col(), 0);
   EXPECT_EQ(grid.Row(), row + 1);
 }
@@ -265,7 +263,7 @@ TEST_F(TerminalPerson, EveryPageChosenByItsTabShowsItsControls) {
     if (QVariant v = w->property("bx41control"); v.isValid()) widgets[static_cast<ui::Control*>(v.value<void*>())] = w;
   bool refreshSeen = false;
   for (int i = 0; i < pages.PageCount(); ++i) {
-    SCOPED_TRACE(S(pages.Page(i)->Caption()));
+    SCOPED_TRACE(text::ToUtf8(pages.Page(i)->Caption()));
     QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(i).center());
     QCoreApplication::processEvents();
     ASSERT_EQ(pages.ActivePageIndex(), i);
@@ -276,9 +274,9 @@ TEST_F(TerminalPerson, EveryPageChosenByItsTabShowsItsControls) {
         if (up->AsControl() == pages.Page(i)) onPage = true;
       if (!onPage || !c->Showing()) continue;
       QWidget* w = widgets[c];
-      ASSERT_NE(w, nullptr) << S(c->Name());
-      EXPECT_TRUE(w->isVisible()) << S(c->Name());
-      EXPECT_EQ(w->geometry(), QRect(c->Left(), c->Top(), c->Width(), c->Height())) << S(c->Name());
+      ASSERT_NE(w, nullptr) << text::ToUtf8(c->Name());
+      EXPECT_TRUE(w->isVisible()) << text::ToUtf8(c->Name());
+      EXPECT_EQ(w->geometry(), QRect(c->Left(), c->Top(), c->Width(), c->Height())) << text::ToUtf8(c->Name());
       ++shownHere;
       if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->text() == QString::fromUtf8("再表示")) refreshSeen = true;
     }
@@ -365,7 +363,7 @@ TEST(PasswordLook, ThePasswordCharacterIsTheModels) {
   ASSERT_NE(edit, nullptr);
   QTest::mouseClick(edit, Qt::LeftButton);
   QTest::keyClicks(QApplication::focusWidget(), "abc");
-  EXPECT_EQ(S(form.Epass.Text()), "abc");
+  EXPECT_EQ(text::ToUtf8(form.Epass.Text()), "abc");
   EXPECT_EQ(edit->displayText(), "***");
 }
 

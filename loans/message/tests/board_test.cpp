@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "loans/message/main_form.h"
+#include "loans/message/tests/host_files.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -27,17 +28,9 @@ constexpr std::u16string_view kSharingFile = u"D:\\BXGYO\\BXI\\web_kyouyuu_env.t
 constexpr std::u16string_view kSchoolFile = u"D:\\BXGYO\\BXI\\school41.txt";
 const text::DateTime kNow{2024, 11, 8, 16, 42, 9, 0};
 
-std::string HostRead(const sfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void HostWrite(const sfs::path& p, const std::string& bytes) {
-  sfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-
-std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + text::ToUtf16Le(text); }
+using loans::message::testing::HostRead;
+using loans::message::testing::HostWrite;
+using loans::message::testing::Utf16File;
 
 size_t FilesIn(const sfs::path& folder) {
   if (!sfs::is_directory(folder)) return 0;

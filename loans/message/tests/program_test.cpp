@@ -12,6 +12,7 @@
 #include <fstream>
 #include <regex>
 
+#include "loans/message/tests/host_files.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "runtime/setting_scramble.h"
@@ -31,16 +32,10 @@ std::string Cp932(const Lines& lines) {
   return out;
 }
 std::string U8(std::u16string_view s) { return text::ToUtf8(s); }
-std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + text::ToUtf16Le(text); }
+using loans::message::testing::HostRead;
+using loans::message::testing::HostWrite;
+using loans::message::testing::Utf16File;
 
-std::string HostRead(const sfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-void HostWrite(const sfs::path& p, const std::string& bytes) {
-  sfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 std::vector<std::string> Names(const sfs::path& folder) {
   std::vector<std::string> names;
   if (!sfs::is_directory(folder)) return names;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "loans/message/main_form.h"
+#include "loans/message/tests/host_files.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
@@ -37,14 +38,8 @@ std::string Cp932(const std::vector<std::u16string>& lines) {
   for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
   return out;
 }
-void HostWrite(const sfs::path& p, const std::string& bytes) {
-  sfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
-std::string HostRead(const sfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using loans::message::testing::HostRead;
+using loans::message::testing::HostWrite;
 
 class QtBoard : public ::testing::Test {
  protected:

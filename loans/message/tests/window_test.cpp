@@ -12,11 +12,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "loans/message/tests/host_files.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "testkit/installed_drive.h"
@@ -27,12 +29,8 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Utf16File(std::u16string_view text) { return "\xFF\xFE" + text::ToUtf16Le(text); }
-
-void HostWrite(const sfs::path& p, const std::string& bytes) {
-  sfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
+using loans::message::testing::HostWrite;
+using loans::message::testing::Utf16File;
 
 // The bound of every wait for the window (a loaded machine under the
 // sanitizers included).
@@ -125,12 +123,18 @@ TEST_F(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersR
   // screen shows then is what the person sees.
   bool painted = false, minimised = false, back = false, paintedBack = false, stays = false;
   if (!id.empty()) {
-    Within30s([&] {
-      if (x.Iconic(id)) return true;
-      if (std::optional<testkit::XDisplay::Rect> r = x.Geometry(id))
-        painted = painted || testkit::LooksPainted(x.Pixels(*r));
-      return false;
-    });
+    // The window keeps its place while the notice holds it: its pixels are
+    // read back one look after another, and the window manager asked for
+    // the icon only between every few looks (each question starts a
+    // program), so that two seconds give many looks on a loaded machine.
+    std::optional<testkit::XDisplay::Rect> r;
+    Within30s([&] { return (r = x.Geometry(id)).has_value() || x.Iconic(id); });
+    int looks = 0;
+    if (r)
+      Within30s([&] {
+        painted = testkit::LooksPainted(x.Pixels(*r));
+        return painted || (++looks % 8 == 0 && x.Iconic(id));
+      });
     minimised = Within30s([&] { return x.Iconic(id); });
   }
   if (minimised) {

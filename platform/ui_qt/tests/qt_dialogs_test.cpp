@@ -35,18 +35,10 @@
 #include "platform/ui/tests/sample_forms.h"
 #include "platform/ui_qt/run_program.h"
 #include "platform/ui_qt/system_dialogs.h"
+#include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"
 
 namespace {
-
-int argc = 1;
-char name[] = "qt_dialogs_test";
-char* argv[] = {name, nullptr};
-
-std::unique_ptr<ui::Backend> QtView() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return ui_qt::MakeQtBackend(argc, argv);
-}
 
 QWidget* TopLevel(const char* objectName) {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -84,7 +76,7 @@ T* Modal() {
 }
 
 TEST(QtModal, AModalFormHoldsTheMainWindowUntilItReturns) {
-  ui::Application app(QtView());
+  ui::Application app(testkit::MakeQtBackend());
   ui_sample::CreateForms(app);
   auto& main = static_cast<ui_sample::TMainForm&>(*app.MainForm());
   main.Show();
@@ -133,7 +125,7 @@ class TSaveForm : public ui::Form {
 
 class QtFileDialogTest : public ::testing::Test {
  protected:
-  QtFileDialogTest() : app(QtView()) {
+  QtFileDialogTest() : app(testkit::MakeQtBackend()) {
     drive.WriteBytes(u"D:\\BX41\\Data\\old.csv", "old");
     form = &app.CreateForm<TSaveForm>();
     form->Show();
@@ -439,7 +431,7 @@ class TCalendarForm : public ui::Form {
 
 TEST(QtJapanese, QtsOwnDialogsAndCalendarsSpeakJapanese) {
   testkit::TempDrive drive;
-  ui::Application app(QtView());
+  ui::Application app(testkit::MakeQtBackend());
   auto& form = app.CreateForm<TCalendarForm>();
   form.Show();
   QWidget* top = TopLevel("TCalendarForm");
@@ -492,7 +484,7 @@ class TGridForm : public ui::Form {
 };
 
 TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappingTab) {
-  ui::Application app(QtView());
+  ui::Application app(testkit::MakeQtBackend());
   auto& form = app.CreateForm<TGridForm>();
   form.Show();
   QWidget* top = TopLevel("TGridForm");
@@ -531,7 +523,7 @@ TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappi
 // A message box's caption is the program's title and is shown whole: a
 // short text does not make the box narrower than its title bar needs.
 TEST(QtMessageBox, TheCaptionIsShownWholeBesideTheFramesButtons) {
-  ui::Application app(QtView());
+  ui::Application app(testkit::MakeQtBackend());
   auto& form = app.CreateForm<TCalendarForm>();
   form.Show();
   // The room the view keeps for the frame's buttons and the title's margins.

@@ -21,8 +21,6 @@
 
 namespace {
 
-std::string S(std::u16string_view t) { return text::ToUtf8(t); }
-
 class TKeysForm : public ui::Form {
  public:
   explicit TKeysForm(ui::Application& app) : ui::Form(app, u"TKeysForm") {
@@ -43,7 +41,7 @@ class TKeysForm : public ui::Form {
     Bcancel.SetCaption(u"中止");
     Bcancel.SetCancel(true);
     for (ui::Button* b : {&Bsearch, &Bok, &Bcancel}) {
-      std::string n = S(b->Name());
+      std::string n = text::ToUtf8(b->Name());
       b->OnClick = [this, n] { seen.push_back("click " + n); };
     }
     // The settings programs' chain: Enter in a field moves to the next one.
@@ -53,7 +51,7 @@ class TKeysForm : public ui::Form {
       Ecode.SetFocus();
     };
   }
-  std::string Focused() const { return ActiveControl() ? S(ActiveControl()->Name()) : "(none)"; }
+  std::string Focused() const { return ActiveControl() ? text::ToUtf8(ActiveControl()->Name()) : "(none)"; }
 
   ui::Edit Ename{this, u"Ename"};
   ui::Edit Ecode{this, u"Ecode"};
@@ -140,7 +138,7 @@ TEST_F(QtKeysTest, EnterPressesTheFocusedButtonElseTheDefaultOneAndEscapeTheCanc
     EXPECT_EQ(hform->seen, c.clicks) << "headless";
     EXPECT_EQ(hform->Focused(), c.focusAfter) << "headless";
   }
-  EXPECT_EQ(S(qform->Mnote.Text()), S(hform->Mnote.Text()));
+  EXPECT_EQ(text::ToUtf8(qform->Mnote.Text()), text::ToUtf8(hform->Mnote.Text()));
   EXPECT_FALSE(qform->CBflag.Checked());
 }
 
@@ -179,7 +177,7 @@ TEST(QtModalKeys, EnterAndEscapeEndTheDialogWithTheirButtonsResults) {
     QTimer::singleShot(20000, [&] { dialog.Close(); });
     EXPECT_EQ(dialog.ShowModal(), result);
     EXPECT_TRUE(typed);
-    EXPECT_EQ(S(dialog.Ename.Text()), "ab");
+    EXPECT_EQ(text::ToUtf8(dialog.Ename.Text()), "ab");
   }
 }
 

@@ -23,19 +23,11 @@
 #include "platform/ui/transcript.h"
 #include "platform/ui_qt/run_program.h"
 #include "testkit/child_program.h"
+#include "testkit/qt_view.h"
 
 namespace {
 
 namespace sfs = std::filesystem;
-
-int argc = 1;
-char name[] = "qt_state_test";
-char* argv[] = {name, nullptr};
-
-std::unique_ptr<ui::Backend> QtView() {
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  return ui_qt::MakeQtBackend(argc, argv);
-}
 
 class QtStateTest : public ::testing::Test {
  protected:
@@ -91,7 +83,7 @@ TEST_F(QtStateTest, TheSameScriptGivesTheSameLinesInBothViews) {
       "state TStateForm.Nothing\n"
       "state TNothing\n";
   std::vector<std::string> headless = RunIn(nullptr, script, "headless");
-  std::vector<std::string> qt = RunIn(QtView(), script, "qt");
+  std::vector<std::string> qt = RunIn(testkit::MakeQtBackend(), script, "qt");
   // Two readings of the 30 controls, the dialog while it is shown and
   // after, the modal's own line, two errors and the exit.
   ASSERT_EQ(headless.size(), 72u);
@@ -103,7 +95,7 @@ TEST_F(QtStateTest, TheSameScriptGivesTheSameLinesInBothViews) {
 // A person works on the shown form; the script then reads it.
 class QtPersonTest : public QtStateTest {
  protected:
-  QtPersonTest() : app(QtView()) {
+  QtPersonTest() : app(testkit::MakeQtBackend()) {
     ui_sample::CreateStateForms(app);
     app.SetTranscript(std::make_unique<ui::Transcript>((dir / "t.jsonl").string()));
     form().Show();
