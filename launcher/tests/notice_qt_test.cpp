@@ -173,13 +173,21 @@ TEST_F(QtNoticeViewerWithUnreadable, TheNextButtonNamesANoticeThatCannotBeShown)
   shooter.setInterval(10);
   QObject::connect(&shooter, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (!box || box->property("answered").toBool()) return;
-    box->setProperty("answered", true);
-    shown.push_back(box->text().toStdString());
-    if (!picture.empty()) {
-      EXPECT_TRUE(box->window()->grab().save(QString::fromStdString(picture)));
+    if (!box) return;
+    if (!box->property("seen").toBool()) {
+      box->setProperty("seen", true);
+      shown.push_back(box->text().toStdString());
+      if (!picture.empty()) {
+        EXPECT_TRUE(box->window()->grab().save(QString::fromStdString(picture)));
+      }
     }
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    // Return where the keyboard is, once it is in the box (a loaded
+    // machine gives it the focus a moment after it shows).
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == box && !box->property("answered").toBool()) {
+      box->setProperty("answered", true);
+      QTest::keyClick(focus, Qt::Key_Return);
+    }
   });
   shooter.start();
   QTimer::singleShot(0, next, [next] { QTest::mouseClick(next, Qt::LeftButton); });
