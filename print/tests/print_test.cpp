@@ -705,6 +705,11 @@ class PrintTemplates : public ::testing::Test {
   static void FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns();
   static void ThePrintDataIsFoundThroughTheDriveMap();
   static void TheInstalledTemplatesAreUnchanged();
+  // What every print chain shows: the same states and print data under
+  // both views, the read-only template of the program folder opened and
+  // left as installed, and the sheet of layout case `name` laid out with
+  // no column narrower than its texts.
+  static void ExpectBothViewsPrintAlike(const Chain& chain, const std::string& name);
   static void TheCataloguesPrintChainsInBothViews();
   static void TheHoldingsListsPrintChainsInBothViews();
   static void TheSearchsDetailPrintChainsInBothViews();
@@ -830,19 +835,23 @@ void PrintTemplates::TheInstalledTemplatesAreUnchanged() {
   }
 }
 
+void PrintTemplates::ExpectBothViewsPrintAlike(const Chain& chain, const std::string& name) {
+  EXPECT_FALSE(chain.states[0].empty());
+  EXPECT_EQ(chain.states[0], chain.states[1]);
+  EXPECT_TRUE(chain.opened[0]);
+  EXPECT_TRUE(chain.opened[1]);
+  EXPECT_FALSE(chain.data[0].empty());
+  EXPECT_EQ(chain.data[0], chain.data[1]);
+  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
+  EXPECT_FALSE(chain.templateBefore.empty());
+  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
+  EXPECT_EQ(results_[name].result, "0") << name;
+  EXPECT_EQ(results_[name].narrow, "0") << name << ": columns narrower than their texts";
+}
+
 void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   ASSERT_TRUE(chain_.installed) << "bx41siryou is not built";
-  EXPECT_FALSE(chain_.states[0].empty());
-  EXPECT_EQ(chain_.states[0], chain_.states[1]);
-  EXPECT_TRUE(chain_.opened[0]);
-  EXPECT_TRUE(chain_.opened[1]);
-  EXPECT_FALSE(chain_.data[0].empty());
-  EXPECT_EQ(chain_.data[0], chain_.data[1]);
-  EXPECT_TRUE(chain_.readOnly) << "the installed template is writable";
-  EXPECT_FALSE(chain_.templateBefore.empty());
-  EXPECT_EQ(chain_.templateAfter, chain_.templateBefore);
-  EXPECT_EQ(results_["chain"].result, "0");
-  EXPECT_EQ(results_["chain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain_, "chain");
   // Every title of the list the program showed is on the print.
   const Cells cells = SheetOf("chain");
   std::string grid;
@@ -863,15 +872,7 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
 void PrintTemplates::TheHoldingsListsPrintChainsInBothViews() {
   const Chain& chain = holdingsChain_;
   ASSERT_TRUE(chain.installed) << "bx41siryou is not built";
-  EXPECT_FALSE(chain.states[0].empty());
-  EXPECT_EQ(chain.states[0], chain.states[1]);
-  EXPECT_TRUE(chain.opened[0]);
-  EXPECT_TRUE(chain.opened[1]);
-  EXPECT_FALSE(chain.data[0].empty());
-  EXPECT_EQ(chain.data[0], chain.data[1]);
-  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
-  EXPECT_EQ(results_["holdingschain"].result, "0");
-  EXPECT_EQ(results_["holdingschain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain, "holdingschain");
   EXPECT_EQ(results_["holdingschain"].low, "0") << "rows lower than their text";
   const Cells cells = SheetOf("holdingschain");
   for (const char16_t* title : kChainTitles)
@@ -881,16 +882,7 @@ void PrintTemplates::TheHoldingsListsPrintChainsInBothViews() {
 void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
   const Chain& chain = searchChain_;
   ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
-  EXPECT_FALSE(chain.states[0].empty());
-  EXPECT_EQ(chain.states[0], chain.states[1]);
-  EXPECT_TRUE(chain.opened[0]);
-  EXPECT_TRUE(chain.opened[1]);
-  EXPECT_FALSE(chain.data[0].empty());
-  EXPECT_EQ(chain.data[0], chain.data[1]);
-  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
-  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
-  EXPECT_EQ(results_["searchchain"].result, "0");
-  EXPECT_EQ(results_["searchchain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain, "searchchain");
   const Cells cells = SheetOf("searchchain");
   EXPECT_EQ(RowHolding(cells, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << SheetText(cells);
   EXPECT_GE(RowHolding(cells, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << SheetText(cells);
@@ -899,16 +891,7 @@ void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
 void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
   const Chain& chain = hitChain_;
   ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
-  EXPECT_FALSE(chain.states[0].empty());
-  EXPECT_EQ(chain.states[0], chain.states[1]);
-  EXPECT_TRUE(chain.opened[0]);
-  EXPECT_TRUE(chain.opened[1]);
-  EXPECT_FALSE(chain.data[0].empty());
-  EXPECT_EQ(chain.data[0], chain.data[1]);
-  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
-  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
-  EXPECT_EQ(results_["hitchain"].result, "0");
-  EXPECT_EQ(results_["hitchain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain, "hitchain");
   const Cells cells = SheetOf("hitchain");
   EXPECT_EQ(RowHolding(cells, {"書誌検索結果一覧", "検索キー：ginga"}, 0), 0) << SheetText(cells);
   EXPECT_EQ(RowHolding(cells, {"番号", "登録番号", "タイトル", "シリーズ", "著者"}, 0), 1) << SheetText(cells);
