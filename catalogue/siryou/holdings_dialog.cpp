@@ -40,8 +40,10 @@ constexpr std::array<int32_t, kHoldingColumns> kColumnWidths = [] {
   std::array<int32_t, kHoldingColumns> w{};
   const int32_t design[] = {30, 59, 194, 112, 95, 93, 56, 64, 82, 81};
   for (size_t c = 0; c < w.size(); ++c) w[c] = c < std::size(design) ? design[c] : 64;
-  // A thirteen-digit ISBN and JAN and a shop with its code, whole.
-  w[27] = w[28] = 100;
+  // A thirteen-digit ISBN with its hyphens, a JAN and a shop with its
+  // code, whole.
+  w[27] = 110;
+  w[28] = 100;
   w[34] = 96;
   return w;
 }();

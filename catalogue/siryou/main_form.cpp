@@ -19,9 +19,9 @@ constexpr std::u16string_view kProgram = u"bx41siryou";
 constexpr int kGridRowCount = kGridRows + 1;
 constexpr ui::Color kEvenRowFill = 0xEDFEFD;  // BGR FDFEED, a pale cyan
 // The design's widths, but an acceptance date, a shop with its code and a
-// thirteen-digit ISBN whole (the grid scrolls to them).
+// thirteen-digit ISBN with its hyphens whole (the grid scrolls to them).
 constexpr int32_t kBaseWidths[kGridColumns] = {43, 72, 219, 145, 47, 112, 100, 64, 64, 64, 64,
-                                               64, 64, 64, 64, 78, 96, 64, 64, 64, 100};
+                                               64, 64, 64, 64, 78, 96, 64, 64, 64, 110};
 constexpr std::u16string_view kHeadings[kGridColumns] = {
     u"番号", u"蔵書番号", u"タイトル", u"シリーズ", u"巻次", u"著者", u"出版者", u"出版年", u"分類", u"図書記号",
     u"ページ", u"サイズ", u"定価", u"価格", u"費目", u"受入年月日", u"受入書店", u"受入種別", u"資料種別", u"原簿番号",

@@ -400,14 +400,22 @@ class V32Tables : public v32::NothingFoundSteps {
   }
 };
 
-TEST_F(DriveTest, TheOlderSourcesFirstHalfSavesItsCodeTablesBeforeTheBasicMarker) {
-  Dir(u"D:\\BIBDAT");
-  Dir(u"D:\\BIBGYO");
-  RunState state(Source::kV32);
+// The older source's frame on a drive holding its two folders, started on
+// 2020/11/25.
+class OlderSourceFrame : public DriveTest {
+ protected:
+  void SetUp() override {
+    Dir(u"D:\\BIBDAT");
+    Dir(u"D:\\BIBGYO");
+    frame.Start({2020, 11, 25});
+  }
+  RunState state{Source::kV32};
   V32Tables steps;
   RecordingView view;
-  Frame frame(state, nullptr, &steps, view);
-  frame.Start({2020, 11, 25});
+  Frame frame{state, nullptr, &steps, view};
+};
+
+TEST_F(OlderSourceFrame, TheFirstHalfSavesItsCodeTablesBeforeTheBasicMarker) {
   EXPECT_EQ(view.log.size(), 7u) << "school, base record and five code tables";
   steps.tables = {-2, true};
   frame.FirstHalf(0);
@@ -433,14 +441,7 @@ TEST_F(DriveTest, TheOlderSourcesFirstHalfSavesItsCodeTablesBeforeTheBasicMarker
 // The collection statistics' marker read after the call is this call's:
 // one of an earlier run goes before the program is started, and one that
 // cannot go leaves the count to a rerun without starting it.
-TEST_F(DriveTest, TheStatisticsMarkerOfAnEarlierRunGoesBeforeTheCall) {
-  Dir(u"D:\\BIBDAT");
-  Dir(u"D:\\BIBGYO");
-  RunState state(Source::kV32);
-  V32Tables steps;
-  RecordingView view;
-  Frame frame(state, nullptr, &steps, view);
-  frame.Start({2020, 11, 25});
+TEST_F(OlderSourceFrame, TheStatisticsMarkerOfAnEarlierRunGoesBeforeTheCall) {
   File(u"D:\\BXDAT\\ztoukei_cvt_ok.txt", "2019/4/1\r\n");
   bool markerAtCall = true;
   view.runStatistics = [&] {

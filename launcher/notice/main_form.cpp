@@ -148,8 +148,11 @@ int32_t TMainForm::ListNotices() {
 bool TMainForm::Load(std::u16string_view name) {
   text::StringList lines;
   // The folder is shared by every terminal: only a regular file within the
-  // bound is read, and one that is not is named to the person.
-  if (!fs::FileExists(PathOf(name)) || fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit) < 0) {
+  // bound is read, and one that is not is named to the person. One gone
+  // meanwhile is skipped without a word.
+  const int rc = fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit);
+  if (rc == fs::kNotFound) return false;
+  if (rc < 0) {
     ShowMessage(std::u16string(name) + std::u16string(kNotShownMessage));
     return false;
   }
@@ -169,8 +172,9 @@ void TMainForm::ShowNextNotice() {
   Mnotice.Clear();
   const std::u16string name = LBcurNotice[NextNoticeIndex++];
   Lntname.SetCaption(name);
-  if (!Load(name)) return;
-  Lkidoku.SetEnabled(true);
+  // Not shown, it cannot be marked read: the past list would give it the
+  // title still shown of the notice before.
+  Lkidoku.SetEnabled(Load(name));
   if (NextNoticeIndex >= LBcurNotice.Count()) Bnext.SetVisible(false);
 }
 

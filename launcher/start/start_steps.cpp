@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
@@ -266,19 +267,21 @@ std::vector<std::string> ShortcutEnvironment(const std::function<const char*(con
   for (const char* name : kInstallationVariables) {
     const char* value = variable(name);
     if (value == nullptr || *value == '\0') continue;
-    if (std::string_view(name) != "BX41_DRIVES") {
+    const std::string_view n(name);
+    if (n != "BX41_DRIVES" && n != "BX41_FTP_CAFILE") {
       out.push_back(std::string(name) + "=" + value);
       continue;
     }
-    std::filesystem::path map(value);
-    if (map.is_relative()) map = startFolder / map;
-    map = map.lexically_normal();
-    if (const char* home = variable("HOME"); home != nullptr && *home == '/') {
-      const std::filesystem::path own = (std::filesystem::path(home) / ".config" / "bx41" / "drives").lexically_normal();
+    // A file: absolute, as the desktop starts elsewhere.
+    std::filesystem::path file(value);
+    if (file.is_relative()) file = startFolder / file;
+    file = file.lexically_normal();
+    if (const char* home = variable("HOME"); n == "BX41_DRIVES" && home != nullptr && *home == '/') {
+      const std::filesystem::path own = fs::UserDriveMapFile(home).lexically_normal();
       std::error_code ec;
-      if (map == own || std::filesystem::equivalent(map, own, ec)) continue;
+      if (file == own || std::filesystem::equivalent(file, own, ec)) continue;
     }
-    out.push_back("BX41_DRIVES=" + map.string());
+    out.push_back(std::string(name) + "=" + file.string());
   }
   return out;
 }

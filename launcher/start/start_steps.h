@@ -114,12 +114,13 @@ std::u16string SystemName();
 inline constexpr const char* kInstallationVariables[] = {
     "BX41_DRIVES",         "BX41_WEB_HOST", "BX41_SHARING_PAGE", "BX41_AUTHORITY_HOST",    "BX41_OPENBOOK_HOST",
     "BX41_BOOK_HOST",      "BX41_NDL_HOST", "BX41_OPENER",       "BX41_SHUTDOWN_COMMAND", "BX41_FTP_TLS",
+    "BX41_FTP_CAFILE",     "BX41_WEB_TIME_LIMIT_MS",
 };
 // The environment the desktop shortcut hands to the start menu, so that a
 // desktop's start is this installation's ("NAME=value", the installation
-// settings that are set). The drive map file becomes an absolute path (a
-// relative one lies below `startFolder`), and is left out when it is the
-// per-user map below HOME that every program finds alone.
+// settings that are set). The drive map and certificate files become
+// absolute paths (a relative one lies below `startFolder`); the map is left
+// out when it is the per-user map below HOME that every program finds alone.
 std::vector<std::string> ShortcutEnvironment(const std::function<const char*(const char*)>& variable,
                                              const std::filesystem::path& startFolder);
 // The start menu's icon beside it in the program folder.

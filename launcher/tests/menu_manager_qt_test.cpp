@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -155,6 +156,48 @@ TEST_F(QtMenuForm, ArrowKeysMoveTheChosenRowAsAClickDoes) {
   Settle([&] { return form->SGmenu.Row() == 2 && Chosen(2) == kRun; });
   EXPECT_EQ(form->SGmenu.Row(), 2);
   EXPECT_EQ(Chosen(2), kRun);
+}
+
+// The widths a person reads: the headings of the columns in view whole, an
+// eleven-character menu name whole even in the bold of a needed row, and the
+// update panel's two sentences each on a line of its own, the panel clear of
+// the buttons beside it. BX41_GALLERY=DIR also pictures the window.
+TEST_F(QtMenuForm, TheHeadingsTheLongestNameAndTheUpdatePanelShowWhole) {
+  ASSERT_NE(grid, nullptr);
+  auto* panel = Widget<QWidget>("Pupdate");
+  auto* help = Widget<QLabel>("Lupdatehelp");
+  ASSERT_TRUE(panel && help);
+  Settle([&] { return panel->isVisible(); });
+  ASSERT_TRUE(panel->isVisible()) << "two menus need an update";
+  // A click on a needed row, as a person starts an update.
+  ClickRow(1);
+  Settle([&] { return Chosen(1) == kRun; });
+  for (int c = 0; c <= 8; ++c) {
+    const QModelIndex heading = grid->model()->index(0, c);
+    const QVariant font = heading.data(Qt::FontRole);
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+    EXPECT_LE(metrics.horizontalAdvance(heading.data().toString()) + 4, grid->columnWidth(c)) << c;
+  }
+  QFont bold = Data(1, 2, Qt::FontRole).value<QFont>();
+  ASSERT_TRUE(bold.bold());
+  EXPECT_LE(QFontMetrics(bold).horizontalAdvance(QString::fromUtf8("目的からメニューを開く")) + 4, grid->columnWidth(2));
+
+  const QStringList sentences = help->text().split('\n');
+  ASSERT_EQ(sentences.size(), 2);
+  for (const QString& line : sentences)
+    EXPECT_LE(QFontMetrics(help->font()).horizontalAdvance(line), help->width()) << line.toStdString();
+  EXPECT_LE(help->geometry().right(), panel->width());
+  for (const char* name : {"Bchagain", "BBclose"}) {
+    auto* button = Widget<QPushButton>(name);
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->geometry().intersects(panel->geometry())) << name;
+    EXPECT_LE(button->geometry().right(), top->width()) << name;
+  }
+  if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+    std::filesystem::create_directories(g);
+    const std::string file = (std::filesystem::path(g) / "bx41menu-TMainForm-update.png").string();
+    EXPECT_EQ(app->View().Screenshot(*form, text::FromUtf8(file)), 0);
+  }
 }
 
 }  // namespace

@@ -17,9 +17,11 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "launcher/notice/main_form.h"
+#include "platform/fs/files.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/ui_qt/run_program.h"
@@ -39,7 +41,14 @@ QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
 
 class QtNoticeViewer : public ::testing::Test {
  protected:
-  QtNoticeViewer() {
+  // `unreadable`: a third unread notice, far longer than a notice can be.
+  explicit QtNoticeViewer(bool unreadable = false) {
+    if (unreadable) {
+      const std::filesystem::path big = drive.Host(u"D:\\BX41\\Notice\\ntc_20191101c.tx");
+      std::filesystem::create_directories(big.parent_path());
+      std::ofstream(big.string()).close();
+      std::filesystem::resize_file(big, fs::kNoticeFileLimit + 1);
+    }
     Notice(u"ntc_20191001b.tx", {u"◇二つ目", u"◆本文B"});
     Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A"});
     Notice(u"ntc_20190401c.txt", {u"◇過去", u"◆古い本文"});
@@ -135,6 +144,57 @@ TEST_F(QtNoticeViewer, TheComposerOpensOnADoubleClickAndSavesTheTypedMemo) {
   ASSERT_TRUE(Settle([&] { return !shown.empty(); }));
   EXPECT_NE(shown.front().find("notice_3.txt に保存しました。"), std::string::npos) << shown.front();
   EXPECT_NE(drive.ReadBytes(u"C:\\Notice41\\notice_3.txt").find("ntc_20200101x.tx"), std::string::npos);
+}
+
+class QtNoticeViewerWithUnreadable : public QtNoticeViewer {
+ protected:
+  QtNoticeViewerWithUnreadable() : QtNoticeViewer(true) {}
+};
+
+// A person goes through the unread notices with 次のお知らせを表示: the one
+// that cannot be read is named in a box, and it cannot be marked read under
+// the title still shown. BX41_GALLERY=DIR also pictures the box.
+TEST_F(QtNoticeViewerWithUnreadable, TheNextButtonNamesANoticeThatCannotBeShown) {
+  auto* next = Widget<QPushButton>("Bnext");
+  auto* mark = Widget<QLabel>("Lkidoku");
+  auto* date = Widget<QLabel>("Ldate");
+  ASSERT_TRUE(next && mark && date);
+  EXPECT_EQ(Widget<QLabel>("Lmidokunum")->text(), Q("未読のお知らせが 3 件あります。"));
+  QTest::mouseClick(next, Qt::LeftButton);
+  ASSERT_TRUE(Settle([&] { return date->text() == Q("2019/10/01(b)"); }));
+  EXPECT_TRUE(mark->isEnabled());
+
+  std::string picture;
+  if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+    std::filesystem::create_directories(g);
+    picture = (std::filesystem::path(g) / "bx41notice-TMainForm-not-shown.png").string();
+  }
+  QTimer shooter;
+  shooter.setInterval(10);
+  QObject::connect(&shooter, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box) return;
+    if (!box->property("seen").toBool()) {
+      box->setProperty("seen", true);
+      shown.push_back(box->text().toStdString());
+      if (!picture.empty()) {
+        EXPECT_TRUE(box->window()->grab().save(QString::fromStdString(picture)));
+      }
+    }
+    // Return where the keyboard is, once it is in the box (a loaded
+    // machine gives it the focus a moment after it shows).
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus->window() == box && !box->property("answered").toBool()) {
+      box->setProperty("answered", true);
+      QTest::keyClick(focus, Qt::Key_Return);
+    }
+  });
+  shooter.start();
+  QTimer::singleShot(0, next, [next] { QTest::mouseClick(next, Qt::LeftButton); });
+  ASSERT_TRUE(Settle([&] { return !shown.empty() && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(shown, std::vector<std::string>{"ntc_20191101c.tx を表示できませんでした。"});
+  EXPECT_FALSE(mark->isEnabled()) << "it would go to the past list under the title of 二つ目";
+  EXPECT_FALSE(next->isVisible());
 }
 
 }  // namespace

@@ -442,6 +442,10 @@ TEST(ShortcutEnvironmentTest, TheLinkCarriesTheInstallationSettingsThatAreSet) {
        {{"BX41_UI", "headless"}, {"BX41_OPENER", "my opener"}, {"BX41_FTP_TLS", ""},
         {"BX41_WEB_HOST", "http://127.0.0.1:8080"}, {"BX41_UI_SCRIPT", "/tmp/s"}},
        {"BX41_WEB_HOST=http://127.0.0.1:8080", "BX41_OPENER=my opener"}},
+      {"the sharing server's certificates and the web's time limit go along, the file made absolute",
+       {{"BX41_FTP_TLS", "try"}, {"BX41_FTP_CAFILE", "../ca/school.pem"}, {"BX41_WEB_TIME_LIMIT_MS", "5000"},
+        {"HOME", "/home/staff"}},
+       {"BX41_FTP_TLS=try", "BX41_FTP_CAFILE=/srv/lib/BX41/ca/school.pem", "BX41_WEB_TIME_LIMIT_MS=5000"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);

@@ -110,15 +110,17 @@ DriveMap DriveMap::Parse(std::string_view utf8) {
   return map;
 }
 
+stdfs::path UserDriveMapFile(const stdfs::path& home) { return home / ".config" / "bx41" / "drives"; }
+
+stdfs::path DriveMapFile() {
+  if (const char* env = std::getenv("BX41_DRIVES"); env != nullptr && *env != '\0') return env;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return UserDriveMapFile(home);
+  return {};
+}
+
 DriveMap DriveMap::FromEnvironment() {
-  stdfs::path file;
-  if (const char* env = std::getenv("BX41_DRIVES"); env != nullptr && *env != '\0') {
-    file = env;
-  } else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') {
-    file = stdfs::path(home) / ".config" / "bx41" / "drives";
-  } else {
-    return DriveMap();
-  }
+  const stdfs::path file = DriveMapFile();
+  if (file.empty()) return DriveMap();
   std::ifstream in(file, std::ios::binary);
   if (!in) return DriveMap();
   std::ostringstream text;

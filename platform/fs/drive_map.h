@@ -35,6 +35,12 @@ class DriveMap {
   std::vector<DriveRoot> roots_;
 };
 
+// The per-user map file below a home folder (".config/bx41/drives").
+std::filesystem::path UserDriveMapFile(const std::filesystem::path& home);
+// The map file FromEnvironment reads: BX41_DRIVES, else the per-user one
+// below HOME; empty when neither is set.
+std::filesystem::path DriveMapFile();
+
 // The process's drive map, loaded on first use; tests replace it.
 const DriveMap& Drives();
 void SetDrives(DriveMap map);

@@ -256,6 +256,7 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own);
 // power cut. A file system that cannot flush a folder (EINVAL) keeps its
 // entries its own way.
 bool SyncFolder(const stdfs::path& dir) {
+  if (syncFault.load() != 0) return false;
   const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
   const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;

@@ -84,7 +84,8 @@ struct RewriteLook {
 // that never replaces: the call fails with `err` (0: the real call again).
 void SetLinkFault(int err);
 void SetNoReplaceRenameFault(int err);
-// The same for a batch's sync of a drive (a write-back error reported).
+// The same for a batch's sync of a drive and a save's flush of its folder
+// (a write-back error reported).
 void SetSyncFault(int err);
 
 // The code of a failed call's errno: kNotFound for a missing file or

@@ -54,6 +54,25 @@ ObserverSlot& TheObserver() {
   return slot;
 }
 
+// The observer is called outside the lock: it may open again itself.
+void TellObserver(std::u16string_view target, std::u16string_view verb) {
+  OpenObserver observer;
+  {
+    ObserverSlot& slot = TheObserver();
+    std::lock_guard<std::mutex> guard(slot.mutex);
+    observer = slot.observer;
+  }
+  if (observer) observer(target, verb);
+}
+
+// The host file of a document to open; none when no regular file is there.
+std::optional<std::filesystem::path> DocumentFile(std::u16string_view target) {
+  std::optional<std::filesystem::path> host = fs::ToHost(target);
+  std::error_code ec;
+  if (!host || !std::filesystem::is_regular_file(*host, ec)) return std::nullopt;
+  return host;
+}
+
 bool IsAsciiLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 
 // As the programs started from here see it: a headless run names its own.
@@ -203,7 +222,9 @@ bool StartsWithIgnoringCase(std::u16string_view text, std::u16string_view prefix
 // Starts the opener and waits for it a short while on a thread of its own,
 // which stays behind to reap an opener that keeps running. An opener that
 // gives up at once (no program for the address) would otherwise leave the
-// person with nothing on the screen and no word of it.
+// person with nothing on the screen and no word of it. A caller that
+// watches the opening sees that itself, and does not wait here: its window
+// keeps being drawn meanwhile.
 int StartOpener(const std::vector<std::u16string>& argv, Opening* opening = nullptr) {
   auto end = std::make_shared<Opening::State>();
   if (opening) opening->Watch(end);
@@ -223,6 +244,7 @@ int StartOpener(const std::vector<std::u16string>& argv, Opening* opening = null
     end->code = code;
     return code;
   }
+  if (opening) return 0;
   std::unique_lock<std::mutex> lock(end->mutex);
   if (!end->ended.wait_for(lock, std::chrono::milliseconds(kOpenerSettleMs), [&] { return end->done; })) return 0;
   return end->code == 0 ? 0 : kCannotOpen;
@@ -247,14 +269,7 @@ bool IsWebAddress(std::u16string_view target) {
 }
 
 int Open(std::u16string_view target, std::u16string_view verb) {
-  OpenObserver observer;
-  {
-    ObserverSlot& slot = TheObserver();
-    std::lock_guard<std::mutex> guard(slot.mutex);
-    observer = slot.observer;
-  }
-  if (observer) observer(target, verb);
-
+  TellObserver(target, verb);
   if (target.empty()) return kNotFound;
   std::u16string argument;
   std::vector<std::u16string> argv;
@@ -267,9 +282,8 @@ int Open(std::u16string_view target, std::u16string_view verb) {
     if (argv.empty()) argv = {u"xdg-open"};
   } else {
     // A resolved path is absolute, so it can never pass for an option.
-    const std::optional<std::filesystem::path> host = fs::ToHost(target);
-    std::error_code ec;
-    if (!host || !std::filesystem::is_regular_file(*host, ec)) return kNotFound;
+    const std::optional<std::filesystem::path> host = DocumentFile(target);
+    if (!host) return kNotFound;
     argument = text::FromUtf8(host->string());
     argv = FileOpener(*host);
     if (argv.empty()) return kCannotOpen;
@@ -294,18 +308,11 @@ std::vector<std::string> JapaneseInterfaceVariables() {
 
 int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb, Opening* opening) {
   if (opening) *opening = Opening();
-  OpenObserver observer;
-  {
-    ObserverSlot& slot = TheObserver();
-    std::lock_guard<std::mutex> guard(slot.mutex);
-    observer = slot.observer;
-  }
-  if (observer) observer(target, verb);
+  TellObserver(target, verb);
   if (target.empty()) return kNotFound;
   if (IsWebAddress(target)) return kRefusedAddress;
-  const std::optional<std::filesystem::path> host = fs::ToHost(target);
-  std::error_code ec;
-  if (!host || !std::filesystem::is_regular_file(*host, ec)) return kNotFound;
+  const std::optional<std::filesystem::path> host = DocumentFile(target);
+  if (!host) return kNotFound;
   std::vector<std::u16string> argv = NewDocumentOpener(*host);
   if (argv.empty()) return kCannotOpen;
   argv.push_back(text::FromUtf8(host->string()));

@@ -60,9 +60,10 @@ class Opening {
 // suite's own program on the PATH it goes to xdg-open as Open sends it (a
 // desktop entry opens the file itself then), and a configured BX41_OPENER
 // gets it as with Open. Results, checks and the observer as Open's; when
-// `opening` is given it follows the opener after the return (the office's
-// program ends once a running office has taken the document, or with the
-// office when it started one).
+// `opening` is given the call returns once the opener is started, without
+// Open's wait, and `opening` follows it (an opener that gives up at once
+// shows there; the office's program ends once a running office has taken
+// the document, or with the office when it started one).
 int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb = u"Open", Opening* opening = nullptr);
 
 // The environment assignments (NAME=value) that give the office suite a

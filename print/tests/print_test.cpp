@@ -369,8 +369,17 @@ void PutCatalogue(const testkit::InstalledDrive& drive) {
   for (int32_t n = 1; n <= 5; ++n) data.TitledPair(n, kChainTitles[n - 1]);
 }
 
+// The main form's print: the list extracted and printed.
+const std::vector<std::string> kCatalogueScript = {"click TMainForm.Bselect", "state TMainForm.Lhitnum",
+                                                   "state TMainForm.SGdata", "click TMainForm.Bprint"};
+// The holdings list's print: a range taken whole into the output list.
+const std::vector<std::string> kHoldingsScript = {
+    "menu TMainForm.N21",           "set TSiryouDialog.Estartnum 1", "set TSiryouDialog.Eendnum 5",
+    "click TSiryouDialog.Bselect",  "state TSiryouDialog.Lselnum",   "click TSiryouDialog.BselALL",
+    "state TSiryouDialog.LBsiryou", "click TSiryouDialog.Bprint",    "close TSiryouDialog"};
+
 // The print data of the Qt run is copied to `dataCopy`.
-Chain RunChain(const std::filesystem::path* dataCopy) {
+Chain RunChain(const std::filesystem::path* dataCopy, const std::vector<std::string>& script = kCatalogueScript) {
   Chain chain;
   testkit::InstalledDrive drive;
   chain.installed = drive.Installed("bx41siryou");
@@ -387,10 +396,7 @@ Chain RunChain(const std::filesystem::path* dataCopy) {
   int view = 0;
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     sfs::remove(printData);
-    const testkit::ProgramRun r = drive.Run(
-        "bx41siryou", {"24"},
-        {"click TMainForm.Bselect", "state TMainForm.Lhitnum", "state TMainForm.SGdata", "click TMainForm.Bprint"},
-        {ui, "QT_QPA_PLATFORM=offscreen"});
+    const testkit::ProgramRun r = drive.Run("bx41siryou", {"24"}, script, {ui, "QT_QPA_PLATFORM=offscreen"});
     for (const std::string& l : r.transcript)
       if (l.find("\"event\":\"state\"") != std::string::npos && l.find("\"bounds\"") == std::string::npos)
         chain.states[view].push_back(l);
@@ -590,6 +596,8 @@ class PrintTemplates : public ::testing::Test {
     WriteLoanFixtures(*drive_);
     sfs::path chainData = drive_->Host(u"C:\\BX4FPTMP\\chain.$$$");
     chain_ = RunChain(&chainData);
+    sfs::path holdingsChainData = drive_->Host(u"C:\\BX4FPTMP\\holdingschain.$$$");
+    holdingsChain_ = RunChain(&holdingsChainData, kHoldingsScript);
     sfs::path searchChainData = drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$");
     searchChain_ = RunSearchChain(&searchChainData);
     sfs::path hitChainData = drive_->Host(u"C:\\BX4FPTMP\\hitchain.$$$");
@@ -630,6 +638,7 @@ class PrintTemplates : public ::testing::Test {
       job << ", \"new\": true}";
     }
     add("chain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\chain.$$$").string()});
+    add("holdingschain", "BX4fpmoku", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\holdingschain.$$$").string()});
     add("searchchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\searchchain.$$$").string()});
     add("hitchain", "BX4fpsyosiken", "LayOut", {drive_->Host(u"C:\\BX4FPTMP\\hitchain.$$$").string()});
     add("resolve", "BX4fpmoku", "ResolvePrintDataPath", {"C:\\BX4FPTMP\\bx4fpmokudata.$$$"});
@@ -655,7 +664,7 @@ class PrintTemplates : public ::testing::Test {
       std::getline(fields, r.modified);
       results_[name] = r;
     }
-    std::vector<std::string> names = {"chain", "searchchain", "hitchain"};
+    std::vector<std::string> names = {"chain", "holdingschain", "searchchain", "hitchain"};
     for (const Case& c : Cases()) names.push_back(c.name);
     for (const std::string& name : names) {
       std::system(("pdftotext -layout '" + (out_ / (name + ".pdf")).string() + "' '" +
@@ -696,7 +705,13 @@ class PrintTemplates : public ::testing::Test {
   static void FurtherFieldsGoToFurtherColumnsAndTheNextRowKeepsItsColumns();
   static void ThePrintDataIsFoundThroughTheDriveMap();
   static void TheInstalledTemplatesAreUnchanged();
+  // What every print chain shows: the same states and print data under
+  // both views, the read-only template of the program folder opened and
+  // left as installed, and the sheet of layout case `name` laid out with
+  // no column narrower than its texts.
+  static void ExpectBothViewsPrintAlike(const Chain& chain, const std::string& name);
   static void TheCataloguesPrintChainsInBothViews();
+  static void TheHoldingsListsPrintChainsInBothViews();
   static void TheSearchsDetailPrintChainsInBothViews();
   static void TheSearchsHitListPrintChainsInBothViews();
   static void TheLoanVouchersHoldTheirValuesByTheirLabels();
@@ -723,7 +738,7 @@ class PrintTemplates : public ::testing::Test {
   };
   static inline std::map<std::string, Result> results_;
   static inline std::map<std::string, std::string> installed_;
-  static inline Chain chain_, searchChain_, hitChain_;
+  static inline Chain chain_, holdingsChain_, searchChain_, hitChain_;
 };
 
 void PrintTemplates::EachLayoutHoldsItsLinesInOrder() {
@@ -820,19 +835,23 @@ void PrintTemplates::TheInstalledTemplatesAreUnchanged() {
   }
 }
 
+void PrintTemplates::ExpectBothViewsPrintAlike(const Chain& chain, const std::string& name) {
+  EXPECT_FALSE(chain.states[0].empty());
+  EXPECT_EQ(chain.states[0], chain.states[1]);
+  EXPECT_TRUE(chain.opened[0]);
+  EXPECT_TRUE(chain.opened[1]);
+  EXPECT_FALSE(chain.data[0].empty());
+  EXPECT_EQ(chain.data[0], chain.data[1]);
+  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
+  EXPECT_FALSE(chain.templateBefore.empty());
+  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
+  EXPECT_EQ(results_[name].result, "0") << name;
+  EXPECT_EQ(results_[name].narrow, "0") << name << ": columns narrower than their texts";
+}
+
 void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   ASSERT_TRUE(chain_.installed) << "bx41siryou is not built";
-  EXPECT_FALSE(chain_.states[0].empty());
-  EXPECT_EQ(chain_.states[0], chain_.states[1]);
-  EXPECT_TRUE(chain_.opened[0]);
-  EXPECT_TRUE(chain_.opened[1]);
-  EXPECT_FALSE(chain_.data[0].empty());
-  EXPECT_EQ(chain_.data[0], chain_.data[1]);
-  EXPECT_TRUE(chain_.readOnly) << "the installed template is writable";
-  EXPECT_FALSE(chain_.templateBefore.empty());
-  EXPECT_EQ(chain_.templateAfter, chain_.templateBefore);
-  EXPECT_EQ(results_["chain"].result, "0");
-  EXPECT_EQ(results_["chain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain_, "chain");
   // Every title of the list the program showed is on the print.
   const Cells cells = SheetOf("chain");
   std::string grid;
@@ -848,19 +867,22 @@ void PrintTemplates::TheCataloguesPrintChainsInBothViews() {
   EXPECT_GT(shown, 0) << grid;
 }
 
+// The holdings list's 書式印刷 under both views: the same list taken, the
+// template of the program folder opened, and every title taken on the sheet.
+void PrintTemplates::TheHoldingsListsPrintChainsInBothViews() {
+  const Chain& chain = holdingsChain_;
+  ASSERT_TRUE(chain.installed) << "bx41siryou is not built";
+  ExpectBothViewsPrintAlike(chain, "holdingschain");
+  EXPECT_EQ(results_["holdingschain"].low, "0") << "rows lower than their text";
+  const Cells cells = SheetOf("holdingschain");
+  for (const char16_t* title : kChainTitles)
+    EXPECT_GE(RowHolding(cells, {text::ToUtf8(title)}, 0), 0) << text::ToUtf8(title) << " in\n" << SheetText(cells);
+}
+
 void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
   const Chain& chain = searchChain_;
   ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
-  EXPECT_FALSE(chain.states[0].empty());
-  EXPECT_EQ(chain.states[0], chain.states[1]);
-  EXPECT_TRUE(chain.opened[0]);
-  EXPECT_TRUE(chain.opened[1]);
-  EXPECT_FALSE(chain.data[0].empty());
-  EXPECT_EQ(chain.data[0], chain.data[1]);
-  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
-  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
-  EXPECT_EQ(results_["searchchain"].result, "0");
-  EXPECT_EQ(results_["searchchain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain, "searchchain");
   const Cells cells = SheetOf("searchchain");
   EXPECT_EQ(RowHolding(cells, {"書誌検索結果詳細", "登録番号：2345"}, 0), 0) << SheetText(cells);
   EXPECT_GE(RowHolding(cells, {"タイトル", "1銀河鉄道の夜"}, 0), 0) << SheetText(cells);
@@ -869,16 +891,7 @@ void PrintTemplates::TheSearchsDetailPrintChainsInBothViews() {
 void PrintTemplates::TheSearchsHitListPrintChainsInBothViews() {
   const Chain& chain = hitChain_;
   ASSERT_TRUE(chain.installed) << "bx41skensaku is not built";
-  EXPECT_FALSE(chain.states[0].empty());
-  EXPECT_EQ(chain.states[0], chain.states[1]);
-  EXPECT_TRUE(chain.opened[0]);
-  EXPECT_TRUE(chain.opened[1]);
-  EXPECT_FALSE(chain.data[0].empty());
-  EXPECT_EQ(chain.data[0], chain.data[1]);
-  EXPECT_TRUE(chain.readOnly) << "the installed template is writable";
-  EXPECT_EQ(chain.templateAfter, chain.templateBefore);
-  EXPECT_EQ(results_["hitchain"].result, "0");
-  EXPECT_EQ(results_["hitchain"].narrow, "0") << "columns narrower than their texts";
+  ExpectBothViewsPrintAlike(chain, "hitchain");
   const Cells cells = SheetOf("hitchain");
   EXPECT_EQ(RowHolding(cells, {"書誌検索結果一覧", "検索キー：ginga"}, 0), 0) << SheetText(cells);
   EXPECT_EQ(RowHolding(cells, {"番号", "登録番号", "タイトル", "シリーズ", "著者"}, 0), 1) << SheetText(cells);
@@ -1063,6 +1076,10 @@ TEST_F(PrintTemplates, LayOutThePrintData) {
   {
     SCOPED_TRACE("TheCataloguesPrintChainsInBothViews");
     TheCataloguesPrintChainsInBothViews();
+  }
+  {
+    SCOPED_TRACE("TheHoldingsListsPrintChainsInBothViews");
+    TheHoldingsListsPrintChainsInBothViews();
   }
   {
     SCOPED_TRACE("TheSearchsDetailPrintChainsInBothViews");

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <optional>
@@ -21,10 +20,7 @@ std::u16string Host(const sfs::path& p) { return text::FromUtf8(p.string()); }
 
 // The drive map file every program reads, and whether it is there.
 std::u16string MapFileText() {
-  sfs::path file;
-  if (const char* env = std::getenv("BX41_DRIVES"); env != nullptr && *env != '\0') file = env;
-  else if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0')
-    file = sfs::path(home) / ".config" / "bx41" / "drives";
+  const sfs::path file = fs::DriveMapFile();
   if (file.empty()) return u"ドライブの割り当てファイルが決まりません（BX41_DRIVES も HOME もありません）。";
   std::error_code ec;
   const std::u16string name = Host(sfs::absolute(file, ec));

@@ -539,11 +539,12 @@ void TMainForm::BuildOtherPage() {
   // Each text wraps inside the panel in the lines it takes there, the next
   // one below it.
   const auto Point = [this, &py](std::u16string_view text, int lines, bool warning) {
+    const int top = py;
     ui::Label& label = Text(&Pcalcseigen, text, 8, py);
     label.SetWordWrap(true);
-    label.SetBounds(8, label.Top(), Pcalcseigen.Width() - 16, 18 * lines);
+    label.SetBounds(8, top, Pcalcseigen.Width() - 16, 18 * lines);
     if (warning) label.SetFontColor(ui::kRed);
-    py += 18 * lines - 20 + 2;
+    py = top + 18 * lines + 2;
   };
   Point(u"◆LibreOfficeの印刷では、「印刷プレビュー」が機能しません。そのため、印刷プレビューを指定しても、プレビューなしで印刷されます。",
         2, false);

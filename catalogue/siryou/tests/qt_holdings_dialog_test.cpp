@@ -7,21 +7,28 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <functional>
 #include <memory>
 
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "platform/fs/files.h"
+#include "platform/proc/spawn.h"
 #include "platform/text/unicode.h"
 #include "testkit/form_program.h"
 #include "testkit/qt_view.h"
@@ -31,7 +38,9 @@ namespace {
 
 class QtHoldingsDialogTest : public ::testing::Test {
  protected:
-  QtHoldingsDialogTest() {
+  // `office`: the terminal prints through the office suite (key 9 = 1).
+  explicit QtHoldingsDialogTest(bool office = false) {
+    if (office) p.WriteLines(u"C:\\BX41LENV\\bxtanmatu.txt", {u"1,0", u"9,1"});
     p.WriteLines(u"D:\\BXGYO\\BXI\\school41.txt", {u"1,7", u"2,北町小学校"});
     data.Control(4, 2004, 2);
     data.States({{2001}, {2002}, {2003}, {2004}});
@@ -86,15 +95,46 @@ class QtHoldingsDialogTest : public ::testing::Test {
     QTest::keyClicks(QApplication::focusWidget(), text);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   }
-  // A picture of the dialog as it is now, when pictures are asked for.
-  bool Shoot(const char* name) {
+  // A picture of the dialog (or of `of`) as it is now, when pictures are
+  // asked for.
+  bool Shoot(const char* name, ui::Form* of = nullptr) {
     if (!gallery.empty()) {
+      if (!of) of = dialog;
       std::filesystem::create_directories(gallery);
-      const std::string file = (std::filesystem::path(gallery) / (std::string("bx41siryou-TSiryouDialog-") + name +
-                                                                  ".png")).string();
-      EXPECT_EQ(p.app->View().Screenshot(*dialog, text::FromUtf8(file)), 0);
+      const std::string file = (std::filesystem::path(gallery) /
+                                ("bx41siryou-" + text::ToUtf8(of->ClassName()) + "-" + name + ".png")).string();
+      EXPECT_EQ(p.app->View().Screenshot(*of, text::FromUtf8(file)), 0);
     }
     return true;
+  }
+  // Clicks the right arrow of the grid's horizontal scroll bar until column
+  // `c` lies whole in the view (at most 80 clicks), as a person scrolls
+  // there: the arrow keys move a row-select grid's row only.
+  static bool ScrollRightTo(QTableView* grid, int c) {
+    QScrollBar* bar = grid->horizontalScrollBar();
+    for (int i = 0; i < 80; ++i) {
+      QCoreApplication::processEvents();
+      const int x = grid->columnViewportPosition(c);
+      if (x >= 0 && x + grid->columnWidth(c) <= grid->viewport()->width()) return true;
+      QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+    }
+    return false;
+  }
+  // The texts of column `c` (its heading row included) wider than the
+  // column leaves them, 2 pixels in as the view draws a cell.
+  static std::vector<std::string> CutTexts(QTableView* grid, int c) {
+    std::vector<std::string> cut;
+    for (int r = 0; r < grid->model()->rowCount(); ++r) {
+      const QModelIndex cell = grid->model()->index(r, c);
+      const QString text = cell.data(Qt::DisplayRole).toString();
+      if (text.isEmpty()) continue;
+      const QVariant font = cell.data(Qt::FontRole);
+      const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+      if (const int wide = metrics.horizontalAdvance(text); wide + 4 > grid->columnWidth(c))
+        cut.push_back(text.toStdString() + " (" + std::to_string(wide) + " px in " +
+                      std::to_string(grid->columnWidth(c)) + ")");
+    }
+    return cut;
   }
 
   testkit::FormProgram p{"bx41siryou", "24", text::DateTime{2021, 4, 15, 10, 0, 0, 0, 4}};
@@ -165,6 +205,119 @@ TEST_F(QtHoldingsDialogTest, APersonRunsARangeMarksARowTakesItAndAddsOneFromTheS
   int twice = 0;
   for (int r = 1; r <= 5; ++r) twice += dialog->SGdata.Cell(1, r) == u"002003";
   EXPECT_EQ(twice, 2);
+}
+
+// The columns widened for a date, a shop with its code, an ISBN (with its
+// hyphens, as a person types it) and a JAN, reached by the scroll bar after
+// a click in each grid (the main form's list and the holdings list): their
+// texts show whole.
+TEST_F(QtHoldingsDialogTest, TheFarRightColumnsShowTheirTextsWholeWhereAPersonScrolls) {
+  data.Bib(2002, u"00,002002,$T1北の空,$A1大森,$P北書房,$p2019,$b913,$z19cm,$i9784091234567,$j1920093015008,$$");
+  const auto mainGrid = [] {
+    QWidget* w = testkit::QtWindow("TMainForm");
+    return w ? w->findChild<QTableView*>("SGdata") : nullptr;
+  };
+  const auto clickCell = [](QTableView* grid, int row, int col) {
+    const QModelIndex cell = grid->model()->index(row, col);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  };
+  steps = {
+      [&] { return mainGrid() != nullptr; },
+      [&] { return PostClick(testkit::QtWindow("TMainForm")->findChild<QPushButton*>("Bselect")), true; },
+      [&] { return !form->SGdata.Cell(1, 1).empty(); },
+      [&] { return clickCell(mainGrid(), 1, 2), true; },
+      [&] {
+        QTableView* grid = mainGrid();
+        for (int c : {15, 16, 20}) {
+          SCOPED_TRACE(c);
+          EXPECT_TRUE(ScrollRightTo(grid, c));
+          EXPECT_EQ(CutTexts(grid, c), std::vector<std::string>{});
+        }
+        return Shoot("right", form);
+      },
+      [&] { return QTimer::singleShot(0, [this] { form->N21->UserClick(); }), true; },
+      [&] { return Window() && FocusName() == "Estartnum"; },
+      [&] { return Type("2001"), true; },
+      [&] { return FocusName() == "Eendnum"; },
+      [&] { return Type("2004"), true; },
+      [&] { return dialog->Lselnum.Caption() == u"4"; },
+      [&] { return clickCell(In<QTableView>("SGdata"), 1, 2), true; },
+      [&] {
+        QTableView* grid = In<QTableView>("SGdata");
+        for (int c : {27, 28, 34}) {
+          SCOPED_TRACE(c);
+          EXPECT_TRUE(ScrollRightTo(grid, c));
+          EXPECT_EQ(CutTexts(grid, c), std::vector<std::string>{});
+          if (c == 28) Shoot("list-isbn");
+        }
+        return Shoot("list-shop");
+      },
+      [&] { return dialog->N2->UserClick(), true; },
+      [&] { return !dialog->Visible(); },
+  };
+  ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
+  EXPECT_EQ(dialog->SGdata.Cell(27, 2), u"9784091234567");
+  EXPECT_EQ(dialog->SGdata.Cell(28, 2), u"1920093015008");
+  EXPECT_EQ(dialog->SGdata.Cell(34, 1), u"5:駅前書店");
+}
+
+class QtOfficePrint : public QtHoldingsDialogTest {
+ protected:
+  QtOfficePrint() : QtHoldingsDialogTest(true) {}
+  ~QtOfficePrint() override { proc::SetChildVariable("BX41_OPENER", std::nullopt); }
+  std::filesystem::path Host(std::u16string_view win) const { return p.drive.Host(win); }
+  int Starts() const {
+    std::ifstream in(p.drive.Root() / "starts");
+    int n = 0;
+    for (std::string line; std::getline(in, line);) ++n;
+    return n;
+  }
+  static bool Hourglass() {
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+  }
+};
+
+// 印刷 with the office suite still starting: the hourglass from the
+// person's OK until the office's window is there (its macro's mark), and a
+// second click on 印刷 meanwhile starts nothing. The opener stands in for
+// the office: it notes its start and runs until it is let go.
+TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondClickWaits) {
+  const std::filesystem::path root = p.drive.Root(), opener = root / "office";
+  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << (root / "starts").string()
+                        << "'\ni=0\nwhile [ ! -e '" << (root / "go").string()
+                        << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  proc::SetChildVariable("BX41_OPENER", opener.string());
+  ASSERT_EQ(fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK"), 0);
+  std::filesystem::create_directories(Host(u"C:\\BX4FPTMP"));
+  std::vector<std::string> shown;
+  testkit::QtBoxAnswerer answerer(shown);
+  const auto button = [](const char* name) {
+    QWidget* w = testkit::QtWindow("TMainForm");
+    return w ? w->findChild<QPushButton*>(name) : nullptr;
+  };
+  steps = {
+      [&] { return button("Bselect") && (PostClick(button("Bselect")), true); },
+      [&] { return !form->SGdata.Cell(1, 1).empty(); },
+      [&] { return PostClick(button("Bprint")), true; },
+      [&] { return Starts() == 1 && Hourglass(); },
+      [&] {
+        EXPECT_EQ(shown.size(), 1u) << "the note before the office starts";
+        // The second click is handled here and now, inside the first print.
+        QTest::mouseClick(button("Bprint"), Qt::LeftButton);
+        EXPECT_EQ(shown.size(), 1u) << "no second print";
+        EXPECT_EQ(Starts(), 1);
+        EXPECT_TRUE(Hourglass());
+        return true;
+      },
+      [&] { return std::ofstream(Host(u"C:\\BX4FPTMP\\BX4fpmoku.opened")).good(); },
+      [&] { return !Hourglass(); },
+  };
+  ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
+  std::ofstream(root / "go").close();
+  EXPECT_EQ(Starts(), 1);
+  EXPECT_EQ(shown.size(), 1u) << "no failure told";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "loans/messages/message_files.h"
+#include "platform/net/net_result.h"
 #include "runtime/operation_log.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
@@ -157,6 +158,51 @@ TEST_F(InboxForms, AReceiveBoxBlockedPastTheBoundEndsTheReceiveAndKeepsTheMessag
   const std::u16string logged = drive.ReadCp932(u"\\BXGYO\\BXLGS41\\20241108.log");
   EXPECT_NE(logged.find(u"メッセージ受信失敗"), std::u16string::npos);
   EXPECT_NE(logged.find(name), std::u16string::npos);
+}
+
+// An inbox whose listing fails with a network code, and that counts what
+// is asked of it after that.
+class FailingList : public InboxTransport {
+ public:
+  explicit FailingList(int code) : code_(code) {}
+  int Open() override { return 0; }
+  void Close() override {}
+  int List(std::vector<InboxEntry>& entries) override {
+    entries.clear();
+    return kInboxFailed;
+  }
+  int Fetch(std::u16string_view, std::string&) override { return ++asked, kInboxFailed; }
+  int Delete(std::u16string_view) override { return ++asked, kInboxFailed; }
+  int FetchServerFile(std::u16string_view, std::u16string_view, std::string&) override { return ++asked, kInboxFailed; }
+  int MakeFolder() override { return ++asked, kInboxFailed; }
+  int PutNew(std::string_view, const NameChooser&, std::u16string&) override { return ++asked, kInboxFailed; }
+  std::u16string Folder() const override { return u"north/Message/123"; }
+  int LastError() const override { return code_; }
+  int asked = 0;
+
+ private:
+  int code_;
+};
+
+// A listing the server refuses for its reach (login, certificate, time,
+// data connection) is told by its code; an inbox folder not there yet is
+// an empty inbox. Nothing more is asked either way.
+TEST(ReceiveInto, AListingTheServerCannotGiveIsToldByItsCode) {
+  const struct {
+    int code;
+    int unreadable;
+  } kCases[] = {
+      {net::kLoginFailed, net::kLoginFailed}, {net::kSecurity, net::kSecurity}, {net::kTimeOut, net::kTimeOut},
+      {net::kTransfer, net::kTransfer},       {net::kRefused, 0},               {net::kNoSuchFile, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.code);
+    FailingList inbox(c.code);
+    const ReceiveCount count = ReceiveInto(inbox, true);
+    EXPECT_EQ(count.unreadable, c.unreadable);
+    EXPECT_EQ(count.found, 0);
+    EXPECT_EQ(inbox.asked, 0);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "testkit/temp_drive.h"
@@ -123,6 +124,41 @@ TEST(DriveMapFromEnvironment, WithoutTheVariableTheUsersFileCounts) {
   } else {
     ::unsetenv("HOME");
   }
+}
+
+// Where every program looks for the map, which the messages and the desktop
+// link name too.
+TEST(DriveMapFromEnvironment, TheMapFileIsTheNamedOneElseTheUsersOne) {
+  const auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const std::optional<std::string> drives = saved("BX41_DRIVES"), home = saved("HOME");
+  const auto set = [](const char* name, const char* value) {
+    if (value) ::setenv(name, value, 1);
+    else ::unsetenv(name);
+  };
+  const struct {
+    const char* drives;
+    const char* home;
+    const char* want;
+  } kCases[] = {
+      {"/srv/map", "/home/staff", "/srv/map"},
+      {"rel/map", nullptr, "rel/map"},
+      {"", "/home/staff", "/home/staff/.config/bx41/drives"},
+      {nullptr, "/home/staff", "/home/staff/.config/bx41/drives"},
+      {nullptr, "", ""},
+      {nullptr, nullptr, ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.drives ? c.drives : "(unset)") + " " + (c.home ? c.home : "(unset)"));
+    set("BX41_DRIVES", c.drives);
+    set("HOME", c.home);
+    EXPECT_EQ(DriveMapFile(), std::filesystem::path(c.want));
+  }
+  set("BX41_DRIVES", drives ? drives->c_str() : nullptr);
+  set("HOME", home ? home->c_str() : nullptr);
+  EXPECT_EQ(UserDriveMapFile("/h"), std::filesystem::path("/h/.config/bx41/drives"));
 }
 
 }  // namespace

@@ -215,6 +215,17 @@ TEST_F(DurableSaves, ABatchReplacesATargetOnlyWithDurableData) {
       << "no temporary left";
 }
 
+// Outside a batch a save flushes its folder after the rename, so the new
+// name outlives a power cut; a flush that fails is told.
+TEST_F(DurableSaves, ASaveWhoseFolderCannotBeFlushedIsTold) {
+  drive_.WriteBytes(u"\\BXGYO\\c.txt", "old c");
+  host::SetSyncFault(EIO);
+  EXPECT_EQ(WriteFile(u"\\BXGYO\\c.txt", "new c"), kIoError);
+  host::SetSyncFault(0);
+  EXPECT_EQ(WriteFile(u"\\BXGYO\\c.txt", "newer c"), kOk);
+  EXPECT_EQ(HostRead(drive_.Host(u"\\BXGYO\\c.txt")), "newer c");
+}
+
 // A run that only writes records in place is settled too, and a sync that
 // fails is told.
 TEST_F(DurableSaves, ABatchOfRecordsInPlaceIsSynced) {

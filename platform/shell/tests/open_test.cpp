@@ -310,6 +310,25 @@ TEST_F(OpenTest, TheWatchSeesAnOpenerThatGivesUpLate) {
   EXPECT_EQ(kCannotOpen, opening.Result());
 }
 
+// A watched open does not wait for the opener (the caller's window is drawn
+// meanwhile): an opener that gives up at once is seen by the watch; the
+// same open unwatched waits and tells it, as Open does.
+TEST_F(OpenTest, AWatchedOpenLeavesAnOpenerThatGivesUpAtOnceToItsWatch) {
+  const std::filesystem::path sheet = temp_ / "drive" / "BX41" / "Bin" / "BX4fpmoku.ods";
+  std::filesystem::create_directories(sheet.parent_path());
+  std::ofstream(sheet) << "PK";
+  const std::filesystem::path opener = temp_ / "refusing";
+  std::ofstream(opener) << "#!/bin/sh\nexit 4\n";
+  chmod(opener.c_str(), 0755);
+  ScopedEnv env("BX41_OPENER", opener.c_str());
+  EXPECT_EQ(kCannotOpen, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpmoku.ods"));
+  Opening opening;
+  EXPECT_EQ(0, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpmoku.ods", u"Open", &opening));
+  for (int i = 0; i < 3000 && !opening.Ended(); ++i) usleep(10000);
+  EXPECT_TRUE(opening.Ended());
+  EXPECT_EQ(kCannotOpen, opening.Result());
+}
+
 TEST(WebAddressTest, SchemesAreToldFromDrivesAndPaths) {
   const struct {
     std::u16string target;

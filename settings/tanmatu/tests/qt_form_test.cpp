@@ -228,6 +228,12 @@ TEST_F(QtTerminalForm, TheLimitsPanelShowsItsLinesWholeOneBelowTheOther) {
       EXPECT_GE(l->y(), labels[i - 1]->geometry().bottom()) << "over the one above";
     }
   }
+  // For a person to look at: BX41_GALLERY=DIR pictures the panel open.
+  if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+    std::filesystem::create_directories(g);
+    EXPECT_TRUE(top->grab().save(QString::fromStdString(
+        (std::filesystem::path(g) / "bx41tanmatu-TMainForm-Pcalcseigen.png").string())));
+  }
 }
 
 }  // namespace
