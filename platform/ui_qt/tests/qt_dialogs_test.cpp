@@ -75,6 +75,16 @@ T* Modal() {
   return qobject_cast<T*>(QApplication::activeModalWidget());
 }
 
+// A person's click on a drive of the file dialog's side bar; false when the
+// bar does not list it.
+bool ClickDrive(QFileDialog* dialog, const char* drive) {
+  auto* bar = dialog->findChild<QListWidget*>("bx41drives");
+  QListWidgetItem* item = bar ? bar->findItems(drive, Qt::MatchExactly).value(0) : nullptr;
+  if (!item) return false;
+  QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(item).center());
+  return true;
+}
+
 TEST(QtModal, AModalFormHoldsTheMainWindowUntilItReturns) {
   ui::Application app(testkit::MakeQtBackend());
   ui_sample::CreateForms(app);
@@ -269,10 +279,7 @@ TEST_F(QtFileDialogTest, TheSideBarListsTheDrivesByLetterAndTheListSpeaksJapanes
   });
   person.Then([&] {
     auto* dialog = Modal<QFileDialog>();
-    auto* bar = dialog->findChild<QListWidget*>("bx41drives");
-    QListWidgetItem* c = bar->findItems("C:", Qt::MatchExactly).value(0);
-    if (!c) return true;
-    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(c).center());
+    if (!ClickDrive(dialog, "C:")) return true;
     opened = dialog->directory().absolutePath();
     dialog->reject();
     return true;
@@ -348,11 +355,7 @@ TEST_F(QtFileDialogTest, TheLookInBoxNamesTheFolderByItsDrivePath) {
   person.Then([&] { return TypeName("\\\\srv\\tosyo\\sub"); });
   person.Then([&] { return Modal<QFileDialog>()->directory().absolutePath().endsWith("/sub") && look(); });
   person.Then([&] {
-    auto* dialog = Modal<QFileDialog>();
-    auto* bar = dialog->findChild<QListWidget*>("bx41drives");
-    QListWidgetItem* c = bar->findItems("C:", Qt::MatchExactly).value(0);
-    if (!c) return true;
-    QTest::mouseClick(bar->viewport(), Qt::LeftButton, {}, bar->visualItemRect(c).center());
+    ClickDrive(Modal<QFileDialog>(), "C:");
     return true;
   });
   person.Then(look);
