@@ -16,8 +16,9 @@ namespace runtime {
 // until PrintTemplateShown, at most kPrintStartLimitMs. The program's events
 // are handled meanwhile, so its windows are drawn; the handler that asked
 // for the print is still running then, so the same print asked for again is
-// refused (Application::Invoke). The shell's result, or the opener's when it
-// gave up while the office started.
+// refused (Application::Invoke). A close the system asks for (a log-out)
+// ends the wait at once: the program's close waits for this handler. The
+// shell's result, or the opener's when it gave up while the office started.
 inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, std::u16string_view baseName,
                              int spreadsheetKind) {
   ui::BusyCursor busy(app);
@@ -29,6 +30,8 @@ inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFo
   while (!app.Terminated() && std::chrono::steady_clock::now() < until) {
     if (PrintTemplateShown(baseName, opening, &result)) return result;
     app.ProcessMessages();
+    app.PollSystemClose();
+    if (app.SystemCloseRequested()) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return 0;

@@ -320,5 +320,37 @@ TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondCl
   EXPECT_EQ(shown.size(), 1u) << "no failure told";
 }
 
+// A log-out while the office suite still starts: the hourglass ends at once
+// (the program's close waits for the print's handler), not after the whole
+// wait for the office's window.
+TEST_F(QtOfficePrint, ALogOutWhileTheOfficeStartsEndsTheWaitAtOnce) {
+  const std::filesystem::path root = p.drive.Root(), opener = root / "office";
+  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << (root / "starts").string()
+                        << "'\ni=0\nwhile [ ! -e '" << (root / "go").string()
+                        << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  proc::SetChildVariable("BX41_OPENER", opener.string());
+  ASSERT_EQ(fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK"), 0);
+  std::vector<std::string> shown;
+  testkit::QtBoxAnswerer answerer(shown);
+  const auto button = [](const char* name) {
+    QWidget* w = testkit::QtWindow("TMainForm");
+    return w ? w->findChild<QPushButton*>(name) : nullptr;
+  };
+  steps = {
+      [&] { return button("Bselect") && (PostClick(button("Bselect")), true); },
+      [&] { return !form->SGdata.Cell(1, 1).empty(); },
+      [&] { return PostClick(button("Bprint")), true; },
+      [&] { return Starts() == 1 && Hourglass(); },
+      [&] { return p.app->RequestSystemClose(), true; },
+      [&] { return !Hourglass(); },
+  };
+  // Within the bound of the wait (thirty seconds), a third of the office's.
+  ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
+  std::ofstream(root / "go").close();
+  EXPECT_EQ(Starts(), 1);
+  EXPECT_TRUE(testkit::WaitForQt([&] { return p.app->Terminated(); })) << "the program's close after the print's";
+}
+
 }  // namespace
 }  // namespace catalogue::siryou
