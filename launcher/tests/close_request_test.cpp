@@ -4,9 +4,7 @@
 // notices folder holding entries that are no notice files.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +14,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "testkit/installed_drive.h"
+#include "testkit/special_files.h"
 #include "testkit/wait.h"
 
 namespace {
@@ -109,17 +108,8 @@ TEST_F(SystemClose, TheNoticesViewerShowsTheGoodNoticesBesideEntriesThatAreNone)
     big << "\r\n";
   }
   ASSERT_EQ(::mkfifo((folder / "ntc_201906011.txt").c_str(), 0666), 0);
-  // Bound by its name from its folder: the whole path may pass the 108
-  // bytes a socket's address holds.
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string("ntc_201907186.tx").copy(addr.sun_path, sizeof addr.sun_path - 1);
-  const sfs::path here = sfs::current_path();
-  sfs::current_path(folder);
-  const int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  sfs::current_path(here);
-  ASSERT_EQ(bound, 0);
+  const int sock = testkit::BoundSocket(folder / "ntc_201907186.tx");
+  ASSERT_NE(sock, -1);
   const ProgramRun r = drive.Run(
       "bx41notice", {"66"},
       {"state TMainForm.Lmidokunum", "state TMainForm.Ltitle", "state TMainForm.LBnotice", "click TMainForm.Bnext",

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "launcher/notice/main_form.h"
+#include "platform/fs/files.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/ui/headless.h"
@@ -114,6 +115,26 @@ TEST_F(NoticeViewer, BnextShowsTheNextAndHidesItselfAtTheLast) {
   EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":true)"));
   EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/07/18(3)")x"));
   EXPECT_TRUE(Shows(StateOf(r, "Bnext", 1), R"("visible":false)"));
+}
+
+// A notice that cannot be read (longer than a notice can be) is named when
+// 次のお知らせを表示 comes to it, and the title still shown cannot be
+// marked read in its place; the person's path of the Qt view's test.
+TEST_F(NoticeViewer, ANoticeThatCannotBeReadIsNamedAndCannotBeMarkedUnderAnothersTitle) {
+  Notice(u"ntc_20191001a.tx", {u"◇一つ目", u"a"});
+  Notice(u"ntc_20191001b.tx", {u"◇二つ目", u"b"});
+  const sfs::path big = drive.Host(u"D:\\BX41\\Notice\\ntc_20191101c.tx");
+  std::ofstream(big.string()).close();
+  sfs::resize_file(big, fs::kNoticeFileLimit + 1);
+  testkit::ProgramRun r = Run({"state TMainForm.Lmidokunum", "click TMainForm.Bnext", "state TMainForm.Ldate",
+                               "click TMainForm.Bnext", "state TMainForm.Ldate", "state TMainForm.Lkidoku",
+                               "state TMainForm.Bnext"});
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), "未読のお知らせが 3 件あります。"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/10/01(b)")x"));
+  EXPECT_TRUE(r.Shown("ntc_20191101c.tx を表示できませんでした。"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ldate", 1), R"x("text":"2019/10/01(b)")x"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lkidoku", 0), R"("enabled":false)")) << StateOf(r, "Lkidoku", 0);
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":false)"));
 }
 
 // A read notice of the same name is never replaced (it was, by the new text).

@@ -276,36 +276,42 @@ class QtOfficePrint : public QtHoldingsDialogTest {
   static bool Hourglass() {
     return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
   }
+  // The opener stands in for the office: it notes its start and runs until
+  // the test lets it go (a file "go"). The catalogue's template is there.
+  bool OfficeStandIn() {
+    const std::filesystem::path root = p.drive.Root(), opener = root / "office";
+    std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << (root / "starts").string()
+                          << "'\ni=0\nwhile [ ! -e '" << (root / "go").string()
+                          << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
+    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+    proc::SetChildVariable("BX41_OPENER", opener.string());
+    return fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK") == 0;
+  }
+  // A button of the catalogue's main window, once it is shown.
+  static QPushButton* MainButton(const char* name) {
+    QWidget* w = testkit::QtWindow("TMainForm");
+    return w ? w->findChild<QPushButton*>(name) : nullptr;
+  }
 };
 
 // 印刷 with the office suite still starting: the hourglass from the
 // person's OK until the office's window is there (its macro's mark), and a
-// second click on 印刷 meanwhile starts nothing. The opener stands in for
-// the office: it notes its start and runs until it is let go.
+// second click on 印刷 meanwhile starts nothing.
 TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondClickWaits) {
-  const std::filesystem::path root = p.drive.Root(), opener = root / "office";
-  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << (root / "starts").string()
-                        << "'\ni=0\nwhile [ ! -e '" << (root / "go").string()
-                        << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
-  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  proc::SetChildVariable("BX41_OPENER", opener.string());
-  ASSERT_EQ(fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK"), 0);
+  const std::filesystem::path root = p.drive.Root();
+  ASSERT_TRUE(OfficeStandIn());
   std::filesystem::create_directories(Host(u"C:\\BX4FPTMP"));
   std::vector<std::string> shown;
   testkit::QtBoxAnswerer answerer(shown);
-  const auto button = [](const char* name) {
-    QWidget* w = testkit::QtWindow("TMainForm");
-    return w ? w->findChild<QPushButton*>(name) : nullptr;
-  };
   steps = {
-      [&] { return button("Bselect") && (PostClick(button("Bselect")), true); },
+      [&] { return MainButton("Bselect") && (PostClick(MainButton("Bselect")), true); },
       [&] { return !form->SGdata.Cell(1, 1).empty(); },
-      [&] { return PostClick(button("Bprint")), true; },
+      [&] { return PostClick(MainButton("Bprint")), true; },
       [&] { return Starts() == 1 && Hourglass(); },
       [&] {
         EXPECT_EQ(shown.size(), 1u) << "the note before the office starts";
         // The second click is handled here and now, inside the first print.
-        QTest::mouseClick(button("Bprint"), Qt::LeftButton);
+        QTest::mouseClick(MainButton("Bprint"), Qt::LeftButton);
         EXPECT_EQ(shown.size(), 1u) << "no second print";
         EXPECT_EQ(Starts(), 1);
         EXPECT_TRUE(Hourglass());
@@ -324,23 +330,14 @@ TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondCl
 // (the program's close waits for the print's handler), not after the whole
 // wait for the office's window.
 TEST_F(QtOfficePrint, ALogOutWhileTheOfficeStartsEndsTheWaitAtOnce) {
-  const std::filesystem::path root = p.drive.Root(), opener = root / "office";
-  std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << (root / "starts").string()
-                        << "'\ni=0\nwhile [ ! -e '" << (root / "go").string()
-                        << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
-  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-  proc::SetChildVariable("BX41_OPENER", opener.string());
-  ASSERT_EQ(fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK"), 0);
+  const std::filesystem::path root = p.drive.Root();
+  ASSERT_TRUE(OfficeStandIn());
   std::vector<std::string> shown;
   testkit::QtBoxAnswerer answerer(shown);
-  const auto button = [](const char* name) {
-    QWidget* w = testkit::QtWindow("TMainForm");
-    return w ? w->findChild<QPushButton*>(name) : nullptr;
-  };
   steps = {
-      [&] { return button("Bselect") && (PostClick(button("Bselect")), true); },
+      [&] { return MainButton("Bselect") && (PostClick(MainButton("Bselect")), true); },
       [&] { return !form->SGdata.Cell(1, 1).empty(); },
-      [&] { return PostClick(button("Bprint")), true; },
+      [&] { return PostClick(MainButton("Bprint")), true; },
       [&] { return Starts() == 1 && Hourglass(); },
       [&] { return p.app->RequestSystemClose(), true; },
       [&] { return !Hourglass(); },

@@ -3,9 +3,7 @@
 // and read through its transcript, its files and the server's tree; the
 // same scripts once in the headless view and once in the Qt view.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "testkit/child_program.h"
 #include "testkit/local_server.h"
 #include "testkit/program_run.h"
+#include "testkit/special_files.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -368,13 +367,8 @@ TEST_F(BoardProgram, OnTheSharedDriveEntriesThatAreNoMessagesAreLoggedAndLeft) {
     big.seekp(int64_t{64} << 20);
     big << "x";
   }
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  const std::string socketName = (inbox / "004260410091504M.txt").native();
-  ASSERT_LT(socketName.size(), sizeof addr.sun_path);
-  socketName.copy(addr.sun_path, socketName.size());
-  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const int sock = testkit::BoundSocket(inbox / "004260410091504M.txt");
+  ASSERT_NE(sock, -1);
   sfs::create_directories(west.D("BXGYO/Message/RECVbox"));
   ASSERT_EQ(::mkfifo(west.D("BXGYO/Message/RECVbox/007260410091500M.txt").c_str(), 0666), 0);
 

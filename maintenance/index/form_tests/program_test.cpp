@@ -2,9 +2,7 @@
 // and a caller, driven by a script, read through its transcript and the
 // files it leaves.
 #include <gtest/gtest.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -19,6 +17,7 @@
 #include "testkit/child_program.h"
 #include "testkit/installed_drive.h"
 #include "testkit/program_run.h"
+#include "testkit/special_files.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {
@@ -119,17 +118,8 @@ TEST_F(IndexProgram, TheDeletionWalkEndsBesideEntriesThatAreNoBuckets) {
     big.seekp(fs::kIndexBucketLimit);
     big << "\r\n";
   }
-  // Bound by its name from its folder: the whole path may pass the 108
-  // bytes a socket's address holds.
-  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  std::string("14").copy(addr.sun_path, sizeof addr.sun_path - 1);
-  const sfs::path here = sfs::current_path();
-  sfs::current_path(b);
-  const int bound = ::bind(sock, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  sfs::current_path(here);
-  ASSERT_EQ(bound, 0);
+  const int sock = testkit::BoundSocket(b / "14");
+  ASSERT_NE(sock, -1);
   const testkit::ProgramRun run = Run({"28"},
                                       "click TMainForm.Bkobetu\n"
                                       "set TMainForm.EstDnum 7\n"

@@ -3,9 +3,7 @@
 // the durability of saves inside and outside a batch, host names that are
 // no Windows names, and the removal of a folder only while it is empty.
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +18,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
 #include "platform/text/search.h"
+#include "testkit/special_files.h"
 #include "testkit/temp_drive.h"
 #include "testkit/wait.h"
 
@@ -44,13 +43,8 @@ class SpecialFiles : public ::testing::Test {
     stdfs::create_symlink("/dev/zero", dir_ / "zero.txt");
     stdfs::create_symlink(dir_ / "gone", dir_ / "dangling.txt");
     stdfs::create_symlink(dir_ / "good.txt", dir_ / "linked.txt");
-    socket_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr{};
-    addr.sun_family = AF_UNIX;
-    const std::string name = (dir_ / "socket.txt").native();
-    ASSERT_LT(name.size(), sizeof addr.sun_path);
-    name.copy(addr.sun_path, name.size());
-    ASSERT_EQ(::bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    socket_ = testkit::BoundSocket(dir_ / "socket.txt");
+    ASSERT_NE(socket_, -1);
   }
   void TearDown() override { ::close(socket_); }
 
