@@ -287,6 +287,16 @@ class QtOfficePrint : public QtHoldingsDialogTest {
     proc::SetChildVariable("BX41_OPENER", opener.string());
     return fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK") == 0;
   }
+  // A person's 抽出実行, then 印刷 with OK in the notice box, until the
+  // office stand-in has started with the hourglass shown.
+  std::vector<Step> UntilTheOfficeStarts() {
+    return {
+        [this] { return MainButton("Bselect") && (PostClick(MainButton("Bselect")), true); },
+        [this] { return !form->SGdata.Cell(1, 1).empty(); },
+        [this] { return PostClick(MainButton("Bprint")), true; },
+        [this] { return Starts() == 1 && Hourglass(); },
+    };
+  }
   // A button of the catalogue's main window, once it is shown.
   static QPushButton* MainButton(const char* name) {
     QWidget* w = testkit::QtWindow("TMainForm");
@@ -303,11 +313,8 @@ TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondCl
   std::filesystem::create_directories(Host(u"C:\\BX4FPTMP"));
   std::vector<std::string> shown;
   testkit::QtBoxAnswerer answerer(shown);
-  steps = {
-      [&] { return MainButton("Bselect") && (PostClick(MainButton("Bselect")), true); },
-      [&] { return !form->SGdata.Cell(1, 1).empty(); },
-      [&] { return PostClick(MainButton("Bprint")), true; },
-      [&] { return Starts() == 1 && Hourglass(); },
+  steps = UntilTheOfficeStarts();
+  steps.insert(steps.end(), {
       [&] {
         EXPECT_EQ(shown.size(), 1u) << "the note before the office starts";
         // The second click is handled here and now, inside the first print.
@@ -319,7 +326,7 @@ TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondCl
       },
       [&] { return std::ofstream(Host(u"C:\\BX4FPTMP\\BX4fpmoku.opened")).good(); },
       [&] { return !Hourglass(); },
-  };
+  });
   ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
   std::ofstream(root / "go").close();
   EXPECT_EQ(Starts(), 1);
@@ -334,14 +341,11 @@ TEST_F(QtOfficePrint, ALogOutWhileTheOfficeStartsEndsTheWaitAtOnce) {
   ASSERT_TRUE(OfficeStandIn());
   std::vector<std::string> shown;
   testkit::QtBoxAnswerer answerer(shown);
-  steps = {
-      [&] { return MainButton("Bselect") && (PostClick(MainButton("Bselect")), true); },
-      [&] { return !form->SGdata.Cell(1, 1).empty(); },
-      [&] { return PostClick(MainButton("Bprint")), true; },
-      [&] { return Starts() == 1 && Hourglass(); },
+  steps = UntilTheOfficeStarts();
+  steps.insert(steps.end(), {
       [&] { return p.app->RequestSystemClose(), true; },
       [&] { return !Hourglass(); },
-  };
+  });
   // Within the bound of the wait (thirty seconds), a third of the office's.
   ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
   std::ofstream(root / "go").close();
