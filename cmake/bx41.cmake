@@ -19,8 +19,6 @@ if(BUILD_TESTING)
     <gtest/gtest.h> <gmock/gmock.h> <filesystem> <functional> <string> <vector>)
 endif()
 
-option(BX41_UNITY_TESTS "Compile each test program's files in units of eight" OFF)
-
 function(bx41_test)
   cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS" ${ARGN})
   # A build without tests keeps the name, so the folders' add_dependencies
@@ -38,15 +36,6 @@ function(bx41_test)
   # time of a test file on a small CI machine.
   target_compile_options(${T_NAME} PRIVATE -fPIC)
   target_precompile_headers(${T_NAME} REUSE_FROM bx41_test_headers)
-  # scripts/test compiles the test files of a program eight to a unit: they
-  # parse the same headers, and a small CI machine builds them in two thirds
-  # of the time. A file's helpers then share a scope with its neighbours'
-  # (their names must differ), and GCC takes the fixtures of a file's
-  # anonymous namespace for types of a header (-Wsubobject-linkage).
-  if(BX41_UNITY_TESTS)
-    set_target_properties(${T_NAME} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
-    target_compile_options(${T_NAME} PRIVATE -Wno-subobject-linkage)
-  endif()
   # The source and program folders are also built in, for tests run by hand.
   target_compile_definitions(${T_NAME} PRIVATE
     BX41_SOURCE_DIR="${CMAKE_SOURCE_DIR}" BX41_BIN_DIR="${BX41_BIN_DIR}")

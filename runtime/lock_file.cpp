@@ -12,7 +12,7 @@ namespace runtime {
 namespace {
 
 constexpr int32_t kLongestWait = 30;
-constexpr int64_t kPollMs = 1000;
+constexpr int64_t kLockPollMs = 1000;
 constexpr std::u16string_view kWaitLabel = u"Lhaitawait";
 // A take holds its guard for an instant; one this old has no taker left.
 constexpr int64_t kGuardExpiryMs = 3000;
@@ -150,7 +150,7 @@ Outcome WaitAndTake(ProgramServices& program, std::u16string_view name, int32_t 
       case Attempt::kCannotWrite: return Outcome::kCannotWrite;
       case Attempt::kBusy: break;
     }
-    proc::TheClock().SleepMs(kPollMs);
+    proc::TheClock().SleepMs(kLockPollMs);
     // The system closes the program: it waits no more (nothing is taken).
     if (++polls > program.values.LockWaitSeconds || proc::CloseRequested()) return Outcome::kTimedOut;
     if (waitLabel) program.View().SetVisible(kWaitLabel, true);

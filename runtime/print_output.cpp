@@ -3,14 +3,10 @@
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "runtime/index_tree.h"
+#include "platform/text/search.h"
 
 namespace runtime {
 namespace {
-
-std::u16string Decimal(int v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - u'a' + u'A') : c; }
 
@@ -29,7 +25,7 @@ bool InPrintDataFolder(std::u16string_view path) {
 }  // namespace
 
 std::u16string TodayTextOf(const text::DateTime& t) {
-  return Decimal(t.year) + u"/" + Decimal(t.month) + u"/" + Decimal(t.day);
+  return text::IntToText(t.year) + u"/" + text::IntToText(t.month) + u"/" + text::IntToText(t.day);
 }
 
 void AppendOutputLine(std::u16string_view line, std::string& bytes) {

@@ -6,14 +6,10 @@
 #include "runtime/build_check.h"
 #include "runtime/settings_readers.h"
 #include "runtime/start_menu_registry.h"
+#include "platform/text/search.h"
 
 namespace runtime {
 namespace {
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 LogRecord RecordOf(const LogTexts& t, std::u16string_view detail) {
   return {t.severity, std::u16string(t.event), std::u16string(t.code), std::u16string(t.message),
@@ -37,14 +33,14 @@ ProgramSkeleton::ProgramSkeleton(const ProgramProfile& profile)
 
 std::u16string ProgramSkeleton::StartDetailText() const {
   std::u16string second = arguments_.size() > 1 ? arguments_[1] : std::u16string();
-  std::u16string menu = Decimal(menuNumber_);
+  std::u16string menu = text::IntToText(menuNumber_);
   switch (profile_->startDetail) {
     case StartDetail::kNone: return {};
     case StartDetail::kMenuNumber: return menu;
     case StartDetail::kFixed: return std::u16string(profile_->start.detail);
-    case StartDetail::kFinderMode: return Decimal(WordOrNumber(second, u"ca", u"ka"));
-    case StartDetail::kMenuAndLoanMode: return menu + u"/" + Decimal(WordOrNumber(second, u"k", u"h"));
-    case StartDetail::kMenuAndNumber: return menu + u"/" + Decimal(text::ToIntC(second));
+    case StartDetail::kFinderMode: return text::IntToText(WordOrNumber(second, u"ca", u"ka"));
+    case StartDetail::kMenuAndLoanMode: return menu + u"/" + text::IntToText(WordOrNumber(second, u"k", u"h"));
+    case StartDetail::kMenuAndNumber: return menu + u"/" + text::IntToText(text::ToIntC(second));
     case StartDetail::kMenuAndText: return menu + u"/" + second;
   }
   return {};
@@ -65,7 +61,7 @@ void ProgramSkeleton::ReadSettings(bool readOnlyFlags, bool afterEntry) {
       case StartRead::kReadOnlyFlag: ReadReadOnlyFlag(services_); break;
     }
     if (rc < 0 && !step.event.empty())
-      services_.log.WriteLog({6, std::u16string(step.event), u"605", std::u16string(step.message), Decimal(rc)});
+      services_.log.WriteLog({6, std::u16string(step.event), u"605", std::u16string(step.message), text::IntToText(rc)});
   }
 }
 

@@ -4,17 +4,13 @@
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/string_list.h"
+#include "platform/text/search.h"
 
 namespace runtime {
 namespace {
 
 int32_t InRangeOr(int32_t value, int32_t low, int32_t high, int32_t otherwise) {
   return value < low || value > high ? otherwise : value;
-}
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
 }
 
 }  // namespace
@@ -71,7 +67,7 @@ FormBounds ApplyWindowState(FormBounds form, WindowStateValues& values, bool edg
 
 std::u16string WindowStateText(const WindowStateValues& v) {
   std::u16string t;
-  for (int32_t n : {v.SavedWidth, v.SavedHeight, v.SavedLeft, v.SavedTop}) t += Decimal(n) + u"\r\n";
+  for (int32_t n : {v.SavedWidth, v.SavedHeight, v.SavedLeft, v.SavedTop}) t += text::IntToText(n) + u"\r\n";
   return t;
 }
 

@@ -27,10 +27,10 @@ std::string Env(const char* name) {
   return v ? v : "";
 }
 
-std::string NameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
+std::string VariableNameOf(const std::string& entry) { return entry.substr(0, entry.find('=')); }
 
 bool Named(const std::vector<std::string>& entries, const std::string& name) {
-  return std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return NameOf(e) == name; });
+  return std::any_of(entries.begin(), entries.end(), [&](const std::string& e) { return VariableNameOf(e) == name; });
 }
 
 sfs::path RootForThisTest() {
@@ -101,12 +101,12 @@ InstalledDrive::Running InstalledDrive::Launch(const std::string& program, const
                         // A program that makes a desktop shortcut makes it here.
                         "HOME=" + (root_ / "home").string(),
                         "XDG_CONFIG_HOME=" + (root_ / "home/.config").string()}) {
-    if (!Named(all, NameOf(d))) all.push_back(d);
+    if (!Named(all, VariableNameOf(d))) all.push_back(d);
   }
   // The test's own BX41_ settings never reach the program: it sees this drive only.
   for (char** e = environ; *e; ++e) {
     const std::string v = *e;
-    if (v.rfind("BX41_", 0) != 0 && !Named(all, NameOf(v))) all.push_back(v);
+    if (v.rfind("BX41_", 0) != 0 && !Named(all, VariableNameOf(v))) all.push_back(v);
   }
   const std::string bin = D("BX41/Bin").string();
   const pid_t pid = fork();

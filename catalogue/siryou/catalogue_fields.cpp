@@ -6,17 +6,13 @@
 #include "platform/proc/clock.h"
 #include "platform/text/comma_text.h"
 #include "runtime/print_output.h"
+#include "platform/text/search.h"
 
 namespace catalogue::siryou {
 namespace {
 
 bool IsCSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 // The last `n` characters of the decimal text of v + 10^n: v in n digits.
 // A v of 0 or more gives its own last n digits (the sum always has more
@@ -25,10 +21,10 @@ std::u16string LastDigits(int64_t v, int n) {
   int64_t base = 1;
   for (int i = 0; i < n; ++i) base *= 10;
   if (v >= 0) {
-    std::u16string s = Decimal(v % base);
+    std::u16string s = text::IntToText(v % base);
     return std::u16string(size_t(n) - s.size(), u'0') + s;
   }
-  std::u16string s = Decimal(v + base);
+  std::u16string s = text::IntToText(v + base);
   return s.size() > size_t(n) ? s.substr(s.size() - size_t(n)) : s;
 }
 
@@ -268,7 +264,7 @@ std::u16string NormaliseNumberText(std::u16string_view s) {
   if (i < s.size() && (s[i] == u'+' || s[i] == u'-')) negative = s[i++] == u'-';
   int64_t v = 0;
   for (; i < s.size() && IsDigit(s[i]); ++i) v = (v * 10 + (s[i] - u'0')) % 1000000;
-  return Decimal(negative ? -v : v);
+  return text::IntToText(negative ? -v : v);
 }
 
 std::u16string SetTodayText() { return runtime::TodayTextOf(proc::TheClock().Now()); }

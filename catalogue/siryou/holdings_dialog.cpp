@@ -22,11 +22,8 @@
 namespace catalogue::siryou {
 namespace {
 
-constexpr std::u16string_view kProgram = u"bx41siryou";
-constexpr ui::Color kRed = 0xFF0000;
-constexpr ui::Color kEvenRowFill = 0xEDFEFD;  // BGR FDFEED, as the main list
 constexpr int kLastItemRow = kHoldingGridRows - 1;
-constexpr std::u16string_view kHeadings[] = {
+constexpr std::u16string_view kHoldingHeadings[] = {
     u"番号",     u"登録番号", u"タイトル", u"シリーズ",  u"著者",     u"出版者",   u"出版年",   u"分類番号",
     u"費目",     u"受入年",   u"資料種別", u"除籍",      u"ﾀｲﾄﾙﾖﾐ",  u"ｼﾘｰｽﾞﾖﾐ", u"原書名",   u"著者ヨミ",
     u"出版者ﾖﾐ", u"版別",     u"件名",     u"件名ヨミ",  u"収録作品", u"内容",     u"著者詳細", u"注記",
@@ -34,9 +31,9 @@ constexpr std::u16string_view kHeadings[] = {
     u"分類番号２", u"別置名", u"購入書店", u"受入種別",  u"教科名",   u"原簿番号", u"図書記号", u"購入価格",
     u"税込価格", u"割引率",   u"割引計算式", u"消費税",  u"税計算式", u"書棚名",   u"禁帯可貸", u"複本G番号",
     u"複本番号", u"追加データ", u"Web所蔵", u""};
-static_assert(std::size(kHeadings) == 52);
+static_assert(std::size(kHoldingHeadings) == 52);
 // The design widths, the base of the rescaling.
-constexpr std::array<int32_t, kHoldingColumns> kColumnWidths = [] {
+constexpr std::array<int32_t, kHoldingColumns> kHoldingWidths = [] {
   std::array<int32_t, kHoldingColumns> w{};
   const int32_t design[] = {30, 59, 194, 112, 95, 93, 56, 64, 82, 81};
   for (size_t c = 0; c < w.size(); ++c) w[c] = c < std::size(design) ? design[c] : 64;
@@ -51,9 +48,6 @@ constexpr std::u16string_view kSortModes[] = {u"登録番号・昇順", u"登録
                                               u"受入年月日・降順", u"出版年・昇順", u"出版年・降順",
                                               u"分類番号・昇順", u"分類番号・降順", u"原簿番号・昇順",
                                               u"原簿番号・降順"};
-constexpr std::u16string_view kExtractPage = u"目録や資料で期待通り抽出できない場合";
-
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
 
 using ui::Place;
 
@@ -82,7 +76,7 @@ void RemoveMarkedRows(std::vector<std::vector<std::u16string>>& rows, std::vecto
   for (size_t r = 0; r < rows.size(); ++r)
     if (r >= marks.size() || !marks[r]) kept.push_back(std::move(rows[r]));
   for (size_t r = 0; r < kept.size(); ++r)
-    if (!kept[r].empty()) kept[r][0] = Decimal(int64_t(r) + 1);
+    if (!kept[r].empty()) kept[r][0] = text::IntToText(int64_t(r) + 1);
   rows = std::move(kept);
   std::fill(marks.begin(), marks.end(), false);
 }
@@ -145,14 +139,14 @@ void TSiryouDialog::BuildList() {
   SGdata.SetDefaultRowHeight(18);
   SGdata.SetLeftCol(0);
   for (int c = 0; c < kHoldingColumns; ++c) {
-    SGdata.SetColWidth(c, kColumnWidths[size_t(c)]);
-    if (c < int(std::size(kHeadings))) SGdata.SetCell(c, 0, std::u16string(kHeadings[c]));
+    SGdata.SetColWidth(c, kHoldingWidths[size_t(c)]);
+    if (c < int(std::size(kHoldingHeadings))) SGdata.SetCell(c, 0, std::u16string(kHoldingHeadings[c]));
   }
   SGdata.OnCellStyle = [this](int col, int row) { return SGdataDrawCell(col, row); };
   SGdata.OnClick = [this] { SGdataClick(); };
   marks_.assign(size_t(kHoldingGridRows), false);
   ResizeKit1.OnExitResize = [this](double fx, double fy) {
-    runtime::RescaleGrid(SGdata, kProgram, u"TSiryouDialog", fx, fy, kColumnWidths);
+    runtime::RescaleGrid(SGdata, kProgram, u"TSiryouDialog", fx, fy, kHoldingWidths);
   };
 
   Place(Bbefour, u"▲", 432, 72, 36, 30);
@@ -304,7 +298,7 @@ void TSiryouDialog::BuildModePanel() {
   Place(Bselmodesave, u"設定を保存", 10, 372, 140, 30);
   Bselmodesave.OnClick = [this] { BselmodesaveClick(); };
   Place(Lkmnote, u"その他の設定は保存できません。", 160, 380, 200, 18);
-  Lkmnote.SetFontColor(kRed);
+  Lkmnote.SetFontColor(ui::kRed);
 
   Place(GBkm, u"その他の抽出条件", 380, 32, 310, 376);
   CBkmother.SetStyle(ui::ComboStyle::kDropDownList);
@@ -472,7 +466,7 @@ void TSiryouDialog::BuildMenus() {
   constexpr std::u16string_view kCounts[] = {u"５０冊", u"１００冊", u"２００冊", u"全て"};
   constexpr int kCountValues[] = {50, 100, 200, 1000};
   for (int i = 0; i < 4; ++i)
-    N21->Add(u"N21" + Decimal(i + 1), std::u16string(kCounts[i])).OnClick = [this, n = kCountValues[i]] {
+    N21->Add(u"N21" + text::IntToText(i + 1), std::u16string(kCounts[i])).OnClick = [this, n = kCountValues[i]] {
       N21Click(n);
     };
   N20 = &extract.Add(u"N20", u"新着図書編集");
@@ -578,7 +572,7 @@ void TSiryouDialog::FillRows(const std::vector<std::u16string>& lines) {
     ++r;
     std::vector<std::u16string> cells = ValuesOf(line);
     cells.resize(size_t(kProvisionalSlots));
-    cells.insert(cells.begin(), Decimal(r));
+    cells.insert(cells.begin(), text::IntToText(r));
     cells.resize(size_t(kHoldingColumns));
     SGdata.SetRowCells(r, cells);
   }
@@ -694,7 +688,7 @@ void TSiryouDialog::ExtractHoldingRange(int kind, int32_t first, int32_t last) {
     PBdata.SetPosition(position);
     PBdata.Repaint();
   });
-  Lselnum.SetCaption(Decimal(int64_t(kari_.size())));
+  Lselnum.SetCaption(text::IntToText(int64_t(kari_.size())));
   if (!kari_.empty()) SortAndShow(1);
   else ClearGridRows(), getbld_.clear();
   PBdata.SetVisible(false);
@@ -745,7 +739,7 @@ void TSiryouDialog::SetSelectionMarks(int mode) {
 }
 
 void TSiryouDialog::CountMarks() {
-  Lsentakusuu.SetCaption(Decimal(std::count(marks_.begin() + 1, marks_.end(), true)));
+  Lsentakusuu.SetCaption(text::IntToText(std::count(marks_.begin() + 1, marks_.end(), true)));
 }
 
 void TSiryouDialog::SGdataClick() {
@@ -780,9 +774,9 @@ void TSiryouDialog::BtourokuClick() {
   const runtime::CommandLineRow* row = runtime::FindCommandLine(kProgram, u"edit-record");
   if (!row) return;
   const runtime::LogRecord record{2, u"204", u"201", u"Bibriumメニューコール",
-                                  u"bx41ztouroku.exe " + Decimal(n) + u"_s"};
+                                  u"bx41ztouroku.exe " + text::IntToText(n) + u"_s"};
   TMainForm& main = Main();
-  (void)main.Skeleton().Launch(main, *row, Decimal(n), &record);
+  (void)main.Skeleton().Launch(main, *row, text::IntToText(n), &record);
 }
 
 void TSiryouDialog::N21Click(int count) {
@@ -803,7 +797,7 @@ void TSiryouDialog::N21Click(int count) {
     const int64_t n = LeadingNumber(shown.grid[size_t(r)][1]);
     if (n > 0 && n <= 999999) (void)AddHoldingItem(int32_t(n), run, kari_);
   }
-  Lselnum.SetCaption(Decimal(int64_t(kari_.size())));
+  Lselnum.SetCaption(text::IntToText(int64_t(kari_.size())));
   if (kari_.empty()) return;
   getbld_ = SortProvisionalOrder(kari_, 3);
   ShowPage(ShowProvisionalAll(kari_, getbld_), false);
@@ -819,10 +813,10 @@ void TSiryouDialog::BdelKariClick() {
   for (size_t r = 0; r < rows.size(); ++r) SGdata.SetRowCells(int(r) + 1, rows[r]);
   SGdata.EndUpdate();
   filledRows_ = int(rows.size());
-  Lselnum.SetCaption(Decimal(filledRows_));
+  Lselnum.SetCaption(text::IntToText(filledRows_));
   Lhani.SetCaption(rows.empty() ? std::u16string()
-                                : Decimal(LeadingNumber(rows.front()[1])) + u"-" +
-                                      Decimal(LeadingNumber(rows.back()[1])) + u"(" + Decimal(filledRows_) + u")");
+                                : text::IntToText(LeadingNumber(rows.front()[1])) + u"-" +
+                                      text::IntToText(LeadingNumber(rows.back()[1])) + u"(" + text::IntToText(filledRows_) + u")");
   SGdata.Repaint();
 }
 
@@ -1048,7 +1042,7 @@ void TSiryouDialog::ShowOutputList() {
   if (BuildOutputList() == 0) ShowOutputCount();
 }
 
-void TSiryouDialog::ShowOutputCount() { Loutnum.SetCaption(Decimal(std::max(LBsiryou.Count() - 1, 0))); }
+void TSiryouDialog::ShowOutputCount() { Loutnum.SetCaption(text::IntToText(std::max(LBsiryou.Count() - 1, 0))); }
 
 void TSiryouDialog::BoutmodeOKClick() {
   if (!SetupOutputColumns(true)) return;
@@ -1113,7 +1107,7 @@ void TSiryouDialog::BfileClick() {
     rc = WriteHoldingsList(kHoldingsFile, path, columns_, Output(), head, main.Skeleton().Services().log);
   }
   if (rc == -1) App().ShowMessage(u"出力するデータがありません！ ercode=-1");
-  else if (rc < 0) App().ShowMessage(u"ファイルを出力できませんでした！ ercode=" + Decimal(rc));
+  else if (rc < 0) App().ShowMessage(u"ファイルを出力できませんでした！ ercode=" + text::IntToText(rc));
   else App().ShowMessage(path + std::u16string(runtime::kSavedSuffix));
 }
 
@@ -1128,7 +1122,7 @@ void TSiryouDialog::BprintClick() {
     rc = WriteHoldingsList(kHoldingsPrintData, kCataloguePrintData, columns_, Output(), head, log);
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
     return;
   }
   App().ShowMessage(kCataloguePrintMessage);
@@ -1199,7 +1193,7 @@ void TSiryouDialog::BznumtuikaClick(bool all) {
     if (n > 0 && n <= 999999) (void)AddHoldingItem(int32_t(n), run, kari_);
     CLBkensakudata.DeleteItem(i);
   }
-  Lselnum.SetCaption(Decimal(int64_t(kari_.size())));
+  Lselnum.SetCaption(text::IntToText(int64_t(kari_.size())));
   // Additions to a shown list keep its page.
   if (!kari_.empty()) SortAndShow(fresh ? 1 : shownFrom_);
   (Pzkensaku.Tag() == 1 ? Ekensakukey : Eznum).SetText(u"");

@@ -10,26 +10,10 @@
 #include "platform/text/compare.h"
 #include "runtime/catalogue_records.h"
 #include "runtime/record_state.h"
+#include "platform/text/search.h"
 
 namespace catalogue::siryou {
 namespace {
-
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
-// The value of field `index` of a line of comma-ended values.
-std::u16string_view FieldOf(std::u16string_view line, int index) {
-  size_t from = 0;
-  for (int i = 0; i < index; ++i) {
-    const size_t c = line.find(u',', from);
-    if (c == std::u16string_view::npos) return {};
-    from = c + 1;
-  }
-  const size_t c = line.find(u',', from);
-  return line.substr(from, c == std::u16string_view::npos ? std::u16string_view::npos : c - from);
-}
 
 // Enough for a date key, its comma and the item number that follows.
 inline constexpr size_t kSortPrefix = 24;
@@ -50,6 +34,17 @@ int CodedTagOfCategory(int category) {
 }
 
 }  // namespace
+
+std::u16string_view FieldOf(std::u16string_view line, int index) {
+  size_t from = 0;
+  for (int i = 0; i < index; ++i) {
+    const size_t c = line.find(u',', from);
+    if (c == std::u16string_view::npos) return {};
+    from = c + 1;
+  }
+  const size_t c = line.find(u',', from);
+  return line.substr(from, c == std::u16string_view::npos ? std::u16string_view::npos : c - from);
+}
 
 int32_t LineNumber(std::u16string_view line) { return static_cast<int32_t>(LeadingNumber(FieldOf(line, 0))); }
 
@@ -244,7 +239,7 @@ ProvisionalPage PageOfRange(size_t count, LineAt at, int32_t start, int32_t rang
     if (n > high) high = n;
   }
   page.rangeText = page.rows.empty() ? std::u16string(u"---")
-                                     : Decimal(low) + u"-" + Decimal(high) + u" (" + Decimal(int64_t(page.rows.size())) + u")";
+                                     : text::IntToText(low) + u"-" + text::IntToText(high) + u" (" + text::IntToText(int64_t(page.rows.size())) + u")";
   if (position > kHoldingPageRows) {
     page.paging = true;
     // The last page is kept by ▼, the first by ▲.
@@ -302,7 +297,7 @@ std::u16string HoldingCandidateOf(int32_t n, int priceMode) {
   CatalogueFields fields;
   ClearCatalogueFields(fields);
   (void)ReadCataloguePair(n, pair, fields, priceMode);
-  return Decimal(n) + u"," + fields.ClassNumber + u"/" + fields.Title + u",0,0";
+  return text::IntToText(n) + u"," + fields.ClassNumber + u"/" + fields.Title + u",0,0";
 }
 
 ProvisionalPage ShowProvisionalAll(const std::vector<std::u16string>& sorted) {

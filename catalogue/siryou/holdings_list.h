@@ -76,6 +76,9 @@ int AddHoldingItem(int32_t n, const HoldingRun& run, std::vector<std::u16string>
 // The search panel's candidate "n,Class/Title,0,0" from fields cleared first.
 std::u16string HoldingCandidateOf(int32_t n, int priceMode);
 
+// The value of field `index` of a line of comma-ended values.
+std::u16string_view FieldOf(std::u16string_view line, int index);
+
 // The registration number of a line (its first value).
 int32_t LineNumber(std::u16string_view line);
 

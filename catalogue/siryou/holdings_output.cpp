@@ -12,18 +12,7 @@
 namespace catalogue::siryou {
 namespace {
 
-std::u16string_view FieldOf(std::u16string_view line, int index) {
-  size_t from = 0;
-  for (int i = 0; i < index; ++i) {
-    const size_t c = line.find(u',', from);
-    if (c == std::u16string_view::npos) return {};
-    from = c + 1;
-  }
-  const size_t c = line.find(u',', from);
-  return line.substr(from, c == std::u16string_view::npos ? std::u16string_view::npos : c - from);
-}
-
-std::u16string Chars(std::u16string_view s, size_t from, size_t count) {
+std::u16string PartOf(std::u16string_view s, size_t from, size_t count) {
   return from >= s.size() ? std::u16string() : std::u16string(s.substr(from, count));
 }
 
@@ -47,13 +36,13 @@ int SetupOutputColumns(const std::vector<std::u16string>& chosen, OutputColumns&
   for (size_t j = 0; j < chosen.size() && j < c.table.size(); ++j) {
     const std::u16string& item = chosen[j];
     if (!item.empty() && (item[0] == u'A' || item[0] == u'D')) {
-      c.heading += Chars(item, 4, 30) + u",";
-      c.table[j] = static_cast<int>(LeadingNumber(Chars(item, 1, 2)));
+      c.heading += PartOf(item, 4, 30) + u",";
+      c.table[j] = static_cast<int>(LeadingNumber(PartOf(item, 1, 2)));
       c.sortColumn = static_cast<int>(j);
       c.descending = item[0] == u'D';
-      c.sortText = Chars(item, 1, std::u16string::npos) + (c.descending ? u"/降順" : u"/昇順");
+      c.sortText = PartOf(item, 1, std::u16string::npos) + (c.descending ? u"/降順" : u"/昇順");
     } else {
-      c.heading += Chars(item, 3, 30) + u",";
+      c.heading += PartOf(item, 3, 30) + u",";
       c.table[j] = static_cast<int>(LeadingNumber(item));
     }
   }

@@ -11,13 +11,12 @@
 #include "runtime/print_output.h"
 #include "runtime/print_start.h"
 #include "runtime/record_state.h"
+#include "platform/text/search.h"
 
 namespace catalogue::siryou {
 namespace {
 
-constexpr std::u16string_view kProgram = u"bx41siryou";
 constexpr int kGridRowCount = kGridRows + 1;
-constexpr ui::Color kEvenRowFill = 0xEDFEFD;  // BGR FDFEED, a pale cyan
 // The design's widths, but an acceptance date, a shop with its code and a
 // thirteen-digit ISBN with its hyphens whole (the grid scrolls to them).
 constexpr int32_t kBaseWidths[kGridColumns] = {43, 72, 219, 145, 47, 112, 100, 64, 64, 64, 64,
@@ -26,10 +25,7 @@ constexpr std::u16string_view kHeadings[kGridColumns] = {
     u"番号", u"蔵書番号", u"タイトル", u"シリーズ", u"巻次", u"著者", u"出版者", u"出版年", u"分類", u"図書記号",
     u"ページ", u"サイズ", u"定価", u"価格", u"費目", u"受入年月日", u"受入書店", u"受入種別", u"資料種別", u"原簿番号",
     u"ISBN"};
-constexpr std::u16string_view kExtractPage = u"目録や資料で期待通り抽出できない場合";
 constexpr std::u16string_view kWebPage = u"WEBへの公開";
-
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
 
 using ui::Place;
 
@@ -615,7 +611,7 @@ void TMainForm::BtourokuClick() {
   if (!row) return;
   const runtime::LogRecord record{2, u"107", u"201", u"Bibriumメニューコール",
                                   u"bx41ztouroku.exe " + text::ZeroPad(r, 6) + u"_m"};
-  (void)Skeleton().Launch(*this, *row, Decimal(r), &record);
+  (void)Skeleton().Launch(*this, *row, text::IntToText(r), &record);
   Btouroku.SetVisible(false);
   ShowHitCount(ExtractCatalogue());
 }
@@ -689,7 +685,7 @@ void TMainForm::BprintClick() {
                             Skeleton().Services().log);
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
     return;
   }
   App().ShowMessage(kCataloguePrintMessage);

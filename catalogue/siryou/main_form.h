@@ -30,6 +30,11 @@
 
 namespace catalogue::siryou {
 
+// Shared by the main form and the holdings dialog.
+inline constexpr std::u16string_view kProgram = u"bx41siryou";
+inline constexpr ui::Color kEvenRowFill = 0xEDFEFD;  // BGR FDFEED, a pale cyan
+inline constexpr std::u16string_view kExtractPage = u"目録や資料で期待通り抽出できない場合";
+
 // What the program keeps besides its controls, read at start.
 struct CatalogueState {
   std::u16string TodayText;

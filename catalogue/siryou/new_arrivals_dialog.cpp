@@ -11,10 +11,9 @@
 namespace catalogue::siryou {
 namespace {
 
-constexpr ui::Color kRed = 0xFF0000;
-constexpr int32_t kColumnWidths[kNewArrivalColumns] = {48, 70, 250, 150, 70, 70, 96, 64,
+constexpr int32_t kArrivalWidths[kNewArrivalColumns] = {48, 70, 250, 150, 70, 70, 96, 64,
                                                        64, 64, 64, 64, 64, 64, 64, 64};
-constexpr std::u16string_view kHeadings[] = {u"番号：", u"登録番号：", u"書名：", u"シリーズ：",
+constexpr std::u16string_view kArrivalHeadings[] = {u"番号：", u"登録番号：", u"書名：", u"シリーズ：",
                                              u"分類：", u"出版年：", u"受入年月日："};
 constexpr std::u16string_view kSortItems[] = {u"登録番号・昇順",   u"登録番号・降順", u"受入年月日・古い順",
                                               u"受入年月日・新しい順", u"出版年・古い順", u"出版年・新しい順",
@@ -49,10 +48,10 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   Lconvert.OnClick = [this] { Pconvert.SetVisible(true); };
 
   int x = 10;
-  for (size_t c = 0; c < std::size(kHeadings); ++c) {
+  for (size_t c = 0; c < std::size(kArrivalHeadings); ++c) {
     headings.push_back(std::make_unique<ui::Label>(this, u"Lheading" + text::IntToText(int64_t(c))));
-    Place(*headings.back(), kHeadings[c], x, 40, kColumnWidths[c] - 2, 18);
-    x += kColumnWidths[c] + 1;
+    Place(*headings.back(), kArrivalHeadings[c], x, 40, kArrivalWidths[c] - 2, 18);
+    x += kArrivalWidths[c] + 1;
   }
   SGnbook.SetBounds(8, 60, 800, 400);
   SGnbook.SetColCount(kNewArrivalColumns);
@@ -61,7 +60,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   SGnbook.SetFixedCols(0);
   SGnbook.SetRowSelect(true);
   SGnbook.SetDefaultRowHeight(18);
-  for (int c = 0; c < kNewArrivalColumns; ++c) SGnbook.SetColWidth(c, kColumnWidths[c]);
+  for (int c = 0; c < kNewArrivalColumns; ++c) SGnbook.SetColWidth(c, kArrivalWidths[c]);
   SGnbook.SetHint(u"不要な新着データを削除する場合は、グリッドのデータをクリックして下さい。");
   SGnbook.OnClick = [this] { SGnbookClick(); };
   // grid_ gets its rows at the first activation, which always loads.
@@ -96,9 +95,9 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   BBclose.SetModalResult(ui::kMrClose);
 
   Place(Lnote1, u"変更を保存すると、新着データは現在の並び順で、最大5000件まで記録されます。", 8, 468, 800, 18);
-  Lnote1.SetFontColor(kRed);
+  Lnote1.SetFontColor(ui::kRed);
   Place(Lnote2, u"5000件を超える新着データは表示できません。", 8, 490, 800, 18);
-  Lnote2.SetFontColor(kRed);
+  Lnote2.SetFontColor(ui::kRed);
   ui::PlaceLink(Ldelcan, u"変更を保存する前なら、このリンクをクリックすると削除を取り消すことができます。", 8, 520, 800, 18);
   Ldelcan.OnClick = [this] { LdelcanClick(); };
 
@@ -149,7 +148,7 @@ TNbookDialog::TNbookDialog(ui::Application& app) : ui::Form(app, u"TNbookDialog"
   ui::PlaceLink(Lkensakudatareset, u"選択を取り消し", 420, 396, 90, 18);
   Lkensakudatareset.OnClick = [this] { LkensakudataresetClick(); };
   Place(LzkensakuNote, u"追加を反映するには、このペネルを閉じて＜変更を保存＞をクリックして下さい。", 10, 432, 500, 18);
-  LzkensakuNote.SetFontColor(kRed);
+  LzkensakuNote.SetFontColor(ui::kRed);
   ui::PlaceLink(Lzkenclose, u"このパネルを閉じる", 380, 468, 130, 18);
   Lzkenclose.OnClick = [this] { Pzkensaku.SetVisible(false); };
 

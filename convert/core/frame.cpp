@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kPatienceMs = 50;  // the window hears of a step at most this often
 
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
-
 constexpr std::pair<Marker, Row> kMarkerRows[] = {
     {Marker::kKihon, Row::kKihon},     {Marker::kSyosi, Row::kSyosi},     {Marker::kNbook, Row::kSintyaku},
     {Marker::kSaibook, Row::kSaitouroku}, {Marker::kZtoukei, Row::kZtoukei}, {Marker::kUser, Row::kUser},
@@ -49,7 +47,7 @@ StepContext Frame::Context() {
 void Frame::Start(const text::DateTime& today) {
   StepContext c = Context();
   auto logged = [this](std::u16string_view text, const StepResult& r) {
-    view_.Log(std::u16string(text) + Decimal(r.value));
+    view_.Log(std::u16string(text) + text::IntToText(r.value));
   };
   if (V4()) {
     logged(kLogSchoolRead, v4_->ReadV4SchoolSettings(c));
@@ -97,7 +95,7 @@ void Frame::StepStart(const StepTexts& t) {
 }
 
 void Frame::Fail(Row row, int32_t code) {
-  view_.Log(std::u16string(kLogStepFailed) + Decimal(code));
+  view_.Log(std::u16string(kLogStepFailed) + text::IntToText(code));
   view_.SetStatus(row, kRerunNeeded);
 }
 
@@ -135,7 +133,7 @@ void Frame::Inspect() {
   auto newArrivals = [&](int32_t m) {
     state_.NewArrivalCount = m;
     view_.AddNewArrivalChoices(NewArrivalChoicesOf(state_.source, m));
-    view_.Log(std::u16string(kLogInspectionResult) + Decimal(m));
+    view_.Log(std::u16string(kLogInspectionResult) + text::IntToText(m));
   };
   if (V4()) {
     StepStart(kInspectEntries);
@@ -165,7 +163,7 @@ void Frame::Inspect() {
     StepStart(kInspectStatistics);
     state_.StatisticsCount = v4_->CountStatisticsWork(c).value;
   } else {
-    auto result = [this](int32_t value) { view_.Log(std::u16string(kLogInspectionResult) + Decimal(value)); };
+    auto result = [this](int32_t value) { view_.Log(std::u16string(kLogInspectionResult) + text::IntToText(value)); };
     StepStart(kInspectV32Bib);
     result(v32_->ScanV32SyosiFiles(c).value);
     StepStart(kInspectNewArrivals);

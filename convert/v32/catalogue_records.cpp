@@ -33,8 +33,6 @@ int8_t Ranged(std::span<const char> bytes, size_t at, int8_t highest) {
   return v >= 0 && v <= highest ? v : 0;
 }
 
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
-
 // The old reader searched the text for ",$" + letter and overwrote the
 // letter it found with "*", so that the next search for it found the next
 // item. The same from one walk over the text: each item is taken once.
@@ -134,8 +132,8 @@ int V32SyosiFiles::Read(int32_t r, std::span<char, V32SyosiRecord::kBytes> into)
 void TakeV32Values(const V32SyosiRecord& record, int mode, V32SyosiValues& v) {
   v = V32SyosiValues{};
   v.Msdata = record.text;
-  v.CopyGroupNumber = Decimal(record.copyGroup);
-  v.CopyNumber = Decimal(record.copyNumber);
+  v.CopyGroupNumber = text::IntToText(record.copyGroup);
+  v.CopyNumber = text::IntToText(record.copyNumber);
   if (mode == kV32ReadCopy) return;
   TagWalk work(v.Msdata);
   v.ClassNumber = work.Take(u'b');
@@ -173,9 +171,9 @@ void TakeV32Values(const V32SyosiRecord& record, int mode, V32SyosiValues& v) {
   v.Isbn = work.Take(u'i');
   v.LocalClassNumber = work.Take(u'b');
   if (v.LocalClassNumber.empty()) v.LocalClassNumber = v.ClassNumber;
-  v.ListPrice = Decimal(record.listPrice);
-  v.PurchasePrice = Decimal(record.purchasePrice);
-  v.PriceWithTax = Decimal(record.priceWithTax);
+  v.ListPrice = text::IntToText(record.listPrice);
+  v.PurchasePrice = text::IntToText(record.purchasePrice);
+  v.PriceWithTax = text::IntToText(record.priceWithTax);
   v.AcceptanceDate = record.acceptanceDate;
   v.Volume = record.volume;
   if (record.withdrawal == 1) v.WithdrawalText = u",$U1";
@@ -185,8 +183,8 @@ void TakeV32Values(const V32SyosiRecord& record, int mode, V32SyosiValues& v) {
   v.TaxCalculationText = record.taxCalculation == 1 || record.taxCalculation == 3
                              ? u",$X0:税と一括計算,$e1:四捨五入"
                              : u",$X0:税と一括計算,$e0:切り捨て";
-  if (record.discount > 0) v.DiscountText = u",$w" + Decimal(record.discount);
-  if (record.tax > 0) v.TaxText = u",$E" + Decimal(record.tax);
+  if (record.discount > 0) v.DiscountText = u",$w" + text::IntToText(record.discount);
+  if (record.tax > 0) v.TaxText = u",$E" + text::IntToText(record.tax);
 }
 
 int ReadV32SyosiRecord(int32_t r, int mode, V32SyosiValues& values, V32SyosiFiles* files) {

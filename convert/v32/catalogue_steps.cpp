@@ -17,8 +17,6 @@ namespace convert::v32 {
 
 namespace {
 
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
-
 constexpr std::u16string_view kNewArrivalInput = u"\\BIBGYO\\新着";
 constexpr size_t kNewArrivalBytes = 8;
 
@@ -70,9 +68,9 @@ int32_t ScanV32SyosiFiles(RunState& state) {
       if (k.taken == 0) k.lowest = r;
       k.highest = std::max(k.highest, r);
       ++k.taken;
-      numbers.push_back(Decimal(r));
+      numbers.push_back(text::IntToText(r));
       if (st == 'K') {
-        state.CBkaritourokuZN.Add(Decimal(r));
+        state.CBkaritourokuZN.Add(text::IntToText(r));
         ++k.provisional;
       }
     }
@@ -96,7 +94,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
   RunState& state = c.state;
   const int32_t items = state.LBznum.Count();
   c.log(u"◇書誌データコンバート開始");
-  c.log(u"　　・要変換書誌データ数=" + Decimal(items));
+  c.log(u"　　・要変換書誌データ数=" + text::IntToText(items));
   const V32CodeIndex codes(state.lists);
   // New blocks are made whole in memory, each created at once.
   RecordBlocks bibBlocks(runtime::RecordKind::kBib), holdingBlocks(runtime::RecordKind::kHolding);
@@ -116,7 +114,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
       control.lastRegistrationNumber = std::max(control.lastRegistrationNumber, r);
       continue;
     }
-    c.log(u"　　　　書誌変換エラー：" + Decimal(r) + u"//" + Decimal(res));
+    c.log(u"　　　　書誌変換エラー：" + text::IntToText(r) + u"//" + text::IntToText(res));
     // A record file that vanished or ends inside the record is passed over.
     if (res != -9 && res != -2) failed = true;
   }
@@ -127,8 +125,8 @@ StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
   const int32_t total = c.state.NewArrivalCount;
   const int32_t passed = total < 100 || total - keep < 0 ? 0 : total - keep;
   c.log(u"◇新着データコンバート開始");
-  c.log(u"　　新着データ数=" + Decimal(total));
-  c.log(u"　　変換データ数=" + Decimal(keep));
+  c.log(u"　　新着データ数=" + text::IntToText(total));
+  c.log(u"　　変換データ数=" + text::IntToText(keep));
   if (!InputThere(kNewArrivalInput)) return {-2};
   if (fs::FileExists(runtime::kNewArrivalFile) && fs::DeleteFile(runtime::kNewArrivalFile) != fs::kOk)
     return {-1, true};

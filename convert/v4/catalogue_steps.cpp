@@ -28,8 +28,6 @@ int16_t Int16At(std::string_view b, size_t at) {
   return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8));
 }
 
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
-
 // The numbers n of the files named prefix + n (0..999, no leading zeros)
 // in one folder listing, ascending.
 std::vector<int> NumberedFiles(std::u16string_view folder, std::u16string_view prefix) {
@@ -80,7 +78,7 @@ class PairFiles {
     if (it == open_.end()) {
       if (open_.size() >= 8) open_.pop_back();
       open_.emplace_front(f);
-      open_.front().opened = open_.front().file.Open(prefix_ + Decimal(f));
+      open_.front().opened = open_.front().file.Open(prefix_ + text::IntToText(f));
       it = open_.begin();
     } else {
       open_.splice(open_.begin(), open_, it);
@@ -135,14 +133,14 @@ bool Removed(std::u16string_view path) {
 
 int32_t CountEntryFiles(RunState& state) {
   state.LBzentoryList.Clear();
-  for (int n : NumberedFiles(u"\\BXDAT\\ZENTORY", u"Zentory")) state.LBzentoryList.Add(Decimal(n));
+  for (int n : NumberedFiles(u"\\BXDAT\\ZENTORY", u"Zentory")) state.LBzentoryList.Add(text::IntToText(n));
   state.catalogue.entryFiles = state.LBzentoryList.Count();
   return state.catalogue.entryFiles;
 }
 
 void ListV4BibFiles(RunState& state) {
   state.LBentoryList.Clear();
-  for (int n : NumberedFiles(u"\\BXDAT\\ZBDATA", u"BSYOSI")) state.LBentoryList.Add(Decimal(n));
+  for (int n : NumberedFiles(u"\\BXDAT\\ZBDATA", u"BSYOSI")) state.LBentoryList.Add(text::IntToText(n));
 }
 
 int ScanEntryFile(RunState& state, std::u16string_view n) {
@@ -163,10 +161,10 @@ int ScanEntryFile(RunState& state, std::u16string_view n) {
     k.highest = std::max(k.highest, r);
     ++k.taken;
     if (static_cast<uint8_t>(e[5]) == 1) {
-      state.CBkaritourokuZN.Add(Decimal(r));
+      state.CBkaritourokuZN.Add(text::IntToText(r));
       ++k.provisional;
     }
-    keys.push_back(Decimal(int64_t{Int16At(e, 0)} * 1000 + Int16At(e, 2)));
+    keys.push_back(text::IntToText(int64_t{Int16At(e, 0)} * 1000 + Int16At(e, 2)));
   }
   state.scannedKeys.insert(state.scannedKeys.end(), std::make_move_iterator(keys.begin()),
                            std::make_move_iterator(keys.end()));
@@ -196,10 +194,10 @@ int ReadV4BaseRecord(RunState& state) {
 }
 
 int ReadV4BibRecord(int32_t f, int32_t s, std::u16string& text) {
-  return ReadV4Record(u"\\BXDAT\\ZBDATA\\BSYOSI" + Decimal(f), s, 4096, text);
+  return ReadV4Record(u"\\BXDAT\\ZBDATA\\BSYOSI" + text::IntToText(f), s, 4096, text);
 }
 int ReadV4HoldingRecord(int32_t f, int32_t s, std::u16string& text) {
-  return ReadV4Record(u"\\BXDAT\\ZLDATA\\LSYOSI" + Decimal(f), s, 1024, text);
+  return ReadV4Record(u"\\BXDAT\\ZLDATA\\LSYOSI" + text::IntToText(f), s, 1024, text);
 }
 
 int16_t ExtractPublicationYear(std::u16string_view bib) {
@@ -249,7 +247,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
   RunState& state = c.state;
   const int32_t keys = state.LBzfzd.Count();
   c.log(u"◇書誌データコンバート開始");
-  c.log(u"　　・要変換書誌データ数=" + Decimal(keys));
+  c.log(u"　　・要変換書誌データ数=" + text::IntToText(keys));
   runtime::ControlRecord control;
   bool failed = false;
   std::u16string bib, holding;
@@ -269,7 +267,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
     if (number.empty()) number = PickV4RecordNumber(holding);
     const int32_t r = LeadingNumber(number);
     if (r < 1 || r > 999999) {
-      c.log(u"　　　　書誌変換エラー：" + number + u"//" + Decimal(key));
+      c.log(u"　　　　書誌変換エラー：" + number + u"//" + text::IntToText(key));
       continue;
     }
     std::u16string holdingText = RebuildHoldingText(state.lists, holding);
@@ -278,7 +276,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
     std::u16string bibText = RebuildBibText(bib);
     const bool bibCut = ShortenToFit(bibText, runtime::BibRecord::kCapacity);
     const bool holdingCut = ShortenToFit(holdingText, runtime::HoldingRecord::kCapacity);
-    if (bibCut || holdingCut) c.log(u"　　　　切り詰め：" + Decimal(r));
+    if (bibCut || holdingCut) c.log(u"　　　　切り詰め：" + text::IntToText(r));
     // A half without a text keeps its slot's shape: the blank record.
     if (bibText.empty() || runtime::BibRecord::Build(r, bibText, bibUnits) != 0)
       bibUnits = runtime::BibRecord::Blank(r);
@@ -288,7 +286,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
     const int b = bibBlocks.WriteBib(r, bibUnits);
     const int h = holdingBlocks.WriteHolding(r, holdingUnits);
     if (b < 0 || h < 0) {
-      c.log(u"　　　　書誌変換エラー：" + number + u"//" + Decimal(b) + u"/" + Decimal(h));
+      c.log(u"　　　　書誌変換エラー：" + number + u"//" + text::IntToText(b) + u"/" + text::IntToText(h));
       failed = true;
     } else {
       ++control.recordCount;
@@ -301,8 +299,8 @@ StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
   const int32_t total = c.state.NewArrivalCount;
   const int32_t passed = total < 100 || total - keep < 0 ? 0 : total - keep;
   c.log(u"◇新着データコンバート開始");
-  c.log(u"　　新着データ数=" + Decimal(total));
-  c.log(u"　　変換データ数=" + Decimal(keep));
+  c.log(u"　　新着データ数=" + text::IntToText(total));
+  c.log(u"　　変換データ数=" + text::IntToText(keep));
   if (!InputThere(kNewArrivalInput)) return {-2};
   if (!Removed(runtime::kNewArrivalFile)) return {-1, true};
   std::string bytes;

@@ -30,8 +30,6 @@ namespace {
 
 namespace le = runtime::le;
 
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
-
 constexpr std::u16string_view kLendingFolder = u"\\BXGYO\\KASIDASI";
 constexpr std::u16string_view kMonthFolder = u"\\BXGYO\\KASIDASI\\KIROKU-B\\";
 constexpr int kMonths[] = {4, 5, 6, 7, 8, 9, 10, 11, 12, 1, 2, 3};
@@ -44,11 +42,11 @@ constexpr size_t kMaxLineUnits = 399;
 bool There(std::u16string_view path) { return fs::FileExists(path) || fs::DirectoryExists(path); }
 
 std::u16string MonthFile(int year, int month) {
-  return std::u16string(kMonthFolder) + Decimal(year) + u"\\" + Decimal(month) + u".txt";
+  return std::u16string(kMonthFolder) + text::IntToText(year) + u"\\" + text::IntToText(month) + u".txt";
 }
 std::u16string HistoryFile(char16_t ab, int year, int month) {
-  return u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + Decimal(year) + u"\\kasikiroku" +
-         std::u16string(1, ab) + u"." + Decimal(month);
+  return u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + text::IntToText(year) + u"\\kasikiroku" +
+         std::u16string(1, ab) + u"." + text::IntToText(month);
 }
 
 std::u16string YearGroupText(int yy) { return text::ZeroPad(yy, 2); }
@@ -64,7 +62,7 @@ std::unordered_set<std::u16string> NamesIn(std::u16string_view folder, fs::ListK
 // The record names of one student folder, serials 0001..2999 in order.
 template <typename F>
 void ForEachStudentName(const RunState& state, int yy, const std::unordered_set<std::u16string>& names, F&& f) {
-  const std::u16string prefix = Decimal(int64_t{state.SchoolNumber} + 1000) + YearGroupText(yy);
+  const std::u16string prefix = text::IntToText(int64_t{state.SchoolNumber} + 1000) + YearGroupText(yy);
   for (int serial = 1; serial <= kLastSerial; ++serial) {
     std::u16string name = prefix + text::ZeroPad(serial, 4);
     if (names.count(name) != 0) f(name);
@@ -112,7 +110,7 @@ int V4LendingStateReader::Read(int32_t f, int32_t b, V4LendingState& record) {
   auto [it, fresh] = open_->files.try_emplace(f);
   Open::File& file = it->second;
   if (fresh) {
-    const std::u16string path = std::u16string(kLendingFolder) + u"\\KASI_" + Decimal(f);
+    const std::u16string path = std::u16string(kLendingFolder) + u"\\KASI_" + text::IntToText(f);
     if (!There(path)) {
       file.rc = -1;
     } else {
@@ -134,7 +132,7 @@ int ReadV4LendingState(RunState& state, V4LendingStateReader& reader, int32_t f,
   if (rc != 0 || loadOnly != 0) return rc;
   if (record.OnLoan()) ++state.lending.onLoan;
   if (record.Reserved()) ++state.lending.reserved;
-  if (record.OnLoan() || record.Reserved()) state.LBkasizfzd.Add(Decimal(int64_t{f} * 1000 + b));
+  if (record.OnLoan() || record.Reserved()) state.LBkasizfzd.Add(text::IntToText(int64_t{f} * 1000 + b));
   return 0;
 }
 
@@ -185,7 +183,7 @@ int32_t CountStudentUsers(const RunState& state) {
 int32_t CountLendingRecordLines(const RunState& state) {
   int32_t total = 0;
   for (int y = state.FirstKeptYear; y <= state.SchoolYear; ++y) {
-    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
+    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + text::IntToText(y))) continue;
     for (int m : kMonths) {
       const std::u16string path = MonthFile(y, m);
       if (!There(path)) continue;
@@ -415,7 +413,7 @@ StepResult ConvertLendingDataUnsettled(StepContext& c) {
   c.log(u"◇貸出データコンバート開始");
   c.log(u"　　・館全体の貸出データ");
   for (int32_t y = 2000; y <= state.SchoolYear; ++y) {
-    const std::u16string in = std::u16string(kLendingFolder) + u"\\kasiinfo." + Decimal(y);
+    const std::u16string in = std::u16string(kLendingFolder) + u"\\kasiinfo." + text::IntToText(y);
     if (!fs::FileExists(in)) continue;
     std::string bytes;
     if (fs::ReadFile(in, bytes) < 0) {
@@ -424,12 +422,12 @@ StepResult ConvertLendingDataUnsettled(StepContext& c) {
     }
     if (bytes.size() < kInfoSize) continue;
     const std::string out = LoanCountersOf(bytes).Encode();
-    const int rc = fs::WriteFile(u"\\BXGYO\\KASITOUKEI41\\kasi_info." + Decimal(y), out);
+    const int rc = fs::WriteFile(u"\\BXGYO\\KASITOUKEI41\\kasi_info." + text::IntToText(y), out);
     if (rc != fs::kOk) {
       fail(rc);
       continue;
     }
-    c.log(u"　　　　" + Decimal(y) + u" 年度");
+    c.log(u"　　　　" + text::IntToText(y) + u" 年度");
   }
   c.log(u"　　・本への貸出データ");
   runtime::BookLoanStateWriter writer;
@@ -461,7 +459,7 @@ StepResult ConvertLendingDataUnsettled(StepContext& c) {
     }
     ++count;
   }
-  c.log(u"　　　　貸出データ変換数=" + Decimal(count));
+  c.log(u"　　　　貸出データ変換数=" + text::IntToText(count));
   c.log(u"◆貸出データコンバート終了");
   return {failure, failure != 0};
 }
@@ -473,7 +471,7 @@ StepResult ConvertLendingData(StepContext& c) {
 
 int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
                           bool& failed, int32_t& done) {
-  const std::u16string prefix = Decimal(int64_t{c.state.SchoolNumber} + base) + std::u16string(yearGroup);
+  const std::u16string prefix = text::IntToText(int64_t{c.state.SchoolNumber} + base) + std::u16string(yearGroup);
   const std::unordered_set<std::u16string> names = NamesIn(folder, fs::ListKind::kBoth);
   int32_t count = 0;
   for (int serial = 1; serial <= kLastSerial; ++serial) {
@@ -504,7 +502,7 @@ int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view year
       kept.lines.Add(line);
     }
     if (grade > 0 && classNumber > 0 && number > 0)
-      kept.lines.Add(Decimal(int64_t{grade} + 10) + u"," + Decimal(classNumber) + u"," + Decimal(number));
+      kept.lines.Add(text::IntToText(int64_t{grade} + 10) + u"," + text::IntToText(classNumber) + u"," + text::IntToText(number));
     if (kept.lines.Count() == 0) continue;
     if (runtime::SaveBorrowerRecord(path, kept) != 0) {
       failed = true;
@@ -526,7 +524,7 @@ StepResult ConvertUsersUnsettled(StepContext& c) {
     if (!fs::DirectoryExists(folder)) continue;
     const int32_t n = ConvertUserFolder(c, 1000, YearGroupText(yy), folder, failed, done);
     total += n;
-    c.log(u"　　・ S" + YearGroupText(yy) + u"  変換数=" + Decimal(n));
+    c.log(u"　　・ S" + YearGroupText(yy) + u"  変換数=" + text::IntToText(n));
   }
   c.log(u"◆ユーザーデータコンバート終了");
   return {failed ? -1 : total, failed};
@@ -549,7 +547,7 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
   };
   // Nothing is cleared unless every month there can be read again.
   for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
-    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
+    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + text::IntToText(y))) continue;
     for (int m : kMonths) {
       const std::u16string path = MonthFile(y, m);
       if (!There(path)) continue;
@@ -563,8 +561,8 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
   int failure = 0;
   for (char16_t ab : {u'A', u'B'}) {
     for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
-      if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
-      if (!fs::DirectoryExists(u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + Decimal(y))) continue;
+      if (!fs::DirectoryExists(std::u16string(kMonthFolder) + text::IntToText(y))) continue;
+      if (!fs::DirectoryExists(u"\\BXGYO\\KASIKIROKU_" + std::u16string(1, ab) + u"\\" + text::IntToText(y))) continue;
       for (int m : kMonths) {
         const std::u16string path = HistoryFile(ab, y, m);
         if (!There(path)) continue;
@@ -583,9 +581,9 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
     c.progress(++read, state.LendingRecordCount);
   };
   for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
-    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + Decimal(y))) continue;
-    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_A\\" + Decimal(y));
-    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_B\\" + Decimal(y));
+    if (!fs::DirectoryExists(std::u16string(kMonthFolder) + text::IntToText(y))) continue;
+    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_A\\" + text::IntToText(y));
+    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_B\\" + text::IntToText(y));
     int32_t months = 0;
     for (int m : kMonths) {
       month.Clear();
@@ -602,7 +600,7 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
       }
       ++months;
     }
-    c.log(u"　　　　" + Decimal(y) + u"年度 変換数=" + Decimal(months));
+    c.log(u"　　　　" + text::IntToText(y) + u"年度 変換数=" + text::IntToText(months));
   }
   return end(failure);
 }

@@ -39,13 +39,12 @@ constexpr int kUserRecords = 2001;
 constexpr std::u16string_view kSourceStatistics = u"\\BXGYO\\KASITOUKEI";
 constexpr std::u16string_view kBorrowers = u"\\BXGYO\\KASIDASI";
 
-std::u16string Decimal(int64_t v) { return text::IntToText(v); }
 std::u16string Yy(int year) { return text::ZeroPad(year % 100, 2); }
 
-std::u16string SourceYear(int y) { return std::u16string(kSourceStatistics) + u"\\" + Decimal(y); }
-std::u16string TtkPath(int y, int n) { return SourceYear(y) + u"\\ttk" + Decimal(n); }
+std::u16string SourceYear(int y) { return std::u16string(kSourceStatistics) + u"\\" + text::IntToText(y); }
+std::u16string TtkPath(int y, int n) { return SourceYear(y) + u"\\ttk" + text::IntToText(n); }
 std::u16string KtoukeiPath(int y) { return SourceYear(y) + u"\\Ktoukei"; }
-std::u16string StockPath(int n) { return u"\\BXDAT\\SENTORY\\Sentory" + Decimal(n); }
+std::u16string StockPath(int n) { return u"\\BXDAT\\SENTORY\\Sentory" + text::IntToText(n); }
 
 // The V4 per-user folders and their users' borrower records.
 struct UserSource {
@@ -57,10 +56,10 @@ struct UserSource {
     return std::u16string(kBorrowers) + u"\\" + folder + u"\\" + idPrefix + text::ZeroPad(j, digits);
   }
 };
-UserSource GeneralSource(const RunState& s) { return {u"E00", Decimal(s.SchoolNumber + 3000), 6}; }
-UserSource StaffSource(const RunState& s) { return {u"T00", Decimal(s.SchoolNumber + 2000), 6}; }
+UserSource GeneralSource(const RunState& s) { return {u"E00", text::IntToText(s.SchoolNumber + 3000), 6}; }
+UserSource StaffSource(const RunState& s) { return {u"T00", text::IntToText(s.SchoolNumber + 2000), 6}; }
 UserSource StudentSource(const RunState& s, int e) {
-  return {u"S" + Yy(e), Decimal(s.SchoolNumber + 1000) + Yy(e), 4};
+  return {u"S" + Yy(e), text::IntToText(s.SchoolNumber + 1000) + Yy(e), 4};
 }
 
 // Whole records of a source, at most `most`: the count, fs::kNotFound when
@@ -228,7 +227,7 @@ void Run::Books() {
   for (int y = kFirstBookYear; y <= s_.SchoolYear; ++y) {
     if (!fs::DirectoryExists(SourceYear(y))) continue;
     if (!MakeFolder(rt::LoanStatisticsYearFolder(y))) continue;
-    Log(u"　　　　" + Decimal(y) + u"年度の変換数=" + Decimal(BookYear(y)));
+    Log(u"　　　　" + text::IntToText(y) + u"年度の変換数=" + text::IntToText(BookYear(y)));
   }
 }
 
@@ -254,11 +253,11 @@ int32_t Run::DailyKind(int y, const std::string& source, int records, bool staff
       out.counts[static_cast<size_t>(c)][0] = Kept(v, limit, kind);
       accepted += out.counts[static_cast<size_t>(c)][0];
     }
-    list.Add(Decimal(d) + u"," + Decimal(accepted) + u"," + Decimal(raw));
+    list.Add(text::IntToText(d) + u"," + text::IntToText(accepted) + u"," + text::IntToText(raw));
     out.total = static_cast<int16_t>(accepted);
     if (raw > 0 && Write(rt::DailyLoanStatsPath(y, folder, d), out.Encode())) ++written;
   }
-  SaveDayList(list, Decimal(y) + (staff ? u"_T.txt" : u"_E.txt"));
+  SaveDayList(list, text::IntToText(y) + (staff ? u"_T.txt" : u"_E.txt"));
   return written;
 }
 
@@ -285,11 +284,11 @@ int32_t Run::StudentDaily(int y, int e, const std::string& source, int records) 
         accepted += kept;
       }
     }
-    list.Add(Decimal(d) + u"," + Decimal(accepted) + u"," + Decimal(raw));
+    list.Add(text::IntToText(d) + u"," + text::IntToText(accepted) + u"," + text::IntToText(raw));
     out.total = static_cast<int16_t>(accepted);
     if (raw > 0 && Write(rt::DailyLoanStatsPath(y, folder, d), out.Encode())) ++written;
   }
-  SaveDayList(list, Decimal(y) + u"_S" + Decimal(e) + u".txt");
+  SaveDayList(list, text::IntToText(y) + u"_S" + text::IntToText(e) + u".txt");
   return written;
 }
 
@@ -309,7 +308,7 @@ void Run::Daily() {
       count += DailyKind(y, source, records, true);
       for (int e = s_.FirstKeptYear; e <= s_.SchoolYear; ++e) count += StudentDaily(y, e, source, records);
     }
-    Log(u"　　　　" + Decimal(y) + u"年度の変換数=" + Decimal(count));
+    Log(u"　　　　" + text::IntToText(y) + u"年度の変換数=" + text::IntToText(count));
   }
 }
 
@@ -356,7 +355,7 @@ void Run::StudentYear(int y, int g) {
                  stats_.thresholds.yearlyStudents, StatisticsKind::kYearlyStudents);
       if (Write(rt::UserYearLoanStatsPath(y, folder, rt::StudentNumberName(e, j)), out.Encode())) ++count;
     }
-    Log(u"　　　　" + Decimal(y) + u"年度" + Decimal(i) + u"年生の変換数=" + Decimal(count));
+    Log(u"　　　　" + text::IntToText(y) + u"年度" + text::IntToText(i) + u"年生の変換数=" + text::IntToText(count));
   }
 }
 
@@ -365,10 +364,10 @@ void Run::Yearly() {
   const LoanThresholds& t = stats_.thresholds;
   stats_.maxima[static_cast<size_t>(StatisticsKind::kYearlyGeneral)] = 0;
   Log(u"　　　　一般利用者の変換数=" +
-      Decimal(UserYear(GeneralSource(s_), rt::GeneralFolderName(), t.yearlyGeneral, StatisticsKind::kYearlyGeneral)));
+      text::IntToText(UserYear(GeneralSource(s_), rt::GeneralFolderName(), t.yearlyGeneral, StatisticsKind::kYearlyGeneral)));
   stats_.maxima[static_cast<size_t>(StatisticsKind::kYearlyStaff)] = 0;
   Log(u"　　　　職員の変換数=" +
-      Decimal(UserYear(StaffSource(s_), rt::StaffFolderName(), t.yearlyStaff, StatisticsKind::kYearlyStaff)));
+      text::IntToText(UserYear(StaffSource(s_), rt::StaffFolderName(), t.yearlyStaff, StatisticsKind::kYearlyStaff)));
   stats_.maxima[static_cast<size_t>(StatisticsKind::kYearlyStudents)] = 0;
   for (int y = s_.SchoolYear, g = 1; y >= s_.FirstKeptYear; --y, ++g) {
     if (!MakeFolder(rt::UserYearLoanStatsYearFolder(y))) continue;
@@ -398,17 +397,17 @@ void Run::Outstanding() {
   Log(u"　　・個人の貸出残数データ");
   const LoanThresholds& t = stats_.thresholds;
   stats_.maxima[static_cast<size_t>(StatisticsKind::kOutstandingGeneral)] = 0;
-  Log(u"　　　　一般利用者の変換数=" + Decimal(UserOutstanding(GeneralSource(s_), rt::GeneralFolderName(),
+  Log(u"　　　　一般利用者の変換数=" + text::IntToText(UserOutstanding(GeneralSource(s_), rt::GeneralFolderName(),
                                                                t.outstandingGeneral,
                                                                StatisticsKind::kOutstandingGeneral)));
   stats_.maxima[static_cast<size_t>(StatisticsKind::kOutstandingStaff)] = 0;
-  Log(u"　　　　職員の変換数=" + Decimal(UserOutstanding(StaffSource(s_), rt::StaffFolderName(), t.outstandingStaff,
+  Log(u"　　　　職員の変換数=" + text::IntToText(UserOutstanding(StaffSource(s_), rt::StaffFolderName(), t.outstandingStaff,
                                                          StatisticsKind::kOutstandingStaff)));
   stats_.maxima[static_cast<size_t>(StatisticsKind::kOutstandingStudents)] = 0;
   for (int e = s_.FirstKeptYear; e <= s_.SchoolYear; ++e) {
     const int32_t c = UserOutstanding(StudentSource(s_, e), rt::StudentFolderName(e), t.outstandingStudents,
                                       StatisticsKind::kOutstandingStudents, e);
-    Log(u"　　　　" + Decimal(e) + u"年度入学生徒の変換数=" + Decimal(c));
+    Log(u"　　　　" + text::IntToText(e) + u"年度入学生徒の変換数=" + text::IntToText(c));
   }
 }
 
@@ -480,14 +479,14 @@ int32_t CountStatisticsWork(const RunState& s) {
 
 namespace {
 
-int Note(int rc, int now) { return rc != 0 ? rc : now; }
+int KeptFailure(int rc, int now) { return rc != 0 ? rc : now; }
 
 }  // namespace
 
 int ResetBookLoanStats(const RunState& s) {
   int rc = 0;
   for (int y = kFirstResetYear; y <= s.SchoolYear; ++y)
-    rc = Note(rc, DeleteNumbered(rt::LoanStatisticsYearFolder(y), u"Tbook_", 999));
+    rc = KeptFailure(rc, DeleteNumbered(rt::LoanStatisticsYearFolder(y), u"Tbook_", 999));
   return rc;
 }
 
@@ -500,7 +499,7 @@ int ResetDailyLoanStats(const RunState& s) {
       const bool student = folder.size() == 3 && (folder[0] == u'S' || folder[0] == u's') && folder[1] >= u'0' &&
                            folder[1] <= u'9' && folder[2] >= u'0' && folder[2] <= u'9';
       if (folder != u"E" && folder != u"e" && folder != u"T" && folder != u"t" && !student) continue;
-      rc = Note(rc, DeleteNumbered(year + u"\\" + folder, rt::kDailyLoanStatsPrefix, rt::DailyLoanStats::kLastDay));
+      rc = KeptFailure(rc, DeleteNumbered(year + u"\\" + folder, rt::kDailyLoanStatsPrefix, rt::DailyLoanStats::kLastDay));
     }
   }
   return rc;
@@ -508,15 +507,15 @@ int ResetDailyLoanStats(const RunState& s) {
 
 int ResetUserYearLoanStats(const RunState& s) {
   int rc = 0;
-  for (int y = kFirstResetYear; y <= s.SchoolYear; ++y) rc = Note(rc, fs::RemoveTree(rt::UserYearLoanStatsYearFolder(y)));
+  for (int y = kFirstResetYear; y <= s.SchoolYear; ++y) rc = KeptFailure(rc, fs::RemoveTree(rt::UserYearLoanStatsYearFolder(y)));
   return rc;
 }
 
 int ResetUserOutstandingLoans(const RunState& s) {
-  int rc = Note(0, fs::RemoveTree(rt::UserOutstandingLoansFolder(rt::GeneralFolderName())));
-  rc = Note(rc, fs::RemoveTree(rt::UserOutstandingLoansFolder(rt::StaffFolderName())));
+  int rc = KeptFailure(0, fs::RemoveTree(rt::UserOutstandingLoansFolder(rt::GeneralFolderName())));
+  rc = KeptFailure(rc, fs::RemoveTree(rt::UserOutstandingLoansFolder(rt::StaffFolderName())));
   for (int e = s.FirstKeptYear; e <= s.SchoolYear; ++e)
-    rc = Note(rc, fs::RemoveTree(rt::UserOutstandingLoansFolder(rt::StudentFolderName(e))));
+    rc = KeptFailure(rc, fs::RemoveTree(rt::UserOutstandingLoansFolder(rt::StudentFolderName(e))));
   return rc;
 }
 

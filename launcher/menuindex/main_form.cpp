@@ -11,6 +11,7 @@
 #include "runtime/launch.h"
 #include "runtime/settings_readers.h"
 #include "runtime/start_menu_registry.h"
+#include "platform/text/search.h"
 
 namespace launcher::menuindex {
 namespace {
@@ -18,11 +19,6 @@ namespace {
 constexpr char16_t kReturnKey = 13;
 constexpr std::u16string_view kFinderProgram = u"bx41menuindex";
 constexpr std::u16string_view kLauncherCall = u"外部メニューコール";
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 int32_t CallModeOf(const std::vector<std::u16string>& arguments) {
   if (arguments.size() < 2) return 0;
@@ -194,11 +190,11 @@ bool TMainForm::EnsureSettings(const PreFlight& step) {
     runtime::LogTerminalActivity(services, services.values.TerminalNumber, runtime::kActivityFinderNoSettings);
   ShowMessage(step.message);
   WriteLog(6, step.missingEvent, u"605", step.missingMessage,
-           step.missingDetail.empty() ? Decimal(rc) : std::u16string(step.missingDetail));
+           step.missingDetail.empty() ? text::IntToText(rc) : std::u16string(step.missingDetail));
   if (const runtime::CommandLineRow* row = runtime::FindCommandLine(kFinderProgram, step.when)) Skeleton().Launch(*this, *row);
   rc = step.read(services);
   if (rc >= 0) return true;
-  WriteLog(9, step.failedEvent, step.failedCode, step.failedMessage, Decimal(rc));
+  WriteLog(9, step.failedEvent, step.failedCode, step.failedMessage, text::IntToText(rc));
   EndProgram();
   return false;
 }
@@ -478,7 +474,7 @@ void TMainForm::LmenuindexClick() {
     if (Emokuteki.Showing() && Emokuteki.EffectivelyEnabled()) Emokuteki.SetFocus();
     return;
   }
-  WriteLog(8, u"111", u"806", u"最新のメニューインデックスデータのダウンロード・失敗", Decimal(-1));
+  WriteLog(8, u"111", u"806", u"最新のメニューインデックスデータのダウンロード・失敗", text::IntToText(-1));
   ShowMessage(kIndexNotUpdatedMessage);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
+#include "platform/text/search.h"
 
 namespace launcher::menuindex {
 namespace {
@@ -25,11 +26,6 @@ char16_t ClassOf(char16_t u) {
 }
 
 bool IsWordClass(char16_t c) { return c == u'2' || c == u'3' || c == u'5'; }
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 }  // namespace
 
@@ -130,7 +126,7 @@ Ranking RankMenus(const std::vector<std::u16string>& index, std::u16string_view 
   // digits, so higher scores come first and ties go by the number's text.
   std::vector<std::u16string> sorted;
   for (int32_t menu = 1; menu <= kHighestScoredMenu; ++menu)
-    sorted.push_back(Decimal(9999 - scores[size_t(menu)]) + u"," + Decimal(menu));
+    sorted.push_back(text::IntToText(9999 - scores[size_t(menu)]) + u"," + text::IntToText(menu));
   std::sort(sorted.begin(), sorted.end());
   for (const std::u16string& entry : sorted) {
     if (int(ranking.menus.size()) >= kMaxResults) break;

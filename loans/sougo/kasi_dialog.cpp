@@ -12,12 +12,12 @@
 #include "runtime/form_resize.h"
 #include "runtime/print_output.h"
 #include "settings/files/free_text.h"
+#include "platform/text/search.h"
 
 namespace loans::sougo {
 
 namespace {
 
-constexpr ui::Color kOlive = 0x808000;
 constexpr int kLentColumns = 20;
 // The design widths of the lent items' columns.
 constexpr std::array<int32_t, kLentColumns> kLentColumnWidths = [] {
@@ -29,16 +29,6 @@ constexpr std::array<int32_t, kLentColumns> kLentColumnWidths = [] {
 
 const char16_t* const kLentHeadings[] = {u"貸出番号", u"資料番号", u"タイトル", u"分類番号", u"貸出校",
                                          u"貸出日",   u"返却期限", u"状態",     u"備考",     u""};
-
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
-int32_t Today() {
-  const text::DateTime t = proc::TheClock().Now();
-  return t.year * 10000 + t.month * 100 + t.day;
-}
 
 }  // namespace
 
@@ -126,19 +116,19 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
   CALdate.OnClick = [this] {
     if (!calendarFor_) return;
     const ui::Date& d = CALdate.GetDate();
-    calendarFor_->SetText(Decimal(d.year * 10000 + d.month * 100 + d.day));
+    calendarFor_->SetText(text::IntToText(d.year * 10000 + d.month * 100 + d.day));
   };
   Bcalclose.OnClick = [this] { Pcal.SetVisible(false); };
   Btouroku.OnClick = [this] { BtourokuClick(); };
   for (ui::Button* b : {&Bcan, &Bdelcan}) {
     b->OnClick = [this] {
       ClearLendEntry();
-      Lkasinum.SetCaption(Decimal(NextLendNumber()));
+      Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
       Ebookbar.SetFocus();
     };
   }
   Bnextnum.OnClick = [this] {
-    Lkasinum.SetCaption(Decimal(NextLendNumber()));
+    Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
     Ebookbar.SetFocus();
   };
   CBuser.OnClick = [this] {
@@ -146,15 +136,15 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
     if (!partner.empty()) Ekasidasikou.SetText(partner);
   };
   Bkasi.OnClick = [this] {
-    Ekasidate.SetText(Decimal(Today()));
+    Ekasidate.SetText(text::IntToText(Today()));
     Ezyoutai.SetText(std::u16string(kOnLoanMark));
   };
-  Bhen.OnClick = [this] { Ezyoutai.SetText(u"返却/" + Decimal(Today())); };
+  Bhen.OnClick = [this] { Ezyoutai.SetText(u"返却/" + text::IntToText(Today())); };
   SGdata.OnClick = [this] { SelectRow(SGdata.Row()); };
   SGdata.OnCellStyle = [this](int, int row) {
     ui::CellStyle style;
     if (row < 1 || SGdata.Cell(0, row).empty()) return style;
-    if (IsDeletedField(SGdata.Cell(0, row))) style.text = kOlive;
+    if (IsDeletedField(SGdata.Cell(0, row))) style.text = ui::kOlive;
     else if (SGdata.Cell(7, row) == kOnLoanMark) style.text = ui::kRed;
     else style.text = ui::kBlack;
     return style;
@@ -170,7 +160,7 @@ TKasiDialog::TKasiDialog(ui::Application& app) : ui::Form(app, u"TKasiDialog") {
 
 TMainForm& TKasiDialog::Main() { return *static_cast<TMainForm*>(App().MainForm()); }
 
-std::u16string TKasiDialog::TodayText() const { return Decimal(Today()); }
+std::u16string TKasiDialog::TodayText() const { return text::IntToText(Today()); }
 
 void TKasiDialog::FormCreate() {
   createdWidth_ = Width();
@@ -192,7 +182,7 @@ void TKasiDialog::FormActivate() {
   LoadLentList(CBdelhyouzi.Checked());
   // The highest number ever given, deleted ones too, so none comes twice;
   // an entry being updated keeps its own.
-  Lkasinum.SetCaption(UpdateMode() && !selectedNumber_.empty() ? selectedNumber_ : Decimal(NextLendNumber()));
+  Lkasinum.SetCaption(UpdateMode() && !selectedNumber_.empty() ? selectedNumber_ : text::IntToText(NextLendNumber()));
   Lhaitaexp.SetVisible(Main().State().exclusiveMode > 0);
   Ebookbar.SetFocus();
   if (Main().Skeleton().RememberWindow()) {
@@ -248,8 +238,8 @@ void TKasiDialog::ShowGrid() {
     SGdata.SetRowCells(r, cells);
   }
   SGdata.EndUpdate();
-  Lkasicount.SetCaption(Decimal(list_.activeShown));
-  Ldelcount.SetCaption(Decimal(list_.deletedCount));
+  Lkasicount.SetCaption(text::IntToText(list_.activeShown));
+  Ldelcount.SetCaption(text::IntToText(list_.deletedCount));
 }
 
 int TKasiDialog::SaveLentList(const ListChange& change) {
@@ -286,7 +276,7 @@ void TKasiDialog::EbookbarEnter() {
   if (Ebookbar.Text().empty()) return;
   const OwnItem item = LookUpOwnItem(Ebookbar.Text());
   if (item.state < 0) {
-    App().ShowMessage(std::u16string(kCatalogueFaultMessage) + Decimal(item.state));
+    App().ShowMessage(std::u16string(kCatalogueFaultMessage) + text::IntToText(item.state));
     return;
   }
   if (item.state == 0) {
@@ -328,7 +318,7 @@ void TKasiDialog::BtourokuClick() {
   }
   if (rc != 0) {
     App().ShowMessage(kNotSavedMessage);
-    if (rc == kSaveNumberTaken) Lkasinum.SetCaption(Decimal(NextLendNumber()));
+    if (rc == kSaveNumberTaken) Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
     return;
   }
   Btouroku.SetEnabled(false);
@@ -337,7 +327,7 @@ void TKasiDialog::BtourokuClick() {
   if (CBprint.Checked()) {
     PrintLentVoucher();
   } else {
-    Lkasinum.SetCaption(Decimal(NextLendNumber()));
+    Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
     Ebookbar.SetFocus();
   }
   ClearLendEntry();
@@ -377,7 +367,7 @@ void TKasiDialog::BBdelClick() {
     ShowGrid();
   }
   ClearLendEntry();
-  Lkasinum.SetCaption(Decimal(NextLendNumber()));
+  Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
 }
 
 void TKasiDialog::BdeltorikesiClick() {
@@ -385,12 +375,12 @@ void TKasiDialog::BdeltorikesiClick() {
   const std::u16string number = row >= 1 && row <= kLentRows ? SGdata.Cell(0, row) : std::u16string();
   if (IsDeletedField(number)) {
     // The number as a decimal: "*012" comes back as "12".
-    const ListChange change{ListChange::Kind::kRestore, number.substr(1), {Decimal(text::ToIntC(number.substr(1)))}};
+    const ListChange change{ListChange::Kind::kRestore, number.substr(1), {text::IntToText(text::ToIntC(number.substr(1)))}};
     if (SaveLentList(change) != 0) App().ShowMessage(kNotSavedMessage);
     ShowGrid();
   }
   ClearLendEntry();
-  Lkasinum.SetCaption(Decimal(NextLendNumber()));
+  Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
 }
 
 void TKasiDialog::PrintLentVoucher() {
@@ -405,12 +395,12 @@ void TKasiDialog::PrintLentVoucher() {
     rc = WriteLentPrintData(false, kPrintDataFile, head, voucher, kLentListFile, Main().Skeleton().Services().log);
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
   } else {
     Main().OpenTemplate(kLentVoucherMacroMessage);
   }
   ClearLendEntry();
-  Lkasinum.SetCaption(Decimal(NextLendNumber()));
+  Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
 }
 
 void TKasiDialog::PrintLentList() {
@@ -421,7 +411,7 @@ void TKasiDialog::PrintLentList() {
     rc = WriteLentPrintData(true, kPrintDataFile, head, {}, kLentListFile, Main().Skeleton().Services().log);
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
     return;
   }
   Main().OpenTemplate(kMacroMessage);

@@ -22,21 +22,10 @@
 #include "runtime/print_output.h"
 #include "runtime/print_start.h"
 #include "runtime/result.h"
+#include "platform/text/search.h"
 
 namespace loans::sougo {
 namespace {
-
-constexpr ui::Color kOlive = 0x808000;
-
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
-int32_t Today() {
-  const text::DateTime t = proc::TheClock().Now();
-  return t.year * 10000 + t.month * 100 + t.day;
-}
 
 const char16_t* const kHeadings[] = {u"受入番号", u"受入年月日", u"資料番号", u"JAN・ISBN", u"タイトル",
                                      u"分類番号", u"貸出校",     u"借受期限", u"返却期限",  u"貸出"};
@@ -56,6 +45,11 @@ const char16_t* const kHistory[] = {
 };
 
 }  // namespace
+
+int32_t Today() {
+  const text::DateTime t = proc::TheClock().Now();
+  return t.year * 10000 + t.month * 100 + t.day;
+}
 
 TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41sougo", Menus::kProgram) {
   SetBounds(300, 200, 900, 640);
@@ -115,7 +109,7 @@ void TMainForm::LayOut() {
   PlaceAt(Lred, u"赤表示＝貸出中", 230, 218, 110, 18);
   Lred.SetFontColor(ui::kRed);
   PlaceAt(Lgray, u"グレー表示＝削除データ", 346, 218, 170, 18);
-  Lgray.SetFontColor(kOlive);
+  Lgray.SetFontColor(ui::kOlive);
   PlaceAt(CBdelhyouzi, u"削除データを表示", 530, 216, 150, 22);
   PlaceAt(BBprint, u"借受伝票を印刷", 700, 213, 140, 26);
 
@@ -271,7 +265,7 @@ void TMainForm::Wire() {
     ui::CellStyle style;
     (void)col;
     if (row < 1 || SGdata.Cell(0, row).empty()) return style;
-    if (IsDeletedField(SGdata.Cell(0, row))) style.text = kOlive;
+    if (IsDeletedField(SGdata.Cell(0, row))) style.text = ui::kOlive;
     else if (SGdata.Cell(9, row) == kOnLoanMark) style.text = ui::kRed;
     else style.text = ui::kBlack;
     return style;
@@ -460,7 +454,7 @@ void TMainForm::UserAndItemSteps() {
 
 void TMainForm::SetTodayInPanel() {
   const int32_t today = Today();
-  Eukedate.SetText(Decimal(today));
+  Eukedate.SetText(text::IntToText(today));
   CALdate.SetDate({today / 10000, today / 100 % 100, today % 100});
 }
 
@@ -538,11 +532,11 @@ void TMainForm::ShowGrid() {
 }
 
 void TMainForm::ShowCounts() {
-  Lukenum.SetCaption(Decimal(state_.list.activeShown));
-  Ldelnum.SetCaption(Decimal(state_.list.deletedCount));
+  Lukenum.SetCaption(text::IntToText(state_.list.activeShown));
+  Ldelnum.SetCaption(text::IntToText(state_.list.deletedCount));
 }
 
-void TMainForm::ShowNextAcceptNumber() { Lkariukenum.SetCaption(Decimal(NextAcceptNumber(state_.list))); }
+void TMainForm::ShowNextAcceptNumber() { Lkariukenum.SetCaption(text::IntToText(NextAcceptNumber(state_.list))); }
 
 int TMainForm::SelectBorrowedRow(int row) {
   selectedOnLoan_ = false;
@@ -743,7 +737,7 @@ void TMainForm::ShowCalendarFor(ui::Edit& field, bool toggle) {
 void TMainForm::CALdateClick() {
   if (!calendarFor_) return;
   const ui::Date& d = CALdate.GetDate();
-  calendarFor_->SetText(Decimal(d.year * 10000 + d.month * 100 + d.day));
+  calendarFor_->SetText(text::IntToText(d.year * 10000 + d.month * 100 + d.day));
 }
 
 void TMainForm::BtourokuClick() {
@@ -926,7 +920,7 @@ void TMainForm::AfterLendOrReturn() {
   ShowNextAcceptNumber();
 }
 
-void TMainForm::BtodayClick() { Eukedate.SetText(Decimal(Today())); }
+void TMainForm::BtodayClick() { Eukedate.SetText(text::IntToText(Today())); }
 
 // ---- printing -----------------------------------------------------------------
 
@@ -942,7 +936,7 @@ void TMainForm::PrintBorrowed(bool list) {
     rc = WriteBorrowedPrintData(list, kPrintDataFile, head, voucher, kBorrowedListFile, Skeleton().Services().log);
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
     return;
   }
   OpenTemplate(kMacroMessage);

@@ -21,6 +21,9 @@
 
 namespace loans::sougo {
 
+// Today as yyyymmdd, by the program's clock.
+int32_t Today();
+
 inline constexpr std::u16string_view kPartnerSchoolFile = u"\\BXGYO\\BXI\\sougouser.txt";
 inline constexpr std::u16string_view kGroupMissingMessage =
     u"相互貸借を行うには、「グループ校データ」が必要です。｛学校設定｝を起動し、「相互貸借の設定」を行って下さい。";

@@ -18,13 +18,6 @@
 namespace maintenance::index {
 namespace {
 
-std::u16string Join(std::u16string_view a, std::u16string_view b) {
-  std::u16string out(a);
-  out += u'\\';
-  out += b;
-  return out;
-}
-
 // The numbers to delete, each with the place of its first mention.
 class NumberSet {
  public:

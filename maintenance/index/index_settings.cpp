@@ -13,7 +13,7 @@ namespace maintenance::index {
 namespace {
 
 // The leading decimal digits of a text, 0 when there are none.
-int LeadingNumber(std::u16string_view s) {
+int SettingNumber(std::u16string_view s) {
   int64_t value = 0;
   for (char16_t c : s) {
     if (c < u'0' || c > u'9') break;
@@ -34,7 +34,7 @@ int LoadIndexItemSettings(IndexItems& items) {
   for (const std::u16string& line : lines.Lines()) {
     const std::vector<std::u16string> fields = text::SplitCommaText(line);
     if (fields.size() != 2) continue;
-    items.Set(LeadingNumber(fields[0]), fields[1] == u"1");
+    items.Set(SettingNumber(fields[0]), fields[1] == u"1");
   }
   return 0;
 }

@@ -56,13 +56,6 @@ std::u16string BucketPathOf(uint32_t bucket) {
   return path;
 }
 
-std::u16string Join(std::u16string_view a, std::u16string_view b) {
-  std::u16string out(a);
-  out += u'\\';
-  out += b;
-  return out;
-}
-
 constexpr size_t kChunkBytes = size_t{1} << 20;  // at most; a small budget takes smaller ones
 constexpr size_t kSortedFlushLines = size_t{1} << 16;  // fewer lines are sorted, not counted
 constexpr size_t kMaxChunks = 3072;  // a line's place (chunk << 20 | offset) stays below 2^32

@@ -3,6 +3,7 @@
 #pragma once
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace maintenance::index {
@@ -15,6 +16,14 @@ inline int64_t LeadingNumber(std::u16string_view s) {
     value = std::min<int64_t>(value * 10 + (c - u'0'), INT64_C(1) << 40);
   }
   return value;
+}
+
+// A folder and a name in it, joined the drive's way.
+inline std::u16string Join(std::u16string_view a, std::u16string_view b) {
+  std::u16string out(a);
+  out += u'\\';
+  out += b;
+  return out;
 }
 
 // Folder and file names of a tree: decimals below `limit`, unpadded (or of

@@ -53,11 +53,6 @@ std::u16string Join(std::u16string_view folder, std::u16string_view name) {
   return path + std::u16string(name);
 }
 
-std::u16string NameOf(std::u16string_view path) {
-  const size_t at = path.find_last_of(u"\\/");
-  return std::u16string(at == std::u16string_view::npos ? path : path.substr(at + 1));
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- TMainForm

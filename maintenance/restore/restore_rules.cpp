@@ -51,17 +51,17 @@ std::u16string_view Units(std::u16string_view code, int from, int count) {
   return code.substr(from - 1, count);
 }
 
-std::u16string NameOf(std::u16string_view path) {
-  const size_t at = path.find_last_of(u"\\/");
-  return std::u16string(at == std::u16string_view::npos ? path : path.substr(at + 1));
-}
-
 std::u16string FolderOf(std::u16string_view path) {
   const size_t at = path.find_last_of(u"\\/");
   return std::u16string(at == std::u16string_view::npos ? std::u16string_view() : path.substr(0, at));
 }
 
 }  // namespace
+
+std::u16string NameOf(std::u16string_view path) {
+  const size_t at = path.find_last_of(u"\\/");
+  return std::u16string(at == std::u16string_view::npos ? path : path.substr(at + 1));
+}
 
 std::u16string FreeSpaceText(int64_t freeClusters, int64_t bytesPerCluster) {
   if (freeClusters < 0) freeClusters = 0;

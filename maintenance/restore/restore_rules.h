@@ -38,6 +38,9 @@ int ReadSavedDrive(int32_t& code);
 // (nothing written) when a file there is not text the suite writes.
 int SaveDrive(std::u16string_view code);
 
+// The last part of a path, after its last separator.
+std::u16string NameOf(std::u16string_view path);
+
 // True when two Windows paths name the same host folder (links followed).
 bool SameFolder(std::u16string_view a, std::u16string_view b);
 

@@ -66,6 +66,10 @@ std::u16string IntToText(int64_t value) {
   return value < 0 ? u"-" + digits : digits;
 }
 
+bool AllDigits(std::u16string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+}
+
 std::u16string ZeroPad(int64_t value, int width) {
   std::u16string digits = Digits(value);
   if (width > 0 && digits.size() < static_cast<size_t>(width)) {

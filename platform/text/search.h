@@ -23,6 +23,8 @@ std::u16string LowerAscii(std::u16string_view s);
 std::u16string UpperAscii(std::u16string_view s);
 
 std::u16string IntToText(int64_t value);
+// True for a text of one or more ASCII digits and nothing else.
+bool AllDigits(std::u16string_view s);
 // Decimal, left-padded with zeros to `width` digits (a sign stays in front:
 // -5 at 3 gives "-005"); a longer number is never cut.
 std::u16string ZeroPad(int64_t value, int width);

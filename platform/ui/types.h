@@ -17,7 +17,7 @@ inline constexpr Color kDefaultColor = 0xFF000000u;
 inline constexpr Color kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000,
                        kGreen = 0x008000, kBlue = 0x0000FF, kNavy = 0x000080,
                        kYellow = 0xFFFF00, kGray = 0x808080, kSilver = 0xC0C0C0,
-                       kBtnFace = 0xF0F0F0;
+                       kOlive = 0x808000, kBtnFace = 0xF0F0F0;
 
 struct Font {
   std::u16string name = u"Noto Sans CJK JP";

@@ -15,14 +15,10 @@
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/main_form.h"
 #include "search/skensaku/web_detail.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 void PlaceCaption(ui::Label& l, std::u16string_view text, int x, int y, int w = 110) {
   l.SetCaption(text);
@@ -497,7 +493,7 @@ void TSyousaiDialog::ShowRecordDetail(int32_t r, std::u16string_view keyword) {
     ShowLocalRecord();
     ReadLoanState(r);
   }
-  Lznum.SetCaption(Decimal(r));
+  Lznum.SetCaption(text::IntToText(r));
   Lkeyword.SetCaption(keyword);
   Lzyoseki.SetCaption(RecordKindText(0));
   ShowModal();
@@ -515,8 +511,8 @@ void TSyousaiDialog::ShowByRegistrationNumber() {
         if (ReadHolding(r) == 1) ShowLocalRecord();
       }
       ReadLoanState(r);
-      Lznum.SetCaption(Decimal(r));
-      Lkeyword.SetCaption(Decimal(r));
+      Lznum.SetCaption(text::IntToText(r));
+      Lkeyword.SetCaption(text::IntToText(r));
     } else {
       Etourokubangou.SetText(u"");
     }
@@ -558,7 +554,7 @@ void TSyousaiDialog::PrepareOutputTexts() {
 }
 
 int TSyousaiDialog::WriteDetailFile(int mode, std::u16string_view path) {
-  const std::u16string detail = Decimal(mode) + u"/" + std::u16string(path);
+  const std::u16string detail = text::IntToText(mode) + u"/" + std::u16string(path);
   PrepareOutputTexts();
   const DetailHead head{Lkeyword.Caption(), Lznum.Caption(), Lsentory.Caption(), Ltoday.Caption(), CBpre.Checked()};
   const int rc = WriteOutputFile(path, DetailFileLines(mode, head, texts_.bib.memo, texts_.holding.memo));
@@ -590,7 +586,7 @@ void TSyousaiDialog::BprintClick() {
     BackToProgramFolder();
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(rc));
     return;
   }
   App().ShowMessage(kDetailPrintMessage);
@@ -637,7 +633,7 @@ void TSyousaiDialog::BhenkouClick() {
   request.startDirectory = Main().Skeleton().StartDirectory();
   request.log = &Main().Skeleton().Services().log;
   request.record = &record;
-  if (row) (void)runtime::LaunchProgram(*row, request, Decimal(r));
+  if (row) (void)runtime::LaunchProgram(*row, request, text::IntToText(r));
   ClearRecordDetail();
   Close();
 }
@@ -690,7 +686,7 @@ void TSyousaiDialog::EpassKeyPress(char16_t& key) {
   // The password never stays in the field, right or wrong.
   Epass.SetText(u"");
   if (!masterPassword_.empty() && typed == masterPassword_) {
-    ShowBorrowerInfo(Decimal(currentLoanState_.borrowerId));
+    ShowBorrowerInfo(text::IntToText(currentLoanState_.borrowerId));
     return;
   }
   App().ShowMessage(kMasterPasswordMessage);

@@ -9,6 +9,7 @@
 #include "runtime/borrower_record.h"
 #include "settings/files/password_scramble.h"
 #include "settings/files/user_files.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
@@ -19,13 +20,6 @@ std::u16string HostBase(const char* variable, std::u16string_view fallback) {
   while (!base.empty() && base.back() == u'/') base.pop_back();
   if (base.find(u"://") == std::u16string::npos) base = u"http://" + base;
   return base;
-}
-
-bool AllDigits(std::u16string_view s) {
-  if (s.empty()) return false;
-  for (char16_t c : s)
-    if (c < u'0' || c > u'9') return false;
-  return true;
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ std::vector<std::u16string> FindOpenBookLines(const std::vector<std::u16string>&
 
 std::u16string OpenBookAddress(std::u16string_view line) {
   const std::vector<std::u16string> f = text::SplitCommaText(line);
-  if (f.size() != 4 || !AllDigits(f[2]) || !AllDigits(f[3])) return {};
+  if (f.size() != 4 || !text::AllDigits(f[2]) || !text::AllDigits(f[3])) return {};
   const std::u16string person = std::u16string(f[2].size() < 6 ? 6 - f[2].size() : 0, u'0') + f[2];
   return OpenBookServiceBase() + u"/cards/" + person + u"/card" + f[3] + u".html";
 }

@@ -3,17 +3,13 @@
 #include <algorithm>
 
 #include "platform/text/comma_text.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
 
-std::u16string Decimal(int v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
 std::u16string Two(int v) {
-  std::u16string s = Decimal(v % 100);
+  std::u16string s = text::IntToText(v % 100);
   return s.size() < 2 ? u"0" + s : s;
 }
 

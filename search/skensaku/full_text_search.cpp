@@ -8,6 +8,7 @@
 #include "runtime/catalogue_records.h"
 #include "runtime/record_address.h"
 #include "search/skensaku/search_keys.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
@@ -49,12 +50,6 @@ struct FoldTable {
 const FoldTable& Table() {
   static const std::unique_ptr<FoldTable> table = std::make_unique<FoldTable>();
   return *table;
-}
-
-std::u16string Padded(int32_t v, size_t width) {
-  std::string s = std::to_string(v);
-  if (s.size() < width) s.insert(0, width - s.size(), '0');
-  return std::u16string(s.begin(), s.end());
 }
 
 // Part of a full-text or classification scan's filter: the record's own P and p.
@@ -169,8 +164,8 @@ int FullTextScan(const CatalogueScan& scan, const text::StringList& keyList, int
         }
         if (!any || !titled) continue;
         const int32_t r = block * runtime::kRecordsPerBlock + int32_t(slot) + 1;
-        hits.LBzn.Add(Padded(r, 6));
-        hits.LBper.Add(Padded(score, 4));
+        hits.LBzn.Add(text::ZeroPad(r, 6));
+        hits.LBper.Add(text::ZeroPad(score, 4));
         hits.LBtitle.Add(TitleForList(title));
       }
     }
@@ -204,10 +199,10 @@ int ClassScan(const CatalogueScan& scan, std::u16string_view key, HitLists& hits
         continue;
       if (ExtractShortTitle(text, title) != 0) title = std::u16string(kClassUnknownTitle);
       const std::u16string listed = TitleForList(title);
-      hits.LBzn.Add(Padded(r, 6));
+      hits.LBzn.Add(text::ZeroPad(r, 6));
       hits.LBper.Add(u"1000");
       hits.LBtitle.Add(listed);
-      rows.push_back(u"100," + Padded(r, 6) + u"," + listed);
+      rows.push_back(u"100," + text::ZeroPad(r, 6) + u"," + listed);
     }
     if (scan.blockDone) scan.blockDone();
   }

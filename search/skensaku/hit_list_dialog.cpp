@@ -13,14 +13,10 @@
 #include "search/skensaku/detail_dialog.h"
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/main_form.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 constexpr std::u16string_view kHeadingHint =
     u"クリックした項目でデータの並べ替えを行います。昇順・降順は、リスト下のラジオボタンで設定します。";
@@ -182,7 +178,7 @@ int TItiranDialog::FillHitList(int start) {
     if (r == 0) continue;
     if (runtime::GetRecordState(r) != 1 || detail.ReadBib(r) != 1) continue;
     HitRow cells;
-    cells[0] = Decimal(i + 10001).substr(1);
+    cells[0] = text::IntToText(i + 10001).substr(1);
     cells[1] = number;
     cells[12] = RecordKindText(0);
     cells[13] = u"0";
@@ -247,7 +243,7 @@ void TItiranDialog::SGitiranClick() {
 // ---- outputs ---------------------------------------------------------------
 
 int TItiranDialog::WriteHitListFile(int mode, std::u16string_view path) {
-  const std::u16string detail = Decimal(mode) + u"/" + std::u16string(path);
+  const std::u16string detail = text::IntToText(mode) + u"/" + std::u16string(path);
   const text::StringList lines =
       HitListFileLines(mode, Lkeyword.Caption(), Detail().Ltoday.Caption(), CBpre.Checked(), Rows());
   const int rc = WriteOutputFile(path, lines);
@@ -278,7 +274,7 @@ void TItiranDialog::BprintClick() {
     rc = WriteHitListFile(1, kPrintDataPath);
   }
   if (rc != 0) {
-    App().ShowMessage(std::u16string(kNoPrintDataMessage) + Decimal(rc));
+    App().ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(rc));
     return;
   }
   App().ShowMessage(kHitListPrintMessage);

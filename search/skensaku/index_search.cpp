@@ -13,15 +13,10 @@
 #include "runtime/record_state.h"
 #include "search/skensaku/hit_records.h"
 #include "search/skensaku/search_keys.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Padded(int32_t v, size_t width) {
-  std::string s = std::to_string(v);
-  if (s.size() < width) s.insert(0, width - s.size(), '0');
-  return std::u16string(s.begin(), s.end());
-}
 
 // The value of the first item of `tag`: up to `limit` units after ",$<tag>",
 // cut before the next ",$".
@@ -196,8 +191,8 @@ int IndexSearch(const text::StringList& keyList, int n, const SearchOptions& opt
   });
   size_t next = 0;
   for (size_t i = 0; i < kept.size(); ++i) {
-    hits.LBzn.Add(Padded(kept[i], 6));
-    hits.LBper.Add(Padded(merged[i].score, 4));
+    hits.LBzn.Add(text::ZeroPad(kept[i], 6));
+    hits.LBper.Add(text::ZeroPad(merged[i].score, 4));
     std::u16string title;
     if (states[i] == 1) title = std::move(titles[next++]);
     if (states[i] == runtime::kStateDeleted) hits.LBtitle.Add(std::u16string(kDiscardedTitle));

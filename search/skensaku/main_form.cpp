@@ -8,14 +8,10 @@
 #include "runtime/key_dictionaries.h"
 #include "runtime/record_state.h"
 #include "search/skensaku/search_dictionaries.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 // The menu words of a box: its caption without trailing blanks.
 std::u16string Trimmed(std::u16string_view s) {
@@ -374,7 +370,7 @@ void TMainForm::StartStep(StartHook hook) {
       state_.LastRegistrationNumber = state_.control.lastRegistrationNumber;
       state_.HighestBlockIndex = state_.control.highestBlockIndex;
       Llastzn.SetCaption(state_.control.lastNumberLabel);
-      if (rc < 0) services.log.WriteLog({6, u"113", u"634", u"蔵書基礎ファイル不在エラー", Decimal(rc)});
+      if (rc < 0) services.log.WriteLog({6, u"113", u"634", u"蔵書基礎ファイル不在エラー", text::IntToText(rc)});
       runtime::ListRecordStateFiles(state_.HighestBlockIndex, state_.LBzflaglist, runtime::kSearchStateList);
       break;
     }
@@ -588,7 +584,7 @@ void TMainForm::CBkidoumodeClick() {
   if (!state_.FormActivated) return;
   const int item = CBkidoumode.ItemIndex();
   if (item < 0) return;
-  state_.staging.Value(3, 1) = Decimal(item);
+  state_.staging.Value(3, 1) = text::IntToText(item);
   if (item == 1) {
     N32->SetChecked(true);
     RBzenbun.SetChecked(true);
@@ -619,7 +615,7 @@ void TMainForm::CBmaxhitnumClick() {
   state_.MaxHits = MaxHitChoices()[i].value;
   maxHitItems[i]->SetChecked(true);
   Lmaxhit.SetCaption(LimitLabel(state_.MaxHits));
-  state_.staging.Value(1, 1) = Decimal(state_.MaxHits);
+  state_.staging.Value(1, 1) = text::IntToText(state_.MaxHits);
 }
 
 void TMainForm::MaxHitMenuClick(int i) {
@@ -635,7 +631,7 @@ void TMainForm::CBittidoClick() {
   state_.MatchRateLimit = MatchRateChoices()[i].value;
   matchRateItems[i]->SetChecked(true);
   Littido.SetCaption(LimitLabel(state_.MatchRateLimit));
-  state_.staging.Value(2, 1) = Decimal(state_.MatchRateLimit);
+  state_.staging.Value(2, 1) = text::IntToText(state_.MatchRateLimit);
 }
 
 void TMainForm::MatchRateMenuClick(int i) {
@@ -760,7 +756,7 @@ void TMainForm::SearchMain() {
   }
   OrderHits();
   const int listed = LBitiran.Count();
-  Lhitnum.SetCaption(listed == result ? Decimal(listed) : Decimal(listed) + u"(" + Decimal(result) + u")");
+  Lhitnum.SetCaption(listed == result ? text::IntToText(listed) : text::IntToText(listed) + u"(" + text::IntToText(result) + u")");
   ShowListedOutcome(listed, true);
 }
 
@@ -780,7 +776,7 @@ void TMainForm::BsaikensakuClick() {
   if (result >= 1) OrderHits();
   // Decided on what is listed, as a new search does.
   const int listed = LBitiran.Count();
-  Lhitnum.SetCaption(listed == result ? Decimal(listed) : Decimal(listed) + u"(" + Decimal(result) + u")");
+  Lhitnum.SetCaption(listed == result ? text::IntToText(listed) : text::IntToText(listed) + u"(" + text::IntToText(result) + u")");
   ShowListedOutcome(listed, true);
 }
 
@@ -824,13 +820,13 @@ void TMainForm::RunSecondSearch() {
     return;
   }
   LBitiran.SetItems(std::move(kept));
-  Lhitnum.SetCaption(Decimal(LBitiran.Count()));
+  Lhitnum.SetCaption(text::IntToText(LBitiran.Count()));
   CBsort.SetEnabled(false);
 }
 
 void TMainForm::RestoreHitList() {
   LBitiran.SetItems(LBmemo);
-  Lhitnum.SetCaption(Decimal(LBitiran.Count()));
+  Lhitnum.SetCaption(text::IntToText(LBitiran.Count()));
   CBsort.SetEnabled(true);
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/launch.h"
 #include "search/skensaku/main_form.h"
 #include "search/skensaku/synonym_tree.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
@@ -29,11 +30,6 @@ constexpr std::u16string_view kChangeNotes[] = {
     u"・検索語の編集・除外を辞書に反映できるようにしました。",
     u"・類語辞書がない場合、起動時に作成できるようにしました。",
 };
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 }  // namespace
 
@@ -185,8 +181,8 @@ void TMainForm::OfferSynonymTree() {
     rc = BuildSynonymTree(Skeleton().Values().ReadOnlyTerminal != 0, processed);
   }
   if (rc == 0) {
-    App().ShowMessage(u"終了しました。\n" + Decimal(processed) + u" 件処理しました。");
-    Skeleton().Services().log.WriteLog({0, u"007", u"068", u"類語追加", Decimal(processed)});
+    App().ShowMessage(u"終了しました。\n" + text::IntToText(processed) + u" 件処理しました。");
+    Skeleton().Services().log.WriteLog({0, u"007", u"068", u"類語追加", text::IntToText(processed)});
     return;
   }
   App().ShowMessage(u"類語辞書ファイルが見つかりません！");

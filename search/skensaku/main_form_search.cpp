@@ -3,14 +3,10 @@
 #include "platform/text/c_number.h"
 #include "search/skensaku/full_text_search.h"
 #include "search/skensaku/main_form.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 }  // namespace
 
@@ -80,7 +76,7 @@ void TMainForm::RunClassSearch() {
   // The key list is the classification key now; nothing is left to search again.
   Bsaikensaku.SetVisible(false);
   const int result = ClassNumberSearch();
-  Lhitnum.SetCaption(result <= 0 ? u"0" : Decimal(result));
+  Lhitnum.SetCaption(result <= 0 ? u"0" : text::IntToText(result));
   CBsort.SetItemIndex(kOrderByRate);
   if (result <= 0) {
     App().ShowMessage(u"一致するデータは見つかりません！");

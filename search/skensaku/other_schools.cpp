@@ -12,17 +12,9 @@ namespace search::skensaku {
 
 namespace {
 
-bool AllDigits(std::u16string_view s) {
-  if (s.empty()) return false;
-  for (char16_t c : s) {
-    if (c < u'0' || c > u'9') return false;
-  }
-  return true;
-}
-
 // Keys are cut into the file's path: only digits may reach it.
 std::u16string DigitsOrEmpty(std::u16string key, size_t length) {
-  return key.size() == length && AllDigits(key) ? key : std::u16string();
+  return key.size() == length && text::AllDigits(key) ? key : std::u16string();
 }
 
 // Units from..to, counted from 1.
@@ -92,7 +84,7 @@ std::u16string HoldingsFilePath(HoldingKeyType type, std::u16string_view key, ch
       file = (type == HoldingKeyType::kIsbnCore ? u"0" : u"000") + Units(key, 4, 4);
       break;
   }
-  if (!AllDigits(folder + sub + file)) return {};
+  if (!text::AllDigits(folder + sub + file)) return {};
   const std::u16string sep(1, separator);
   return u"data" + sep + folder + sep + sub + sep + file;
 }

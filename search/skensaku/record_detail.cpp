@@ -6,6 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
@@ -14,13 +15,8 @@ constexpr size_t kBibUnits = 2047;
 constexpr size_t kHoldingValueUnits = 500;
 constexpr std::u16string_view kMarker = u",$";
 
-std::u16string Decimal(int64_t v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
-
 std::u16string TwoDigits(int32_t v) {
-  std::u16string s = Decimal(v);
+  std::u16string s = text::IntToText(v);
   if (v >= 0 && v < 10) s.insert(s.begin(), u'0');
   return s;
 }
@@ -151,7 +147,7 @@ LoanDisplay LoanDisplayOf(const runtime::BookLoanState& state) {
   else if (loan == 0 && reserved > 0) d.itemIndex = 3;
   else if (loan > 0 && reserved > 0) d.itemIndex = 2;
   if (loan > 0) {
-    const std::u16string t = Decimal(state.dueDate);
+    const std::u16string t = text::IntToText(state.dueDate);
     d.dueText = std::u16string(Units(t, 0, 4)) + u"年" + std::u16string(Units(t, 4, 2)) + u"月" +
                 std::u16string(Units(t, 6, 2)) + u"日";
   }

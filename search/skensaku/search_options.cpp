@@ -8,14 +8,10 @@
 #include "runtime/file_rewrite.h"
 #include "runtime/lock_file.h"
 #include "runtime/result.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 std::u16string_view Flag(bool on) { return on ? u"1" : u"0"; }
 
@@ -41,7 +37,7 @@ IndexBuildFlags ReadIndexBuildFlagsForSearch() {
 SearchTerminalSettings DefaultSearchTerminalSettings() {
   SearchTerminalSettings rows;
   for (int key = 1; key <= 14; ++key) {
-    rows.Value(key, 0) = Decimal(key);
+    rows.Value(key, 0) = text::IntToText(key);
     rows.Value(key, 1) = std::u16string(kDefaults[key - 1].v1);
     rows.Value(key, 2) = std::u16string(kDefaults[key - 1].v2);
   }
@@ -69,12 +65,12 @@ SearchTerminalSettings ReadSearchTerminalSettings() {
 
 SearchTerminalSettings StagingFromControls(const OptionControlValues& c) {
   SearchTerminalSettings rows;
-  for (int key = 1; key <= 14; ++key) rows.Value(key, 0) = Decimal(key);
-  rows.Value(1, 1) = Decimal(text::ToIntC(c.maxHitText));
+  for (int key = 1; key <= 14; ++key) rows.Value(key, 0) = text::IntToText(key);
+  rows.Value(1, 1) = text::IntToText(text::ToIntC(c.maxHitText));
   const auto rates = MatchRateChoices();
   const int item = c.matchRateItem >= 0 && c.matchRateItem < int(rates.size()) ? c.matchRateItem : -1;
-  rows.Value(2, 1) = item < 0 ? std::u16string() : Decimal(rates[item].value);
-  rows.Value(3, 1) = Decimal(c.startModeItem);
+  rows.Value(2, 1) = item < 0 ? std::u16string() : text::IntToText(rates[item].value);
+  rows.Value(3, 1) = text::IntToText(c.startModeItem);
   for (int key : {kKeySynonym, kKeyAuto, kKeyWord, kKeyOneChar, kKeyKanaWord, kKeyCompound, kKeySingleKanji,
                   kKeyKanaExtension, kKeyVariant}) {
     rows.Value(key, 1) = std::u16string(Flag(c.boxes.At(key, kIndexMode)));

@@ -7,14 +7,10 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
+#include "platform/text/search.h"
 
 namespace search::skensaku {
 namespace {
-
-std::u16string Decimal(int v) {
-  const std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 // One tree file while the build runs: its lines as read, then as merged.
 struct TreeFile {
@@ -52,7 +48,7 @@ void Store(TreeFile& file, std::u16string_view word, const std::vector<std::u16s
 std::u16string SynonymTreeFile(std::u16string_view word) {
   if (word.empty()) return {};
   const unsigned c = word[0];
-  return std::u16string(kSynonymFolder) + u"\\" + Decimal(int(c / 512)) + u"\\" + Decimal(int(c % 512));
+  return std::u16string(kSynonymFolder) + u"\\" + text::IntToText(int(c / 512)) + u"\\" + text::IntToText(int(c % 512));
 }
 
 int BuildSynonymTree(bool readOnlyTerminal, int& processed) {

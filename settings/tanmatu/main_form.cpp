@@ -15,6 +15,7 @@
 #include "settings/files/reach.h"
 #include "settings/files/system_settings.h"
 #include "settings/files/terminal_settings.h"
+#include "platform/text/search.h"
 
 namespace settings::tanmatu {
 namespace {
@@ -23,11 +24,6 @@ constexpr int kGridColumns = 8;
 constexpr std::u16string_view kWeekdays[7] = {u" 月", u" 火", u" 水", u" 木", u" 金", u" 土", u" 日"};
 constexpr std::u16string_view kReadOnlyRefusal =
     u"Bibriumデータドライブが書き込み禁止の為\nこの機能を実行することはできません！";
-
-std::u16string Decimal(int32_t v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 constexpr ui::Color kSelectedSlot = 0xC0DCC0, kAssignedSlot = 0x00FFFF;
 constexpr std::u16string_view kLaunchFailedEvent = u"122";
@@ -139,7 +135,7 @@ void TMainForm::BuildBackupPage() {
   Text(&TStanmatu, u"◆この端末の番号(t1)", 8, y, true);
   CBtanmatu.SetStyle(ui::ComboStyle::kDropDownList);
   std::vector<std::u16string> numbers{u"0：（メイン端末）"};
-  for (int n = 1; n <= 9; ++n) numbers.push_back(Decimal(n) + u"：");
+  for (int n = 1; n <= 9; ++n) numbers.push_back(text::IntToText(n) + u"：");
   CBtanmatu.SetItems(numbers);
   CBtanmatu.SetHint(u"この端末の端末番号を設定します。　Bibriumをセットアップした端末がメイン端末です。");
   CBtanmatu.SetBounds(24, y, 180, 22);
@@ -262,8 +258,8 @@ void TMainForm::BuildMenuPage() {
   Blayoutagain.SetBounds(430, y - 2, 70, 24);
   Blayoutagain.OnClick = [this] { LayoutMenuButtons(); };
   for (int s = 1; s <= kSlotCount; ++s) {
-    auto label = std::make_unique<ui::Label>(&TSmenu, u"Lmenu" + Decimal(s));
-    label->SetCaption(u"メニュー" + Decimal(s));
+    auto label = std::make_unique<ui::Label>(&TSmenu, u"Lmenu" + text::IntToText(s));
+    label->SetCaption(u"メニュー" + text::IntToText(s));
     label->SetHint(u"ここを先にクリックして、続けて右側のリストボックスのメニュー名をクリックして下さい。");
     // A slot keeps its 120 pixels whatever menu it shows: a long name is cut
     // at its edge instead of running into the next column's.
@@ -597,14 +593,14 @@ void TMainForm::OwnStartUp() {
   if (marks_.userFileConfirmed) Luserninsyou.SetCaption(u"認証ユーザーファイル・確認済");
   if (marks_.menuLevelFileConfirmed) Lmenuninsyou.SetCaption(u"個別メニューの認証ファイル・確認済");
   if (rc < 0) {
-    program.log.WriteLog({6, u"102", u"605", u"システム設定ファイル不在エラー", Decimal(rc)});
+    program.log.WriteLog({6, u"102", u"605", u"システム設定ファイル不在エラー", text::IntToText(rc)});
     ShowMessage(WithReason(u"システム設定ファイル初期化失敗！", kSystemSettingsPath));
     EndProgram();
     return;
   }
   rc = LoadCounterSettings(counter_);
   if (rc < 0) {
-    program.log.WriteLog({6, u"103", u"605", u"端末貸出設定ファイル不在エラー", Decimal(rc)});
+    program.log.WriteLog({6, u"103", u"605", u"端末貸出設定ファイル不在エラー", text::IntToText(rc)});
     ShowMessage(WithReason(u"端末貸出設定ファイル初期化失敗！", kCounterSettingsPath));
     EndProgram();
     return;
@@ -612,7 +608,7 @@ void TMainForm::OwnStartUp() {
   ShowCounter();
   rc = LoadCataloguingSettings(cataloguing_);
   if (rc < 0) {
-    program.log.WriteLog({6, u"104", u"605", u"端末蔵書設定ファイル不在エラー", Decimal(rc)});
+    program.log.WriteLog({6, u"104", u"605", u"端末蔵書設定ファイル不在エラー", text::IntToText(rc)});
     ShowMessage(WithReason(u"端末蔵書設定ファイル初期化失敗！", kCataloguingSettingsPath));
     EndProgram();
     return;
@@ -621,7 +617,7 @@ void TMainForm::OwnStartUp() {
   Pninsyou.SetVisible(true);
   std::vector<std::u16string> menus;
   rc = LoadMenuList(menus);
-  if (rc < 0) program.log.WriteLog({6, u"107", u"605", u"メニューリストファイル不在エラー", Decimal(rc)});
+  if (rc < 0) program.log.WriteLog({6, u"107", u"605", u"メニューリストファイル不在エラー", text::IntToText(rc)});
   LBmenulist.SetItems(menus);
   if (LoadMenuAssignment(menus, assignment_) < 0)
     program.log.WriteLog({7, std::u16string(kWriteFailedEvent), u"006", u"設定ファイル更新・失敗",
@@ -632,7 +628,7 @@ void TMainForm::OwnStartUp() {
     ui::TabSheet* sheets[] = {&TStanmatu, &TSmenu, &TSpriv, &TSothers, &TSothers2};
     int n = 1;
     for (ui::TabSheet* sheet : sheets) {
-      auto image = std::make_unique<ui::Image>(sheet, u"Image" + Decimal(n++));
+      auto image = std::make_unique<ui::Image>(sheet, u"Image" + text::IntToText(n++));
       image->SetBounds(600, 8, 160, 100);
       image->SetHint(u"Windows Touch&Gesture のスペースです。Gesture= ← →　動作＝タブページの切り替え");
       gestureSpaces_.push_back(std::move(image));
@@ -915,7 +911,7 @@ void TMainForm::LBmenulistClick() {
   const int s = selectedSlot_;
   Slot(s).SetCaption(name);
   Slot(s).SetColor(kAssignedSlot);
-  assignment_.rows[s] = {Decimal(s), Decimal(menu), name, u""};
+  assignment_.rows[s] = {text::IntToText(s), text::IntToText(menu), name, u""};
   selectedSlot_ = 0;
   Mark(kMenuAssignmentKind);
   BsaveWari.SetEnabled(true);
@@ -924,7 +920,7 @@ void TMainForm::LBmenulistClick() {
 void TMainForm::CBgyouClick() {
   const int i = CBgyou.ItemIndex();
   if (i < 0) return;
-  assignment_.rows[0][1] = Decimal(4 - i);
+  assignment_.rows[0][1] = text::IntToText(4 - i);
   LayoutMenuButtons();
   Mark(kMenuAssignmentKind);
   BsaveWari.SetEnabled(true);
@@ -933,7 +929,7 @@ void TMainForm::CBgyouClick() {
 void TMainForm::CBretuClick() {
   const int i = CBretu.ItemIndex();
   if (i < 0) return;
-  assignment_.rows[0][2] = Decimal(5 - i);
+  assignment_.rows[0][2] = text::IntToText(5 - i);
   LayoutMenuButtons();
   Mark(kMenuAssignmentKind);
   BsaveWari.SetEnabled(true);
@@ -980,7 +976,7 @@ void TMainForm::BnimsyouClick() {
   // Still here: the start failed. The program goes on, so it is listed again.
   runtime::UpdateStartMenuRegistry(program, terminal, 16, 1);
   program.log.WriteLog({7, std::u16string(kLaunchFailedEvent), u"004", u"Bibriumメニューコール失敗",
-                        u"bx41ninsyou.exe:" + Decimal(rc)});
+                        u"bx41ninsyou.exe:" + text::IntToText(rc)});
   ShowMessage(u"bx41ninsyou.exe を起動できませんでした！");
 }
 
@@ -1001,7 +997,7 @@ void TMainForm::LoginKey(bool inPassword) {
     OpenMenuAccessSettings();
     return;
   }
-  log.WriteLog({8, inPassword ? u"117" : u"115", u"809", u"メニュー認証", u"失敗：err=" + Decimal(rc)});
+  log.WriteLog({8, inPassword ? u"117" : u"115", u"809", u"メニュー認証", u"失敗：err=" + text::IntToText(rc)});
   if (rc == -1) Euser.SetFocus();
   if (rc == -2) Epass.SetFocus();
 }
@@ -1040,7 +1036,7 @@ void TMainForm::BmkSCClick() {
     log.WriteLog({2, u"119", u"232", u"起動ショートカット作成終了", text::FromUtf8(shell::ShortcutFile(kName).string())});
   } else {
     ShowMessage(u"ショートカットを作成できませんでした！");
-    log.WriteLog({8, u"120", u"811", u"起動ショートカット作成失敗", Decimal(rc)});
+    log.WriteLog({8, u"120", u"811", u"起動ショートカット作成失敗", text::IntToText(rc)});
   }
 }
 

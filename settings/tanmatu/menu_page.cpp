@@ -4,14 +4,10 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "runtime/file_rewrite.h"
+#include "platform/text/search.h"
 
 namespace settings::tanmatu {
 namespace {
-
-std::u16string Decimal(int v) {
-  std::string s = std::to_string(v);
-  return std::u16string(s.begin(), s.end());
-}
 
 }  // namespace
 
@@ -56,7 +52,7 @@ int LoadMenuAssignment(const std::vector<std::u16string>& menuList, MenuAssignme
   for (size_t e = 1; e < menuList.size() && slot < kAssignmentRows; ++e) {
     std::vector<std::u16string> f = text::SplitCommaText(menuList[e]);
     if (f.size() != 2) continue;
-    a.rows[slot] = {Decimal(slot), f[0], f[1], u""};
+    a.rows[slot] = {text::IntToText(slot), f[0], f[1], u""};
     ++slot;
   }
   return SaveMenuAssignment(a);

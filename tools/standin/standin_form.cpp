@@ -11,6 +11,7 @@
 #include "runtime/launch.h"
 #include "runtime/program_profile.h"
 #include "tools/standin/collection_statistics.h"
+#include "platform/text/search.h"
 
 namespace standin {
 namespace {
@@ -24,8 +25,6 @@ class WindowOf : public runtime::LaunchWindow {
  private:
   ui::Form& form_;
 };
-
-std::u16string Decimal(int32_t v) { return text::FromUtf8(std::to_string(v)); }
 
 }  // namespace
 
@@ -57,7 +56,7 @@ TMainForm::TMainForm(ui::Application& app, std::u16string program, std::u16strin
     Bztoukei->OnClick = [this] {
       const int rc = WriteRecordStateFiles();
       if (rc < 0) {
-        App().ShowMessage(u"蔵書統計を集計できませんでした。（" + Decimal(rc) + u"）");
+        App().ShowMessage(u"蔵書統計を集計できませんでした。（" + text::IntToText(rc) + u"）");
         return;
       }
       (void)WriteStatisticsMarker();
@@ -69,8 +68,8 @@ TMainForm::TMainForm(ui::Application& app, std::u16string program, std::u16strin
     if (!m.inSystem) continue;
     const runtime::ProgramProfile* p = runtime::FindProfile(m.program);
     std::u16string title = p && !p->menuTitle.empty() ? std::u16string(p->menuTitle) : std::u16string(m.program);
-    auto b = std::make_unique<ui::Button>(this, u"B" + Decimal(m.menuId));
-    b->SetCaption(Decimal(m.menuId) + u" " + title);
+    auto b = std::make_unique<ui::Button>(this, u"B" + text::IntToText(m.menuId));
+    b->SetCaption(text::IntToText(m.menuId) + u" " + title);
     b->SetBounds(16 + (i % 2) * 300, 80 + (i / 2) * 34, 290, 28);
     int32_t id = m.menuId;
     b->OnClick = [this, id] { StartMenu(id); };
@@ -81,7 +80,7 @@ TMainForm::TMainForm(ui::Application& app, std::u16string program, std::u16strin
 
 void TMainForm::StartMenu(int32_t menuId) {
   std::u16string program = std::u16string(runtime::ProgramOfMenu(menuId)) + u".exe";
-  std::u16string line = Decimal(menuId);
+  std::u16string line = text::IntToText(menuId);
   WindowOf window(*this);
   runtime::LaunchProgram({.program = program, .commandLine = line, .mode = proc::LaunchMode::Wait,
                           .window = &window});
