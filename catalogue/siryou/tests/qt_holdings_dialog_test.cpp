@@ -295,13 +295,17 @@ TEST_F(QtHoldingsDialogTest, RowSelectGridsScrollSidewaysByTheKeysWhereTheFocusI
     EXPECT_EQ(model.LeftCol(), 1);
     key(Qt::Key_Left);
     EXPECT_EQ(firstShown(grid), 0);
-    // Right, one column a stroke, until the last column shows whole.
+    // Right, one column a stroke, until the last column shows whole (at
+    // the bar's end, flush with the right edge).
+    QScrollBar* bar = grid->horizontalScrollBar();
     int strokes = 0;
     for (; strokes < last && !whole(grid, last); ++strokes) {
-      const int before = firstShown(grid);
+      const int before = bar->value();
       key(Qt::Key_Right);
-      EXPECT_EQ(firstShown(grid), before + 1);
+      EXPECT_EQ(bar->value(), before + 1);
+      EXPECT_EQ(model.LeftCol(), before + 1);
     }
+    EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_TRUE(whole(grid, last)) << "after " << strokes << " strokes of Right";
     key(Qt::Key_Home);
     EXPECT_EQ(firstShown(grid), 0);
