@@ -254,27 +254,36 @@ class DriveFileDialog : public QFileDialog {
     if (header->sectionSize(0) != name) header->resizeSection(0, name);
     fitting_ = false;
   }
+  // Only until the person sizes the dialog or its side bar: then theirs.
   void Widen(int lacking) {
     auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
-    if (splitter && drives_ && splitter->count() >= 2) {
-      QList<int> sizes = splitter->sizes();
-      const int bar = splitter->indexOf(drives_), list = splitter->count() - 1;
+    const int bar = splitter && drives_ ? splitter->indexOf(drives_) : -1;
+    QList<int> sizes = bar >= 0 ? splitter->sizes() : QList<int>();
+    if (personSized_ || (ownWidth_ >= 0 && width() != ownWidth_) || (bar >= 0 && ownBar_ >= 0 && sizes[bar] != ownBar_)) {
+      personSized_ = true;
+      return;
+    }
+    if (bar >= 0 && splitter->count() >= 2) {
+      const int list = bar == splitter->count() - 1 ? 0 : splitter->count() - 1;
       int need = 0;
       for (int i = 0; i < drives_->count(); ++i)
         need = std::max(need, drives_->fontMetrics().horizontalAdvance(drives_->item(i)->text()));
       need += drives_->iconSize().width() + 40;
-      const int spare = bar >= 0 ? std::min(lacking, sizes[bar] - need) : 0;
+      const int spare = std::min(lacking, sizes[bar] - need);
       if (spare > 0) {
         sizes[bar] -= spare;
         sizes[list] += spare;
         splitter->setSizes(sizes);
         lacking -= spare;
       }
+      ownBar_ = splitter->sizes()[bar];
     }
+    ownWidth_ = width();
     if (lacking <= 0) return;
     int wide = width() + lacking;
     if (QScreen* screen = this->screen()) wide = std::min(wide, screen->availableGeometry().width());
     if (wide > width()) resize(wide, height());
+    ownWidth_ = width();
   }
 
   // The drives of the map, by name, in place of Qt's places.
@@ -385,7 +394,8 @@ class DriveFileDialog : public QFileDialog {
   QComboBox* lookIn_ = nullptr;
   QTreeView* list_ = nullptr;
   QTimer fit_;
-  bool fitting_ = false;
+  bool fitting_ = false, personSized_ = false;
+  int ownWidth_ = -1, ownBar_ = -1;
 };
 
 }  // namespace
