@@ -602,6 +602,51 @@ TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappi
   EXPECT_NE(QApplication::focusWidget(), table);
 }
 
+// A grid of cells wider than its window: the current cell moved by Right
+// and End comes into sight whole, Home takes it back to the far left, and
+// a handler's left column scrolls the view sideways.
+TEST(QtGrid, TheCurrentCellComesIntoSightSidewaysAndTheLeftColumnIsTheScroll) {
+  ui::Application app(testkit::MakeQtBackend());
+  auto& form = app.CreateForm<TGridForm>();
+  ui::StringGrid& g = form.SGlist;
+  g.SetRowSelect(false);
+  g.SetColCount(12);
+  g.SetDefaultColWidth(80);
+  form.Show();
+  QWidget* top = TopLevel("TGridForm");
+  ASSERT_NE(top, nullptr);
+  auto* table = top->findChild<QTableView*>("SGlist");
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const auto whole = [table](int c) {
+    const int x = table->columnViewportPosition(c);
+    return x >= 0 && x + table->columnWidth(c) <= table->viewport()->width();
+  };
+  g.SetLeftCol(5);
+  EXPECT_EQ(table->horizontalScrollBar()->value(), 5);
+  EXPECT_EQ(table->columnAt(0), 5);
+  g.SetLeftCol(0);
+  EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
+  table->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 1000));
+  table->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  g.UserSelectCell(0, 3);
+  for (int c = 1; c < 12; ++c) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(g.Col(), c);
+    EXPECT_TRUE(whole(c)) << "column " << c;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  EXPECT_EQ(g.Col(), 0);
+  EXPECT_TRUE(whole(0));
+  EXPECT_EQ(g.LeftCol(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  EXPECT_EQ(g.Col(), 11);
+  EXPECT_TRUE(whole(11));
+  EXPECT_EQ(g.Row(), 3);
+}
+
 // A message box's caption is the program's title and is shown whole: a
 // short text does not make the box narrower than its title bar needs.
 TEST(QtMessageBox, TheCaptionIsShownWholeBesideTheFramesButtons) {
