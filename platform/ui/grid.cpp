@@ -180,8 +180,34 @@ void StringGrid::EndUpdate() {
   }
 }
 
+int StringGrid::LastLeftCol() const {
+  // The frame of the window library's grid is 2 pixels a side, a scroll bar 17.
+  constexpr int kFrame = 4, kScrollBar = 17;
+  int tall = 0;
+  for (int r = 0; r < rows_ && tall <= Height() - kFrame; ++r) tall += rowHeights_[r];
+  int room = Width() - kFrame - (tall > Height() - kFrame ? kScrollBar : 0);
+  for (int c = 0; c < std::min(fixedCols_, cols_); ++c) room -= colWidths_[c];
+  int left = cols_ - 1;
+  if (left < fixedCols_) return std::clamp(fixedCols_, 0, std::max(cols_ - 1, 0));
+  for (int used = colWidths_[left]; left > fixedCols_ && used + colWidths_[left - 1] <= room; --left)
+    used += colWidths_[left - 1];
+  return left;
+}
+
 void StringGrid::KeyDefault(int virtualKey, int shift) {
-  (void)shift;
+  const bool ctrl = (shift & kCtrlKey) != 0;
+  if (rowSelect_ && !ctrl && (virtualKey == kKeyLeft || virtualKey == kKeyRight || virtualKey == kKeyHome ||
+                              virtualKey == kKeyEnd)) {
+    // The selected row stays; only the columns shown move.
+    const int last = LastLeftCol();
+    int left = leftCol_;
+    if (virtualKey == kKeyLeft) left = std::max(fixedCols_, leftCol_ - 1);
+    if (virtualKey == kKeyRight && leftCol_ < last) left = leftCol_ + 1;
+    if (virtualKey == kKeyHome) left = fixedCols_;
+    if (virtualKey == kKeyEnd) left = std::max(last, leftCol_);
+    if (left != leftCol_) SetLeftCol(left);
+    return;
+  }
   int page = std::max(1, Height() / std::max(1, defaultRowHeight_) - 1);
   int col = col_, row = row_;
   switch (virtualKey) {
@@ -191,8 +217,14 @@ void StringGrid::KeyDefault(int virtualKey, int shift) {
     case kKeyRight: if (!rowSelect_) col = std::min(cols_ - 1, col_ + 1); break;
     case kKeyPageUp: row = std::max(fixedRows_, row_ - page); break;
     case kKeyPageDown: row = std::min(rows_ - 1, row_ + page); break;
-    case kKeyHome: if (!rowSelect_) col = fixedCols_; break;
-    case kKeyEnd: if (!rowSelect_) col = cols_ - 1; break;
+    case kKeyHome:
+      if (ctrl) row = fixedRows_;
+      if (!rowSelect_) col = fixedCols_;
+      break;
+    case kKeyEnd:
+      if (ctrl) row = rows_ - 1;
+      if (!rowSelect_) col = cols_ - 1;
+      break;
     default: return;
   }
   if (col != col_ || row != row_) UserKeySelectCell(col, row);

@@ -62,6 +62,10 @@ class StringGrid : public Control {
   void SetTopRow(int r);
   int LeftCol() const { return leftCol_; }
   void SetLeftCol(int c);
+  // The left column that shows the last column whole at the grid's width
+  // (inside its frame and the vertical scroll bar when the rows need one):
+  // the far right of the sideways scroll.
+  int LastLeftCol() const;
   bool RowSelect() const { return rowSelect_; }
   void SetRowSelect(bool v) { rowSelect_ = v; Notify(Aspect::kAll); }
   // Tab moves from cell to cell (the window library's goTabs); otherwise
@@ -85,7 +89,10 @@ class StringGrid : public Control {
   // A person types into a cell: it is selected first, then OnSetEditText.
   bool UserEditCell(int col, int row, std::u16string_view text);
   // The arrow keys, Home, End and the page keys move the current cell
-  // as a person's selection.
+  // as a person's selection; Ctrl+Home and Ctrl+End go to the first and
+  // the last cell. A row-select grid keeps its row on Left, Right, Home
+  // and End and scrolls its columns instead: by one column, or to the far
+  // left or right; Ctrl+Home and Ctrl+End select its first or last row.
   void KeyDefault(int virtualKey, int shift) override;
   bool AcceptsFocus() const override { return true; }
   // Bulk changes: the view is told once, at the last EndUpdate.

@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QKeyEvent>
 #include <QLayout>
@@ -16,8 +17,12 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
 #include <QTranslator>
+#include <QTreeView>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -89,9 +94,12 @@ class JapaneseListModel : public QIdentityProxyModel {
   using QIdentityProxyModel::QIdentityProxyModel;
   QVariant data(const QModelIndex& index, int role) const override {
     auto* files = qobject_cast<QFileSystemModel*>(sourceModel());
-    if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kDate))
+    if (role != Qt::DisplayRole || !files || (index.column() != kSize && index.column() != kType && index.column() != kDate))
       return QIdentityProxyModel::data(index, role);
     const QFileInfo info = files->fileInfo(mapToSource(index));
+    // Qt's Japanese texts leave a folder's type in English ("Folder").
+    if (index.column() == kType)
+      return info.isDir() ? QString::fromUtf8("ファイル フォルダー") : QIdentityProxyModel::data(index, role);
     if (index.column() == kDate) return info.lastModified().toString(QStringLiteral("yyyy/MM/dd H:mm"));
     if (info.isDir()) return QString();
     return SizeText(info.size());
@@ -101,7 +109,7 @@ class JapaneseListModel : public QIdentityProxyModel {
   }
 
  private:
-  static constexpr int kSize = 1, kDate = 3;  // the file system model's columns
+  static constexpr int kSize = 1, kType = 2, kDate = 3;  // the file system model's columns
 };
 
 // Qt's dialog on the mapped drives: its side bar lists the drives by name,
@@ -117,6 +125,7 @@ class DriveFileDialog : public QFileDialog {
     if (auto* edit = NameEdit()) edit->installEventFilter(this);
     AddDriveBar();
     AddLookIn();
+    FitListColumns();
   }
 
   void accept() override {
@@ -152,12 +161,14 @@ class DriveFileDialog : public QFileDialog {
       const int key = static_cast<QKeyEvent*>(e)->key();
       if ((key == Qt::Key_Return || key == Qt::Key_Enter) && TakeTyped(NameEdit())) return true;
     }
+    if (e->type() == QEvent::Resize && list_ && obj == list_->viewport()) fit_.start();
     return QFileDialog::eventFilter(obj, e);
   }
   void showEvent(QShowEvent* e) override {
     QFileDialog::showEvent(e);
     MarkDrive(directory().absolutePath());
     ShowFolder(directory().absolutePath());
+    fit_.start();
   }
 
  private:
@@ -192,6 +203,87 @@ class DriveFileDialog : public QFileDialog {
       model->setNameFilters(patterns);
     edit->setText(Q(name));
     return true;
+  }
+
+  // Qt's detail list gives its size, type and date columns one narrow
+  // width that cuts "タイプ" and the type texts: each is as wide as its
+  // heading and its texts in the folder shown, and the name takes the rest.
+  // Where the list is too narrow for them the side bar gives up its spare
+  // width, then the dialog grows (within the screen).
+  void FitListColumns() {
+    list_ = findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!list_ || !list_->model()) return;
+    list_->header()->setStretchLastSection(false);
+    list_->viewport()->installEventFilter(this);
+    fit_.setSingleShot(true);
+    fit_.setInterval(0);
+    connect(&fit_, &QTimer::timeout, this, [this] { FitColumns(); });
+    // The rows and their types come to the list from the loop, in batches.
+    QAbstractItemModel* m = list_->model();
+    const auto again = [this] { fit_.start(); };
+    connect(m, &QAbstractItemModel::rowsInserted, this, again);
+    connect(m, &QAbstractItemModel::dataChanged, this, again);
+    connect(m, &QAbstractItemModel::layoutChanged, this, again);
+    connect(m, &QAbstractItemModel::modelReset, this, again);
+    if (auto* files = findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model")))
+      connect(files, &QFileSystemModel::directoryLoaded, this, again);
+  }
+  void FitColumns() {
+    if (!list_ || !list_->model() || fitting_) return;
+    fitting_ = true;
+    QHeaderView* header = list_->header();
+    const QAbstractItemModel* m = list_->model();
+    const QModelIndex root = list_->rootIndex();
+    const QFontMetrics metrics(list_->font());
+    // The item's text margins, as the style draws a cell.
+    const int margin = 2 * (list_->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list_) + 1) + 4;
+    int others = 0;
+    for (int c = 1; c < header->count(); ++c) {
+      if (header->isSectionHidden(c)) continue;
+      int wide = header->sectionSizeHint(c);
+      for (int r = 0; r < m->rowCount(root); ++r)
+        wide = std::max(wide, metrics.horizontalAdvance(m->index(r, c, root).data().toString()) + margin);
+      if (header->sectionSize(c) != wide) header->resizeSection(c, wide);
+      others += wide;
+    }
+    // The name column: its heading at least, and room for a short name.
+    const int icon = list_->iconSize().width() + margin;
+    const int nameLeast = std::max(header->sectionSizeHint(0), metrics.horizontalAdvance(QStringLiteral("M")) * 16 + icon);
+    if (const int lacking = others + nameLeast - list_->viewport()->width(); lacking > 0 && isVisible()) Widen(lacking);
+    const int name = std::max(nameLeast, list_->viewport()->width() - others);
+    if (header->sectionSize(0) != name) header->resizeSection(0, name);
+    fitting_ = false;
+  }
+  // Only until the person sizes the dialog or its side bar: then theirs.
+  void Widen(int lacking) {
+    auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+    const int bar = splitter && drives_ ? splitter->indexOf(drives_) : -1;
+    QList<int> sizes = bar >= 0 ? splitter->sizes() : QList<int>();
+    if (personSized_ || (ownWidth_ >= 0 && width() != ownWidth_) || (bar >= 0 && ownBar_ >= 0 && sizes[bar] != ownBar_)) {
+      personSized_ = true;
+      return;
+    }
+    if (bar >= 0 && splitter->count() >= 2) {
+      const int list = bar == splitter->count() - 1 ? 0 : splitter->count() - 1;
+      int need = 0;
+      for (int i = 0; i < drives_->count(); ++i)
+        need = std::max(need, drives_->fontMetrics().horizontalAdvance(drives_->item(i)->text()));
+      need += drives_->iconSize().width() + 40;
+      const int spare = std::min(lacking, sizes[bar] - need);
+      if (spare > 0) {
+        sizes[bar] -= spare;
+        sizes[list] += spare;
+        splitter->setSizes(sizes);
+        lacking -= spare;
+      }
+      ownBar_ = splitter->sizes()[bar];
+    }
+    ownWidth_ = width();
+    if (lacking <= 0) return;
+    int wide = width() + lacking;
+    if (QScreen* screen = this->screen()) wide = std::min(wide, screen->availableGeometry().width());
+    if (wide > width()) resize(wide, height());
+    ownWidth_ = width();
   }
 
   // The drives of the map, by name, in place of Qt's places.
@@ -300,6 +392,10 @@ class DriveFileDialog : public QFileDialog {
   QString caption_;
   QListWidget* drives_ = nullptr;
   QComboBox* lookIn_ = nullptr;
+  QTreeView* list_ = nullptr;
+  QTimer fit_;
+  bool fitting_ = false, personSized_ = false;
+  int ownWidth_ = -1, ownBar_ = -1;
 };
 
 }  // namespace

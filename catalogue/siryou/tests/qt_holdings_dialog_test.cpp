@@ -262,6 +262,97 @@ TEST_F(QtHoldingsDialogTest, TheFarRightColumnsShowTheirTextsWholeWhereAPersonSc
   EXPECT_EQ(dialog->SGdata.Cell(34, 1), u"5:駅前書店");
 }
 
+// A librarian in the catalogue's list reaches the far-right columns by the
+// keyboard: Right scrolls one column a stroke, End to the far right and
+// Home back to the far left, the selected row staying; Ctrl+End and
+// Ctrl+Home select the last and the first row. Each key goes where the
+// keyboard focus is.
+TEST_F(QtHoldingsDialogTest, RowSelectGridsScrollSidewaysByTheKeysWhereTheFocusIs) {
+  data.Bib(2002, u"00,002002,$T1北の空,$A1大森,$P北書房,$p2019,$b913,$z19cm,$i9784091234567,$j1920093015008,$$");
+  const auto mainGrid = [] {
+    QWidget* w = testkit::QtWindow("TMainForm");
+    return w ? w->findChild<QTableView*>("SGdata") : nullptr;
+  };
+  const auto clickCell = [](QTableView* grid, int row, int col) {
+    const QModelIndex cell = grid->model()->index(row, col);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  };
+  const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
+    QCoreApplication::processEvents();
+  };
+  const auto whole = [](QTableView* grid, int c) {
+    const int x = grid->columnViewportPosition(c);
+    return x >= 0 && x + grid->columnWidth(c) <= grid->viewport()->width();
+  };
+  const auto firstShown = [](QTableView* grid) { return grid->columnAt(0); };
+  const auto sideways = [&](QTableView* grid, ui::StringGrid& model, int row) {
+    ASSERT_EQ(QApplication::focusWidget(), grid);
+    const int last = grid->model()->columnCount() - 1;
+    ASSERT_FALSE(whole(grid, last));
+    key(Qt::Key_Right);
+    EXPECT_EQ(firstShown(grid), 1);
+    EXPECT_EQ(model.LeftCol(), 1);
+    key(Qt::Key_Left);
+    EXPECT_EQ(firstShown(grid), 0);
+    // Right, one column a stroke, until the last column shows whole (at
+    // the bar's end, flush with the right edge).
+    QScrollBar* bar = grid->horizontalScrollBar();
+    int strokes = 0;
+    for (; strokes < last && !whole(grid, last); ++strokes) {
+      const int before = bar->value();
+      key(Qt::Key_Right);
+      EXPECT_EQ(bar->value(), before + 1);
+      EXPECT_EQ(model.LeftCol(), before + 1);
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_TRUE(whole(grid, last)) << "after " << strokes << " strokes of Right";
+    key(Qt::Key_Home);
+    EXPECT_EQ(firstShown(grid), 0);
+    EXPECT_TRUE(whole(grid, 0));
+    key(Qt::Key_End);
+    EXPECT_TRUE(whole(grid, last));
+    EXPECT_EQ(CutTexts(grid, last), std::vector<std::string>{});
+    // The row a person chose stays chosen through all of it.
+    EXPECT_EQ(model.Row(), row);
+    EXPECT_EQ(grid->currentIndex().row(), row);
+  };
+  steps = {
+      [&] { return mainGrid() != nullptr; },
+      [&] { return PostClick(testkit::QtWindow("TMainForm")->findChild<QPushButton*>("Bselect")), true; },
+      [&] { return !form->SGdata.Cell(1, 1).empty(); },
+      [&] { return clickCell(mainGrid(), 2, 1), true; },
+      [&] { return QApplication::focusWidget() == mainGrid() && form->SGdata.Row() == 2; },
+      [&] {
+        sideways(mainGrid(), form->SGdata, 2);
+        Shoot("keys-end", form);
+        key(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(form->SGdata.Row(), form->SGdata.RowCount() - 1);
+        key(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(form->SGdata.Row(), 1);
+        EXPECT_EQ(mainGrid()->currentIndex().row(), 1);
+        key(Qt::Key_Home);
+        return Shoot("keys-home", form);
+      },
+      [&] { return QTimer::singleShot(0, [this] { form->N21->UserClick(); }), true; },
+      [&] { return Window() && FocusName() == "Estartnum"; },
+      [&] { return Type("2001"), true; },
+      [&] { return FocusName() == "Eendnum"; },
+      [&] { return Type("2004"), true; },
+      [&] { return dialog->Lselnum.Caption() == u"4"; },
+      [&] { return clickCell(In<QTableView>("SGdata"), 2, 1), true; },
+      [&] { return FocusName() == "SGdata" && dialog->SGdata.Row() == 2; },
+      [&] {
+        sideways(In<QTableView>("SGdata"), dialog->SGdata, 2);
+        // The ISBN column comes into view on the way to the far right.
+        return Shoot("keys-end");
+      },
+      [&] { return dialog->N2->UserClick(), true; },
+      [&] { return !dialog->Visible(); },
+  };
+  ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
+}
+
 class QtOfficePrint : public QtHoldingsDialogTest {
  protected:
   QtOfficePrint() : QtHoldingsDialogTest(true) {}

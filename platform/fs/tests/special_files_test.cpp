@@ -2,6 +2,7 @@
 // (pipes, sockets, links to devices, dangling links, files of any length),
 // the durability of saves inside and outside a batch, host names that are
 // no Windows names, and the removal of a folder only while it is empty.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -99,6 +100,85 @@ TEST_F(SpecialFiles, OnlyRegularFilesAreListedAndRead) {
   EXPECT_EQ(CopyTree(kFolder, u"\\BACKUP"), 3);
   EXPECT_EQ(List(u"\\BACKUP", u"*", ListKind::kBoth),
             (std::vector<std::u16string>{u"good.txt", u"large.txt", u"linked.txt"}));
+}
+
+// A file that tells no length (its size is 0 until it is read, as a file
+// of /proc) grows past the limit as it is read: refused with nothing kept,
+// however the limit falls against the read sizes; read whole where the
+// limit holds it.
+TEST_F(SpecialFiles, AFileOfNoLengthThatReadsPastTheLimitIsRefused) {
+  stdfs::create_symlink("/proc/self/smaps", dir_ / "mapped.txt");
+  ASSERT_EQ(stdfs::file_size(dir_ / "mapped.txt"), 0u);
+  std::string whole;
+  ASSERT_EQ(ReadFile(At(u"mapped.txt"), whole), kOk);
+  ASSERT_GT(whole.size(), 8192u);
+  EXPECT_EQ(whole.back(), '\n');
+  // Its length changes from read to read (the process's own memory), by
+  // far less than half.
+  const int64_t size = static_cast<int64_t>(whole.size());
+  std::vector<int64_t> limits = {0, 1, 4095, size / 2};
+  // Around the first read's buffer where the file is longer.
+  for (const int64_t around : {65535, 65536, 65537})
+    if (around < size / 2) limits.push_back(around);
+  for (const int64_t limit : limits) {
+    SCOPED_TRACE(limit);
+    std::string bytes = "before";
+    EXPECT_EQ(ReadFile(At(u"mapped.txt"), bytes, limit), kTooLarge);
+    EXPECT_EQ(bytes, "");
+    text::StringList lines;
+    EXPECT_EQ(LoadStringList(At(u"mapped.txt"), lines, limit), kTooLarge);
+  }
+  std::string bytes;
+  EXPECT_EQ(ReadFile(At(u"mapped.txt"), bytes, size * 4), kOk);
+  EXPECT_EQ(bytes.back(), '\n');
+}
+
+// Another terminal appends to a file past the limit while this one reads
+// it, again and again: every read gives a whole beginning of the file no
+// longer than the limit, or refuses it with nothing kept; once the file
+// is past the limit, every read refuses it.
+TEST_F(SpecialFiles, AFileThatGrowsPastTheLimitWhileItIsReadGivesABeginningOrIsRefused) {
+  constexpr int64_t kLimit = 64 * 1024;
+  constexpr int kChunk = 1000, kChunks = 4 * kLimit / kChunk;
+  std::string all;
+  for (int i = 0; i < kChunks; ++i) all += std::string(kChunk, static_cast<char>('a' + i % 26));
+  drive_.WriteBytes(At(u"growing.txt"), "");
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t writer = ::fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    const int fd = ::open((dir_ / "growing.txt").c_str(), O_WRONLY | O_APPEND);
+    char go;
+    if (fd < 0 || ::read(ready[0], &go, 1) != 1) ::_exit(1);
+    for (int i = 0; i < kChunks; ++i)
+      if (::write(fd, all.data() + i * kChunk, kChunk) != kChunk) ::_exit(2);
+    ::_exit(0);
+  }
+  ::close(ready[0]);
+  ASSERT_EQ(::write(ready[1], "g", 1), 1);
+  ::close(ready[1]);
+  int reads = 0, refused = 0, status = 0;
+  for (bool done = false; !done; ++reads) {
+    done = ::waitpid(writer, &status, WNOHANG) == writer;
+    std::string bytes = "before";
+    const int r = ReadFile(At(u"growing.txt"), bytes, kLimit);
+    if (r == kTooLarge) {
+      ++refused;
+      EXPECT_EQ(bytes, "");
+      continue;
+    }
+    ASSERT_EQ(r, kOk);
+    ASSERT_LE(static_cast<int64_t>(bytes.size()), kLimit) << "read " << reads;
+    ASSERT_TRUE(bytes == all.substr(0, bytes.size())) << "read " << reads << ", " << bytes.size() << " bytes";
+  }
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_GE(refused, 1);
+  std::string bytes = "before";
+  EXPECT_EQ(ReadFile(At(u"growing.txt"), bytes, kLimit), kTooLarge);
+  EXPECT_EQ(bytes, "");
+  EXPECT_EQ(ReadFile(At(u"growing.txt"), bytes, 4 * kLimit), kOk);
+  EXPECT_TRUE(bytes == all.substr(0, 4 * kLimit / kChunk * kChunk));
 }
 
 TEST(FromHostNames, ANameHoldingABackslashOrColonIsNoPathOnTheDrive) {

@@ -274,3 +274,88 @@ TEST_F(ItemsTest, ChangedFixedCountsPutTheTopAndTheCurrentCellPastThem) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hit list's grid: 15 columns wider together than the grid, 1010 rows,
+// whole-row selection. The keys of a person in it, one stroke after the
+// other from row 5 at the far left, and where each leaves the grid.
+TEST(GridKeysTest, ARowSelectGridScrollsSidewaysOnLeftRightHomeEndAndKeepsItsRow) {
+  ui::Application app;
+  auto& form = app.CreateForm<TListForm>();
+  ui::StringGrid& g = form.SGcells;
+  g.SetColCount(15);
+  g.SetRowCount(1010);
+  g.SetFixedCols(0);
+  g.SetFixedRows(0);
+  g.SetDefaultRowHeight(20);
+  const int widths[] = {53, 53, 227, 173, 114, 57, 62, 77, 32, 32, 89, 86, 32, 32, 32};
+  for (int c = 0; c < 15; ++c) g.SetColWidth(c, widths[c]);
+  // Columns 0 to 7 show; 800 pixels inside the frame and the scroll bar
+  // hold columns 4 to 14 no more (645 pixels from column 4 on, 818 from 3).
+  g.SetBounds(0, 0, 821, 300);
+  ASSERT_EQ(g.LastLeftCol(), 4);
+  g.SetRowSelect(true);
+  g.SetRow(5);
+  int clicks = 0;
+  g.OnClick = [&] { ++clicks; };
+  const struct {
+    const char* name;
+    int key, shift;
+    int row, left, col, clicks;
+  } strokes[] = {
+      {"Right", ui::kKeyRight, 0, 5, 1, 0, 0},
+      {"Right", ui::kKeyRight, 0, 5, 2, 0, 0},
+      {"End", ui::kKeyEnd, 0, 5, 4, 0, 0},
+      {"Right at the far right", ui::kKeyRight, 0, 5, 4, 0, 0},
+      {"Left", ui::kKeyLeft, 0, 5, 3, 0, 0},
+      {"Home", ui::kKeyHome, 0, 5, 0, 0, 0},
+      {"Left at the far left", ui::kKeyLeft, 0, 5, 0, 0, 0},
+      {"Ctrl+Left", ui::kKeyLeft, ui::kCtrlKey, 5, 0, 0, 0},
+      {"Ctrl+End", ui::kKeyEnd, ui::kCtrlKey, 1009, 0, 0, 1},
+      {"End at the last row", ui::kKeyEnd, 0, 1009, 4, 0, 1},
+      {"Ctrl+Home", ui::kKeyHome, ui::kCtrlKey, 0, 4, 0, 2},
+      {"Down", ui::kKeyDown, 0, 1, 4, 0, 3},
+  };
+  for (const auto& s : strokes) {
+    SCOPED_TRACE(s.name);
+    form.SetActiveControl(&g);
+    g.UserKey(s.key, 0, s.shift);
+    EXPECT_EQ(g.Row(), s.row);
+    EXPECT_EQ(g.LeftCol(), s.left);
+    EXPECT_EQ(g.Col(), s.col);
+    EXPECT_EQ(clicks, s.clicks);
+  }
+  // A handler that takes the key (key 0) leaves the columns where they are.
+  g.OnKeyDown = [](int& key) { key = 0; };
+  g.UserKey(ui::kKeyHome, 0);
+  EXPECT_EQ(g.LeftCol(), 4);
+}
+
+// Without whole-row selection the same keys move the current cell, and
+// Ctrl+Home, Ctrl+End go to the first and the last cell past the fixed ones.
+TEST(GridKeysTest, ACellGridMovesItsCurrentCellOnTheSameKeys) {
+  ui::Application app;
+  auto& form = app.CreateForm<TListForm>();
+  ui::StringGrid& g = form.SGcells;
+  g.SetColCount(6);
+  g.SetRowCount(20);
+  const struct {
+    const char* name;
+    int key, shift;
+    int col, row;
+  } strokes[] = {
+      {"Right", ui::kKeyRight, 0, 2, 1},   {"End", ui::kKeyEnd, 0, 5, 1},
+      {"Home", ui::kKeyHome, 0, 1, 1},     {"Ctrl+End", ui::kKeyEnd, ui::kCtrlKey, 5, 19},
+      {"Left", ui::kKeyLeft, 0, 4, 19},    {"Ctrl+Home", ui::kKeyHome, ui::kCtrlKey, 1, 1},
+  };
+  for (const auto& s : strokes) {
+    SCOPED_TRACE(s.name);
+    form.SetActiveControl(&g);
+    g.UserKey(s.key, 0, s.shift);
+    EXPECT_EQ(g.Col(), s.col);
+    EXPECT_EQ(g.Row(), s.row);
+  }
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -296,6 +297,84 @@ TEST_F(QtFileDialogTest, TheSideBarListsTheDrivesByLetterAndTheListSpeaksJapanes
   (void)share;
 }
 
+// The list's headings and its texts (the type above all) show whole in
+// their columns at the dialog's size, all four columns side by side, in a
+// folder of files of several types and a folder: measured as the view
+// draws them, and pictured when BX41_GALLERY names a folder.
+TEST_F(QtFileDialogTest, TheListsHeadingsAndTypesShowWholeAtTheDialogsSize) {
+  drive.WriteBytes(u"D:\\BX41\\Data\\notes.txt", "a note");
+  drive.WriteBytes(u"D:\\BX41\\Data\\list.xlsx", "PK");
+  drive.WriteBytes(u"D:\\BX41\\Data\\page.html", "<html></html>");
+  drive.WriteBytes(u"D:\\BX41\\Data\\Sub\\x.csv", "x");
+  auto& d = form->OpenDialog1;
+  d.SetInitialDir(u"D:\\BX41\\Data");
+  d.SetFilter(u"すべて|*.*");
+  std::vector<std::string> cut;
+  QStringList headings, types;
+  int rows = 0, right = 0, room = 0;
+  const auto measure = [&] {
+    auto* dialog = Modal<QFileDialog>();
+    auto* list = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+    if (!list || !list->isVisible()) return false;
+    QAbstractItemModel* m = list->model();
+    const QModelIndex root = list->rootIndex();
+    if (m->rowCount(root) < 5) return false;
+    QHeaderView* header = list->header();
+    QStyle* style = list->style();
+    cut.clear();
+    headings.clear();
+    types.clear();
+    rows = m->rowCount(root);
+    const int headMargin = 2 * style->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    const int itemMargin = 2 * (style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1);
+    for (int c = 0; c < header->count(); ++c) {
+      const QString heading = m->headerData(c, Qt::Horizontal).toString();
+      headings << heading;
+      int need = QFontMetrics(header->font()).horizontalAdvance(heading) + headMargin;
+      if (header->isSortIndicatorShown() && header->sortIndicatorSection() == c)
+        need += style->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) + headMargin / 2;
+      if (need > header->sectionSize(c))
+        cut.push_back(heading.toStdString() + " (" + std::to_string(need) + " in " + std::to_string(header->sectionSize(c)) + ")");
+      for (int r = 0; r < rows && c > 0; ++r) {
+        const QString text = m->index(r, c, root).data().toString();
+        if (c == 2) types << text;
+        const int wide = QFontMetrics(list->font()).horizontalAdvance(text) + itemMargin;
+        if (wide > header->sectionSize(c))
+          cut.push_back(text.toStdString() + " (" + std::to_string(wide) + " in " + std::to_string(header->sectionSize(c)) + ")");
+      }
+    }
+    right = header->sectionPosition(header->count() - 1) + header->sectionSize(header->count() - 1);
+    room = list->viewport()->width();
+    if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+      std::filesystem::create_directories(g);
+      dialog->grab().save(QString::fromUtf8(g) + "/file-dialog-list.png");
+    }
+    dialog->reject();
+    return true;
+  };
+  Person person;
+  // Once the folder's types are read (the list fills from the loop).
+  person.Then([&] {
+    auto* dialog = Modal<QFileDialog>();
+    auto* list = dialog ? dialog->findChild<QTreeView*>("treeView") : nullptr;
+    if (!list || list->model()->rowCount(list->rootIndex()) < 5) return false;
+    for (int r = 0; r < 5; ++r)
+      if (list->model()->index(r, 2, list->rootIndex()).data().toString().isEmpty()) return false;
+    return true;
+  });
+  // What a person sees a moment later.
+  person.Then(measure);
+  person.Start();
+  EXPECT_FALSE(d.Execute());
+  EXPECT_TRUE(person.Finished());
+  EXPECT_EQ(rows, 5);
+  ASSERT_EQ(headings.size(), 4);
+  EXPECT_EQ(headings[2], QString::fromUtf8("タイプ"));
+  EXPECT_EQ(cut, std::vector<std::string>{}) << types.join('|').toStdString();
+  EXPECT_LE(right, room) << "every column side by side in the list";
+  EXPECT_TRUE(types.contains(QString::fromUtf8("ファイル フォルダー"))) << types.join('|').toStdString();
+}
+
 // The "look in" box names the folder shown by its drive path, never by the
 // host folder behind it: at the start, after a choice in the box (a key on
 // it), a folder typed on a share and a drive chosen in the side bar, whose
@@ -521,6 +600,51 @@ TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappi
   // Tab leaves the grid.
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   EXPECT_NE(QApplication::focusWidget(), table);
+}
+
+// A grid of cells wider than its window: the current cell moved by Right
+// and End comes into sight whole, Home takes it back to the far left, and
+// a handler's left column scrolls the view sideways.
+TEST(QtGrid, TheCurrentCellComesIntoSightSidewaysAndTheLeftColumnIsTheScroll) {
+  ui::Application app(testkit::MakeQtBackend());
+  auto& form = app.CreateForm<TGridForm>();
+  ui::StringGrid& g = form.SGlist;
+  g.SetRowSelect(false);
+  g.SetColCount(12);
+  g.SetDefaultColWidth(80);
+  form.Show();
+  QWidget* top = TopLevel("TGridForm");
+  ASSERT_NE(top, nullptr);
+  auto* table = top->findChild<QTableView*>("SGlist");
+  ASSERT_NE(table, nullptr);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  const auto whole = [table](int c) {
+    const int x = table->columnViewportPosition(c);
+    return x >= 0 && x + table->columnWidth(c) <= table->viewport()->width();
+  };
+  g.SetLeftCol(5);
+  EXPECT_EQ(table->horizontalScrollBar()->value(), 5);
+  EXPECT_EQ(table->columnAt(0), 5);
+  g.SetLeftCol(0);
+  EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
+  table->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 1000));
+  table->setFocus();
+  ASSERT_EQ(QApplication::focusWidget(), table);
+  g.UserSelectCell(0, 3);
+  for (int c = 1; c < 12; ++c) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    EXPECT_EQ(g.Col(), c);
+    EXPECT_TRUE(whole(c)) << "column " << c;
+  }
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Home);
+  EXPECT_EQ(g.Col(), 0);
+  EXPECT_TRUE(whole(0));
+  EXPECT_EQ(g.LeftCol(), 0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+  EXPECT_EQ(g.Col(), 11);
+  EXPECT_TRUE(whole(11));
+  EXPECT_EQ(g.Row(), 3);
 }
 
 // A message box's caption is the program's title and is shown whole: a

@@ -217,6 +217,10 @@ bool ControlView::KeyPressed(QObject* obj, QKeyEvent* k) {
   if (vk != 0) {
     if (!form.UserKeyDown(&control, key, shift)) return true;
     if (key == 0) return true;  // a shortcut or a handler took it
+    if (ch == 0 && TakesKey(key, shift)) {
+      control.KeyDefault(key, shift);
+      return true;
+    }
   }
   if (ch == 0) return false;
   char16_t typed = ch;

@@ -73,6 +73,9 @@ class ControlView : public QObject, public ui::ControlObserver {
   void WatchKeys(QWidget* inner);
   // Focuses the widget as a person's click or tab would.
   void Focus(QWidget* w, Qt::FocusReason reason = Qt::MouseFocusReason);
+  // A key the model's control moves by itself (KeyDefault) rather than the
+  // widget, once the form's key-down handlers have passed it on.
+  virtual bool TakesKey(int virtualKey, int shift) { (void)virtualKey, (void)shift; return false; }
   // Types a key into the focused part of the control.
   void TypeKey(int virtualKey, char16_t ch, int shift);
   bool eventFilter(QObject* obj, QEvent* e) override;

@@ -192,6 +192,8 @@ class GridView : public ControlView {
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    // Sideways by whole columns: the bar's value is the first column shown.
+    table_->setHorizontalScrollMode(QAbstractItemView::ScrollPerItem);
     // The top row decides the scroll (ShowCurrentRow), not Qt's own.
     table_->setAutoScroll(false);
     // Rows take the model's height as they are made, not one by one after.
@@ -206,6 +208,17 @@ class GridView : public ControlView {
     });
     // A top row set before the rows were laid out takes effect once they are.
     connect(table_->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { SyncScroll(); });
+    // The same for the left column, sideways.
+    connect(table_->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+      if (syncing || scrolling_) return;
+      SetLeftCol(std::max(v, grid_.FixedCols()));
+      // Where a person scrolled stays, also past the model's far right.
+      sidewaysFor_ = grid_.LeftCol();
+    });
+    connect(table_->horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+      sidewaysFor_ = -1;
+      SyncScroll();
+    });
     table_->setItemDelegate(new CellEditorDelegate(table_, [this](int shift) { EnterAfterEdit(shift); }));
     // Which cells take an editor is the model's option, asked per cell.
     table_->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
@@ -243,6 +256,13 @@ class GridView : public ControlView {
     bool taken = ControlView::eventFilter(obj, e);
     --keys_;
     return taken;
+  }
+
+  // Left, Right, Home and End are the model's (a row-select grid scrolls
+  // sideways on them); the table's own moves would go to another column.
+  bool TakesKey(int virtualKey, int) override {
+    return virtualKey == ui::kKeyLeft || virtualKey == ui::kKeyRight || virtualKey == ui::kKeyHome ||
+           virtualKey == ui::kKeyEnd;
   }
 
   void CellChanged(ui::Control&, int col, int row) override { model_.Cell(col, row); }
@@ -383,6 +403,24 @@ class GridView : public ControlView {
       used += table_->rowHeight(top - 1);
     if (top > grid_.TopRow()) SetTopRow(top);
   }
+  // A current column that moved comes into sight sideways, whole where it fits.
+  void ShowCol(int col) {
+    if (col < grid_.FixedCols() || col >= grid_.ColCount() || !table_->isVisible()) return;
+    if (col < grid_.LeftCol()) return SetLeftCol(col);
+    const int room = table_->viewport()->width();
+    int left = col;
+    for (int used = table_->columnWidth(col); left > grid_.LeftCol() && used + table_->columnWidth(left - 1) <= room;
+         --left)
+      used += table_->columnWidth(left - 1);
+    if (left > grid_.LeftCol()) SetLeftCol(left);
+  }
+  void SetLeftCol(int left) {
+    left = std::min(left, grid_.ColCount() - 1);
+    if (left < 0 || left == grid_.LeftCol()) return;
+    scrolling_ = true;
+    grid_.SetLeftCol(left);
+    scrolling_ = false;
+  }
   void SetTopRow(int top) {
     top = std::min(top, grid_.RowCount() - 1);
     if (top < 0 || top == grid_.TopRow()) return;
@@ -390,7 +428,24 @@ class GridView : public ControlView {
     grid_.SetTopRow(top);
     scrolling_ = false;
   }
+  // The first column shown is the left column; the fixed columns scroll
+  // away with the others, so only a grid at its far left shows them. The
+  // model's far right (the last column whole at its width) is the bar's
+  // end, whatever the view's frame and bar take of that width.
+  void SyncSideways() {
+    QScrollBar* bar = table_->horizontalScrollBar();
+    const int left = grid_.LeftCol(), fixed = grid_.FixedCols();
+    if (left == sidewaysFor_) return;
+    sidewaysFor_ = left;
+    const int want = left <= fixed ? 0 : left >= grid_.LastLeftCol() ? bar->maximum() : left;
+    if (bar->value() == want) return;
+    bool was = scrolling_;
+    scrolling_ = true;
+    bar->setValue(want);
+    scrolling_ = was;
+  }
   void SyncScroll() {
+    SyncSideways();
     const int want = std::max(0, grid_.TopRow() - grid_.FixedRows());
     QScrollBar* bar = table_->verticalScrollBar();
     if (bar->value() == want) return;
@@ -423,6 +478,11 @@ class GridView : public ControlView {
         shownRow_ = grid_.Row();
         if (!scrolling_) ShowCurrentRow();
       }
+      // A row-select grid's column is not shown by itself: its keys scroll.
+      if (grid_.Col() != shownCol_) {
+        shownCol_ = grid_.Col();
+        if (!scrolling_ && !grid_.RowSelect()) ShowCol(grid_.Col());
+      }
     }
     if (!scrolling_) SyncScroll();
     syncing = was;
@@ -442,7 +502,7 @@ class GridView : public ControlView {
   GridModel model_;
   PressWatch press_;
   QTableView* fixed_ = nullptr;
-  int choices_ = 0, keys_ = 0, shownRow_ = -1;
+  int choices_ = 0, keys_ = 0, shownRow_ = -1, shownCol_ = -1, sidewaysFor_ = -1;
   bool scriptedEdit_ = false, scrolling_ = false;
 };
 
