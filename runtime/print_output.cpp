@@ -82,6 +82,8 @@ int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view ba
 bool PrintTemplateShown(std::u16string_view baseName, const shell::Opening& opening, int* result) {
   if (result) *result = 0;
   if (fs::FileExists(PrintShownMark(baseName))) return true;
+  // An office whose macros are blocked never leaves the mark.
+  if (opening.DocumentTaken()) return true;
   if (!opening.Ended()) return false;
   if (result) *result = opening.Result();
   return true;

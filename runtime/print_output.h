@@ -51,9 +51,11 @@ inline constexpr int kPrintStartLimitMs = 90000;
 // The shell's result; `opening` follows the opener afterwards.
 int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind,
                        shell::Opening* opening);
-// Whether the print's office window is there: the mark left, or the opener
-// ended (a running office took the document, or it gave up: `result` is
-// then the opener's). False while the office still starts.
+// Whether the office suite is there for the print: the mark left, the
+// office has opened the template (Opening::DocumentTaken: also when it
+// will not run the macro, which then never marks), or the opener ended (a
+// running office took the document, or it gave up: `result` is then the
+// opener's). False while the office still starts.
 bool PrintTemplateShown(std::u16string_view baseName, const shell::Opening& opening, int* result);
 
 }  // namespace runtime

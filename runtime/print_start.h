@@ -4,6 +4,7 @@
 // the print again.
 #pragma once
 #include <chrono>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -13,7 +14,8 @@
 namespace runtime {
 
 // Opens the template (StartPrintTemplate) and waits with the hourglass
-// until PrintTemplateShown, at most kPrintStartLimitMs. The program's events
+// until PrintTemplateShown, at most kPrintStartLimitMs: while the office
+// starts, not once it has the print's document, whatever its macros do. The program's events
 // are handled meanwhile, so its windows are drawn; the handler that asked
 // for the print is still running then, so the same print asked for again is
 // refused (Application::Invoke). A close the system asks for (a log-out)
@@ -35,6 +37,25 @@ inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFo
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return 0;
+}
+
+// The end every print shares once its data is written (`written`: the
+// writer's result): a result other than 0 shows kNoPrintDataMessage with
+// it and opens nothing; otherwise `macroMessage` (run the template's
+// macro), then the template opened with the hourglass (above), and
+// "<template> を開けませんでした！" when that failed. `written`, or the
+// open's result.
+inline int FinishPrint(ui::Application& app, int written, std::u16string_view macroMessage,
+                       std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind) {
+  if (written != 0) {
+    const std::string code = std::to_string(written);
+    app.ShowMessage(std::u16string(kNoPrintDataMessage) + std::u16string(code.begin(), code.end()));
+    return written;
+  }
+  app.ShowMessage(macroMessage);
+  const int rc = OpenPrintTemplate(app, programFolder, baseName, spreadsheetKind);
+  if (rc != 0) app.ShowMessage(PrintTemplateName(baseName, spreadsheetKind) + std::u16string(kNotOpenedSuffix));
+  return rc;
 }
 
 }  // namespace runtime

@@ -1,10 +1,13 @@
 #include "runtime/print_output.h"
+#include "runtime/print_start.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "platform/ui/application.h"
 #include "testkit/bytes.h"
+#include "testkit/office_stand_in.h"
 #include "testkit/temp_drive.h"
 
 namespace runtime {
@@ -44,6 +47,24 @@ TEST(PrintOutput, TemplateNamesAndTodayText) {
   EXPECT_EQ(PrintTemplateName(u"BX4fpmoku", 0), u"BX4fpmoku.xls");
   EXPECT_EQ(PrintTemplateName(u"BX4fpsyosiken", -1), u"BX4fpsyosiken.xls");
   EXPECT_EQ(TodayTextOf({2021, 4, 5, 0, 0, 0, 0, 0}), u"2021/4/5");
+}
+
+// An office whose macros are blocked never marks a print shown, and an
+// office the print started runs on: the print's wait ends once the office
+// has the print's document, and the next print starts at once.
+TEST(PrintStart, TheWaitEndsOnceTheOfficeHasTheDocumentThoughItNeverMarks) {
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office(drive.Root() / "office");
+  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+  office.OpenTheDocument();
+  ui::Application app;
+  for (int print = 1; print <= 2; ++print) {
+    EXPECT_EQ(OpenPrintTemplate(app, u"D:\\BX41\\Bin", u"BX4fpsougo", 1), 0);
+    EXPECT_EQ(office.Starts(), print);
+    EXPECT_EQ(office.Ended(), 0) << "the wait ended with the office's program, not with its document";
+    EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+  }
+  EXPECT_FALSE(drive.Exists(u"C:\\BX4FPTMP\\BX4fpsougo.opened"));
 }
 
 }  // namespace
