@@ -15,12 +15,13 @@ namespace runtime {
 
 // Opens the template (StartPrintTemplate) and waits with the hourglass
 // until PrintTemplateShown, at most kPrintStartLimitMs: while the office
-// starts, not once it has the print's document, whatever its macros do. The program's events
-// are handled meanwhile, so its windows are drawn; the handler that asked
-// for the print is still running then, so the same print asked for again is
-// refused (Application::Invoke). A close the system asks for (a log-out)
-// ends the wait at once: the program's close waits for this handler. The
-// shell's result, or the opener's when it gave up while the office started.
+// starts, not once it has the print's document, whatever its macros do.
+// The program's events are handled meanwhile, so its windows are drawn;
+// the handler that asked for the print is still running then, so the same
+// print asked for again is refused (Application::Invoke). A close the
+// system asks for (a log-out) ends the wait at once: the program's close
+// waits for this handler. The shell's result, or the opener's when it gave
+// up while the office started.
 inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, std::u16string_view baseName,
                              int spreadsheetKind) {
   ui::BusyCursor busy(app);
