@@ -1121,14 +1121,8 @@ void TSiryouDialog::BprintClick() {
     ui::BusyCursor busy(App());
     rc = WriteHoldingsList(kHoldingsPrintData, kCataloguePrintData, columns_, Output(), head, log);
   }
-  if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
-    return;
-  }
-  App().ShowMessage(kCataloguePrintMessage);
-  const int kind = main.Skeleton().Values().SpreadsheetKind;
-  if (runtime::OpenPrintTemplate(App(), main.Lsyspath.Caption(), kCatalogueTemplateBase, kind) != 0)
-    App().ShowMessage(runtime::PrintTemplateName(kCatalogueTemplateBase, kind) + std::u16string(runtime::kNotOpenedSuffix));
+  runtime::FinishPrint(App(), rc, kCataloguePrintMessage, main.Lsyspath.Caption(), kCatalogueTemplateBase,
+                       main.Skeleton().Values().SpreadsheetKind);
 }
 
 void TSiryouDialog::LfpdownloadClick() { Main().N24Click(); }

@@ -684,14 +684,8 @@ void TMainForm::BprintClick() {
     rc = WriteCatalogueList(kPrintData, mode_.simpleLayout, kCataloguePrintData, Head(), GridRows(),
                             Skeleton().Services().log);
   }
-  if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
-    return;
-  }
-  App().ShowMessage(kCataloguePrintMessage);
-  const int kind = Skeleton().Values().SpreadsheetKind;
-  if (runtime::OpenPrintTemplate(App(), Lsyspath.Caption(), kCatalogueTemplateBase, kind) != 0)
-    App().ShowMessage(runtime::PrintTemplateName(kCatalogueTemplateBase, kind) + std::u16string(runtime::kNotOpenedSuffix));
+  runtime::FinishPrint(App(), rc, kCataloguePrintMessage, Lsyspath.Caption(), kCatalogueTemplateBase,
+                       Skeleton().Values().SpreadsheetKind);
 }
 
 void TMainForm::N24Click() {

@@ -935,19 +935,12 @@ void TMainForm::PrintBorrowed(bool list) {
     ui::BusyCursor busy(App());
     rc = WriteBorrowedPrintData(list, kPrintDataFile, head, voucher, kBorrowedListFile, Skeleton().Services().log);
   }
-  if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
-    return;
-  }
-  OpenTemplate(kMacroMessage);
+  OpenTemplate(kMacroMessage, rc);
 }
 
-void TMainForm::OpenTemplate(std::u16string_view message) {
-  fs::SetCurrentDirectory(Lsyspath.Caption());
-  App().ShowMessage(message);
-  if (runtime::OpenPrintTemplate(App(), Lsyspath.Caption(), kPrintTemplateBase, state_.spreadsheetKind) != 0)
-    App().ShowMessage(runtime::PrintTemplateName(kPrintTemplateBase, state_.spreadsheetKind) +
-                      std::u16string(runtime::kNotOpenedSuffix));
+void TMainForm::OpenTemplate(std::u16string_view message, int written) {
+  if (written == 0) fs::SetCurrentDirectory(Lsyspath.Caption());
+  runtime::FinishPrint(App(), written, message, Lsyspath.Caption(), kPrintTemplateBase, state_.spreadsheetKind);
 }
 
 void CreateForms(ui::Application& app) { runtime::CreateForms<TMainForm, TKasiDialog>(app); }

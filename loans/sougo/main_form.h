@@ -70,8 +70,9 @@ class TMainForm : public runtime::MenuMainForm {
   void LoadPartnerSchools();
   // Printing: kind 0 the voucher, 1 the list.
   void PrintBorrowed(bool list);
-  // Opens the template after the print data is written.
-  void OpenTemplate(std::u16string_view message);
+  // The print's end once its data is written (`written`: the writer's
+  // result): the program folder current, then runtime::FinishPrint.
+  void OpenTemplate(std::u16string_view message, int written = 0);
 
   // Handlers.
   void BgroupClick();

@@ -1,5 +1,6 @@
 #include "platform/shell/open.h"
 
+#include <sys/inotify.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -40,6 +41,41 @@ int Opening::Result() const {
   if (!state_) return 0;
   std::lock_guard<std::mutex> guard(state_->mutex);
   return state_->done && state_->code != 0 ? kCannotOpen : 0;
+}
+
+// An inotify watch of the document's opens, set before the opener starts:
+// this program never opens the document itself, so any open is the office's.
+struct Opening::DocumentWatch {
+  explicit DocumentWatch(int fd) : fd(fd) {}
+  ~DocumentWatch() {
+    if (fd >= 0) close(fd);
+  }
+  DocumentWatch(const DocumentWatch&) = delete;
+  DocumentWatch& operator=(const DocumentWatch&) = delete;
+  std::mutex mutex;
+  int fd;
+  bool taken = false;
+};
+
+bool Opening::DocumentTaken() const {
+  if (!document_) return false;
+  std::lock_guard<std::mutex> guard(document_->mutex);
+  while (!document_->taken && document_->fd >= 0) {
+    alignas(inotify_event) char events[4096];
+    const ssize_t n = read(document_->fd, events, sizeof events);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at + ssize_t(sizeof(inotify_event)) <= n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+      // A lost event (the queue overflowed) was an open as well.
+      if (event->mask & (IN_OPEN | IN_Q_OVERFLOW)) document_->taken = true;
+      at += ssize_t(sizeof(inotify_event) + event->len);
+    }
+  }
+  if (document_->taken && document_->fd >= 0) {
+    close(document_->fd);
+    document_->fd = -1;
+  }
+  return document_->taken;
 }
 
 namespace {
@@ -189,7 +225,10 @@ std::vector<std::u16string> FileOpener(const sfs::path& file) {
 // The command that opens an office document as a new document of its own:
 // the configured opener, else the office suite's program with "-n" and a
 // Japanese interface, else what FileOpener gives (the file itself).
-std::vector<std::u16string> NewDocumentOpener(const sfs::path& file) {
+// `isOffice` tells whether it is the office's program (or the configured
+// opener): xdg-open reads the file itself to find its type.
+std::vector<std::u16string> NewDocumentOpener(const sfs::path& file, bool* isOffice) {
+  *isOffice = true;
   if (std::vector<std::u16string> configured = ConfiguredOpener(); !configured.empty()) return configured;
   std::vector<std::u16string> argv;
   std::error_code ec;
@@ -198,7 +237,10 @@ std::vector<std::u16string> NewDocumentOpener(const sfs::path& file) {
   if (!OfficeType(file).empty()) {
     if (const std::string program = OfficeProgram(); !program.empty()) office = {text::FromUtf8(program), u"-n"};
   }
-  if (office.empty()) office = FileOpener(file);
+  if (office.empty()) {
+    *isOffice = false;
+    office = FileOpener(file);
+  }
   if (office.empty()) return {};
   // env would take a program path holding "=" for an assignment.
   if (!env.empty() && text::ToUtf8(office.front()).find('=') == std::string::npos) {
@@ -313,8 +355,19 @@ int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb, Open
   if (IsWebAddress(target)) return kRefusedAddress;
   const std::optional<std::filesystem::path> host = DocumentFile(target);
   if (!host) return kNotFound;
-  std::vector<std::u16string> argv = NewDocumentOpener(*host);
+  bool office = false;
+  std::vector<std::u16string> argv = NewDocumentOpener(*host, &office);
   if (argv.empty()) return kCannotOpen;
+  // Watched from before the start, so that no open of the office is missed;
+  // without a watch (the system's limit reached) the caller waits as before.
+  if (opening && office) {
+    const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd >= 0 && inotify_add_watch(fd, host->c_str(), IN_OPEN) >= 0) {
+      opening->WatchDocument(std::make_shared<Opening::DocumentWatch>(fd));
+    } else if (fd >= 0) {
+      close(fd);
+    }
+  }
   argv.push_back(text::FromUtf8(host->string()));
   return StartOpener(argv, opening);
 }

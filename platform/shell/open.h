@@ -45,11 +45,23 @@ class Opening {
   // Its end: 0, or kCannotOpen for an opener that ended non-zero. 0 while
   // it still runs.
   int Result() const;
-  // Internal: the state the opener's thread sets.
+  // True once another process has opened the document since the open
+  // started: the office suite is up (its splash on the screen) and loads
+  // it, whether or not its macros may run then, while the office's program
+  // may run on for as long as the office does. Only
+  // an open as a new document by the office's own program (or a configured
+  // opener) is watched so; false for any other.
+  bool DocumentTaken() const;
+  struct DocumentWatch;
+  // Internal: the state the opener's thread sets, and the document's watch.
   void Watch(std::shared_ptr<State> state) { state_ = std::move(state); }
+  void WatchDocument(std::shared_ptr<DocumentWatch> watch) { document_ = std::move(watch); }
 
  private:
   std::shared_ptr<State> state_;
+  // Not the thread's: the watch ends with the last copy of this Opening,
+  // not with an office that may run all day.
+  std::shared_ptr<DocumentWatch> document_;
 };
 
 // Opens an office document for one print as a new document of its own made
@@ -63,7 +75,8 @@ class Opening {
 // `opening` is given the call returns once the opener is started, without
 // Open's wait, and `opening` follows it (an opener that gives up at once
 // shows there; the office's program ends once a running office has taken
-// the document, or with the office when it started one).
+// the document, or with the office when it started one: DocumentTaken
+// tells the office's start from then on).
 int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb = u"Open", Opening* opening = nullptr);
 
 // The environment assignments (NAME=value) that give the office suite a

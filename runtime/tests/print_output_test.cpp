@@ -1,10 +1,15 @@
 #include "runtime/print_output.h"
+#include "runtime/print_start.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
+#include "platform/ui/application.h"
 #include "testkit/bytes.h"
+#include "testkit/office_stand_in.h"
 #include "testkit/temp_drive.h"
 
 namespace runtime {
@@ -44,6 +49,44 @@ TEST(PrintOutput, TemplateNamesAndTodayText) {
   EXPECT_EQ(PrintTemplateName(u"BX4fpmoku", 0), u"BX4fpmoku.xls");
   EXPECT_EQ(PrintTemplateName(u"BX4fpsyosiken", -1), u"BX4fpsyosiken.xls");
   EXPECT_EQ(TodayTextOf({2021, 4, 5, 0, 0, 0, 0, 0}), u"2021/4/5");
+}
+
+// An office whose macros are blocked never marks a print shown, and an
+// office the print started runs on: the print's wait ends a while after the
+// office has the print's document, not after the whole start limit.
+TEST(PrintStart, TheWaitEndsOnceTheOfficeHasTheDocumentThoughItNeverMarks) {
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office(drive.Root() / "office");
+  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+  office.OpenTheDocument();
+  ui::Application app;
+  for (int print = 1; print <= 2; ++print) {
+    EXPECT_EQ(OpenPrintTemplate(app, u"D:\\BX41\\Bin", u"BX4fpsougo", 1), 0);
+    EXPECT_EQ(office.Starts(), print);
+    EXPECT_EQ(office.Ended(), 0) << "the wait ended with the office's program, not with its document";
+    EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+  }
+  EXPECT_FALSE(drive.Exists(u"C:\\BX4FPTMP\\BX4fpsougo.opened"));
+}
+
+// An office that runs the macro marks the print shown a moment after it has
+// opened the document: the wait holds until then, so a next print cannot
+// write over the data the first sheet has still to read.
+TEST(PrintStart, AfterTheOfficeHasTheDocumentTheWaitHoldsForItsMacrosMark) {
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office(drive.Root() / "office");
+  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+  office.OpenTheDocument();
+  std::thread macro([&] {
+    for (int i = 0; i < 3000 && office.Starts() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    drive.WriteBytes(u"C:\\BX4FPTMP\\BX4fpsougo.opened", "");
+  });
+  ui::Application app;
+  EXPECT_EQ(OpenPrintTemplate(app, u"D:\\BX41\\Bin", u"BX4fpsougo", 1), 0);
+  EXPECT_TRUE(drive.Exists(u"C:\\BX4FPTMP\\BX4fpsougo.opened")) << "the wait ended before the macro's mark";
+  macro.join();
+  office.LetGo();
 }
 
 }  // namespace

@@ -585,15 +585,9 @@ void TSyousaiDialog::BprintClick() {
     rc = WriteDetailFile(1, kPrintDataPath);
     BackToProgramFolder();
   }
-  if (rc != 0) {
-    App().ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(rc));
-    return;
-  }
-  App().ShowMessage(kDetailPrintMessage);
-  const int kind = Main().Skeleton().Values().SpreadsheetKind;
-  if (runtime::OpenPrintTemplate(App(), Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
-    App().ShowMessage(std::u16string(PrintTemplateName(kTemplateBase, kind)) + std::u16string(kNotOpenedSuffix));
-  BackToProgramFolder();
+  runtime::FinishPrint(App(), rc, kDetailPrintMessage, Main().Lsyspath.Caption(), kTemplateBase,
+                       Main().Skeleton().Values().SpreadsheetKind);
+  if (rc == 0) BackToProgramFolder();
 }
 
 void TSyousaiDialog::LdownmacroClick() {

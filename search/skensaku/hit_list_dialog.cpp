@@ -273,14 +273,8 @@ void TItiranDialog::BprintClick() {
     ui::BusyCursor busy(App());
     rc = WriteHitListFile(1, kPrintDataPath);
   }
-  if (rc != 0) {
-    App().ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(rc));
-    return;
-  }
-  App().ShowMessage(kHitListPrintMessage);
-  const int kind = Main().Skeleton().Values().SpreadsheetKind;
-  if (runtime::OpenPrintTemplate(App(), Main().Lsyspath.Caption(), kTemplateBase, kind) < 0)
-    App().ShowMessage(std::u16string(PrintTemplateName(kTemplateBase, kind)) + std::u16string(kNotOpenedSuffix));
+  runtime::FinishPrint(App(), rc, kHitListPrintMessage, Main().Lsyspath.Caption(), kTemplateBase,
+                       Main().Skeleton().Values().SpreadsheetKind);
 }
 
 void TItiranDialog::BupClick() { SGitiran.SetTopRow(std::max(0, SGitiran.TopRow() - 20)); }

@@ -31,6 +31,7 @@
 #include "platform/proc/spawn.h"
 #include "platform/text/unicode.h"
 #include "testkit/form_program.h"
+#include "testkit/office_stand_in.h"
 #include "testkit/qt_view.h"
 
 namespace catalogue::siryou {
@@ -358,24 +359,14 @@ class QtOfficePrint : public QtHoldingsDialogTest {
   QtOfficePrint() : QtHoldingsDialogTest(true) {}
   ~QtOfficePrint() override { proc::SetChildVariable("BX41_OPENER", std::nullopt); }
   std::filesystem::path Host(std::u16string_view win) const { return p.drive.Host(win); }
-  int Starts() const {
-    std::ifstream in(p.drive.Root() / "starts");
-    int n = 0;
-    for (std::string line; std::getline(in, line);) ++n;
-    return n;
-  }
+  int Starts() const { return office ? office->Starts() : 0; }
   static bool Hourglass() {
     return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
   }
   // The opener stands in for the office: it notes its start and runs until
   // the test lets it go (a file "go"). The catalogue's template is there.
   bool OfficeStandIn() {
-    const std::filesystem::path root = p.drive.Root(), opener = root / "office";
-    std::ofstream(opener) << "#!/bin/sh\necho \"$@\" >> '" << (root / "starts").string()
-                          << "'\ni=0\nwhile [ ! -e '" << (root / "go").string()
-                          << "' ] && [ $i -lt 1200 ]; do sleep 0.05; i=$((i+1)); done\n";
-    std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
-    proc::SetChildVariable("BX41_OPENER", opener.string());
+    office.emplace(p.drive.Root());
     return fs::WriteFile(form->Lsyspath.Caption() + u"\\BX4fpmoku.ods", "PK") == 0;
   }
   // A person's 抽出実行, then 印刷 with OK in the notice box, until the
@@ -393,6 +384,8 @@ class QtOfficePrint : public QtHoldingsDialogTest {
     QWidget* w = testkit::QtWindow("TMainForm");
     return w ? w->findChild<QPushButton*>(name) : nullptr;
   }
+
+  std::optional<testkit::OfficeStandIn> office;
 };
 
 // 印刷 with the office suite still starting: the hourglass from the
@@ -422,6 +415,47 @@ TEST_F(QtOfficePrint, ThePrintShowsTheHourglassUntilTheOfficeIsThereAndASecondCl
   std::ofstream(root / "go").close();
   EXPECT_EQ(Starts(), 1);
   EXPECT_EQ(shown.size(), 1u) << "no failure told";
+}
+
+// An office whose macros are blocked never marks the print shown, and the
+// office it started runs on: a while after it has the print's document,
+// the hourglass ends and the person's next 印刷 (Enter on the button that
+// has the keyboard) starts the next print, not after the whole wait.
+TEST_F(QtOfficePrint, OnceTheOfficeHasTheDocumentTheNextPrintStartsThoughItsMacroNeverRuns) {
+  ASSERT_TRUE(OfficeStandIn());
+  std::vector<std::string> shown;
+  testkit::QtBoxAnswerer answerer(shown);
+  steps = UntilTheOfficeStarts();
+  steps.insert(steps.end(), {
+      // Still starting: the next click waits (the view hands it on from
+      // the loop, so it is seen at the next step).
+      [&] { return QTest::mouseClick(MainButton("Bprint"), Qt::LeftButton), true; },
+      [&] {
+        EXPECT_EQ(Starts(), 1);
+        EXPECT_TRUE(Hourglass());
+        return office->OpenTheDocument(), true;
+      },
+      [&] { return !Hourglass(); },
+      // The person comes back to the catalogue's window.
+      [&] { return testkit::QtWindow("TMainForm")->activateWindow(), true; },
+      [&] { return QApplication::focusWidget() != nullptr; },
+      [&] {
+        EXPECT_EQ(office->Ended(), 0) << "the office runs on";
+        EXPECT_FALSE(p.drive.Exists(u"C:\\BX4FPTMP\\BX4fpmoku.opened"));
+        EXPECT_EQ(FocusName(), "Bprint");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        return true;
+      },
+      [&] { return Starts() == 2; },
+  });
+  ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); }))
+      << "stopped at step " << at << ", starts " << Starts() << ", boxes " << shown.size();
+  // The second print's wait ends the same way.
+  EXPECT_TRUE(testkit::WaitForQt([&] { return !Hourglass(); }));
+  EXPECT_EQ(office->Ended(), 0) << "both prints' office still up";
+  EXPECT_EQ(shown.size(), 2u) << "the note of each print, no failure told";
+  Shoot("second-print", form);
+  office->LetGo();
 }
 
 // A log-out while the office suite still starts: the hourglass ends at once

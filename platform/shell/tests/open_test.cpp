@@ -329,6 +329,43 @@ TEST_F(OpenTest, AWatchedOpenLeavesAnOpenerThatGivesUpAtOnceToItsWatch) {
   EXPECT_EQ(kCannotOpen, opening.Result());
 }
 
+// An office that it starts itself keeps the office's program running: its
+// open of the document is what tells that the office is up. The document
+// read before the start counts for nothing, and an open that is not
+// watched never tells it.
+TEST_F(OpenTest, TheOfficeOpeningTheDocumentIsSeenWhileItsProgramRunsOn) {
+  const std::filesystem::path sheet = temp_ / "drive" / "BX41" / "Bin" / "BX4fpmoku.ods";
+  std::filesystem::create_directories(sheet.parent_path());
+  std::ofstream(sheet) << "PK";
+  const std::filesystem::path opener = temp_ / "office", open = temp_ / "open", go = temp_ / "go";
+  std::ofstream(opener) << "#!/bin/sh\nwhile [ ! -e '" << open.string() << "' ]; do sleep 0.05; done\n: < \"$1\"\n"
+                        << "while [ ! -e '" << go.string() << "' ]; do sleep 0.05; done\n";
+  chmod(opener.c_str(), 0755);
+  ScopedEnv env("BX41_OPENER", opener.c_str());
+  Opening opening;
+  EXPECT_FALSE(opening.DocumentTaken());
+  ASSERT_EQ(0, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpmoku.ods", u"Open", &opening));
+  EXPECT_FALSE(opening.DocumentTaken());
+  std::ofstream(open) << "";
+  for (int i = 0; i < 3000 && !opening.DocumentTaken(); ++i) usleep(10000);
+  EXPECT_TRUE(opening.DocumentTaken());
+  EXPECT_FALSE(opening.Ended());
+  const Opening copy = opening;
+  EXPECT_TRUE(copy.DocumentTaken()) << "told once, kept";
+  std::ofstream(go) << "";
+  for (int i = 0; i < 3000 && !opening.Ended(); ++i) usleep(10000);
+  EXPECT_TRUE(opening.Ended());
+  EXPECT_EQ(0, opening.Result());
+
+  // A new open starts a new watch: the earlier open is not this one's.
+  std::filesystem::remove(go);
+  ASSERT_EQ(0, OpenAsNewDocument(u"D:\\BX41\\Bin\\BX4fpmoku.ods", u"Open", &opening));
+  for (int i = 0; i < 3000 && !opening.DocumentTaken(); ++i) usleep(10000);
+  EXPECT_TRUE(opening.DocumentTaken());
+  std::ofstream(go) << "";
+  for (int i = 0; i < 3000 && !opening.Ended(); ++i) usleep(10000);
+}
+
 TEST(WebAddressTest, SchemesAreToldFromDrivesAndPaths) {
   const struct {
     std::u16string target;

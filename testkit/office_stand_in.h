@@ -1,0 +1,32 @@
+// An opener that stands in for the office suite in the print-wait tests
+// (BX41_OPENER): it notes each start, opens the document it is given once
+// the test lets it (as an office that is up loads it, its macros blocked:
+// no mark), and runs until the test lets it go, as an office that it
+// started itself runs. At most a minute, so a failing test still ends.
+#pragma once
+#include <filesystem>
+
+namespace testkit {
+
+class OfficeStandIn {
+ public:
+  // The stand-in's files in `folder`; BX41_OPENER names it until the end.
+  explicit OfficeStandIn(const std::filesystem::path& folder);
+  ~OfficeStandIn();
+  OfficeStandIn(const OfficeStandIn&) = delete;
+  OfficeStandIn& operator=(const OfficeStandIn&) = delete;
+
+  // How many times it was started.
+  int Starts() const;
+  // From now on each start opens its document (at once, for a later start).
+  void OpenTheDocument() const;
+  // Every start ends.
+  void LetGo() const;
+  // How many starts have ended.
+  int Ended() const;
+
+ private:
+  std::filesystem::path folder_;
+};
+
+}  // namespace testkit
