@@ -121,6 +121,27 @@ class QtHoldingsDialogTest : public ::testing::Test {
     }
     return false;
   }
+  static QTableView* MainGrid() {
+    QWidget* w = testkit::QtWindow("TMainForm");
+    return w ? w->findChild<QTableView*>("SGdata") : nullptr;
+  }
+  // A person's click on a cell, scrolled into view first.
+  static void ClickCell(QTableView* grid, int row, int col) {
+    const QModelIndex cell = grid->model()->index(row, col);
+    grid->scrollTo(cell);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
+  }
+  // From the main form's menu to the holdings dialog, 2001 to 2004 extracted.
+  std::vector<Step> ToTheDialogWith2001To2004() {
+    return {
+      [&] { return QTimer::singleShot(0, [this] { form->N21->UserClick(); }), true; },
+      [&] { return Window() && FocusName() == "Estartnum"; },
+      [&] { return Type("2001"), true; },
+      [&] { return FocusName() == "Eendnum"; },
+      [&] { return Type("2004"), true; },
+      [&] { return dialog->Lselnum.Caption() == u"4"; },
+    };
+  }
   // The texts of column `c` (its heading row included) wider than the
   // column leaves them, 2 pixels in as the view draws a cell.
   static std::vector<std::string> CutTexts(QTableView* grid, int c) {
@@ -214,22 +235,13 @@ TEST_F(QtHoldingsDialogTest, APersonRunsARangeMarksARowTakesItAndAddsOneFromTheS
 // texts show whole.
 TEST_F(QtHoldingsDialogTest, TheFarRightColumnsShowTheirTextsWholeWhereAPersonScrolls) {
   data.Bib(2002, u"00,002002,$T1北の空,$A1大森,$P北書房,$p2019,$b913,$z19cm,$i9784091234567,$j1920093015008,$$");
-  const auto mainGrid = [] {
-    QWidget* w = testkit::QtWindow("TMainForm");
-    return w ? w->findChild<QTableView*>("SGdata") : nullptr;
-  };
-  const auto clickCell = [](QTableView* grid, int row, int col) {
-    const QModelIndex cell = grid->model()->index(row, col);
-    grid->scrollTo(cell);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-  };
   steps = {
-      [&] { return mainGrid() != nullptr; },
+      [&] { return MainGrid() != nullptr; },
       [&] { return PostClick(testkit::QtWindow("TMainForm")->findChild<QPushButton*>("Bselect")), true; },
       [&] { return !form->SGdata.Cell(1, 1).empty(); },
-      [&] { return clickCell(mainGrid(), 1, 2), true; },
+      [&] { return ClickCell(MainGrid(), 1, 2), true; },
       [&] {
-        QTableView* grid = mainGrid();
+        QTableView* grid = MainGrid();
         for (int c : {15, 16, 20}) {
           SCOPED_TRACE(c);
           EXPECT_TRUE(ScrollRightTo(grid, c));
@@ -237,13 +249,11 @@ TEST_F(QtHoldingsDialogTest, TheFarRightColumnsShowTheirTextsWholeWhereAPersonSc
         }
         return Shoot("right", form);
       },
-      [&] { return QTimer::singleShot(0, [this] { form->N21->UserClick(); }), true; },
-      [&] { return Window() && FocusName() == "Estartnum"; },
-      [&] { return Type("2001"), true; },
-      [&] { return FocusName() == "Eendnum"; },
-      [&] { return Type("2004"), true; },
-      [&] { return dialog->Lselnum.Caption() == u"4"; },
-      [&] { return clickCell(In<QTableView>("SGdata"), 1, 2), true; },
+  };
+  const std::vector<Step> toDialog = ToTheDialogWith2001To2004();
+  steps.insert(steps.end(), toDialog.begin(), toDialog.end());
+  steps.insert(steps.end(), {
+      [&] { return ClickCell(In<QTableView>("SGdata"), 1, 2), true; },
       [&] {
         QTableView* grid = In<QTableView>("SGdata");
         for (int c : {27, 28, 34}) {
@@ -256,7 +266,7 @@ TEST_F(QtHoldingsDialogTest, TheFarRightColumnsShowTheirTextsWholeWhereAPersonSc
       },
       [&] { return dialog->N2->UserClick(), true; },
       [&] { return !dialog->Visible(); },
-  };
+  });
   ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
   EXPECT_EQ(dialog->SGdata.Cell(27, 2), u"9784091234567");
   EXPECT_EQ(dialog->SGdata.Cell(28, 2), u"1920093015008");
@@ -270,14 +280,6 @@ TEST_F(QtHoldingsDialogTest, TheFarRightColumnsShowTheirTextsWholeWhereAPersonSc
 // keyboard focus is.
 TEST_F(QtHoldingsDialogTest, RowSelectGridsScrollSidewaysByTheKeysWhereTheFocusIs) {
   data.Bib(2002, u"00,002002,$T1北の空,$A1大森,$P北書房,$p2019,$b913,$z19cm,$i9784091234567,$j1920093015008,$$");
-  const auto mainGrid = [] {
-    QWidget* w = testkit::QtWindow("TMainForm");
-    return w ? w->findChild<QTableView*>("SGdata") : nullptr;
-  };
-  const auto clickCell = [](QTableView* grid, int row, int col) {
-    const QModelIndex cell = grid->model()->index(row, col);
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(cell).center());
-  };
   const auto key = [](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key(k), mods);
     QCoreApplication::processEvents();
@@ -319,29 +321,27 @@ TEST_F(QtHoldingsDialogTest, RowSelectGridsScrollSidewaysByTheKeysWhereTheFocusI
     EXPECT_EQ(grid->currentIndex().row(), row);
   };
   steps = {
-      [&] { return mainGrid() != nullptr; },
+      [&] { return MainGrid() != nullptr; },
       [&] { return PostClick(testkit::QtWindow("TMainForm")->findChild<QPushButton*>("Bselect")), true; },
       [&] { return !form->SGdata.Cell(1, 1).empty(); },
-      [&] { return clickCell(mainGrid(), 2, 1), true; },
-      [&] { return QApplication::focusWidget() == mainGrid() && form->SGdata.Row() == 2; },
+      [&] { return ClickCell(MainGrid(), 2, 1), true; },
+      [&] { return QApplication::focusWidget() == MainGrid() && form->SGdata.Row() == 2; },
       [&] {
-        sideways(mainGrid(), form->SGdata, 2);
+        sideways(MainGrid(), form->SGdata, 2);
         Shoot("keys-end", form);
         key(Qt::Key_End, Qt::ControlModifier);
         EXPECT_EQ(form->SGdata.Row(), form->SGdata.RowCount() - 1);
         key(Qt::Key_Home, Qt::ControlModifier);
         EXPECT_EQ(form->SGdata.Row(), 1);
-        EXPECT_EQ(mainGrid()->currentIndex().row(), 1);
+        EXPECT_EQ(MainGrid()->currentIndex().row(), 1);
         key(Qt::Key_Home);
         return Shoot("keys-home", form);
       },
-      [&] { return QTimer::singleShot(0, [this] { form->N21->UserClick(); }), true; },
-      [&] { return Window() && FocusName() == "Estartnum"; },
-      [&] { return Type("2001"), true; },
-      [&] { return FocusName() == "Eendnum"; },
-      [&] { return Type("2004"), true; },
-      [&] { return dialog->Lselnum.Caption() == u"4"; },
-      [&] { return clickCell(In<QTableView>("SGdata"), 2, 1), true; },
+  };
+  const std::vector<Step> toDialog = ToTheDialogWith2001To2004();
+  steps.insert(steps.end(), toDialog.begin(), toDialog.end());
+  steps.insert(steps.end(), {
+      [&] { return ClickCell(In<QTableView>("SGdata"), 2, 1), true; },
       [&] { return FocusName() == "SGdata" && dialog->SGdata.Row() == 2; },
       [&] {
         sideways(In<QTableView>("SGdata"), dialog->SGdata, 2);
@@ -350,7 +350,7 @@ TEST_F(QtHoldingsDialogTest, RowSelectGridsScrollSidewaysByTheKeysWhereTheFocusI
       },
       [&] { return dialog->N2->UserClick(), true; },
       [&] { return !dialog->Visible(); },
-  };
+  });
   ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
 }
 

@@ -565,15 +565,21 @@ class TGridForm : public ui::Form {
   int clicks = 0;
 };
 
+// The form shown and drawn; its grid's view, or null.
+QTableView* ShownGrid(TGridForm& form) {
+  form.Show();
+  QWidget* top = TopLevel("TGridForm");
+  if (!top) return nullptr;
+  auto* table = top->findChild<QTableView*>("SGlist");
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  return table;
+}
+
 TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappingTab) {
   ui::Application app(testkit::MakeQtBackend());
   auto& form = app.CreateForm<TGridForm>();
-  form.Show();
-  QWidget* top = TopLevel("TGridForm");
-  ASSERT_NE(top, nullptr);
-  auto* table = top->findChild<QTableView*>("SGlist");
+  QTableView* table = ShownGrid(form);
   ASSERT_NE(table, nullptr);
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   // A handler's top row scrolls the view; the heading row stays over it.
   form.SGlist.SetTopRow(30);
   EXPECT_EQ(table->verticalScrollBar()->value(), 29);
@@ -590,7 +596,7 @@ TEST(QtGrid, FixedRowsStayTheTopRowIsTheScrollAndKeysMoveWithoutClickingOrTrappi
   form.SGlist.UserSelectRow(11);
   EXPECT_EQ(form.clicks, 1);
   table->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 1000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(table->window(), 1000));
   table->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), table);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
@@ -612,12 +618,8 @@ TEST(QtGrid, TheCurrentCellComesIntoSightSidewaysAndTheLeftColumnIsTheScroll) {
   g.SetRowSelect(false);
   g.SetColCount(12);
   g.SetDefaultColWidth(80);
-  form.Show();
-  QWidget* top = TopLevel("TGridForm");
-  ASSERT_NE(top, nullptr);
-  auto* table = top->findChild<QTableView*>("SGlist");
+  QTableView* table = ShownGrid(form);
   ASSERT_NE(table, nullptr);
-  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
   const auto whole = [table](int c) {
     const int x = table->columnViewportPosition(c);
     return x >= 0 && x + table->columnWidth(c) <= table->viewport()->width();
@@ -628,7 +630,7 @@ TEST(QtGrid, TheCurrentCellComesIntoSightSidewaysAndTheLeftColumnIsTheScroll) {
   g.SetLeftCol(0);
   EXPECT_EQ(table->horizontalScrollBar()->value(), 0);
   table->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(top, 1000));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(table->window(), 1000));
   table->setFocus();
   ASSERT_EQ(QApplication::focusWidget(), table);
   g.UserSelectCell(0, 3);
