@@ -9,6 +9,7 @@
 #include <string_view>
 #include <thread>
 
+#include "platform/text/search.h"
 #include "platform/ui/application.h"
 #include "runtime/print_output.h"
 
@@ -56,8 +57,7 @@ inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFo
 inline int FinishPrint(ui::Application& app, int written, std::u16string_view macroMessage,
                        std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind) {
   if (written != 0) {
-    const std::string code = std::to_string(written);
-    app.ShowMessage(std::u16string(kNoPrintDataMessage) + std::u16string(code.begin(), code.end()));
+    app.ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(written));
     return written;
   }
   app.ShowMessage(macroMessage);
