@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "platform/text/search.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 
 namespace catalogue::siryou {
 namespace {

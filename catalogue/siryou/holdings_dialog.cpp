@@ -11,13 +11,13 @@
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
 #include "platform/ui/application.h"
-#include "runtime/build_check.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/form_resize.h"
-#include "runtime/launch.h"
-#include "runtime/print_output.h"
-#include "runtime/print_start.h"
-#include "runtime/record_state.h"
+#include "runtime/web/build_check.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/launch.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/prints/print_start.h"
+#include "runtime/records/record_state.h"
 
 namespace catalogue::siryou {
 namespace {

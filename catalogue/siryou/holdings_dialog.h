@@ -19,8 +19,8 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/resize_tables.h"
-#include "runtime/window_state.h"
+#include "runtime/frame/resize_tables.h"
+#include "runtime/frame/window_state.h"
 
 namespace catalogue::siryou {
 

@@ -5,12 +5,12 @@
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/open.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/launch.h"
-#include "runtime/print_output.h"
-#include "runtime/print_start.h"
-#include "runtime/record_state.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/launch.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/prints/print_start.h"
+#include "runtime/records/record_state.h"
 #include "platform/text/search.h"
 
 namespace catalogue::siryou {

@@ -24,9 +24,9 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/control_record.h"
-#include "runtime/menu_form.h"
-#include "runtime/resize_tables.h"
+#include "runtime/records/control_record.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace catalogue::siryou {
 

@@ -6,10 +6,10 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/lock_file.h"
-#include "runtime/record_state.h"
-#include "runtime/result.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/result.h"
 
 namespace catalogue::siryou {
 namespace {

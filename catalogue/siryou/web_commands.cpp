@@ -6,7 +6,7 @@
 #include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/web_publication.h"
 #include "platform/fs/files.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 
 namespace catalogue::siryou {
 

@@ -6,9 +6,9 @@
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/ui/application.h"
-#include "runtime/build_check.h"
-#include "runtime/print_output.h"
-#include "runtime/program_skeleton.h"
+#include "runtime/web/build_check.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/frame/program_skeleton.h"
 
 namespace catalogue::siryou {
 namespace {

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "platform/text/search.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_address.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_address.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace convert {
 

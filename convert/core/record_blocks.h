@@ -12,8 +12,8 @@
 
 #include "convert/core/steps.h"
 #include "platform/fs/files.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/control_record.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/control_record.h"
 
 namespace convert {
 

@@ -8,7 +8,7 @@
 #include "convert/core/run_state.h"
 #include "convert/tests/record_bytes.h"
 #include "convert/v4/catalogue_steps.h"
-#include "runtime/catalogue_record.h"
+#include "runtime/records/catalogue_record.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

@@ -17,7 +17,7 @@
 #include "platform/fs/drive_map.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/index_tree.h"
+#include "runtime/index/index_tree.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 

@@ -8,10 +8,10 @@
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/arrival_lists.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/control_record.h"
-#include "runtime/little_endian.h"
+#include "runtime/records/arrival_lists.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/control_record.h"
+#include "runtime/files/little_endian.h"
 
 namespace convert::v32 {
 

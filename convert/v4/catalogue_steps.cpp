@@ -9,10 +9,10 @@
 #include "convert/v4/catalogue.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
-#include "runtime/arrival_lists.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/control_record.h"
+#include "runtime/records/arrival_lists.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/control_record.h"
 
 namespace convert::v4 {
 

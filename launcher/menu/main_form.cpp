@@ -9,8 +9,8 @@
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
 
 namespace launcher::menu {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 
 namespace launcher::menu {
 

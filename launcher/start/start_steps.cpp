@@ -10,11 +10,11 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/borrower_record.h"
-#include "runtime/build_check.h"
-#include "runtime/http_text.h"
-#include "runtime/program_profile.h"
-#include "runtime/settings_readers.h"
+#include "runtime/records/borrower_record.h"
+#include "runtime/web/build_check.h"
+#include "runtime/web/http_text.h"
+#include "runtime/services/program_profile.h"
+#include "runtime/services/settings_readers.h"
 
 namespace launcher::start {
 namespace {

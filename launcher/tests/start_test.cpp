@@ -10,8 +10,8 @@
 
 #include "launcher/start/main_form.h"
 #include "launcher/start/start_steps.h"
-#include "runtime/http_text.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/web/http_text.h"
+#include "runtime/files/setting_scramble.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"

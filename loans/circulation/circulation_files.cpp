@@ -7,7 +7,7 @@
 #include "loans/circulation/school_year.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 
 namespace loans {
 

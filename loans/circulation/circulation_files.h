@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "loans/circulation/circulation_records.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 
 namespace loans {
 

@@ -13,8 +13,8 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans::message {

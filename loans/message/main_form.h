@@ -13,7 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 
 namespace loans::message {
 

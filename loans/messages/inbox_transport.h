@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {

@@ -12,9 +12,9 @@
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/file_rewrite.h"
-#include "runtime/lock_file.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/file_rewrite.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/files/free_text.h"
 
 namespace loans {

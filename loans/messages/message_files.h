@@ -12,7 +12,7 @@
 
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {

@@ -16,12 +16,12 @@
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/string_list.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/launch.h"
-#include "runtime/print_output.h"
-#include "runtime/print_start.h"
-#include "runtime/result.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/launch.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/prints/print_start.h"
+#include "runtime/files/result.h"
 #include "platform/text/search.h"
 
 namespace loans::sougo {

@@ -16,8 +16,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
-#include "runtime/resize_tables.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace loans::sougo {
 

@@ -12,8 +12,8 @@
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
 #include "maintenance/index/tree_names.h"
-#include "runtime/index_tree.h"
-#include "runtime/result.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/files/result.h"
 
 namespace maintenance::index {
 namespace {

@@ -10,11 +10,11 @@
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/build_check.h"
-#include "runtime/control_record.h"
-#include "runtime/launch.h"
-#include "runtime/result.h"
-#include "runtime/settings_readers.h"
+#include "runtime/web/build_check.h"
+#include "runtime/records/control_record.h"
+#include "runtime/frame/launch.h"
+#include "runtime/files/result.h"
+#include "runtime/services/settings_readers.h"
 
 namespace maintenance::index {
 namespace {

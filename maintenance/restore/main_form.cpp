@@ -5,9 +5,9 @@
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
-#include "runtime/start_menu_registry.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
+#include "runtime/services/start_menu_registry.h"
 
 namespace maintenance::restore {
 namespace {

@@ -1,10 +1,10 @@
-#include "runtime/book_loan_state.h"
+#include "runtime/records/book_loan_state.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "runtime/record_address.h"
+#include "runtime/records/record_address.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

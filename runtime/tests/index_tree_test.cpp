@@ -1,4 +1,4 @@
-#include "runtime/index_tree.h"
+#include "runtime/index/index_tree.h"
 
 #include <gtest/gtest.h>
 

@@ -6,10 +6,10 @@
 
 #include "platform/text/unicode.h"
 #include "platform/text/width.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/key_text.h"
-#include "runtime/search_key.h"
-#include "runtime/word_finder.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/key_text.h"
+#include "runtime/index/search_key.h"
+#include "runtime/index/word_finder.h"
 
 namespace runtime {
 namespace {

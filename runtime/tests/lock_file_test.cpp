@@ -1,4 +1,4 @@
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/result.h"
+#include "runtime/files/result.h"
 #include "runtime/tests/services_fixture.h"
 
 namespace runtime {

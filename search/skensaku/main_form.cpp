@@ -4,9 +4,9 @@
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/control_record.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/record_state.h"
+#include "runtime/records/control_record.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/records/record_state.h"
 #include "search/skensaku/search_dictionaries.h"
 #include "platform/text/search.h"
 

@@ -6,8 +6,8 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/region_list.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/records/region_list.h"
+#include "runtime/files/setting_scramble.h"
 
 namespace search::skensaku {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/backup_set.h"
 
 namespace settings {

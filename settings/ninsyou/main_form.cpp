@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/shell/open.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/resize_tables.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace settings::ninsyou {
 namespace {

@@ -6,7 +6,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/region_list.h"
+#include "runtime/records/region_list.h"
 #include "settings/school/sharing_transfers.h"
 #include "settings/school/webkanri_dialog.h"
 

@@ -6,10 +6,10 @@
 #include "platform/net/net_result.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/http_text.h"
-#include "runtime/lock_file.h"
-#include "runtime/settings_readers.h"
+#include "runtime/web/build_check.h"
+#include "runtime/web/http_text.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/services/settings_readers.h"
 #include "settings/files/school_settings.h"
 
 namespace settings::system {

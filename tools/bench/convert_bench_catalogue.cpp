@@ -39,8 +39,8 @@
 #include "platform/fs/files.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/control_record.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/control_record.h"
 
 namespace bench {
 

@@ -36,11 +36,11 @@
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "platform/text/width.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/key_text.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/key_text.h"
 #include "testkit/temp_drive.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/transcript.h"
-#include "runtime/launch.h"
-#include "runtime/program_profile.h"
+#include "runtime/frame/launch.h"
+#include "runtime/services/program_profile.h"
 #include "tools/standin/collection_statistics.h"
 #include "platform/text/search.h"
 

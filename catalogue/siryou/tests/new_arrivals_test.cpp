@@ -13,9 +13,9 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/index_tree.h"
-#include "runtime/lock_file.h"
-#include "runtime/service_profiles.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/services/service_profiles.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

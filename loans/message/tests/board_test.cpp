@@ -15,7 +15,7 @@
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "testkit/form_program.h"
 #include "testkit/local_server.h"
 

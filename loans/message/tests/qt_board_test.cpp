@@ -23,7 +23,7 @@
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "testkit/local_server.h"
 #include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"

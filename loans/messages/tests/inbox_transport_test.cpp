@@ -10,7 +10,7 @@
 
 #include "loans/messages/message_files.h"
 #include "platform/net/net_result.h"
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 

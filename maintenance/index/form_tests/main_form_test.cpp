@@ -17,8 +17,8 @@
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
-#include "runtime/build_check.h"
-#include "runtime/program_profile.h"
+#include "runtime/web/build_check.h"
+#include "runtime/services/program_profile.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {

@@ -11,9 +11,9 @@
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

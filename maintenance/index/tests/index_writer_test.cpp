@@ -19,8 +19,8 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/index_tree.h"
-#include "runtime/result.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/files/result.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

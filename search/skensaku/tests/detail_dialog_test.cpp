@@ -2,7 +2,7 @@
 // fields a record fills, the loan panel and the number panel.
 #include "search/skensaku/detail_dialog.h"
 
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/tests/detail_fixture.h"

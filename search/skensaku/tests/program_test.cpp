@@ -20,11 +20,11 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/index_tree.h"
-#include "runtime/record_address.h"
-#include "runtime/record_state.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/records/record_address.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/tagged_fields.h"
 #include "testkit/program_run.h"
 
 extern "C" char** environ;

@@ -11,7 +11,7 @@
 
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/files/tests/settings_fixture.h"
 
 namespace settings {

@@ -4,7 +4,7 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "settings/files/password_scramble.h"
 #include "settings/files/system_settings.h"
 #include "settings/files/terminal_settings.h"

@@ -25,7 +25,7 @@
 #include "platform/text/unicode.h"
 #include "platform/ui_qt/run_program.h"
 #include "settings/school/main_form.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/school/sharing_transfers.h"
 #include "testkit/bytes.h"
 #include "testkit/local_server.h"

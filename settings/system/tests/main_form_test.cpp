@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "platform/text/unicode.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 #include "settings/files/school_settings.h"
 #include "settings/system/tests/form_fixture.h"
 #include "testkit/bytes.h"
