@@ -75,6 +75,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
 #include "platform/ui/script.h"
+#include "platform/ui_qt/background_show.h"
 #include "platform/ui_qt/system_dialogs.h"
 #include "platform/ui_qt/views/control_view.h"
 
@@ -807,9 +808,11 @@ void FormView::Sync(ui::Aspect aspect) {
       AskedFor(Qt::WindowMaximized);
       showMaximized();
     } else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
-      if (minimized && !minimisedNow) backend.OwnRestore();
+      const bool own = minimized && !minimisedNow;
+      if (own) backend.OwnRestore();
       AskedFor(Qt::WindowNoState);
-      showNormal();
+      if (own && AnotherProgramInFront()) RestoreWithoutFocus(*this);
+      else showNormal();
     }
   }
   syncing = false;
