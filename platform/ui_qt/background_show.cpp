@@ -7,6 +7,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <utility>
+
 namespace ui_qt {
 
 namespace {
@@ -23,12 +25,16 @@ class Waiting : public QObject {
   explicit Waiting(QWidget& window) : QObject(&window), window_(window) {
     setObjectName(QString::fromLatin1(kWaiting));
     window_.installEventFilter(this);
-    if (QWindow* handle = window_.windowHandle()) {
-      handle->installEventFilter(this);
-      handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
-    }
+    if (QWindow* handle = window_.windowHandle()) handle->installEventFilter(this);
     mapWait_.setSingleShot(true);
     QObject::connect(&mapWait_, &QTimer::timeout, this, [this] { Shown(); });
+  }
+  // Before each restore (the window may go back to its icon and come back
+  // again before the person comes to it).
+  void Arm(std::function<void()> shown) {
+    shown_ = false;
+    onShown_ = std::move(shown);
+    if (QWindow* handle = window_.windowHandle()) handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
     mapWait_.start(kMapWaitMs);
   }
 
@@ -51,6 +57,7 @@ class Waiting : public QObject {
       handle->setFlag(Qt::WindowDoesNotAcceptFocus, window_.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
     // The task bar entry asks for the person; activation clears it.
     if (!window_.isActiveWindow()) QApplication::alert(&window_);
+    if (auto shown = std::exchange(onShown_, nullptr)) shown();
   }
   void Done() {
     Shown();
@@ -63,6 +70,7 @@ class Waiting : public QObject {
   QWidget& window_;
   QTimer mapWait_;
   bool shown_ = false;
+  std::function<void()> onShown_;
 };
 
 Waiting* WaitingOf(const QWidget& window) {
@@ -73,8 +81,10 @@ Waiting* WaitingOf(const QWidget& window) {
 
 bool AnotherProgramInFront() { return QGuiApplication::applicationState() != Qt::ApplicationActive; }
 
-void RestoreWithoutFocus(QWidget& window) {
-  if (!WaitingOf(window)) new Waiting(window);
+void RestoreWithoutFocus(QWidget& window, std::function<void()> shown) {
+  Waiting* waiting = WaitingOf(window);
+  if (!waiting) waiting = new Waiting(window);
+  waiting->Arm(std::move(shown));
   window.showNormal();
   // Below the windows the person is using, not over them.
   window.lower();

@@ -7,6 +7,7 @@
 // buttons) activates the window as before. Nothing here fails: a window
 // system that ignores a hint leaves the window as Qt shows it.
 #pragma once
+#include <functional>
 
 class QWidget;
 
@@ -19,8 +20,9 @@ bool AnotherProgramInFront();
 // Restores the minimised top-level `window` to its normal size without
 // taking the keyboard. Until the window system has shown it again the
 // window refuses the focus (WM_HINTS input), then it takes the focus as any
-// window does and is marked as wanting attention until it is activated.
-void RestoreWithoutFocus(QWidget& window);
+// window does and is marked as wanting attention until it is activated;
+// `shown` runs then: an activation from that moment is the person's.
+void RestoreWithoutFocus(QWidget& window, std::function<void()> shown = {});
 
 // Whether the window came back by RestoreWithoutFocus and has not been
 // activated since: a control the program focuses meanwhile takes the

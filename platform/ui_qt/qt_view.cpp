@@ -384,6 +384,9 @@ class QtBackend : public ui::Backend {
   void OwnRestore() {
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
   }
+  // Such a window is back without the focus: a focus from now on is the
+  // person's.
+  void OwnRestoreShown() { ownRestore_->stop(); }
   // The person brought the minimised window back (its task-bar entry): on
   // Windows that activates it. The focus an X window manager gives the
   // window comes before or after the restore, or not at all when the icon
@@ -811,7 +814,7 @@ void FormView::Sync(ui::Aspect aspect) {
       const bool own = minimized && !minimisedNow;
       if (own) backend.OwnRestore();
       AskedFor(Qt::WindowNoState);
-      if (own && AnotherProgramInFront()) RestoreWithoutFocus(*this);
+      if (own && AnotherProgramInFront()) RestoreWithoutFocus(*this, [this] { backend.OwnRestoreShown(); });
       else showNormal();
     }
   }

@@ -5,6 +5,7 @@
 // the X tools are missing or no X server starts here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -236,8 +237,9 @@ TEST_F(BoardAtARealWindow, ARestoreFromTheTaskBarIsDrawnWhileTheNoticeHoldsThenM
 // its icon; the timer's receive finds a message and brings the board back.
 // The keyboard stays with the other window (a key logger, xev): the text
 // typed after the restore reaches it, not the board's controls, and the
-// board's window asks for attention instead (the window manager's
-// demand-attention state or the urgency hint).
+// board's window comes back below it and asks for attention instead (the
+// window manager's demand-attention state or the urgency hint). The
+// person's own return to the board still gives it the keyboard.
 TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFront) {
   if (x.Run("command -v xev").empty()) GTEST_SKIP() << "xev (x11-utils) not installed (scripts/install-deps)";
   const sfs::path arrived = drive.Root() / "arrived", done = drive.Root() / "done";
@@ -259,8 +261,9 @@ TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFron
     return log.find("keysym " + keysym) != std::string::npos;
   };
   const auto focused = [&] { return x.Run("xdotool getwindowfocus").find(other) != std::string::npos; };
-  bool before = false, back = false, after = false, stillFocused = false, attention = false;
+  bool before = false, back = false, after = false, stillFocused = false, attention = false, answered = false;
   std::string focusAfter, hints, state;
+  std::vector<std::string> stacking;
   if (minimised && !other.empty()) {
     x.Run("xdotool windowactivate --sync " + other);
     Within30s(focused);
@@ -275,6 +278,7 @@ TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFron
     x.Run("xdotool type --delay 20 xyz");
     after = Within30s([&] { return received("0x78, x") && received("0x79, y") && received("0x7a, z"); });
     focusAfter = x.Run("xdotool getwindowfocus");
+    stacking = x.Stacking();
     stillFocused = focused();
     attention = Within30s([&] {
       state = x.Run("xprop -id " + id + " _NET_WM_STATE");
@@ -284,6 +288,11 @@ TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFron
     });
     // For a person to look at: the screen as it stands.
     if (const char* shot = std::getenv("BX41_BOARD_SCREENSHOT")) x.Run("scrot -o '" + std::string(shot) + "'");
+    // The person answers the call (the task bar entry): the board takes the
+    // keyboard, and the receive its return runs finds nothing new and sends
+    // it back to its icon.
+    x.Run("xdotool windowactivate " + id);
+    answered = Within30s([&] { return x.Iconic(id); });
   }
   std::ofstream(arrived) << "";
   std::ofstream(done) << "";
@@ -297,6 +306,12 @@ TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFron
   EXPECT_TRUE(after) << "the keys typed after the restore did not reach the window in front";
   EXPECT_TRUE(stillFocused) << "the keyboard went to window " << focusAfter << ", not the key logger " << other;
   EXPECT_TRUE(attention) << "the board does not ask for attention:\n" << state << hints;
+  // Back below the window the person is using, not over it.
+  const auto board = std::find(stacking.begin(), stacking.end(), id),
+             logger = std::find(stacking.begin(), stacking.end(), other);
+  EXPECT_TRUE(board != stacking.end() && logger != stacking.end() && board < logger)
+      << "the board is not below the key logger: " << x.Run("xprop -root _NET_CLIENT_LIST_STACKING");
+  EXPECT_TRUE(answered) << "the person's return to the board did not reach it";
   const std::vector<std::string> states = FormStates(run);
   ASSERT_EQ(states.size(), 1u);
   EXPECT_NE(states[0].find("\"window\":\"normal\""), std::string::npos) << states[0];
