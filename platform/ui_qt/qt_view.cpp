@@ -75,6 +75,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
 #include "platform/ui/script.h"
+#include "platform/ui_qt/background_show.h"
 #include "platform/ui_qt/system_dialogs.h"
 #include "platform/ui_qt/views/control_view.h"
 
@@ -383,6 +384,9 @@ class QtBackend : public ui::Backend {
   void OwnRestore() {
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
   }
+  // Such a window is back without the focus: a focus from now on is the
+  // person's.
+  void OwnRestoreShown() { ownRestore_->stop(); }
   // The person brought the minimised window back (its task-bar entry): on
   // Windows that activates it. The focus an X window manager gives the
   // window comes before or after the restore, or not at all when the icon
@@ -807,9 +811,11 @@ void FormView::Sync(ui::Aspect aspect) {
       AskedFor(Qt::WindowMaximized);
       showMaximized();
     } else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
-      if (minimized && !minimisedNow) backend.OwnRestore();
+      const bool own = minimized && !minimisedNow;
+      if (own) backend.OwnRestore();
       AskedFor(Qt::WindowNoState);
-      showNormal();
+      if (own && AnotherProgramInFront()) RestoreWithoutFocus(*this, [this] { backend.OwnRestoreShown(); });
+      else showNormal();
     }
   }
   syncing = false;
