@@ -119,7 +119,13 @@ class CellEditorDelegate : public QStyledItemDelegate {
     // A cell the program colours keeps its colours while current: the
     // selection is a frame around it, not the highlight over it.
     const bool framed = (opt.state & QStyle::State_Selected) && index.data(Qt::ForegroundRole).isValid();
-    if (framed) opt.state &= ~QStyle::State_Selected;
+    if (framed) {
+      opt.state &= ~QStyle::State_Selected;
+      // The table has already filled a selected row with the highlight
+      // (its row panel), under which red text is hard to read: the cell's
+      // own ground goes back first.
+      if (opt.backgroundBrush.style() == Qt::NoBrush) painter->fillRect(opt.rect, opt.palette.brush(QPalette::Base));
+    }
     const QString text = opt.text;
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
