@@ -523,6 +523,7 @@ void TSyousaiDialog::ShowByRegistrationNumber() {
 
 void TSyousaiDialog::LbangouresetClick() {
   ClearRecordDetail();
+  Lkeyword.SetCaption(u"");
   Etourokubangou.SetText(u"");
   Etourokubangou.SetFocus();
 }
@@ -707,6 +708,8 @@ void TMainForm::N2Click() {
   auto& detail = static_cast<TSyousaiDialog&>(*App().FindForm(u"TSyousaiDialog"));
   detail.ClearRecordDetail();
   detail.Texts().Clear();
+  // The mode's key is the number typed in it: the last search's key goes.
+  detail.Lkeyword.SetCaption(u"");
   detail.SetTag(1);
   detail.ShowModal();
 }

@@ -232,8 +232,14 @@ void TMainForm::BuildSettingsPanel() {
     auto label = std::make_unique<ui::Label>(parent, std::u16string(p.name));
     label->SetCaption(p.caption);
     label->SetLinkLook(true);
-    label->SetBounds(190, py[p.mode], 165, 18);
-    py[p.mode] += 22;
+    // A caption wider than the 165 pixels beside the boxes takes two lines.
+    const bool twoLines = p.caption.size() > 13;
+    if (twoLines) {
+      label->SetAutoSize(false);
+      label->SetWordWrap(true);
+    }
+    label->SetBounds(190, py[p.mode], 165, twoLines ? 36 : 18);
+    py[p.mode] += twoLines ? 40 : 22;
     const Preset* preset = &p;
     label->OnClick = [this, preset] { PresetClick(*preset); };
     presetLabels_.push_back(std::move(label));

@@ -13,6 +13,7 @@
 
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/new_arrivals_dialog.h"
+#include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "catalogue/siryou/tests/web_fixture.h"
 #include "platform/text/codec.h"
@@ -524,6 +525,15 @@ TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
   EXPECT_EQ(back[0], u"番号,登録番号,タイトル,著者,出版者,出版年,分類番号,受入年月日");
   EXPECT_EQ(back[1], u"1,002001,星の地図／上,北村みどり,みなと社,2020.6,489.5,2020/07/04");
   EXPECT_EQ(Bytes(u"D:\\up\\tosyo.txt").substr(0, 2), "\xFF\xFE");
+  // The first web save opens where the program runs, the next ones where
+  // the last went; the program's other saves keep their own start.
+  ASSERT_EQ(p.view->FileDialogs().size(), 1u);
+  EXPECT_EQ(p.view->FileDialogs()[0].folder, u"");
+  EXPECT_EQ(p.view->FileDialogs()[0].title, kWebSaveTitle);
+  f.BfileClick();
+  ASSERT_EQ(p.view->FileDialogs().size(), 2u);
+  EXPECT_EQ(p.view->FileDialogs()[1].folder, u"");
+  EXPECT_EQ(p.view->FileDialogs()[1].title, u"");
 
   // The list the new-arrivals dialog loaded is the one published, not the
   // file as it is now.
@@ -534,6 +544,7 @@ TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
   ASSERT_TRUE(Item(f, u"N33").UserClick());
   back.LoadFromBytes(Bytes(u"D:\\up\\tosyo.txt"));
   EXPECT_EQ(back.Count(), 61);
+  EXPECT_EQ(p.view->FileDialogs().back().folder, u"D:\\up\\");
   arrivals.LoadAndShow(3);
   p.view->QueueFileName(u"D:\\up\\tosyo.txt");
   ASSERT_TRUE(Item(f, u"N33").UserClick());
