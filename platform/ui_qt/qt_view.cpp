@@ -382,11 +382,13 @@ class QtBackend : public ui::Backend {
   // window it maps again, which is not the person returning. Kept a few
   // seconds only, so a later return of the person's counts.
   void OwnRestore() {
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start(kOwnRestoreMs);
   }
-  // Such a window is back without the focus: a focus from now on is the
-  // person's.
-  void OwnRestoreShown() { ownRestore_->stop(); }
+  // Such a window came back without the focus: a focus from moments after
+  // is the person's (one a window manager gives it anyway comes at once).
+  void OwnRestoreShown() {
+    if (ownRestore_->isActive()) ownRestore_->start(kShownRestoreMs);
+  }
   // The person brought the minimised window back (its task-bar entry): on
   // Windows that activates it. The focus an X window manager gives the
   // window comes before or after the restore, or not at all when the icon
@@ -707,7 +709,7 @@ class QtBackend : public ui::Backend {
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
   bool stepPending_ = false, wasInactive_ = false;
-  static constexpr int kOwnRestoreMs = 3000, kHeldReturnMs = 50;
+  static constexpr int kOwnRestoreMs = 3000, kShownRestoreMs = 500, kHeldReturnMs = 50;
   std::unique_ptr<QTimer> ownRestore_;
   // A return of the person's by the focus, by a restore: its other half,
   // if it comes within moments, is no second return.

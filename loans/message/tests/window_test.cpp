@@ -251,9 +251,9 @@ TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFron
   // The other program: a window that logs the keys it receives, over part
   // of where the board comes back.
   const sfs::path keys = drive.Root() / "keys.txt";
-  const std::string pid =
-      x.Run("sh -c 'xev -name keylogger -geometry 400x300+300+200 -event keyboard >" + keys.string() +
-            " 2>&1 & echo $!'");
+  std::string pid = x.Run("sh -c 'xev -name keylogger -geometry 400x300+300+200 -event keyboard >" + keys.string() +
+                          " 2>&1 & echo $!'");
+  pid = pid.substr(0, pid.find('\n'));
   const std::string other = x.FindWindow("^keylogger$");
   const auto received = [&](const std::string& keysym) {
     std::ifstream in(keys);
