@@ -1,8 +1,12 @@
 #include "catalogue/siryou/web_dialogs.h"
 
+#include <filesystem>
+
 #include "catalogue/siryou/catalogue_fields.h"
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/web_data.h"
+#include "catalogue/siryou/web_publication.h"
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/ui/application.h"
@@ -18,6 +22,8 @@ constexpr std::u16string_view kNoTemplate = u"WEBページのひな形ファイ�
 constexpr std::u16string_view kNotSaved = u"保存できませんでした！";
 constexpr std::u16string_view kHtmlFilterIndexValue = u"html";
 constexpr std::u16string_view kSettingsNotSaved = u"設定データの保存に失敗しました！";
+constexpr std::u16string_view kUploadCopyInWebInfo =
+    u"公開設定データファイルは、WEBinfoフォルダー以外の場所に保存して下さい。（WEBinfoフォルダーには既定の情報が保存されます）";
 
 using ui::Place;
 
@@ -664,6 +670,13 @@ void TWeb4Dialog::BkoukaiClick() {
   App().ShowMessage(u"ファイル名 koukaiinfo.txt は変更してはいけません！");
   if (!Main().ExecuteWebSave()) return;
   const std::u16string path = sd.FileName();
+  // The upload copy in the standard file's own place would be written over
+  // by the standard file at once, and its save reported all the same.
+  const auto chosen = fs::ToHost(path), standard = fs::ToHost(kWebSettingsFile);
+  if (chosen && standard && std::filesystem::weakly_canonical(*chosen) == std::filesystem::weakly_canonical(*standard)) {
+    App().ShowMessage(kUploadCopyInWebInfo);
+    return;
+  }
   const int rc = SaveWebPublicationSettingsAs(path);
   App().ShowMessage(rc == 0 || rc == kStandardNotSaved ? path + std::u16string(runtime::kSavedSuffix)
                                                        : std::u16string(kNotSaved));

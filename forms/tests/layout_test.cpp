@@ -126,6 +126,8 @@ const Known kKnown[] = {
 const Known kHiddenPanels[] = {
     {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
     {"bx41sougo TMainForm", "Pcal", "", "the calendar, shown by a click on a date"},
+    {"bx41siryou TWeb4Dialog", "Pweb3", "", "the V3 publication's explanation, shown by its link"},
+    {"bx41siryou TWeb4Dialog", "Pweb4", "", "the V4 publication's explanation, shown by its link"},
 };
 
 // Forms looked at once more as a person leaves them after some choices

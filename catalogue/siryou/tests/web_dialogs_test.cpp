@@ -325,6 +325,14 @@ TEST_F(WebForms, ViewerSettingsAndNotices) {
                                                        u"4,北町図書館", u"6,0", u"7,1"}),
                                   Bytes(u"D:\\up\\koukaiinfo.txt")));
 
+  // The copy in the standard file's own place is refused: it would be
+  // written over at once; the standard file stays.
+  p.view->QueueFileName(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt");
+  ASSERT_TRUE(w.Bkoukai.UserClick());
+  EXPECT_TRUE(p.Shown(u"公開設定データファイルは、WEBinfoフォルダー以外の場所に保存して下さい。（WEBinfoフォルダーには既定の情報が保存されます）"));
+  EXPECT_FALSE(p.Shown(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt に保存しました。"));
+  EXPECT_TRUE(testkit::BytesEqual(standard, Bytes(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt")));
+
   // A folder in the copy's place: the save fails, the standard file stays.
   std::filesystem::create_directories(p.drive.Host(u"D:\\up\\bad.txt"));
   w.RBindex30000.SetChecked(true);
