@@ -25,7 +25,7 @@ constexpr TerminalReaderRules WithTouchImages(TerminalReaderRules rules) {
 constexpr TerminalReaderRules kTerminalNumberOnly = {
     .present = true, .keys = KeySetOf(1), .missingChangesNothing = true};
 
-const ServiceProfile kProfiles[] = {
+const ServiceProfile kServiceProfiles[] = {
     {.program = u"bx41siryou",
      .system = kSystemStopping,
      .terminal = {.present = true,
@@ -142,7 +142,7 @@ const ServiceProfile kNoProfile = {};
 const std::vector<ServiceProfile>& Rows() {
   static const std::vector<ServiceProfile> rows = [] {
     std::vector<ServiceProfile> out;
-    for (ServiceProfile row : kProfiles) {
+    for (ServiceProfile row : kServiceProfiles) {
       if (const ProgramProfile* program = FindProfile(row.program)) {
         row.menuId = program->menuId;
         row.menuTitle = program->menuTitle;
