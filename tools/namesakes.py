@@ -11,7 +11,8 @@ neighbours' in a unit only, where a namesake then overloads it, or takes
 its calls, in that build alone. So every name a file keeps to itself
 (functions, types, variables at file scope, and a name its using-
 declaration takes from elsewhere) is one file's only, within its target,
-in every build; the same alias, or the same name taken, in two files is
+in every build, and no other file of the target defines a public function
+of that name; the same alias, or the same name taken, in two files is
 harmless.
 
 The files come from the build's own compile_commands.json: the target is
@@ -170,6 +171,8 @@ def own_names(text):
                     kept, found = classify(decl, True)
                     if found and (kept or "anon" in stack):
                         names.add(found)
+                    elif found and found[0] == "function":
+                        names.add(("public", found[1], ""))
                     stack.append("block")
             else:
                 kept, found = classify(decl, False)
@@ -203,6 +206,9 @@ def main():
         print(f"namesakes: cannot read {sys.argv[1]}: {e}", file=sys.stderr)
         return 2
     cache_path = sys.argv[3] if len(sys.argv) == 4 else None
+    # The cache holds for this script as it stands only.
+    me = os.stat(os.path.abspath(__file__))
+    version = [me.st_mtime_ns, me.st_size]
     cache = {}
     if cache_path:
         try:
@@ -210,7 +216,9 @@ def main():
                 cache = json.load(f)
         except (OSError, ValueError):
             cache = {}  # a missing or broken cache is made again
-    fresh = {}
+        if not isinstance(cache, dict) or cache.get("") != version:
+            cache = {}
+    fresh = {"": version}
     files = defaultdict(set)  # target -> its source files
     for entry in commands:
         command = entry.get("command") or " ".join(entry.get("arguments", []))
@@ -243,9 +251,13 @@ def main():
         for name, where in sorted(owners.items()):
             # Names taken from elsewhere only (however spelled: the
             # compiler rejects two different ones), or one alias: harmless.
-            kinds = {kind for _, kind, _ in where}
-            one = kinds == {"using"} or (kinds == {"alias"} and len({a for _, _, a in where}) == 1)
-            if len(where) > 1 and not one:
+            # A public function clashes with a helper of another file only.
+            own = [w for w in where if w[1] != "public"]
+            kinds = {kind for _, kind, _ in own}
+            one = kinds == {"using"} or (kinds == {"alias"} and len({a for _, _, a in own}) == 1)
+            helpers = {path for path, kind, _ in own if kind in ("function", "type", "variable")}
+            public = {path for path, kind, _ in where if kind == "public"}
+            if (len(own) > 1 and not one) or (helpers and public - helpers):
                 files_of = ", ".join(f"{path} ({kind})" for path, kind, _ in where)
                 clashes.append(f"  {target}: {name}: {files_of}")
     if cache_path and fresh != cache:

@@ -24,7 +24,8 @@ class OwnNames(unittest.TestCase):
              {("function", "Two")}),
             ("static at file scope", "static bool IsDigit(char16_t c) { return c >= u'0'; }",
              {("function", "IsDigit")}),
-            ("a public function is not", "namespace a {\nint Two(int v) { return v; }\n}", set()),
+            ("a public function is public", "namespace a {\nint Two(int v) { return v; }\n}",
+             {("public", "Two")}),
             ("a prototype is not", "namespace {\nint Two(int v);\n}", set()),
             ("a member is not", "namespace {\nstruct S { void F() {} };\n}\nvoid S::G() {}", {("type", "S")}),
             ("a template", "namespace {\ntemplate <typename F>\ndouble Seconds(F&& f) { return f(); }\n}",
@@ -93,6 +94,15 @@ class Check(unittest.TestCase):
                 self.assertIn("t: Units: a.cpp (function), b.cpp (function)", r.stderr)
                 self.assertNotIn("Join", r.stderr)
                 self.assertNotIn("Own", r.stderr)
+
+    def test_a_helper_named_as_another_files_public_function_fails(self):
+        files = {"a.cpp": "namespace s {\nnamespace {\nint Two(int v) { return v; }\n}  // namespace\n}\n",
+                 "b.cpp": "namespace s {\nint Two(long v) { return int(v); }\nint Three() { return 3; }\n}\n",
+                 "c.cpp": "namespace s {\nint Three(int v);\n}\n"}
+        r = self.run_check(files, [])
+        self.assertEqual(r.returncode, 1, r.stderr)
+        self.assertIn("t: Two: a.cpp (function), b.cpp (public)", r.stderr)
+        self.assertNotIn("Three", r.stderr)
 
     def test_a_file_own_names_pass(self):
         files = {"a.cpp": "namespace {\nint AUnits() { return 0; }\n}\n",
