@@ -29,8 +29,9 @@ using convert::testing::Le16;
 using convert::testing::LendingRecord;
 using convert::testing::Le32;
 using convert::testing::Slot;
+using convert::testing::V32Record;
 using convert::testing::SchoolYearNow;
-using convert::testing::UserRecord;
+using convert::testing::BlankPaddedUserRecord;
 
 using Files = std::map<std::string, std::string>;
 
@@ -201,16 +202,6 @@ TEST_F(WholeRun, ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOv
   EXPECT_NE(Read("BX41/Bin/" + ys + "_E.txt").find("41,4,16\r\n"), std::string::npos);
 }
 
-std::string V32Record(char state, const std::string& utf8) {
-  std::string b(2048, '\0');
-  b[32] = state;
-  b.replace(12, 4, Le32(800));
-  b.replace(52, 4, "0001");
-  const std::string t = text::ToCp932(text::FromUtf8(utf8));
-  b.replace(80, t.size(), t);
-  return b;
-}
-
 const std::vector<const char*> kV32Markers = {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt",
                                               "BXDAT/nbook_cvt_ok.txt", "BXDAT/ztoukei_cvt_ok.txt",
                                               "BXGYO/user_cvt_ok.txt",  "BXGYO/kasi_cvt_ok.txt",
@@ -235,9 +226,10 @@ TEST_F(WholeRun, TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver)
   record.replace(80, 12, ",$TSky,$bK91");
   Put("BIBDAT/ZSYOSI/SYOSI.02", std::string(4 * 2048, '\0') + record);
   Put("BIBGYO/新着", Le32(2) + std::string("\x05\0\0\0", 4));
-  Put("BIBGYO/貸出/名前." + yy, UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎") +
-                                   UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子"));
-  Put("BIBGYO/貸出/名前.88", UserRecord(0, '\0', u"") + UserRecord(105, 't', u"山本 先生"));
+  Put("BIBGYO/貸出/名前." + yy,
+      BlankPaddedUserRecord(0, '\0', u"") + BlankPaddedUserRecord(30412, 'a', u"高橋　一郎") +
+          BlankPaddedUserRecord(20304, '*', u"消去") + BlankPaddedUserRecord(20105, 'b', u"木村 花子"));
+  Put("BIBGYO/貸出/名前.88", BlankPaddedUserRecord(0, '\0', u"") + BlankPaddedUserRecord(105, 't', u"山本 先生"));
   std::string flags(2005 * 24, '\0');
   flags.replace(2004 * 24, 24, Le32(std::stoi(yy) * 1000 + 3) + Le32(20200110) + std::string(2, '\0') + "\x20" +
                                    std::string(13, '\0'));

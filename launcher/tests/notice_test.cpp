@@ -12,6 +12,7 @@
 #include "platform/text/codec.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/run_program.h"
+#include "testkit/bytes.h"
 #include "testkit/child_program.h"
 #include "testkit/program_run.h"
 #include "testkit/temp_drive.h"
@@ -21,16 +22,12 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Bytes(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class NoticeViewer : public ::testing::Test {
  protected:
   void Notice(std::u16string_view name, std::initializer_list<std::u16string_view> lines) {
-    drive.WriteBytes(u"D:\\BX41\\Notice\\" + std::u16string(name), Bytes(lines));
+    drive.WriteBytes(u"D:\\BX41\\Notice\\" + std::u16string(name), Cp932Lines(lines));
   }
   bool Stored(std::u16string_view name) { return drive.Exists(u"D:\\BX41\\Notice\\" + std::u16string(name)); }
   testkit::ProgramRun Run(std::vector<std::string> script) {
@@ -156,9 +153,9 @@ TEST_F(NoticeViewer, ANoticeThatCannotBeMarkedStaysUnread) {
     EXPECT_TRUE(r.Shown("ntc_20190901a.tx を既読にできませんでした。"));
     EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
     EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/09/01(a)")x"));
-    EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.tx"), Bytes({u"◇一つ目", u"本文"}));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.tx"), Cp932Lines({u"◇一つ目", u"本文"}));
     if (c.readNoticeThere) {
-      EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.txt"), Bytes({u"◇前の", u"古い本文"}));
+      EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.txt"), Cp932Lines({u"◇前の", u"古い本文"}));
     }
   }
 }

@@ -9,6 +9,7 @@
 
 #include "loans/circulation/circulation_files.h"
 #include "platform/text/date_time.h"
+#include "runtime/files/result.h"
 
 namespace loans::sougo {
 
@@ -34,7 +35,7 @@ struct LendRequest {
 };
 
 inline constexpr int kLendBadUser = -10;     // no user id, or not of the id form
-inline constexpr int kLendOnLoan = -3;       // the on-loan file is there already
+inline constexpr int kLendOnLoan = runtime::kExists;  // the on-loan file is there already
 inline constexpr int kLendNotWritten = -11;  // the on-loan file could not be made
 
 // Creates the on-loan file exclusively (loan date `date`, yyyymmdd), then

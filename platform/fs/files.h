@@ -2,7 +2,7 @@
 // whole-file rewrites that never leave a torn file, single-write appends,
 // records in place at an offset, exclusive creation, and the library calls
 // that stand in for xcopy, rd and DEL (no shell is ever started).
-// Results: 0 or a count on success, a negative code below on failure.
+// Results: 0 or a count on success, a negative code of fs_result.h on failure.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,17 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/fs_result.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
 
 namespace fs {
-
-inline constexpr int kOk = 0;
-inline constexpr int kNotFound = -1;     // file, folder or drive not there
-inline constexpr int kCannotOpen = -2;   // there, but cannot be read or written
-inline constexpr int kExists = -3;       // exclusive creation found a file
-inline constexpr int kIoError = -4;      // a read or write failed part-way
-inline constexpr int kTooLarge = -5;     // longer than the read's bound for its kind
 
 // Bounds of the reads of files another school or terminal can write, far
 // above any real one: a name there that holds more is refused, not read.

@@ -11,19 +11,17 @@
 #include "platform/proc/named_mutex.h"
 #include "platform/ui/run_program.h"
 #include "runtime/services/program_profile.h"
+#include "runtime/files/result.h"
 
 namespace runtime {
 
 // ui::RunProgram or ui_qt::RunProgram.
 using ViewEntry = int (*)(int argc, char** argv, const ui::ProgramInfo& info, const ui::FormsFactory& factory);
 
-// A name the program table does not hold ends the start at once with its
-// message on the standard error and this exit code.
-inline constexpr int kUnknownProgramExit = 2;
-
-// 0 after a normal run, -1 when another instance holds the program's name
-// (its message shown with the stop icon); kUnknownProgramExit for a name of
-// no program. A guard that cannot be made lets
+// kNormalExit after a normal run, kAlreadyRunningExit when another instance
+// holds the program's name (its message shown with the stop icon);
+// kUnknownProgramExit for a name of no program, its message on the standard
+// error (result.h). A guard that cannot be made lets
 // the program run unguarded. The guard is held until the process ends.
 inline int RunSuiteProgram(int argc, char** argv, std::u16string_view program, const ui::FormsFactory& forms,
                            ViewEntry view) {
@@ -39,7 +37,7 @@ inline int RunSuiteProgram(int argc, char** argv, std::u16string_view program, c
       proc::NamedMutex::Acquire(profile.instanceName, guard) == proc::kHeldElsewhere) {
     return view(argc, argv, info, [&profile](ui::Application& app) {
       app.MessageBox(profile.instanceMessage, kInstanceCaption, ui::Buttons::kOk, ui::Icon::kStop);
-      app.Terminate(-1);
+      app.Terminate(kAlreadyRunningExit);
     });
   }
   return view(argc, argv, info, forms);

@@ -34,7 +34,7 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString QUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void WriteHost(const sfs::path& file, const std::vector<std::u16string>& lines) {
   sfs::create_directories(file.parent_path());
@@ -96,7 +96,7 @@ TEST_F(QtWeb, TypingAnIsbnAndEnterLooksItUp) {
   QTest::keyClicks(edit, "4101092?53");
   QTest::keyClick(edit, Qt::Key_Return);
   ASSERT_TRUE(Settle([&] { return !boxes.shown.empty(); }));
-  EXPECT_EQ(boxes.shown[0], Q("ISBNの形式が正しくありません！"));
+  EXPECT_EQ(boxes.shown[0], QUtf8("ISBNの形式が正しくありません！"));
   EXPECT_EQ(form.Eisbn.Text(), u"4101092?53");
 
   QTest::mouseClick(reset, Qt::LeftButton);
@@ -142,7 +142,7 @@ TEST_F(QtWeb, ThePasswordARowAndTheRequestButton) {
   BoxAnswerer boxes;
   QTest::mouseClick(send, Qt::LeftButton);
   ASSERT_TRUE(Settle([&] { return !boxes.shown.empty() && !request->isVisible(); }));
-  EXPECT_EQ(boxes.shown[0], Q("依頼メッセージを送信しました。"));
+  EXPECT_EQ(boxes.shown[0], QUtf8("依頼メッセージを送信しました。"));
   EXPECT_TRUE(sfs::exists(y / "Message" / "041" / "007msg240305091500Q.txt"));
   proc::SetClock(nullptr);
 }
