@@ -8,5 +8,8 @@ inline constexpr int kOk = 0;
 inline constexpr int kNotFound = -1;
 inline constexpr int kCannotOpen = -2;
 inline constexpr int kLockNotObtained = -999;
+// The lock file could not be written at all (a full, write-protected or
+// unwritable drive): no terminal holds it, and nothing was written.
+inline constexpr int kLockNotWritable = -998;
 
 }  // namespace runtime

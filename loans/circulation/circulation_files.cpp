@@ -5,6 +5,7 @@
 
 #include "loans/circulation/identifiers.h"
 #include "loans/circulation/school_year.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
 #include "runtime/lock_file.h"
@@ -102,9 +103,10 @@ int WriteLoanHistory(const CirculationPaths& paths, const LoanEvent& event) {
   if (!IsItemBarcode(event.barcode) || !IsDigitsOrEmpty(event.userId)) return -1;
   const LoanHistoryLine line = HistoryLineOf(event);
   // A history file that cannot be opened is passed over; the other is still written.
-  if (!paths.textHistory.empty()) (void)fs::AppendFile(paths.textHistory, line.Bytes());
+  // Each durable before the desk reports the loan or return done.
+  if (!paths.textHistory.empty()) (void)fs::AppendDurable(paths.textHistory, line.Bytes());
   if (!paths.binaryHistory.empty()) {
-    (void)fs::AppendFile(paths.binaryHistory, LoanHistoryRecord::FromLine(line).Encode());
+    (void)fs::AppendDurable(paths.binaryHistory, LoanHistoryRecord::FromLine(line).Encode());
   }
   return 0;
 }
@@ -133,7 +135,9 @@ int UpdateLoanCounters(const CirculationPaths& paths, int32_t lend, int32_t date
       counters.onLoan = Decrement(counters.onLoan);
     }
     if (file.WriteAt(0, counters.Encode()) < 0) return kCountersCannotWrite;
-    return file.Close() < 0 ? kCountersCannotWrite : 0;
+    if (file.Close() < 0) return kCountersCannotWrite;
+    // Written in place: on the disk before the lock goes and the desk says done.
+    return fs::SyncFile(paths.counters) == fs::kOk ? 0 : kCountersCannotWrite;
   });
 }
 
@@ -158,10 +162,15 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
   // Counter 0 is the items on loan: a lend would count twice there.
   if (lend == 1 && (counter < 1 || counter > UserLoanCounters::kCounters)) return kUserFileRefused;
   if (!fs::FileExists(path)) {
-    (void)fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
+    const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+    const bool folderMade = !fs::DirectoryExists(folder);
+    (void)fs::CreateDirectories(folder);
     // Whole or not at all; when another terminal made it first, that file is used.
     const int rc = fs::CreateExclusive(path, std::string(UserLoanCounters::kFileSize, '\0'));
     if (rc < 0 && rc != fs::kExists) return kUserFileCannotCreate;
+    // The new names on the disk, the folder's own name with them.
+    if (rc == fs::kOk && fs::SyncFolder(folder) != fs::kOk) return kUserFileCannotCreate;
+    if (folderMade && fs::SyncFolder(folder.substr(0, folder.rfind(u'\\'))) != fs::kOk) return kUserFileCannotCreate;
   }
   return UnderLock(paths, kUserCountersLockName, [&]() -> int {
     fs::RecordFile file;
@@ -178,7 +187,8 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
       record.onLoan = Decrement(record.onLoan);
     }
     if (file.WriteAt(offset, record.Encode()) < 0) return kUserFileCannotWrite;
-    return file.Close() < 0 ? kUserFileCannotWrite : 0;
+    if (file.Close() < 0) return kUserFileCannotWrite;
+    return fs::SyncFile(path) == fs::kOk ? 0 : kUserFileCannotWrite;
   });
 }
 
