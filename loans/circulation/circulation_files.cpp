@@ -103,10 +103,9 @@ int WriteLoanHistory(const CirculationPaths& paths, const LoanEvent& event) {
   if (!IsItemBarcode(event.barcode) || !IsDigitsOrEmpty(event.userId)) return -1;
   const LoanHistoryLine line = HistoryLineOf(event);
   // A history file that cannot be opened is passed over; the other is still written.
-  // Each durable before the desk reports the loan or return done.
-  if (!paths.textHistory.empty()) (void)fs::AppendDurable(paths.textHistory, line.Bytes());
+  if (!paths.textHistory.empty()) (void)fs::AppendFile(paths.textHistory, line.Bytes());
   if (!paths.binaryHistory.empty()) {
-    (void)fs::AppendDurable(paths.binaryHistory, LoanHistoryRecord::FromLine(line).Encode());
+    (void)fs::AppendFile(paths.binaryHistory, LoanHistoryRecord::FromLine(line).Encode());
   }
   return 0;
 }
@@ -135,9 +134,7 @@ int UpdateLoanCounters(const CirculationPaths& paths, int32_t lend, int32_t date
       counters.onLoan = Decrement(counters.onLoan);
     }
     if (file.WriteAt(0, counters.Encode()) < 0) return kCountersCannotWrite;
-    if (file.Close() < 0) return kCountersCannotWrite;
-    // Written in place: on the disk before the lock goes and the desk says done.
-    return fs::SyncFile(paths.counters) == fs::kOk ? 0 : kCountersCannotWrite;
+    return file.Close() < 0 ? kCountersCannotWrite : 0;
   });
 }
 
@@ -168,7 +165,8 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
     // Whole or not at all; when another terminal made it first, that file is used.
     const int rc = fs::CreateExclusive(path, std::string(UserLoanCounters::kFileSize, '\0'));
     if (rc < 0 && rc != fs::kExists) return kUserFileCannotCreate;
-    // The new names on the disk, the folder's own name with them.
+    // A user's first loan: the new names on the disk (the record itself is
+    // synced by the desk's operation).
     if (rc == fs::kOk && fs::SyncFolder(folder) != fs::kOk) return kUserFileCannotCreate;
     if (folderMade && fs::SyncFolder(folder.substr(0, folder.rfind(u'\\'))) != fs::kOk) return kUserFileCannotCreate;
   }
@@ -187,8 +185,7 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
       record.onLoan = Decrement(record.onLoan);
     }
     if (file.WriteAt(offset, record.Encode()) < 0) return kUserFileCannotWrite;
-    if (file.Close() < 0) return kUserFileCannotWrite;
-    return fs::SyncFile(path) == fs::kOk ? 0 : kUserFileCannotWrite;
+    return file.Close() < 0 ? kUserFileCannotWrite : 0;
   });
 }
 

@@ -9,7 +9,6 @@
 
 #include "loans/circulation/identifiers.h"
 #include "platform/fs/drive_map.h"
-#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/fs/name_match.h"
 #include "platform/text/codec.h"
@@ -47,9 +46,7 @@ int CreateOnLoanFile(const OnLoanRecord& record) {
   for (const std::u16string& line : record.Lines()) content += line + u"\r\n";
   const int rc = fs::CreateExclusive(path, text::ToCp932(content));
   if (rc == fs::kExists) return kOnLoanTaken;
-  if (rc < 0) return rc;
-  // The desk tells the loan done: its name must outlive a power cut too.
-  return fs::SyncFolder(kOnLoanFolder) == fs::kOk ? 0 : fs::kIoError;
+  return rc < 0 ? rc : 0;
 }
 
 OnLoanFile ReadOnLoanFile(std::u16string_view barcode) {
@@ -97,8 +94,7 @@ int MarkReturned(std::u16string_view barcode, const text::DateTime& time, std::u
       return renamed;
     }
     if (datedName != nullptr) *datedName = name;
-    // The return is told done only once the rename is on the disk.
-    return fs::SyncFolder(kOnLoanFolder) == fs::kOk ? 0 : fs::kIoError;
+    return 0;
   }
   return fs::kExists;
 }

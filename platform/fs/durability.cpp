@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
@@ -73,11 +74,32 @@ int SyncFolder(std::u16string_view folder) {
   return SyncHost(r->host, true);
 }
 
+int SyncAll(const std::vector<std::u16string>& files, const std::vector<std::u16string>& folders) {
+  struct Job {
+    stdfs::path host;
+    bool folder;
+    int rc = kOk;
+  };
+  std::vector<Job> jobs;
+  for (const auto& [list, folder] : {std::pair{&files, false}, std::pair{&folders, true}}) {
+    for (const std::u16string& p : *list) {
+      // One not there has nothing to settle (a writer that went on without it).
+      std::optional<Resolved> r = p.empty() ? std::nullopt : Resolve(p);
+      if (r && (folder || !r->AtRoot())) jobs.push_back({r->host, folder});
+    }
+  }
+  for (Job& job : jobs) job.rc = SyncHost(job.host, job.folder);
+  for (const Job& job : jobs)
+    if (job.rc != kOk && job.rc != kNotFound) return job.rc;
+  return kOk;
+}
+
 int AppendDurable(std::u16string_view path, std::string_view bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r || r->AtRoot()) return kNotFound;
   const bool made = !Present(r->host);
-  if (const int rc = AppendFile(path, bytes); rc != kOk) return rc;
+  NoteDurable(DurableEvent::kWrite, r->host.native());
+  if (const int rc = host::Append(r->host, bytes); rc != kOk) return rc;
   if (const int rc = SyncHost(r->host, false); rc != kOk) return rc;
   return made ? SyncHost(r->host.parent_path(), true) : kOk;
 }

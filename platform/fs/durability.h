@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fs {
 
@@ -22,6 +23,12 @@ int SyncFile(std::u16string_view path);
 // The folder's entries on the disk (a file just created in it stays after a
 // power cut); a file system that cannot flush folders keeps them its way.
 int SyncFolder(std::u16string_view folder);
+// The data of `files` and the entries of `folders` on the disk, for an
+// operation of a few small writes told done once (a lend): each synced on
+// its own (a sync of the whole drive, syncfs, waits on a busy drive for
+// every other writer's data). A path not there (empty, or a file the
+// writer went on without) has nothing to settle. 0, or the first failure.
+int SyncAll(const std::vector<std::u16string>& files, const std::vector<std::u16string>& folders);
 // An append that is durable when it returns: the data, and the folder's
 // entry when the file was made by it.
 int AppendDurable(std::u16string_view path, std::string_view bytes);
