@@ -161,9 +161,9 @@ static StepResult ConvertNewArrivalsUnsettled(StepContext& c, int32_t keep) {
   return {failed ? -1 : 0, failed};
 }
 
-// Its list appended and the folder entry durable before the marker.
+// Its list and the folder entry durable before the marker.
 StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
-  return Settled([&] { return ConvertNewArrivalsUnsettled(c, keep); });
+  return ListSettled(runtime::kNewArrivalFile, [&] { return ConvertNewArrivalsUnsettled(c, keep); });
 }
 
 }  // namespace convert::v32

@@ -336,9 +336,9 @@ static StepResult ConvertNewArrivalsUnsettled(StepContext& c, int32_t keep) {
   return {failed ? -1 : 0, failed};
 }
 
-// Its list appended and the folder entry durable before the marker.
+// Its list and the folder entry durable before the marker.
 StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
-  return Settled([&] { return ConvertNewArrivalsUnsettled(c, keep); });
+  return ListSettled(runtime::kNewArrivalFile, [&] { return ConvertNewArrivalsUnsettled(c, keep); });
 }
 
 static StepResult ConvertReregistrationUnsettled(StepContext& c) {
@@ -366,9 +366,9 @@ static StepResult ConvertReregistrationUnsettled(StepContext& c) {
   return {failed ? -1 : 0, failed};
 }
 
-// Its list appended and the folder entry durable before the marker.
+// Its list and the folder entry durable before the marker.
 StepResult ConvertReregistration(StepContext& c) {
-  return Settled([&] { return ConvertReregistrationUnsettled(c); });
+  return ListSettled(runtime::kReRegistrationFile, [&] { return ConvertReregistrationUnsettled(c); });
 }
 
 }  // namespace convert::v4
