@@ -330,7 +330,7 @@ int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded,
 
 int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program) {
   const int rc = runtime::RunLocked(program, kNewArrivalLock, [&] { return SaveNewArrivals(grid, loaded, program.log); });
-  return rc == runtime::kLockNotObtained ? kSaveFailed : rc;
+  return rc == runtime::kLockNotObtained || rc == runtime::kLockNotWritable ? kSaveFailed : rc;
 }
 
 std::u16string CandidateLine(int32_t n, CatalogueFields f, std::u16string_view holdingClass) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <string>
 
+#include "convert/tests/durable_trace.h"
 #include "convert/tests/record_bytes.h"
 #include "platform/fs/drive_map.h"
 #include "platform/text/codec.h"
@@ -69,6 +70,15 @@ class WholeRun : public ::testing::Test {
   void RemoveMarkers(const std::vector<const char*>& markers) {
     for (const char* m : markers) sfs::remove(drive.D(m));
     sfs::remove(drive.D("BXIDX/index_cvt_ok.txt"));
+  }
+
+  // Each step's data on the disk before its marker (a power cut after the
+  // marker must not leave the old records under it).
+  static void ExpectMarkersOnDurableData(const std::string& trace, int leastMarkers) {
+    int markers = 0;
+    const std::vector<std::string> faults = convert::testing::MarkersOverUnsynced(trace, markers);
+    EXPECT_GE(markers, leastMarkers);
+    EXPECT_EQ(faults, std::vector<std::string>{});
   }
 
   testkit::InstalledDrive drive;
@@ -154,9 +164,12 @@ TEST_F(WholeRun, ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOv
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     SCOPED_TRACE(ui);
     RemoveMarkers(kV4Markers);
-    const testkit::ProgramRun r = drive.Run("bx41syosiconvert", {}, kRunScript,
-                                            {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    const std::string trace = (drive.Root() / ("durable-" + std::to_string(view))).string();
+    const testkit::ProgramRun r =
+        drive.Run("bx41syosiconvert", {}, kRunScript,
+                  {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click, "BX41_DURABLE_TRACE=" + trace});
     EXPECT_EQ(r.exitCode, 0);
+    ExpectMarkersOnDurableData(trace, 10);
     EXPECT_FALSE(r.Errors());
     for (const char* row : {"LfordersOK", "LkihonOK", "LsyosiOK", "LsintyakuOK", "LsaitourokuOK", "LztoukeiOK",
                             "LuserOK", "LkasidasiOK", "LkasikirokuOK", "LktoukeiOK"})
@@ -249,9 +262,12 @@ TEST_F(WholeRun, TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver)
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     SCOPED_TRACE(ui);
     RemoveMarkers(kV32Markers);
-    const testkit::ProgramRun r = drive.Run("bx41syosiconvert32", {}, kRunScript,
-                                            {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    const std::string trace = (drive.Root() / ("durable32-" + std::to_string(view))).string();
+    const testkit::ProgramRun r =
+        drive.Run("bx41syosiconvert32", {}, kRunScript,
+                  {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click, "BX41_DURABLE_TRACE=" + trace});
     EXPECT_EQ(r.exitCode, 0);
+    ExpectMarkersOnDurableData(trace, 8);
     EXPECT_FALSE(r.Errors());
     for (const char* row : {"LfordersOK", "LkihonOK", "LsyosiOK", "LsintyakuOK", "LztoukeiOK", "LuserOK",
                             "LkasidasiOK", "LkasikirokuOK"})

@@ -5,6 +5,7 @@
 
 #include "convert/v32/catalogue.h"
 #include "convert/v4/catalogue_steps.h"
+#include "convert/core/settled_step.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
@@ -121,7 +122,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
   return FinishBibliographicStep(c, bibBlocks, holdingBlocks, control, failed);
 }
 
-StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
+static StepResult ConvertNewArrivalsUnsettled(StepContext& c, int32_t keep) {
   const int32_t total = c.state.NewArrivalCount;
   const int32_t passed = total < 100 || total - keep < 0 ? 0 : total - keep;
   c.log(u"◇新着データコンバート開始");
@@ -158,6 +159,11 @@ StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
   }
   c.log(u"◇新着データコンバート終了");
   return {failed ? -1 : 0, failed};
+}
+
+// Its list and the folder entry durable before the marker.
+StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
+  return ListSettled(runtime::kNewArrivalFile, [&] { return ConvertNewArrivalsUnsettled(c, keep); });
 }
 
 }  // namespace convert::v32

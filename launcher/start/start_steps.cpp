@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/drive_names.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
@@ -151,8 +152,9 @@ void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
 int32_t CountUnreadNotices() {
   int32_t n = 0;
   for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.tx")) {
-    // The extension exactly ".tx": a read notice (".txt") never counts.
-    if (name.size() > 3 && text::ToUtf8(name.substr(name.size() - 1)) != "t" &&
+    // The extension exactly ".tx": a read notice (".txt") never counts; nor
+    // a name the notice program could never open or mark read.
+    if (name.size() > 3 && fs::MapsToDrive(name) && text::ToUtf8(name.substr(name.size() - 1)) != "t" &&
         text::ToUtf8(name.substr(name.size() - 1)) != "T")
       ++n;
   }

@@ -103,6 +103,24 @@ TEST_F(NoticeViewer, UnreadNoticesShowInTurnAndMarkingMovesThemToThePast) {
   EXPECT_TRUE(Stored(u"ntc_20191001b.txt"));
 }
 
+// A host name no path of the drive names back ("\" or ".." in it) could
+// be neither read nor marked read: it is no notice, unread or past.
+TEST_F(NoticeViewer, ANameThatDoesNotMapToTheDriveIsNoNotice) {
+  Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A"});
+  const sfs::path folder = drive.Host(u"D:\\BX41\\Notice");
+  std::ofstream(folder / "ntc_1\\..\\x.tx", std::ios::binary) << Bytes({u"◇偽", u"◆偽"});
+  std::ofstream(folder / "ntc_2\\..\\y.txt", std::ios::binary) << Bytes({u"◇偽", u"◆偽"});
+  testkit::ProgramRun r = Run(Then(Look(), Then({"click TMainForm.Lkidoku"}, Look())));
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ltitle", 0), R"("text":"◇一つ目")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":false)"));
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 0), R"("items":[])"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 1), R"("text":"未読のお知らせが 0 件あります。")"));
+  EXPECT_TRUE(Stored(u"ntc_20190901a.txt"));
+  EXPECT_TRUE(sfs::exists(folder / "ntc_1\\..\\x.tx")) << "left as it is";
+}
+
 TEST_F(NoticeViewer, BnextShowsTheNextAndHidesItselfAtTheLast) {
   Notice(u"ntc_201907181.tx", {u"◇1", u"a"});
   Notice(u"ntc_201907182.tx", {u"◇2", u"b"});

@@ -729,6 +729,16 @@ TEST(StartSteps, OnlyPlainNoticeNamesAreTaken) {
     EXPECT_FALSE(IsNoticeName(bad)) << text::ToUtf8(bad);
 }
 
+// The start menu counts only notices the viewer can open and mark read.
+TEST(StartSteps, UnreadNoticesAreNamesThatMapToTheDrive) {
+  testkit::TempDrive drive;
+  const sfs::path folder = drive.Host(kNoticeFolder);
+  sfs::create_directories(folder);
+  for (const char* name : {"ntc_201909011.tx", "ntc_201909012.txt", "ntc_1\\..\\x.tx", "ntc_\\x.tx"})
+    std::ofstream(folder / name) << "x\r\n";
+  EXPECT_EQ(CountUnreadNotices(), 1);
+}
+
 TEST(StartSteps, TheDatesAndTheFiscalYear) {
   const struct {
     text::DateTime now;

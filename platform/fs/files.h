@@ -186,6 +186,9 @@ class RecordFile {
 struct TreeCopy {
   bool newerOnly = false;     // /D: only files newer than the copy already there
   bool emptyFolders = true;   // /E: also folders that end up holding no file
+  // Links to a file outside the copied tree are never followed; their
+  // Windows paths are told here when given.
+  std::vector<std::u16string>* skippedLinks = nullptr;
 };
 // A file (or folder) a tree copy could not copy or make, and the code why.
 struct TreeCopyFailure {
@@ -198,7 +201,8 @@ struct TreeCopyFailure {
 bool Within(std::u16string_view outer, std::u16string_view inner);
 // Copies a folder tree into `to` (created with its parents), overwriting files
 // and keeping their last write times (xcopy /S /E /C /I /Y by default). Only
-// regular files are copied, and no link to a folder is followed. Goes on
+// regular files are copied, no link to a folder is followed, and a link to a
+// file only when the file lies inside `from` (see TreeCopy). Goes on
 // after a failed file, tells each in `failures` when given, and then returns
 // kIoError; otherwise the count of files copied. kCannotOpen, with nothing
 // copied, when `to` lies inside `from` (Within).

@@ -25,6 +25,9 @@ inline constexpr int kTooLarge = fs::kTooLarge;      // -5 longer than the read'
 // The exclusive-control lock (lock_file.h) was not obtained: nothing was
 // written. Every writer that takes the lock passes this on unchanged.
 inline constexpr int kLockNotObtained = -999;
+// The lock file could not be written at all (a full, write-protected or
+// unwritable drive): no terminal holds it, and nothing was written.
+inline constexpr int kLockNotWritable = -998;
 
 // A program's exit code (program_entry.h): 0 after a normal run; -1 when
 // another instance holds the program's name (its message shown); 2 for a
@@ -43,17 +46,17 @@ inline constexpr int kUnknownProgramExit = 2;
 //   platform/proc/spawn.h         -1      a program that cannot start
 //   platform/proc/shutdown.h      -1..-2  the shutdown command
 //   platform/shell/open.h         -1      the opener
-//   runtime/services/lock_file.h           1, 0, -1 the lock's own states (held,
-//                                 released, timed out)
-//   runtime/records/control_record.h      -1..-3  the control record
-//   runtime/records/catalogue_records.h   -1..-4  a record's block file
-//   runtime/records/record_address.h      -10     a registration number out of range
-//   runtime/records/catalogue_record.h    -11     a record text too long for its slot
-//   runtime/records/record_state.h        -1..-4  the record state files
-//   runtime/records/book_loan_state.h     -1..-4  the loan state block files
-//   runtime/records/region_list.h         -1..-2  the region lists
-//   runtime/records/arrival_lists.h       -1..-2  the new-arrivals lists
-//   runtime/index/search_key.h          -1      the key dictionaries
+//   runtime/services/lock_file.h  1, 0, -1, -2 the lock's own states (held,
+//                                 released, timed out, the drive refused it)
+//   runtime/records/control_record.h-1..-3  the control record
+//   runtime/records/catalogue_records.h-1..-4  a record's block file
+//   runtime/records/record_address.h-10     a registration number out of range
+//   runtime/records/catalogue_record.h-11     a record text too long for its slot
+//   runtime/records/record_state.h-1..-4  the record state files
+//   runtime/records/book_loan_state.h-1..-4  the loan state block files
+//   runtime/records/region_list.h -1..-2  the region lists
+//   runtime/records/arrival_lists.h-1..-2  the new-arrivals lists
+//   runtime/index/search_key.h    -1      the key dictionaries
 //   settings/files/*.h            the settings writers; user_files.h and
 //                                 terminal_settings.h pass the lock's -999
 //                                 on, but code_tables.h and

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "runtime/files/little_endian.h"
 #include "runtime/records/record_address.h"
@@ -87,8 +88,16 @@ int BookLoanStateWriter::Write(int32_t n, const BookLoanState& state) {
 }
 
 int WriteBookLoanState(int32_t n, const BookLoanState& state) {
+  if (!IsRegistrationNumber(n)) return kRecordNumberOutOfRange;
+  const std::u16string path = LoanStateFilePath(PlaceOf(n).block);
+  const bool made = !fs::FileExists(path);
   BookLoanStateWriter writer;
-  return writer.Write(n, state);
+  if (const int rc = writer.Write(n, state); rc != 0) return rc;
+  // One state written in place, told done: durable first, the block's name
+  // too when this write made it.
+  if (fs::SyncFile(path) != fs::kOk) return kLoanStateCannotWrite;
+  if (made && fs::SyncFolder(path.substr(0, path.rfind(u'\\'))) != fs::kOk) return kLoanStateCannotWrite;
+  return 0;
 }
 
 }  // namespace runtime

@@ -67,9 +67,13 @@ inline constexpr int kLoanStateCannotWrite = -4;
 // creation, so a block another terminal has just made keeps its loans.
 // 0, or one of the four codes above; kRecordNumberOutOfRange for a number
 // outside 1..999999, before any file is touched.
+// Durable when it returns 0: the record synced, and the folder when the
+// block was made by it.
 int WriteBookLoanState(int32_t n, const BookLoanState& state);
 
-// The same for many records in a run: the block in use stays open.
+// The same for many records in a run: the block in use stays open. Nothing
+// is synced here: the run settles its writes (a WriteBatch) before it
+// reports them done.
 class BookLoanStateWriter {
  public:
   BookLoanStateWriter();

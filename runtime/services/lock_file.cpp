@@ -1,5 +1,8 @@
 #include "runtime/services/lock_file.h"
 
+#include <cerrno>
+
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/close_request.h"
@@ -16,6 +19,8 @@ constexpr int64_t kLockPollMs = 1000;
 constexpr std::u16string_view kWaitLabel = u"Lhaitawait";
 // A take holds its guard for an instant; one this old has no taker left.
 constexpr int64_t kGuardExpiryMs = 3000;
+
+thread_local std::u16string lastRefusal;
 
 enum class LockState {
   kNoFile,     // free: create it exclusively
@@ -183,9 +188,13 @@ int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_
     case Outcome::kCannotWrite: break;
   }
   // The shared drive refuses the lock file: the lock is not held, and the
-  // caller must not write as if it were.
-  return kLockTimedOut;
+  // caller must not write as if it were; nor tell it as another's lock.
+  lastRefusal = fs::RefusalText(fs::DirectoryExists(kLockFolder) ? fs::WriteRefusal(LockFilePath(name)) : ENOENT);
+  if (lastRefusal.empty()) lastRefusal = u"書き込めません";
+  return kLockCannotWrite;
 }
+
+std::u16string LockRefusalText() { return lastRefusal; }
 
 int DeleteAllLocks() {
   const int rc = fs::DeleteFiles(kLockFolder, u"*.*");
@@ -207,6 +216,7 @@ int RunLockedFor(ProgramServices& program, std::u16string_view name, int32_t thr
   if (v.ExclusiveMode >= threshold) {
     v.LockResult = LockExclusive(program, name, owner, kLockAcquire);
   }
+  if (v.LockResult == kLockCannotWrite) return kLockNotWritable;
   if (v.LockResult != kLockHeld) return kLockNotObtained;
   const int rc = write();
   v.LockResult = LockExclusive(program, name, owner, kLockRelease);

@@ -24,6 +24,7 @@ inline constexpr int32_t kLockRelease = 9;
 inline constexpr int32_t kLockHeld = 1;      // held by owner, or read-only terminal
 inline constexpr int32_t kLockReleased = 0;
 inline constexpr int32_t kLockTimedOut = -1; // not obtained within the wait
+inline constexpr int32_t kLockCannotWrite = -2;  // the drive refuses the lock file
 
 // \BXGYO\HAITA41\<name>_H.txt
 std::u16string LockFilePath(std::u16string_view name);
@@ -36,10 +37,16 @@ std::u16string LockFilePath(std::u16string_view name);
 // and a lock with no file is created exclusively, so two terminals cannot
 // both win it. A guard older than a few seconds by the drive's clock was
 // left by a killed taker and is broken. Time-out: the profile's record, -1,
-// and the owner's own guard removed. A lock file (or guard) that cannot be
-// written also gives -1, at once.
+// and the owner's own guard removed. A lock file (or guard) that the drive
+// refuses (full, read-only, no permission) gives kLockCannotWrite at once,
+// never the time-out: no other terminal holds anything. Its reason is kept
+// for LockRefusalText.
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode);
+
+// Why the last take on this thread got kLockCannotWrite, as the person reads
+// it ("書き込み禁止です", "空き容量がありません", ...); empty when none.
+std::u16string LockRefusalText();
 
 // Deletes every file of the lock folder, locks and guards of every terminal
 // alike (the system settings' command for locks left behind). The count
@@ -53,7 +60,10 @@ int32_t LockThreshold(std::u16string_view name);
 // The writer protocol: when ExclusiveMode reaches `threshold`, takes the lock
 // for TerminalNumber; when held (or not needed), runs `write` and then always
 // releases. Keeps the last lock result in LockResult. Returns the result of
-// `write`, or kLockNotObtained (nothing run, nothing released).
+// `write`, kLockNotObtained (held elsewhere: nothing run, nothing released),
+// or kLockNotWritable (the drive refuses the lock file: a write failure the
+// caller tells with its own save message and LockRefusalText, never as
+// another terminal's lock).
 int RunLocked(ProgramServices& program, std::u16string_view name, int32_t threshold,
               const std::function<int()>& write);
 // The same for an owner other than TerminalNumber (the registry's terminal).

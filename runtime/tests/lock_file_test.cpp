@@ -13,6 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "platform/fs/durability.h"
+#include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
 #include "runtime/files/result.h"
 #include "runtime/tests/services_fixture.h"
 
@@ -174,12 +179,38 @@ TEST_F(LockTest, ReadOnlyTerminalTakesAndReleasesNothing) {
   EXPECT_EQ(Lock(), "1\r\n");
 }
 
+// A lock file the drive refuses is no lock of another terminal's: told at
+// once as the drive's refusal, with its reason, and nothing is run.
 TEST_F(LockTest, LockThatCannotBeWrittenIsNotHeld) {
-  ASSERT_EQ(fs::RemoveTree(kLockFolder), 0);
-  Program p(u"bx41system");
-  const int sleeps = clock_->Sleeps();
-  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockTimedOut);
-  EXPECT_EQ(clock_->Sleeps(), sleeps);
+  struct Case {
+    const char* name;
+    int err;  // 0: the lock folder missing
+    std::u16string reason;
+  };
+  const Case kCases[] = {
+      {"no lock folder", 0, u"見つかりません"},
+      {"full", ENOSPC, u"空き容量がありません"},
+      {"write-protected", EROFS, u"書き込み禁止です"},
+      {"no permission", EACCES, u"書き込む権限がありません"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.err == 0) ASSERT_EQ(fs::RemoveTree(kLockFolder), 0);
+    else ASSERT_EQ(fs::CreateDirectories(kLockFolder), 0);
+    fs::host::SetLinkFault(c.err);
+    fs::SetRefusalFault(c.err);
+    Program p(u"bx41system");
+    p.services.values.ExclusiveMode = 1;
+    const int sleeps = clock_->Sleeps();
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockCannotWrite);
+    EXPECT_EQ(clock_->Sleeps(), sleeps);
+    EXPECT_EQ(LockRefusalText(), c.reason);
+    bool ran = false;
+    EXPECT_EQ(RunLocked(p.services, u"bxsysenv", 1, [&] { ran = true; return 0; }), kLockNotWritable);
+    EXPECT_FALSE(ran);
+    fs::host::SetLinkFault(0);
+    fs::SetRefusalFault(0);
+  }
 }
 
 TEST_F(LockTest, Thresholds) {
