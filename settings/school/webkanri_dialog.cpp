@@ -8,10 +8,32 @@
 #include "settings/school/main_form.h"
 #include "settings/school/sharing_admin.h"
 #include "settings/school/sharing_folders.h"
+#include "settings/files/sharing_problem.h"
 
 namespace settings::school {
 
 namespace {
+
+// While the dialog waits on the sharing server: the hourglass, and the
+// progress label says what it waits for, painted before the wait.
+class ReachingServer {
+ public:
+  ReachingServer(TWebkanriDialog& d, ui::Application& app) : label_(d.Lmakedir), busy_(app) {
+    label_.SetCaption(kReachingSharingServer);
+    label_.SetVisible(true);
+    label_.Repaint();
+  }
+  ~ReachingServer() {
+    label_.SetVisible(false);
+    label_.SetCaption(u"");
+  }
+  ReachingServer(const ReachingServer&) = delete;
+  ReachingServer& operator=(const ReachingServer&) = delete;
+
+ private:
+  ui::Label& label_;
+  ui::BusyCursor busy_;
+};
 
 constexpr std::u16string_view kDriveDesignText = u"共有データドライブ名を指定して下さい。";
 
@@ -406,7 +428,10 @@ void TWebkanriDialog::FormActivate() {
   EftpSDadrs.SetText(s.subFolder);
 
   serverSchools_ = serverRegions_ = {};
-  LoadServerLists();
+  {
+    ReachingServer reaching(*this, App());
+    LoadServerLists();
+  }
   settingsEdited_ = serverUserEdited_ = serverTiikiEdited_ = localUserEdited_ = localTiikiEdited_ = false;
   pendingUserFile_ = pendingTiikiFile_ = false;
 }
@@ -485,8 +510,12 @@ void TWebkanriDialog::BtestKyouyuuClick() {
 }
 
 void TWebkanriDialog::BtestFtpClick() {
-  const FtpTestResult r = RunFtpTest(
-      {EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword, EftpSDadrs.Text()});
+  FtpTestResult r;
+  {
+    ReachingServer reaching(*this, App());
+    r = RunFtpTest(
+        {EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword, EftpSDadrs.Text()});
+  }
   App().ShowMessage(r.message);
   if (!r.passed) return;
   BmakeDirSV.SetVisible(true);

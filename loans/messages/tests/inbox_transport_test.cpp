@@ -172,6 +172,7 @@ class FailingList : public InboxTransport {
     return kInboxFailed;
   }
   int Fetch(std::u16string_view, std::string&) override { return ++asked, kInboxFailed; }
+  int64_t SizeOf(std::u16string_view) override { return ++asked, -1; }
   int Delete(std::u16string_view) override { return ++asked, kInboxFailed; }
   int FetchServerFile(std::u16string_view, std::u16string_view, std::string&) override { return ++asked, kInboxFailed; }
   int MakeFolder() override { return ++asked, kInboxFailed; }

@@ -53,7 +53,11 @@ TEST_F(WebkanriFtpTest, TheFtpTestAndTheBatches) {
 
     ASSERT_TRUE(d.EftpUSpass.UserSetText(u"wrong"));
     ASSERT_TRUE(d.BtestFtp.UserClick());
-    EXPECT_TRUE(Shown(kFtpTestNoSession));
+    // The reason and the server's own words, never a bare "(FtpSession)".
+    EXPECT_EQ(app->Messages().back().text.substr(0, kFtpTestFailed.size()), kFtpTestFailed);
+    EXPECT_NE(app->Messages().back().text.find(u"ユーザーIDまたはパスワード"), std::u16string::npos);
+    EXPECT_NE(app->Messages().back().text.find(u"（サーバーの応答：530 "), std::u16string::npos);
+    EXPECT_FALSE(d.Lmakedir.Visible());
     EXPECT_FALSE(d.BmakeDirSV.Visible());
 
     // The typed password, then none typed: the stored one.
