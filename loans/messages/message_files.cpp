@@ -347,6 +347,12 @@ std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory) {
 
 ReceiveBoxNames::ReceiveBoxNames() {
   for (const std::u16string& entry : fs::List(kReceiveBox, u"*", fs::ListKind::kBoth)) Add(entry);
+  boxOpen_ = box_.Open(kReceiveBox) == fs::kOk;
+}
+
+int ReceiveBoxNames::Create(std::u16string_view name, std::string_view bytes) {
+  if (!boxOpen_) return fs::CreateExclusive(std::u16string(kReceiveBox) + u"\\" + std::u16string(name), bytes);
+  return box_.CreateNew(name, bytes);
 }
 
 bool ReceiveBoxNames::Holds(std::u16string_view name) const { return folded_.contains(fs::FoldName(name)); }
@@ -380,7 +386,7 @@ Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u
       if (holds(form)) return Placement::kAlreadyThere;
     }
     if (taken) continue;
-    const int rc = fs::CreateExclusive(box + candidate, bytes);
+    const int rc = names->Create(candidate, bytes);
     if (rc == fs::kExists) {
       names->Add(candidate);
       // Another terminal may have placed these very bytes meanwhile.

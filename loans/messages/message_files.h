@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/fs/files.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
 #include "runtime/program_services.h"
@@ -186,9 +187,14 @@ class ReceiveBoxNames {
   ReceiveBoxNames();  // lists kReceiveBox
   bool Holds(std::u16string_view name) const;  // regardless of case
   void Add(std::u16string_view name);
+  // A new file of a name Holds does not know, as fs::CreateExclusive
+  // creates it, without a scan of the box (fs::FolderRun::CreateNew).
+  int Create(std::u16string_view name, std::string_view bytes);
 
  private:
   std::unordered_set<std::u16string> folded_;
+  fs::FolderRun box_;
+  bool boxOpen_ = false;
 };
 // `names`: the receive's listing of the box; null lists the box for this call.
 Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed = nullptr,
