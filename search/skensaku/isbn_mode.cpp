@@ -64,7 +64,8 @@ void TMainForm::ISBN1Click() {
       const std::u16string note = LisbnNote.Caption();
       LisbnNote.SetCaption(settings::kReachingSharingServer);
       Pisbn.SetVisible(true);
-      Pisbn.Repaint();
+      // The whole window: a panel's own repaint may miss a caption just set.
+      Notify(ui::Aspect::kRepaint);
       schoolListMissing = StartSharing(*sharing_);
       LisbnNote.SetCaption(note);
     }

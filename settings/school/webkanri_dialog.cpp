@@ -1,6 +1,7 @@
 #include "settings/school/webkanri_dialog.h"
 
 #include <cctype>
+#include <functional>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -18,10 +19,12 @@ namespace {
 // progress label says what it waits for, painted before the wait.
 class ReachingServer {
  public:
-  ReachingServer(TWebkanriDialog& d, ui::Application& app) : label_(d.Lmakedir), busy_(app) {
+  // `paint` draws the whole dialog, so the label's new caption is drawn.
+  ReachingServer(ui::Label& label, ui::Application& app, const std::function<void()>& paint)
+      : label_(label), busy_(app) {
     label_.SetCaption(kReachingSharingServer);
     label_.SetVisible(true);
-    label_.Repaint();
+    paint();
   }
   ~ReachingServer() {
     label_.SetVisible(false);
@@ -429,7 +432,7 @@ void TWebkanriDialog::FormActivate() {
 
   serverSchools_ = serverRegions_ = {};
   {
-    ReachingServer reaching(*this, App());
+    ReachingServer reaching(Lmakedir, App(), [this] { Notify(ui::Aspect::kRepaint); });
     LoadServerLists();
   }
   settingsEdited_ = serverUserEdited_ = serverTiikiEdited_ = localUserEdited_ = localTiikiEdited_ = false;
@@ -512,7 +515,7 @@ void TWebkanriDialog::BtestKyouyuuClick() {
 void TWebkanriDialog::BtestFtpClick() {
   FtpTestResult r;
   {
-    ReachingServer reaching(*this, App());
+    ReachingServer reaching(Lmakedir, App(), [this] { Notify(ui::Aspect::kRepaint); });
     r = RunFtpTest(
         {EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword, EftpSDadrs.Text()});
   }
