@@ -15,13 +15,15 @@
 // Usage: bench_message_board [small large boxSmall boxLarge]
 // (defaults 1000 3000 2000 20000; the smoke run passes 20 60 200 400).
 // Prints the time of each, the ratios large/small and to the floor. At the
-// default sizes it fails when a receive of `large` takes more than 3.3
-// times (large/small) that of `small`, a listing's per-file cost more than
+// default sizes it fails when a receive of `large` takes more than 1.1
+// times large/small (3.3x at 1,000/3,000) that of `small`, or of the
+// floor's own growth where the drive's is more, a listing's per-file cost more than
 // doubles, or the large listing takes 0.5 s or more; every run fails when a
 // file was not taken or not listed.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -213,8 +215,13 @@ int main(int argc, char** argv) {
   // The bounds hold for the measured sizes; a smoke run only checks that
   // every file was taken and listed.
   bool ok = t1 >= 0 && t2 >= 0;
+  // A drive whose own fsync and rename grow with the folder (the floor's
+  // growth past linear) is the drive's, not the receive's.
+  const auto linear = [n](double big, double smallTime, double floorGrowth) {
+    return big <= 1.1 * std::max(n, floorGrowth) * smallTime;
+  };
   if (ok && small >= 1000 && boxLarge >= 20000)
-    ok = b2 <= 1.1 * n * b1 && d2 <= 1.1 * n * d1 && l2 <= 2 * l1 && t2 < 0.5;
+    ok = linear(b2, b1, f2 / f1) && linear(d2, d1, p2 / p1) && l2 <= 2 * l1 && t2 < 0.5;
   if (!ok)
     std::printf("FAILED: a receive grew past 1.1x linear, a listing's per-file cost more than doubled, or the large "
                 "listing took 0.5 s or more\n");
