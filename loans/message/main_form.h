@@ -140,7 +140,7 @@ class TMainForm : public runtime::MenuMainForm {
   void ListReceiveBox();
   void SetRecipient(std::u16string number, std::u16string name, const RegionServer* server);
   // The failure said (once until the server answers again) and logged.
-  void TellServerFailure(int netCode);
+  void TellServerFailure(int netCode, std::u16string_view serverReply = {});
 
   Mode mode_ = Mode::kNone;
   std::u16string programFolder_;
@@ -154,6 +154,7 @@ class TMainForm : public runtime::MenuMainForm {
   std::unique_ptr<InboxTransport> startInbox_;
   bool startServerDown_ = false;
   bool serverTold_ = false;
+  std::u16string openReply_;  // the server's refusal when the inbox would not open
   bool firstReceive_ = true;
   bool activatedOnce_ = false;
   // The recipient.

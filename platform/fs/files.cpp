@@ -361,6 +361,7 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
 
 int FolderRun::Open(std::u16string_view folder) {
   open_ = false;
+  swept_ = false;
   std::optional<Resolved> r = Resolve(folder);
   if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
   win_ = folder;
@@ -425,6 +426,15 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
   host::NoteBatchFolder(host_);
   int rc = host::CreateExclusive(host, bytes);
   if (rc == kExists) rc = host::Append(host, bytes, false);
+  return rc;
+}
+
+int FolderRun::CreateNew(std::u16string_view name, std::string_view bytes) {
+  if (!open_) return kNotFound;
+  if (!IsPlainName(name)) return kCannotOpen;
+  host::NoteBatchFolder(host_);
+  const int rc = host::CreateExclusive(host_ + "/" + text::ToUtf8(name), bytes, !swept_);
+  swept_ = true;
   return rc;
 }
 

@@ -127,6 +127,13 @@ class FolderRun {
   // be cut by a kill between them); when the file is there by then, the
   // bytes are appended to it, so another writer's lines are kept too.
   int CreateOrAppend(std::u16string_view relative, std::string_view bytes);
+  // A new file `name` in the folder itself, the caller having found no
+  // entry of that name in any case in its own listing of the folder: taken
+  // as spelled (no scan of the folder for another spelling) and created as
+  // CreateExclusive creates (kExists when the name is taken meanwhile).
+  // The temporaries of killed writers are swept by the run's first
+  // creation only, so each file costs its own calls however full the folder.
+  int CreateNew(std::u16string_view name, std::string_view bytes);
 
  private:
   // The host path of a case-free relative path; false for any other.
@@ -134,6 +141,7 @@ class FolderRun {
   std::u16string win_;
   std::string host_;
   bool open_ = false;
+  bool swept_ = false;
 };
 
 // Reads up to `size` bytes at `offset`; returns the count read (short at the

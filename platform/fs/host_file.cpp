@@ -366,12 +366,12 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
   ::closedir(d);
 }
 
-int CreateWith(const stdfs::path& file, const Writer& write) {
+int CreateWith(const stdfs::path& file, const Writer& write, bool sweepTemps = true) {
   if (!IsFolder(file.parent_path())) return kNotFound;
   stdfs::path tmp;
   int rc = FillTemp(file, write, tmp, nullptr);
   if (rc != kOk) return rc;
-  RemoveAbandonedTemps(file, tmp);
+  if (sweepTemps) RemoveAbandonedTemps(file, tmp);
   return PublishNew(tmp, file);
 }
 
@@ -575,8 +575,8 @@ int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   return fd.Close() ? kOk : kIoError;
 }
 
-int CreateExclusive(const stdfs::path& file, std::string_view bytes) {
-  return CreateWith(file, BytesWriter(bytes));
+int CreateExclusive(const stdfs::path& file, std::string_view bytes, bool sweepTemps) {
+  return CreateWith(file, BytesWriter(bytes), sweepTemps);
 }
 
 int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {

@@ -36,7 +36,9 @@ int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // file first and link(2)ed to the name, so nobody sees a partial file; where
 // the file system has no hard links, renameat2(RENAME_NOREPLACE) stands in.
 // Where it has neither, kCannotOpen: nothing is created.
-int CreateExclusive(const std::filesystem::path& file, std::string_view bytes);
+// `sweepTemps` false: the abandoned temporaries beside it are left for a
+// later write (the caller swept the folder once for a run of creations).
+int CreateExclusive(const std::filesystem::path& file, std::string_view bytes, bool sweepTemps = true);
 // rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link(2) and
 // unlink(2) where the file system has no such rename; between drives a copy
 // created exclusively, then the original removed. kExists when `to` is

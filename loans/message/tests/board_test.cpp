@@ -499,7 +499,8 @@ TEST_F(Board, AServerThatCannotBeUsedIsToldOnceAndLogged) {
     std::u16string reason;
   };
   const Case cases[] = {
-      {"wrong password", server, u"wrong", u"ユーザーIDまたはパスワードが受け付けられませんでした。"},
+      {"wrong password", server, u"wrong",
+       u"ユーザーIDまたはパスワードが受け付けられませんでした。（サーバーの応答：530 Authentication failed.）"},
       {"no data connection", dataless, u"pw", u"サーバーとのデータ転送ができませんでした。"},
   };
   for (const Case& c : cases) {
