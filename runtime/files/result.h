@@ -40,35 +40,34 @@ inline constexpr int kAlreadyRunningExit = -1;
 inline constexpr int kUnknownProgramExit = 2;
 
 // The families of a routine's own codes, where they are named:
-//   platform/net/net_result.h     -1..-15 HTTP and FTP transfers
-//   platform/net/curl_library.h   -1..-3  the transfer library's loading
-//   platform/proc/named_mutex.h   -1..-2  the single-instance guard
-//   platform/proc/spawn.h         -1      a program that cannot start
-//   platform/proc/shutdown.h      -1..-2  the shutdown command
-//   platform/shell/open.h         -1      the opener
-//   runtime/services/lock_file.h  1, 0, -1, -2 the lock's own states (held,
-//                                 released, timed out, the drive refused it)
-//   runtime/records/control_record.h-1..-3  the control record
-//   runtime/records/catalogue_records.h-1..-4  a record's block file
-//   runtime/records/record_address.h-10     a registration number out of range
-//   runtime/records/catalogue_record.h-11     a record text too long for its slot
-//   runtime/records/record_state.h-1..-4  the record state files
-//   runtime/records/book_loan_state.h-1..-4  the loan state block files
-//   runtime/records/region_list.h -1..-2  the region lists
-//   runtime/records/arrival_lists.h-1..-2  the new-arrivals lists
-//   runtime/index/search_key.h    -1      the key dictionaries
-//   settings/files/*.h            the settings writers; user_files.h and
-//                                 terminal_settings.h pass the lock's -999
-//                                 on, but code_tables.h and
-//                                 school_settings.h say -3 for the lock and
-//                                 code_tables.h's -999 is a table still
-//                                 missing
-//   loans/circulation/*.h         counters, user files, the on-loan file
-//                                 (fs's -3 when the item is on loan), the
-//                                 NDL lookup
-//   loans/sougo/*.h               lending, returns, the borrowed list
-//   loans/messages/*.h            the inbox transport, the borrow entries
-//   search/skensaku/*.h           saving the search options
+//   platform/net/net_result.h             -1..-15  HTTP and FTP transfers
+//   platform/net/curl_library.h           -1..-3   the transfer library's loading
+//   platform/proc/named_mutex.h           -1..-2   the single-instance guard
+//   platform/proc/spawn.h                 -1       a program that cannot start
+//   platform/proc/shutdown.h              -1..-2   the shutdown command
+//   platform/shell/open.h                 -1       the opener
+//   runtime/services/lock_file.h          1..-2    the lock's own states (held,
+//                                                  released, timed out, the
+//                                                  drive refused the file)
+//   runtime/records/control_record.h      -1..-3   the control record
+//   runtime/records/catalogue_records.h   -1..-4   a record's block file
+//   runtime/records/record_address.h      -10      a registration number out of range
+//   runtime/records/catalogue_record.h    -11      a record text too long for its slot
+//   runtime/records/record_state.h        -1..-4   the record state files
+//   runtime/records/book_loan_state.h     -1..-4   the loan state block files
+//   runtime/records/region_list.h         -1..-2   the region lists
+//   runtime/records/arrival_lists.h       -1..-2   the new-arrivals lists
+//   runtime/index/search_key.h            -1       the key dictionaries
+//   settings/files/*.h    the settings writers; user_files.h and
+//                         terminal_settings.h pass the lock's -999 on, but
+//                         code_tables.h and school_settings.h say -3 for the
+//                         lock and code_tables.h's -999 is a table still missing
+//   loans/circulation/*.h counters, user files, the on-loan file (fs's -3 when
+//                         the item is on loan), the NDL lookup
+//   loans/sougo/*.h       lending, returns (kLendNotDurable, kReturnNotDurable),
+//                         the borrowed list
+//   loans/messages/*.h    the inbox transport, the borrow entries
+//   search/skensaku/*.h   saving the search options
 // The operation log's records carry no result code: their severity (0
 // ordinary, 1-2 commands, 5 defaults written, 6 files missing, 7-9
 // failures) is in operation_log.h.
