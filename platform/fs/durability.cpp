@@ -25,7 +25,7 @@ std::shared_ptr<DurableRecorder> recorder;
 std::atomic<bool> recording{false};
 std::atomic<int> refusalFault{0};
 
-int OpenRetry(const char* path, int flags) {
+int OpenForSync(const char* path, int flags) {
   int fd;
   do {
     fd = ::open(path, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -34,7 +34,7 @@ int OpenRetry(const char* path, int flags) {
 }
 
 int SyncHost(const stdfs::path& p, bool folder) {
-  const int fd = OpenRetry(p.c_str(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
+  const int fd = OpenForSync(p.c_str(), folder ? (O_RDONLY | O_DIRECTORY) : O_RDONLY);
   if (fd < 0) return host::CodeOf(errno);
   bool ok = folder ? ::fsync(fd) == 0 : ::fdatasync(fd) == 0;
   // Folders that cannot be flushed keep their entries their own way.

@@ -255,7 +255,7 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own);
 // The folder's entries on the disk: a file renamed into it stays after a
 // power cut. A file system that cannot flush a folder (EINVAL) keeps its
 // entries its own way.
-bool SyncFolder(const stdfs::path& dir) {
+bool SyncHostFolder(const stdfs::path& dir) {
   if (syncFault.load() != 0) return false;
   const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
@@ -304,7 +304,7 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
     ::unlink(tmp.c_str());
     return CodeOf(err);
   }
-  return SyncFolder(file.parent_path()) ? kOk : kIoError;
+  return SyncHostFolder(file.parent_path()) ? kOk : kIoError;
 }
 
 bool NoHardLinks(int err) {
