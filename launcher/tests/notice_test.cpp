@@ -108,7 +108,7 @@ TEST_F(NoticeViewer, UnreadNoticesShowInTurnAndMarkingMovesThemToThePast) {
 TEST_F(NoticeViewer, ANameThatDoesNotMapToTheDriveIsNoNotice) {
   Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A"});
   const sfs::path folder = drive.Host(u"D:\\BX41\\Notice");
-  std::ofstream(folder / "ntc_1\\..\\x.tx", std::ios::binary) << Bytes({u"◇偽", u"◆偽"});
+  std::ofstream(folder / "ntc_1\\..\\x.tx", std::ios::binary) << Cp932Lines({u"◇偽", u"◆偽"});
   std::ofstream(folder / "ntc_2\\..\\y.txt", std::ios::binary) << Bytes({u"◇偽", u"◆偽"});
   testkit::ProgramRun r = Run(Then(Look(), Then({"click TMainForm.Lkidoku"}, Look())));
   EXPECT_FALSE(r.Errors());
