@@ -109,7 +109,7 @@ TEST_F(NoticeViewer, ANameThatDoesNotMapToTheDriveIsNoNotice) {
   Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A"});
   const sfs::path folder = drive.Host(u"D:\\BX41\\Notice");
   std::ofstream(folder / "ntc_1\\..\\x.tx", std::ios::binary) << Cp932Lines({u"◇偽", u"◆偽"});
-  std::ofstream(folder / "ntc_2\\..\\y.txt", std::ios::binary) << Bytes({u"◇偽", u"◆偽"});
+  std::ofstream(folder / "ntc_2\\..\\y.txt", std::ios::binary) << Cp932Lines({u"◇偽", u"◆偽"});
   testkit::ProgramRun r = Run(Then(Look(), Then({"click TMainForm.Lkidoku"}, Look())));
   EXPECT_FALSE(r.Errors());
   EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
