@@ -141,11 +141,11 @@ TEST_F(QtWeb, ASilentSharingServerIsWaitedForInThePaintedPanel) {
   qApp->installEventFilter(&paints);
   form.ISBN1Click();
   qApp->removeEventFilter(&paints);
-  EXPECT_NE(std::find(paints.texts.begin(), paints.texts.end(), Q("共有サーバーに接続しています…")), paints.texts.end())
+  EXPECT_NE(std::find(paints.texts.begin(), paints.texts.end(), QUtf8("共有サーバーに接続しています…")), paints.texts.end())
       << "the wait was never painted";
   ASSERT_TRUE(Settle([&] { return !boxes.shown.empty(); }));
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0], Q("共有サーバーに接続できませんでした。\nサーバーが時間内に応答しませんでした。"));
+  EXPECT_EQ(boxes.shown[0], QUtf8("共有サーバーに接続できませんでした。\nサーバーが時間内に応答しませんでした。"));
   EXPECT_EQ(form.LisbnNote.Caption(), u"ＩＳＢＮ番号は、ハイフンを省略して入力してもよい");
   EXPECT_TRUE(form.Pisbn.Visible());
   if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
