@@ -406,20 +406,6 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
   return rc;
 }
 
-BatchPause::BatchPause() : depth_(host::BatchPause()) {}
-
-BatchPause::~BatchPause() { host::BatchResume(depth_); }
-
-WriteBatch::WriteBatch() { host::BatchOpen(); }
-
-WriteBatch::~WriteBatch() { (void)Close(); }
-
-int WriteBatch::Close() {
-  if (!open_) return kOk;
-  open_ = false;
-  return host::BatchClose();
-}
-
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;

@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
 #include <cctype>
 #include <cerrno>
 #include <functional>
@@ -104,9 +109,14 @@ struct Batch {
   bool failed = false;     // a drive could not be opened or synced
   std::vector<PendingRename> pending;
   std::unordered_map<std::string, size_t> pendingAt;  // folded target -> index
-  std::set<std::string> pendingFolders;               // folded parents
+  // Folded folders above a waiting target, every level: a look asks
+  // only about its own path.
+  std::unordered_set<std::string> pendingFolders;
   int64_t pendingBytes = 0;
   std::chrono::steady_clock::time_point pendingSince;
+  // Told by the guard the batch's writes land under (BatchKeepWith).
+  std::function<bool()> keeper;
+  int64_t keepEveryMs = 0;
 };
 thread_local Batch batch;
 
@@ -130,13 +140,75 @@ void NoteBatchDrive(const stdfs::path& dir) {
 }
 
 std::atomic<int> syncFault{0};
+std::atomic<int64_t> syncDelayMs{0};
+
+// A slow drive stood in for by tests: every flush waits first.
+void SyncDelay() {
+  if (const int64_t ms = syncDelayMs.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int FlushData(int fd) {
+  SyncDelay();
+  return ::fdatasync(fd);
+}
+
+int FlushFile(int fd) {
+  SyncDelay();
+  return ::fsync(fd);
+}
 
 // One sync of every drive written so far; false when one failed.
 bool SyncDrives() {
   bool ok = true;
-  for (const auto& d : batch.drives) ok = syncFault.load() == 0 && ::syncfs(d.second) == 0 && ok;
+  for (const auto& d : batch.drives) {
+    SyncDelay();
+    ok = syncFault.load() == 0 && ::syncfs(d.second) == 0 && ok;
+  }
   return ok;
 }
+
+// While a settle runs under a guard, a thread of its own keeps the guard
+// young every `everyMs` (a flush of a busy share outlasts the guard's stale
+// time); Still() refreshes it once more from the settling thread and says
+// whether it is still the holder's.
+class Keeping {
+ public:
+  Keeping(const std::function<bool()>& keeper, int64_t everyMs) : keeper_(keeper) {
+    if (!keeper_) return;
+    thread_ = std::thread([this, everyMs] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      while (!stop_) {
+        if (wake_.wait_for(lock, std::chrono::milliseconds(everyMs), [this] { return stop_; })) break;
+        if (!keeper_()) lost_ = true;
+      }
+    });
+  }
+  ~Keeping() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    thread_.join();
+  }
+  Keeping(const Keeping&) = delete;
+  Keeping& operator=(const Keeping&) = delete;
+  bool Still() {
+    if (!keeper_) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!keeper_()) lost_ = true;
+    return !lost_;
+  }
+
+ private:
+  const std::function<bool()>& keeper_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  bool lost_ = false;
+  std::thread thread_;
+};
 
 constexpr size_t kFewPending = 64;
 
@@ -156,19 +228,27 @@ void SettlePending() {
   batch.pendingAt.clear();
   batch.pendingFolders.clear();
   batch.pendingBytes = 0;
+  // The guard the renames land under stays its holder's until the last.
+  Keeping keeping(batch.keeper, batch.keepEveryMs);
   // A few are flushed one by one (a busy drive's sync would write every
   // other writer's data too); many with one sync of their drives.
   bool synced = true;
   if (pending.size() <= kFewPending && syncFault.load() == 0) {
     for (const PendingRename& p : pending) {
       const int fd = OpenRetry(p.tmp.c_str(), O_RDONLY);
-      synced = fd >= 0 && ::fdatasync(fd) == 0 && synced;
+      synced = fd >= 0 && FlushData(fd) == 0 && synced;
       if (fd >= 0) ::close(fd);
     }
   } else {
     synced = SyncDrives();
   }
   if (!synced) batch.failed = true;
+  // A guard taken by another writer meanwhile (this one stalled): its
+  // reads did not see these files, which must not replace its work.
+  if (synced && !keeping.Still()) {
+    batch.failed = true;
+    synced = false;
+  }
   for (const PendingRename& p : pending) {
     if (synced && ::rename(p.tmp.c_str(), p.target.c_str()) == 0) continue;
     if (synced) batch.failed = true;
@@ -241,7 +321,7 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
   Fd file(fd);
   bool ok = write(file.get());
   if (ok && keep != nullptr) ok = ::fchmod(file.get(), keep->st_mode & 07777) == 0;
-  if (ok && batch.depth == 0) ok = ::fsync(file.get()) == 0;
+  if (ok && batch.depth == 0) ok = FlushFile(file.get()) == 0;
   ok = file.Close() && ok;
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -259,7 +339,7 @@ bool SyncFolder(const stdfs::path& dir) {
   if (syncFault.load() != 0) return false;
   const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+  const bool ok = FlushFile(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
   ::close(fd);
   return ok;
 }
@@ -276,7 +356,10 @@ int Defer(const stdfs::path& file, const stdfs::path& tmp) {
   } else {
     if (batch.pending.empty()) batch.pendingSince = std::chrono::steady_clock::now();
     batch.pendingAt.emplace(std::move(key), batch.pending.size());
-    batch.pendingFolders.insert(Folded(file.parent_path().native()));
+    // Every level up to one already there (then so are those above it).
+    for (stdfs::path dir = file.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+      if (!batch.pendingFolders.insert(Folded(dir.native())).second) break;
+    }
     batch.pending.push_back({tmp.native(), file.native()});
   }
   struct stat st;
@@ -427,21 +510,28 @@ int BatchPause() {
 
 void BatchResume(int depth) { batch.depth = depth; }
 
+void BatchCommit() { SettlePending(); }
+
+void BatchKeepWith(std::function<bool()> keeper, int64_t everyMs) {
+  batch.keeper = std::move(keeper);
+  batch.keepEveryMs = std::max<int64_t>(everyMs, 1);
+}
+
 thread_local bool RewriteLook::active = false;
 
 void SettleBefore(const stdfs::path& path) {
   if (batch.pending.empty()) return;
-  const std::string key = Folded(path.native());
-  bool due = batch.pendingAt.contains(key) || batch.pendingFolders.contains(key);
-  // A folder above a waiting file (a listing, a removal of the tree).
-  for (auto it = batch.pendingFolders.begin(); !due && it != batch.pendingFolders.end(); ++it)
-    due = it->size() > key.size() && it->compare(0, key.size(), key) == 0 && (*it)[key.size()] == '/';
-  if (due) SettlePending();
+  std::string key = Folded(path.native());
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  // The file itself, or a folder above a waiting file (a listing, a
+  // removal of the tree).
+  if (batch.pendingAt.contains(key) || batch.pendingFolders.contains(key)) SettlePending();
 }
 
 void SetLinkFault(int err) { linkFault = err; }
 void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
 void SetSyncFault(int err) { syncFault = err; }
+void SetSyncDelay(int64_t ms) { syncDelayMs = ms; }
 
 int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   struct stat seen;
