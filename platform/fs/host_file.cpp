@@ -498,6 +498,7 @@ int BatchClose() {
   batch.swept.clear();
   batch.lastFolder.clear();
   batch.failed = false;
+  batch.keeper = nullptr;  // its guard belongs to the batch that ends here
   return ok ? kOk : kIoError;
 }
 

@@ -6,10 +6,12 @@
 // Settled). Batches opened inside on the same thread join the outer one.
 // Who commits: whoever holds the guard the writes land under calls Commit
 // before letting the guard go (IndexTreeGuard does it for the batch it was
-// given); Close (or the destructor) settles the rest. A batch also commits
-// by itself when 20,000 rewrites, 1 GB or 60 s wait, and before a look at
-// a waiting file or a folder above one (only that path and its folders are
-// asked about), so the writer reads what it wrote.
+// given), and a lock's take or release (BatchPause) commits what waits
+// before other terminals are let at the files; Close (or the destructor)
+// settles the rest. A batch also commits by itself when 20,000 rewrites,
+// 1 GB or 60 s wait (under the guard's keeping still), and before a look
+// at a waiting file or a folder above one (only that path and its folders
+// are asked about), so the writer reads what it wrote.
 // What a kill or power cut leaves: every file is its old contents or a
 // whole new one. A rewrite's temporary replaces its target only after the
 // temporary's data is on the disk; a writer killed before that leaves the
