@@ -468,7 +468,9 @@ int LookUpBucket(const BucketKeys& bucket, std::span<const std::u16string> keys,
     return 0;
   };
   if (decoded) return whole();
-  // Only the lines that hold a key's run of bytes are decoded.
+  // Only the lines that hold a key's run of bytes are decoded; a file past
+  // any bucket's length is no bucket, as for ReadIndexBucket.
+  if (fs::FileSize(bucket.path) > fs::kIndexBucketLimit) return -1;
   fs::RecordFile file;
   if (file.Open(bucket.path) < 0) return -1;
   // One buffer for the whole look-up, read into without clearing; the line
@@ -486,7 +488,7 @@ int LookUpBucket(const BucketKeys& bucket, std::span<const std::u16string> keys,
     }
     const std::span<char> room(buffer.get() + kept, capacity - kept);
     const int got = file.ReadInto(offset, room);
-    if (got < 0) return -1;
+    if (got < 0 || offset + got > fs::kIndexBucketLimit) return -1;  // grown meanwhile
     std::string_view lines(buffer.get(), kept + static_cast<size_t>(got));
     if (offset == 0 && Marked(lines)) {
       file.Close();
