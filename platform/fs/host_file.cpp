@@ -9,21 +9,20 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
-#include <unordered_set>
 #include <cctype>
 #include <cerrno>
 #include <functional>
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/fs/files.h"
+#include "platform/fs/write_batch.h"
 
 namespace fs::host {
 namespace {
@@ -167,49 +166,6 @@ bool SyncDrives() {
   return ok;
 }
 
-// While a settle runs under a guard, a thread of its own keeps the guard
-// young every `everyMs` (a flush of a busy share outlasts the guard's stale
-// time); Still() refreshes it once more from the settling thread and says
-// whether it is still the holder's.
-class Keeping {
- public:
-  Keeping(const std::function<bool()>& keeper, int64_t everyMs) : keeper_(keeper) {
-    if (!keeper_) return;
-    thread_ = std::thread([this, everyMs] {
-      std::unique_lock<std::mutex> lock(mutex_);
-      while (!stop_) {
-        if (wake_.wait_for(lock, std::chrono::milliseconds(everyMs), [this] { return stop_; })) break;
-        if (!keeper_()) lost_ = true;
-      }
-    });
-  }
-  ~Keeping() {
-    if (!thread_.joinable()) return;
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-  Keeping(const Keeping&) = delete;
-  Keeping& operator=(const Keeping&) = delete;
-  bool Still() {
-    if (!keeper_) return true;
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!keeper_()) lost_ = true;
-    return !lost_;
-  }
-
- private:
-  const std::function<bool()>& keeper_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
-  bool lost_ = false;
-  std::thread thread_;
-};
-
 constexpr size_t kFewPending = 64;
 
 // A batch holds at most this much unrenamed, and not for long: a peer's
@@ -229,7 +185,7 @@ void SettlePending() {
   batch.pendingFolders.clear();
   batch.pendingBytes = 0;
   // The guard the renames land under stays its holder's until the last.
-  Keeping keeping(batch.keeper, batch.keepEveryMs);
+  KeepYoung keeping(batch.keeper, batch.keepEveryMs);
   // A few are flushed one by one (a busy drive's sync would write every
   // other writer's data too); many with one sync of their drives.
   bool synced = true;
@@ -449,11 +405,14 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
   ::closedir(d);
 }
 
-int CreateWith(const stdfs::path& file, const Writer& write) {
+int CreateWith(const stdfs::path& file, const Writer& write, bool bornNow = false) {
   if (!IsFolder(file.parent_path())) return kNotFound;
   stdfs::path tmp;
   int rc = FillTemp(file, write, tmp, nullptr);
   if (rc != kOk) return rc;
+  // A guard is as old as its publication, not as its flush: on a slow
+  // share the flush alone may outlast the guard's stale time.
+  if (bornNow) (void)::utimensat(AT_FDCWD, tmp.c_str(), nullptr, 0);
   RemoveAbandonedTemps(file, tmp);
   return PublishNew(tmp, file);
 }
@@ -667,7 +626,7 @@ int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
 }
 
 int CreateExclusive(const stdfs::path& file, std::string_view bytes) {
-  return CreateWith(file, BytesWriter(bytes));
+  return CreateWith(file, BytesWriter(bytes), true);
 }
 
 int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {

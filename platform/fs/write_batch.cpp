@@ -1,5 +1,6 @@
 #include "platform/fs/write_batch.h"
 
+#include <chrono>
 #include <utility>
 
 #include "platform/fs/files.h"
@@ -27,6 +28,33 @@ int WriteBatch::Close() {
   if (!open_) return kOk;
   open_ = false;
   return host::BatchClose();
+}
+
+KeepYoung::KeepYoung(std::function<bool()> keep, int64_t everyMs) : keep_(std::move(keep)) {
+  if (!keep_) return;
+  thread_ = std::thread([this, everyMs] {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(everyMs), [this] { return stop_; })) {
+      if (!keep_()) lost_ = true;
+    }
+  });
+}
+
+KeepYoung::~KeepYoung() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  thread_.join();
+}
+
+bool KeepYoung::Still() {
+  if (!keep_) return true;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!keep_()) lost_ = true;
+  return !lost_;
 }
 
 }  // namespace fs

@@ -24,8 +24,11 @@
 // once more before the renames; a keeper that finds the guard lost stops
 // the renames (the old files stay; Close reports kIoError).
 #pragma once
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 namespace fs {
 
@@ -60,6 +63,30 @@ class BatchPause {
 
  private:
   int depth_ = 0;
+};
+
+// While one lives, `keep` runs every `everyMs` on a thread of its own: a
+// guard kept young through writes that may outlast its stale time (a
+// commit's syncs, a lock's take on a slow share). `keep` refreshes the
+// guard and says whether it is still the holder's. An empty `keep` runs
+// nothing.
+class KeepYoung {
+ public:
+  KeepYoung(std::function<bool()> keep, int64_t everyMs);
+  ~KeepYoung();
+  KeepYoung(const KeepYoung&) = delete;
+  KeepYoung& operator=(const KeepYoung&) = delete;
+  // Refreshes once more from the caller's thread: false when the guard was
+  // found lost, now or before.
+  bool Still();
+
+ private:
+  std::function<bool()> keep_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  bool lost_ = false;
+  std::thread thread_;
 };
 
 }  // namespace fs
