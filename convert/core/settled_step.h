@@ -14,9 +14,12 @@
 #include "convert/core/steps.h"
 #include "platform/fs/durability.h"
 #include "platform/fs/files.h"
+#include "platform/fs/write_batch.h"
 
 namespace convert {
 
+// The step's batch (write_batch.h): opened here, closed here before the
+// caller writes the step's marker.
 template <typename F>
 StepResult Settled(F&& step) {
   fs::WriteBatch batch;

@@ -4,6 +4,7 @@
 
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/proc/close_request.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
@@ -366,6 +367,8 @@ void TMainForm::FormCloseQuery(bool& canClose) {
     }
     return;
   }
+  // The system closes the program (a log-out): no start menu comes back.
+  if (proc::CloseRequested()) return;
   log.WriteLog({0, u"109", u"003", u"スタートメニュー", u"コール"});
 }
 

@@ -438,29 +438,6 @@ int FolderRun::CreateNew(std::u16string_view name, std::string_view bytes) {
   return rc;
 }
 
-BatchPause::BatchPause() : depth_(host::BatchPause()) {}
-
-BatchPause::~BatchPause() { host::BatchResume(depth_); }
-
-namespace {
-thread_local int openBatches = 0;  // for the recorder: the outermost close syncs
-}  // namespace
-
-WriteBatch::WriteBatch() {
-  ++openBatches;
-  host::BatchOpen();
-}
-
-WriteBatch::~WriteBatch() { (void)Close(); }
-
-int WriteBatch::Close() {
-  if (!open_) return kOk;
-  open_ = false;
-  const int rc = host::BatchClose();
-  if (--openBatches == 0) NoteDurable(DurableEvent::kSyncAll, {});
-  return rc;
-}
-
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;

@@ -14,6 +14,7 @@
 #include "platform/fs/fs_result.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
+#include "platform/fs/write_batch.h"
 
 namespace fs {
 
@@ -71,42 +72,7 @@ int WriteFile(std::u16string_view path, std::string_view bytes);
 // One write(2) with O_APPEND, creating the file; the folder must exist.
 int AppendFile(std::u16string_view path, std::string_view bytes);
 
-// A run of many rewrites (an index build) on this thread: while it is open,
-// WriteFile, CreateExclusive and CopyFile still show every reader a whole
-// file or the old one, also when the writer is killed. Each temporary's data
-// is durable before it replaces its target (a flush started at once and
-// awaited only before the rename), the folders are not flushed one by one;
-// Close settles every drive written once, appends and records written in
-// place (WriteAt, RecordFile) included (and the destructor, when Close was
-// not called). A drive is opened for that before its first write, so a
-// write-back error anywhere in the run is reported. Batches opened inside
-// join it.
-class WriteBatch {
- public:
-  WriteBatch();
-  ~WriteBatch();
-  WriteBatch(const WriteBatch&) = delete;
-  WriteBatch& operator=(const WriteBatch&) = delete;
-  // 0, or kIoError when the data could not be settled on a drive.
-  int Close();
-
- private:
-  bool open_ = true;
-};
-
-// While one lives, this thread's writes are published and flushed one by
-// one as outside a batch (files other terminals wait on, as lock files);
-// what an open batch holds waiting is settled first.
-class BatchPause {
- public:
-  BatchPause();
-  ~BatchPause();
-  BatchPause(const BatchPause&) = delete;
-  BatchPause& operator=(const BatchPause&) = delete;
-
- private:
-  int depth_ = 0;
-};
+// WriteBatch and BatchPause: write_batch.h.
 
 // Many files below one folder in a run (an index flush): the folder is
 // resolved once, and a path below it whose names have no case (digits) is

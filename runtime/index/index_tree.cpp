@@ -1,6 +1,7 @@
 #include "runtime/index/index_tree.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -453,7 +454,7 @@ int LookUpBucket(const BucketKeys& bucket, std::span<const std::u16string> keys,
   }
   auto whole = [&]() {
     std::string bytes;
-    if (fs::ReadFile(bucket.path, bytes) < 0) return -1;
+    if (ReadIndexBucket(bucket.path, bytes) < 0) return -1;
     for (size_t i = 0; i < bucket.keys.size(); ++i) {
       std::vector<IndexHit>& out = hits[bucket.keys[i]];
       out.clear();
@@ -467,7 +468,9 @@ int LookUpBucket(const BucketKeys& bucket, std::span<const std::u16string> keys,
     return 0;
   };
   if (decoded) return whole();
-  // Only the lines that hold a key's run of bytes are decoded.
+  // Only the lines that hold a key's run of bytes are decoded; a file past
+  // any bucket's length is no bucket, as for ReadIndexBucket.
+  if (fs::FileSize(bucket.path) > fs::kIndexBucketLimit) return -1;
   fs::RecordFile file;
   if (file.Open(bucket.path) < 0) return -1;
   // One buffer for the whole look-up, read into without clearing; the line
@@ -485,7 +488,7 @@ int LookUpBucket(const BucketKeys& bucket, std::span<const std::u16string> keys,
     }
     const std::span<char> room(buffer.get() + kept, capacity - kept);
     const int got = file.ReadInto(offset, room);
-    if (got < 0) return -1;
+    if (got < 0 || offset + got > fs::kIndexBucketLimit) return -1;  // grown meanwhile
     std::string_view lines(buffer.get(), kept + static_cast<size_t>(got));
     if (offset == 0 && Marked(lines)) {
       file.Close();
@@ -546,6 +549,10 @@ int LookUpIndex(std::u16string_view key, std::vector<IndexHit>& hits) {
   return codes[0];
 }
 
+int ReadIndexBucket(std::u16string_view path, std::string& bytes) {
+  return fs::ReadFile(path, bytes, fs::kIndexBucketLimit);
+}
+
 bool IsIndexBucketText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return false;
   if (!bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
@@ -569,11 +576,16 @@ constexpr int64_t kPollMs = 10;
 constexpr int64_t kStretchMs = 1000;   // held this long, a holder lets a waiter in
 constexpr int64_t kYieldMs = 40;       // a few polls of the waiter
 constexpr int64_t kYoungMs = 1000;     // a holder's guard is never older than this
+std::atomic<int64_t> staleMs{kIndexGuardStaleMs};
+// Young enough that a stale look never finds a live holder's guard.
+int64_t YoungMs() { return std::min(kYoungMs, staleMs.load() / 3); }
 constexpr int64_t kWaiterLeftMs = 10000;  // a waiter's mark this old was left by a killed one
 
 }  // namespace
 
-IndexTreeGuard::IndexTreeGuard(int32_t terminal) {
+void SetIndexGuardStaleMs(int64_t ms) { staleMs = ms > 0 ? ms : kIndexGuardStaleMs; }
+
+IndexTreeGuard::IndexTreeGuard(int32_t terminal, fs::WriteBatch* batch) : batch_(batch) {
   line_ = std::to_string(terminal) + "," + std::to_string(static_cast<long long>(::getpid())) + "\r\n";
 }
 
@@ -583,6 +595,8 @@ bool IndexTreeGuard::Own() const {
   std::string bytes;
   return fs::ReadFile(kIndexGuardFile, bytes) == fs::kOk && bytes == line_;
 }
+
+bool IndexTreeGuard::Refresh() const { return Own() && fs::WriteAt(kIndexGuardFile, 0, line_) == fs::kOk; }
 
 int IndexTreeGuard::Take() {
   if (held_) return fs::kOk;
@@ -598,7 +612,7 @@ int IndexTreeGuard::Take() {
       result = rc;
       break;
     }
-    if (fs::RemoveIfStale(kIndexGuardFile, kIndexGuardStaleMs) == 1) continue;
+    if (fs::RemoveIfStale(kIndexGuardFile, staleMs.load()) == 1) continue;
     (void)fs::CreateExclusive(kWaiterFile, line_);
     if (waiting) {
       std::string holder;
@@ -617,6 +631,7 @@ int IndexTreeGuard::Take() {
   if (result != fs::kOk) return result;
   held_ = true;
   takenMs_ = youngMs_ = clock.MonotonicMs();
+  if (batch_ != nullptr) batch_->KeepWith([this] { return Refresh(); }, YoungMs());
   // Whoever waited has it now; others mark again at their next poll.
   if (fs::FileExists(kWaiterFile)) (void)fs::DeleteFile(kWaiterFile);
   return fs::kOk;
@@ -634,7 +649,7 @@ int IndexTreeGuard::KeepAlive() {
     clock.SleepMs(kYieldMs);
     return Take();
   }
-  if (now - youngMs_ >= kYoungMs) {
+  if (now - youngMs_ >= YoungMs()) {
     // Rewritten in place, so its time is now; a guard that is no longer
     // ours (broken after a stall) is not held any more.
     if (!Own()) {
@@ -650,8 +665,14 @@ int IndexTreeGuard::KeepAlive() {
 void IndexTreeGuard::Release() {
   if (!held_) return;
   // The buckets rewritten under the guard are in place before the next
-  // writer reads them (a batch's rewrites wait for its sync).
-  const fs::BatchPause settled;
+  // writer reads them (a batch's rewrites wait for its sync), the guard
+  // kept young till the last has landed.
+  if (batch_ != nullptr) {
+    batch_->Commit();
+    batch_->KeepWith({}, 0);
+  } else {
+    const fs::BatchPause settled;
+  }
   held_ = false;
   if (Own()) (void)fs::DeleteFile(kIndexGuardFile);
 }

@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+namespace fs {
+class WriteBatch;
+}
+
 namespace runtime {
 
 inline constexpr std::u16string_view kIndexRoot = u"\\BXIDX";
@@ -39,6 +43,12 @@ bool Cp932RoundTrips(std::string_view bytes);
 // digits of a line's text stand in its bytes at the same places.
 bool Cp932KeepsAscii();
 
+// A bucket's bytes as every reader takes them (the writers, the look-ups,
+// the deletion): one longer than fs::kIndexBucketLimit is no bucket the
+// writers made and is kTooLarge, `bytes` left empty; otherwise as
+// fs::ReadFile.
+int ReadIndexBucket(std::u16string_view path, std::string& bytes);
+
 // Whether a bucket's bytes read as the text the writers make: no NUL and
 // no bytes that decode to no character (a byte-order mark is read as it
 // says). A bucket that does not is never written over.
@@ -52,13 +62,16 @@ bool IsIndexBucketText(std::string_view bytes);
 // (KeepAlive); one older than kIndexGuardStaleMs by the drive's clock was
 // left by a killed writer and is broken, as the lock's guard is. A holder
 // that held it a while and finds another writer waiting lets it in.
+// The guard of a writer's batch commits that batch before it lets the tree
+// go, kept young while the commit's syncs take their time; its writes have
+// all landed when another writer can take it.
 inline constexpr std::u16string_view kIndexGuardFile = u"\\BXGYO\\HAITA41\\bxidx_H.take";
 inline constexpr int64_t kIndexGuardStaleMs = 3000;
 inline constexpr int64_t kIndexGuardWaitMs = 30000;
 
 class IndexTreeGuard {
  public:
-  explicit IndexTreeGuard(int32_t terminal = 0);
+  explicit IndexTreeGuard(int32_t terminal = 0, fs::WriteBatch* batch = nullptr);
   ~IndexTreeGuard();
   IndexTreeGuard(const IndexTreeGuard&) = delete;
   IndexTreeGuard& operator=(const IndexTreeGuard&) = delete;
@@ -79,12 +92,18 @@ class IndexTreeGuard {
 
  private:
   bool Own() const;
+  // Made young again while still ours (from the batch's keeping thread too).
+  bool Refresh() const;
+  fs::WriteBatch* batch_ = nullptr;
   std::string line_;
   bool held_ = false;
   int64_t takenMs_ = 0;
   int64_t youngMs_ = 0;
   int64_t lookedMs_ = 0;  // when a waiter was last looked for
 };
+
+// Tests stand in for a slow drive with a short stale time (0: the usual).
+void SetIndexGuardStaleMs(int64_t ms);
 
 struct IndexHit {
   int32_t number = 0;

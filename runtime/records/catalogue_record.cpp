@@ -1,6 +1,8 @@
 #include "runtime/records/catalogue_record.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "runtime/records/record_address.h"
 
@@ -8,7 +10,12 @@ namespace runtime {
 
 template <int N>
 typename TextRecord<N>::Units TextRecord<N>::Decode(std::span<const char, kBytes> bytes) {
-  Units units{};
+  Units units;
+  // The file's byte order is the machine's: the image is the units.
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(units.data(), bytes.data(), kBytes);
+    return units;
+  }
   for (int i = 0; i < N; ++i) {
     units[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
                                      static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
@@ -18,6 +25,10 @@ typename TextRecord<N>::Units TextRecord<N>::Decode(std::span<const char, kBytes
 
 template <int N>
 void TextRecord<N>::Encode(const Units& units, std::span<char, kBytes> bytes) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(bytes.data(), units.data(), kBytes);
+    return;
+  }
   for (int i = 0; i < N; ++i) {
     bytes[2 * i] = static_cast<char>(units[i] & 0xFF);
     bytes[2 * i + 1] = static_cast<char>(units[i] >> 8);

@@ -1,6 +1,8 @@
 #include "runtime/services/lock_file.h"
 
+#include <atomic>
 #include <cerrno>
+#include <optional>
 
 #include "platform/fs/durability.h"
 #include "platform/fs/files.h"
@@ -19,6 +21,7 @@ constexpr int64_t kLockPollMs = 1000;
 constexpr std::u16string_view kWaitLabel = u"Lhaitawait";
 // A take holds its guard for an instant; one this old has no taker left.
 constexpr int64_t kGuardExpiryMs = 3000;
+std::atomic<int64_t> guardExpiryMs{kGuardExpiryMs};
 
 thread_local std::u16string lastRefusal;
 
@@ -111,7 +114,7 @@ Attempt EnterGuard(std::u16string_view guard, int32_t owner, const std::string& 
     if (rc >= 0) return Attempt::kTaken;
     if (rc != fs::kExists) return Attempt::kCannotWrite;
     if (GuardIsOwn(guard, owner)) return Attempt::kTaken;
-    if (fs::RemoveIfStale(guard, kGuardExpiryMs) != 1) return Attempt::kBusy;
+    if (fs::RemoveIfStale(guard, guardExpiryMs.load()) != 1) return Attempt::kBusy;
   }
   return Attempt::kBusy;
 }
@@ -121,6 +124,11 @@ Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line
   const std::u16string guard = GuardPath(name);
   const Attempt entered = EnterGuard(guard, owner, line);
   if (entered != Attempt::kTaken) return entered;
+  // The lock's write may outlast the guard's expiry on a slow share: the
+  // guard is kept young until the lock names its taker.
+  std::optional<fs::KeepYoung> young;
+  young.emplace([&] { return GuardIsOwn(guard, owner) && fs::WriteAt(guard, 0, line) == fs::kOk; },
+                guardExpiryMs.load() / 3);
   Attempt result = Attempt::kBusy;
   switch (TestLock(path, owner)) {
     case LockState::kNoFile: {
@@ -136,6 +144,7 @@ Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line
     case LockState::kTaken:
       break;
   }
+  young.reset();  // never touched once it may go
   // Only while it is still ours: a take stalled past the expiry may find
   // its guard broken and another taker's in its place.
   RemoveOwnGuard(name, owner);
@@ -163,6 +172,8 @@ Outcome WaitAndTake(ProgramServices& program, std::u16string_view name, int32_t 
 }
 
 }  // namespace
+
+void SetLockGuardExpiryMs(int64_t ms) { guardExpiryMs = ms > 0 ? ms : kGuardExpiryMs; }
 
 std::u16string LockFilePath(std::u16string_view name) {
   return std::u16string(kLockFolder) + u"\\" + std::u16string(name) + u"_H.txt";

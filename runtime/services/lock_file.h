@@ -29,18 +29,23 @@ inline constexpr int32_t kLockCannotWrite = -2;  // the drive refuses the lock f
 // \BXGYO\HAITA41\<name>_H.txt
 std::u16string LockFilePath(std::u16string_view name);
 
+// Tests stand in for a slow drive with a short expiry of a take's guard
+// (0: the usual few seconds).
+void SetLockGuardExpiryMs(int64_t ms);
+
 // Mode 9 releases (deletes the file whoever holds it, and a guard of the
 // owner's left beside it); any other mode waits
 // up to LockWaitSeconds (above 30 lowered to 30 and kept) for the lock to be
 // free, then takes it. The test and the take are one step between takers of
 // this system (a guard <name>_H.take beside the lock, held for an instant),
 // and a lock with no file is created exclusively, so two terminals cannot
-// both win it. A guard older than a few seconds by the drive's clock was
-// left by a killed taker and is broken. Time-out: the profile's record, -1,
-// and the owner's own guard removed. A lock file (or guard) that the drive
-// refuses (full, read-only, no permission) gives kLockCannotWrite at once,
-// never the time-out: no other terminal holds anything. Its reason is kept
-// for LockRefusalText.
+// both win it. A taker keeps its guard young until the lock names it (a
+// slow share's flush may outlast the expiry); a guard older than a few
+// seconds by the drive's clock was left by a killed taker and is broken.
+// Time-out: the profile's record, -1, and the owner's own guard removed. A
+// lock file (or guard) that the drive refuses (full, read-only, no
+// permission) gives kLockCannotWrite at once, never the time-out: no other
+// terminal holds anything. Its reason is kept for LockRefusalText.
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode);
 

@@ -332,6 +332,49 @@ TEST_F(LockTest, TwoProcessesNeverHoldTheLockTogether) {
   }
 }
 
+// A terminal on a slow share whose flushes outlast a take's guard, a
+// second on a fast one: the first keeps its guard until the lock names it,
+// so of the two finding the same empty lock only one takes it, and each
+// holder finds the lock its own all the while it holds it.
+TEST_F(LockTest, TakesOnASlowDriveNeverHoldTheLockTogether) {
+  proc::SetClock(std::make_shared<InstantClock>());
+  ASSERT_EQ(fs::WriteFile(LockFilePath(u"slow"), ""), fs::kOk);
+  SetLockGuardExpiryMs(100);
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int32_t owner = 1; owner <= 2; ++owner) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      char go;
+      (void)!::read(start[0], &go, 1);
+      if (owner == 1) fs::host::SetSyncDelay(300);
+      else ::usleep(400 * 1000);  // once the slow one holds the guard
+      ProgramServices program(ServiceProfileOf(u"bx41siryou"));
+      program.values.LockWaitSeconds = 30;
+      while (LockExclusive(program, u"slow", owner, kLockAcquire) != kLockHeld) {
+      }
+      ::usleep(700 * 1000);
+      std::string bytes;
+      const bool own = fs::ReadFile(LockFilePath(u"slow"), bytes) == fs::kOk &&
+                       bytes == std::to_string(owner) + "\r\n";
+      (void)LockExclusive(program, u"slow", owner, kLockRelease);
+      ::_exit(own ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SetLockGuardExpiryMs(0);
+  EXPECT_TRUE(fs::List(kLockFolder, u"*").empty());
+}
+
 // Sets a host file's last write time `age` back from now.
 void Age(const std::filesystem::path& host, std::chrono::milliseconds age) {
   std::filesystem::last_write_time(host, std::filesystem::file_time_type::clock::now() - age);
