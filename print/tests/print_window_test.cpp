@@ -190,10 +190,6 @@ class PrintsAtTheWindow : public ::testing::Test {
         drive.Launch("bx41sougo", {"35"},
                      {"row TMainForm.SGdata 2", "click TMainForm.BBprint", "waitfor " + done.string() + " 200000"}, env);
     Ending ending{drive, done, run};
-    // The voucher's data written: its print waits for the office.
-    for (int i = 0; i < 400 && !sfs::exists(data); ++i) std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(sfs::exists(data)) << "no voucher asked";
-    std::this_thread::sleep_for(500ms);
     // The loan desk's main window, by its title.
     std::string window;
     for (int i = 0; i < 40 && window.empty(); ++i) {
@@ -203,9 +199,14 @@ class PrintsAtTheWindow : public ::testing::Test {
       if (window.empty()) std::this_thread::sleep_for(250ms);
     }
     ASSERT_FALSE(window.empty()) << "the loan desk's window; windows:\n" << WindowNames();
+    // The voucher's data written: its print waits for the office.
+    for (int i = 0; i < 400 && !sfs::exists(data); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(sfs::exists(data)) << "no voucher asked";
+    // Half a second after the voucher's OK, with the activation's moment.
+    std::this_thread::sleep_for(400ms);
     // One command: the menu's popup, once open, holds the keyboard, so an
     // office window that comes up meanwhile cannot take the keys.
-    x.Run("xdotool windowactivate --sync " + window + " key alt Right Right Down sleep 0.2 key Return");
+    x.Run("xdotool windowactivate --sync " + window + " sleep 0.1 key alt Right Right Down sleep 0.2 key Return");
     EXPECT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
     EXPECT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
     std::this_thread::sleep_for(1s);
