@@ -7,7 +7,8 @@ usage: lay_out.py JOB.json OUT_DIR
 
 JOB.json: {"drives": map file for BX41_DRIVES or "", "cases": [{"name": ...,
 "template": path of an .ods, "call": "LayOut" | "ResolvePrintDataPath" |
-"ResolveWithMap", "args": [texts], "new": true, "pdf": false}]}. Every
+"ResolveWithMap", "args": [texts], "new": true, "pdf": false} or an
+"opened" case (open_print below)]}. Every
 case works on its own copy of the template in OUT_DIR; a LayOut case stores
 NAME.ods and gets NAME.pdf (unless "pdf" is false). A "new" case is a print
 as the programs open it: a new document made from the read-only template
@@ -99,10 +100,11 @@ class Office:
         self.desktop = self.context.ServiceManager.createInstanceWithContext(
             "com.sun.star.frame.Desktop", self.context)
 
-    def load(self, path, as_template=False):
+    def load(self, path, as_template=False, hidden=True):
         # Hidden, with the document's macros allowed: its open event sees
-        # the hidden load and leaves the layout to the call.
-        args = (prop("Hidden", True), prop("MacroExecutionMode", 4))
+        # the hidden load and leaves the layout to the call. Not hidden,
+        # the open event lays the print out as for a person.
+        args = (prop("Hidden", hidden), prop("MacroExecutionMode", 4))
         if as_template:
             args += (prop("AsTemplate", True),)
         return self.desktop.loadComponentFromURL(
@@ -233,6 +235,9 @@ def run_cases(office, cases, out_dir):
     templates = {}  # the templates the "new" cases come from, open as well
     try:
         for case in cases:
+            if case.get("opened", False):
+                results[case["name"]] = open_print(office, case, out_dir)
+                continue
             copy = os.path.join(out_dir, case["name"] + ".ods")
             new = case.get("new", False)
             if new:
@@ -279,6 +284,27 @@ def run_cases(office, cases, out_dir):
         for doc in templates.values():
             doc.close(True)
     return results, laid_out
+
+
+def open_print(office, case, out_dir):
+    """An "opened" case: a print as a program starts it, the data file
+    ("data") put in its place ("put", host paths) and the template's mark
+    ("mark") removed, then a new document made from the template and shown
+    to the open event, which lays the print out and marks it. NAME.cells
+    holds the sheet."""
+    source, target = case["put"]
+    shutil.copyfile(source, target)
+    try:
+        os.remove(case["mark"])
+    except FileNotFoundError:
+        pass
+    started = time.monotonic()
+    doc = office.load(case["template"], as_template=True, hidden=False)
+    try:
+        write_cells(doc, os.path.join(out_dir, case["name"] + ".cells"))
+        return {"result": int(os.path.exists(case["mark"])), "seconds": round(time.monotonic() - started, 2)}
+    finally:
+        doc.close(True)
 
 
 def convert(out_dir, sheets):

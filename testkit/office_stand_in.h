@@ -2,7 +2,9 @@
 // (BX41_OPENER): it notes each start, opens the document it is given once
 // the test lets it (as an office that is up loads it, its macros blocked:
 // no mark), and runs until the test lets it go, as an office that it
-// started itself runs. At most a minute, so a failing test still ends.
+// started itself runs. It ends with its test: once its folder is gone or
+// the test's process has ended, and at most after a minute; the end of the
+// stand-in waits for every start to end.
 #pragma once
 #include <filesystem>
 
@@ -20,6 +22,9 @@ class OfficeStandIn {
   int Starts() const;
   // From now on each start opens its document (at once, for a later start).
   void OpenTheDocument() const;
+  // From now on each start opens its document and ends at once, as the
+  // opener does that hands the document to an office already running.
+  void HandOver() const;
   // Every start ends.
   void LetGo() const;
   // How many starts have ended.

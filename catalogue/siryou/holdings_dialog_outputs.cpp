@@ -227,6 +227,7 @@ void TSiryouDialog::BprintClick() {
   const runtime::OperationLog& log = main.Skeleton().Services().log;
   log.WriteLog({0, u"203", u"006", u"資料一覧印刷", u""});
   const HoldingsListHead head{CBpreview.Checked(), main.State().TodayText, main.Lschoolname.Caption()};
+  if (runtime::AwaitPrintTurn(App(), kCatalogueTemplateBase) != 0) return;
   int rc = 0;
   {
     ui::BusyCursor busy(App());

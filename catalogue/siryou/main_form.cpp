@@ -678,6 +678,7 @@ void TMainForm::BfileClick() {
 }
 
 void TMainForm::BprintClick() {
+  if (runtime::AwaitPrintTurn(App(), kCatalogueTemplateBase) != 0) return;
   int rc = 0;
   {
     ui::BusyCursor busy(App());

@@ -11,6 +11,7 @@
 #include "platform/text/c_number.h"
 #include "runtime/frame/form_resize.h"
 #include "runtime/prints/print_output.h"
+#include "runtime/prints/print_start.h"
 #include "settings/files/free_text.h"
 #include "platform/text/search.h"
 
@@ -389,15 +390,17 @@ void TKasiDialog::PrintLentVoucher() {
   const std::u16string number = UpdateMode() && !selectedNumber_.empty() ? selectedNumber_ : Lkasinum.Caption();
   const LentVoucher voucher{number, Ebookbar.Text(),  Etitle.Text(),   Ebunrui.Text(), Ekasidasikou.Text(),
                             Ekasidate.Text(),   Ekasikigen.Text(), Ezyoutai.Text(), Ebikou.Text()};
-  int rc = 0;
-  {
-    ui::BusyCursor busy(App());
-    rc = WriteLentPrintData(false, kPrintDataFile, head, voucher, kLentListFile, Main().Skeleton().Services().log);
-  }
-  if (rc != 0) {
-    App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
-  } else {
-    Main().OpenTemplate(kLentVoucherMacroMessage);
+  if (runtime::AwaitPrintTurn(App(), kPrintTemplateBase) == 0) {
+    int rc = 0;
+    {
+      ui::BusyCursor busy(App());
+      rc = WriteLentPrintData(false, kPrintDataFile, head, voucher, kLentListFile, Main().Skeleton().Services().log);
+    }
+    if (rc != 0) {
+      App().ShowMessage(std::u16string(runtime::kNoPrintDataMessage) + text::IntToText(rc));
+    } else {
+      Main().OpenTemplate(kLentVoucherMacroMessage);
+    }
   }
   ClearLendEntry();
   Lkasinum.SetCaption(text::IntToText(NextLendNumber()));
@@ -405,6 +408,7 @@ void TKasiDialog::PrintLentVoucher() {
 
 void TKasiDialog::PrintLentList() {
   const PrintHead head{SlashDate(Today()), Main().Lschool.Caption(), CBpre2.Checked()};
+  if (runtime::AwaitPrintTurn(App(), kPrintTemplateBase) != 0) return;
   int rc = 0;
   {
     ui::BusyCursor busy(App());

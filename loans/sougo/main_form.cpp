@@ -670,6 +670,9 @@ void TMainForm::PrintBorrowed(bool list) {
                                 Ebunrui.Text(),        Ejanbar.Text(),     Ekariukekou.Text(),
                                 Ekarikigen.Text(),     Ehenkigen.Text(),   Euserid.Text(),
                                 Luserinfo.Caption()};
+  // The values as asked; the previous print's data read before these
+  // are written over it.
+  if (runtime::AwaitPrintTurn(App(), kPrintTemplateBase) != 0) return;
   int rc = 0;
   {
     ui::BusyCursor busy(App());

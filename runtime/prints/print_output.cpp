@@ -78,7 +78,9 @@ int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view ba
 bool PrintTemplateShown(std::u16string_view baseName, const shell::Opening& opening, int* result) {
   if (result) *result = 0;
   if (fs::FileExists(PrintShownMark(baseName))) return true;
-  if (!opening.Ended()) return false;
+  // An opener that ended well may have handed the document to an office
+  // that is up: that office has yet to read the data.
+  if (!opening.Ended() || opening.Result() == 0) return false;
   if (result) *result = opening.Result();
   return true;
 }

@@ -40,17 +40,19 @@ std::u16string PrintTemplateName(std::u16string_view baseName, int spreadsheetKi
 int OpenPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind);
 
 // The mark a template's macro leaves when the office suite has shown a print
-// of it (C:\BX4FPTMP\<base name>.opened), so that the program knows the
-// office's window is there.
+// of it and read all it reads of its data (C:\BX4FPTMP\<base name>.opened),
+// so that the program knows the office's window is there and the next
+// print may write its data.
 std::u16string PrintShownMark(std::u16string_view baseName);
 // How long a program shows that the office suite is starting at most: a
 // start takes half a minute on a busy machine.
 inline constexpr int kPrintStartLimitMs = 90000;
 // How long the wait goes on once the office has opened the print's document
-// (shell::Opening::DocumentTaken) without the mark. Its macro reads the
-// print data then: a next print before that would write over the data the
-// first sheet has still to read. An office whose macros are blocked never
-// marks, and the next print is not held for the whole start limit.
+// (shell::Opening::DocumentTaken), or the opener has handed it to an office
+// already running, without the mark. Its macro reads the print data then:
+// a next print before that would write over the data the first sheet has
+// still to read. An office whose macros are blocked never marks, and the
+// next print is not held for the whole start limit.
 inline constexpr int kPrintMacroGraceMs = 10000;
 // Starts a print: the mark removed, then ".ods" opened as a new document
 // of its own (shell::OpenAsNewDocument), ".xls" as OpenPrintTemplate does.
@@ -58,8 +60,9 @@ inline constexpr int kPrintMacroGraceMs = 10000;
 int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind,
                        shell::Opening* opening);
 // Whether the office suite is there for the print: the mark left, or the
-// opener ended (a running office took the document, or it gave up:
-// `result` is then the opener's). False while the office still starts.
+// opener gave up (`result` is then the opener's). False while the office
+// still starts or loads the document, also after an opener that handed it
+// to an office already running has ended.
 bool PrintTemplateShown(std::u16string_view baseName, const shell::Opening& opening, int* result);
 
 }  // namespace runtime

@@ -1,52 +1,60 @@
-// A print's start as the person sees it: the template opened, and the
-// hourglass shown until the office suite's window is there. Starting the
-// office takes long on a busy machine; without a sign a person asks for
-// the print again.
+// A print's start as the person sees it, one print after another: the next
+// print of a template waits until the office has read the previous one's
+// data, the template opened, and the hourglass shown until the office's
+// window is there. Every print of a template writes the same data file
+// (deleted and written anew for every print), so a print that wrote it
+// while the office still had to read the previous one would give both
+// sheets its data; and starting the office takes long on a busy machine:
+// without a sign a person asks for the print again.
+//
+// Rule: a print handler calls AwaitPrintTurn before its writer, and
+// FinishPrint (or OpenPrintTemplate) after it, with the template's base
+// name. The office's side is the template's macro leaving its mark
+// (PrintShownMark) once it has read all it reads of the data file.
+//
+// Error handling: AwaitPrintTurn refuses (kPrintRefused) with a message
+// while another print already waits for its turn, and without one when the
+// program is closing; the wait for the office ends at a bound, with
+// kPrintNotReadMessage when the office never read the data.
 #pragma once
-#include <algorithm>
-#include <chrono>
-#include <string>
 #include <string_view>
-#include <thread>
 
-#include "platform/text/search.h"
 #include "platform/ui/application.h"
 #include "runtime/prints/print_output.h"
 
 namespace runtime {
 
+inline constexpr int kPrintRefused = -5;
+inline constexpr std::u16string_view kPrintWaitingMessage =
+    u"前の印刷の準備をしています。\n前の印刷が表示されてから、もう一度印刷して下さい。";
+inline constexpr std::u16string_view kPrintNotReadMessage =
+    u"Excel/LibreOfficeが印刷データを読み込みませんでした。\n"
+    u"マクロを実行してから、次の印刷をして下さい。";
+
+// Before a print of the template writes its data: waits with the hourglass
+// until the office has read the data of the template's previous print (its
+// mark), or that print's wait has ended at its bound. The program's events
+// are handled meanwhile. 0 when the print may write; kPrintRefused when
+// another print of the template already waits here (kPrintWaitingMessage
+// shown) or the program is being closed.
+int AwaitPrintTurn(ui::Application& app, std::u16string_view baseName);
+
 // Opens the template (StartPrintTemplate) and waits with the hourglass
-// until PrintTemplateShown, or kPrintMacroGraceMs after the office has
-// opened the print's document (its macros may be blocked), at most
-// kPrintStartLimitMs. The program's events are handled meanwhile, so its
-// windows are drawn; the handler that asked for the print is still running
-// then, so the same print asked for again is refused (Application::Invoke).
-// A close the system asks for (a log-out) ends the wait at once: the
-// program's close waits for this handler. The shell's result, or the
-// opener's when it gave up while the office started.
-inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, std::u16string_view baseName,
-                             int spreadsheetKind) {
-  using Clock = std::chrono::steady_clock;
-  ui::BusyCursor busy(app);
-  shell::Opening opening;
-  const int rc = StartPrintTemplate(programFolder, baseName, spreadsheetKind, &opening);
-  if (rc != 0) return rc;
-  Clock::time_point until = Clock::now() + std::chrono::milliseconds(kPrintStartLimitMs);
-  bool taken = false;
-  int result = 0;
-  while (!app.Terminated() && Clock::now() < until) {
-    if (PrintTemplateShown(baseName, opening, &result)) return result;
-    if (!taken && opening.DocumentTaken()) {
-      taken = true;
-      until = std::min(until, Clock::now() + std::chrono::milliseconds(kPrintMacroGraceMs));
-    }
-    app.ProcessMessages();
-    app.PollSystemClose();
-    if (app.SystemCloseRequested()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  return 0;
-}
+// until the office's window shows the print (its macro's mark), or
+// kPrintMacroGraceMs after the office has opened the print's document
+// without the mark, at most kPrintStartLimitMs. An opener that ends (as
+// the office's program does once it has handed the document to an office
+// already running) is not the print shown: the office opens the document
+// a moment later; when nothing has opened it shell::kOpenerSettleMs after
+// the opener's end, nothing is there to wait for. The program's events are handled meanwhile,
+// so its windows are drawn; another print asked then waits in
+// AwaitPrintTurn, and the same print asked again is refused
+// (Application::Invoke). A close the system asks for (a log-out) ends the
+// wait at once: the program's close waits for this handler. A wait that
+// ends at its bound shows kPrintNotReadMessage. The shell's result, or the
+// opener's when it gave up.
+int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, std::u16string_view baseName,
+                      int spreadsheetKind);
 
 // The end every print shares once its data is written (`written`: the
 // writer's result): a result other than 0 shows kNoPrintDataMessage with
@@ -54,16 +62,7 @@ inline int OpenPrintTemplate(ui::Application& app, std::u16string_view programFo
 // macro), then the template opened with the hourglass (above), and
 // "<template> を開けませんでした！" when that failed. `written`, or the
 // open's result.
-inline int FinishPrint(ui::Application& app, int written, std::u16string_view macroMessage,
-                       std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind) {
-  if (written != 0) {
-    app.ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(written));
-    return written;
-  }
-  app.ShowMessage(macroMessage);
-  const int rc = OpenPrintTemplate(app, programFolder, baseName, spreadsheetKind);
-  if (rc != 0) app.ShowMessage(PrintTemplateName(baseName, spreadsheetKind) + std::u16string(kNotOpenedSuffix));
-  return rc;
-}
+int FinishPrint(ui::Application& app, int written, std::u16string_view macroMessage,
+                std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind);
 
 }  // namespace runtime

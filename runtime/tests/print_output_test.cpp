@@ -65,6 +65,9 @@ TEST(PrintStart, TheWaitEndsOnceTheOfficeHasTheDocumentThoughItNeverMarks) {
     EXPECT_EQ(office.Starts(), print);
     EXPECT_EQ(office.Ended(), 0) << "the wait ended with the office's program, not with its document";
     EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+    // The person is told that the office never read the data.
+    ASSERT_EQ(app.Messages().size(), size_t(print));
+    EXPECT_EQ(app.Messages().back().text, kPrintNotReadMessage);
   }
   EXPECT_FALSE(drive.Exists(u"C:\\BX4FPTMP\\BX4fpsougo.opened"));
 }

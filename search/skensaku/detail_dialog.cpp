@@ -580,6 +580,7 @@ void TSyousaiDialog::BfileClick() {
 }
 
 void TSyousaiDialog::BprintClick() {
+  if (runtime::AwaitPrintTurn(App(), kTemplateBase) != 0) return;
   int rc = 0;
   {
     ui::BusyCursor busy(App());

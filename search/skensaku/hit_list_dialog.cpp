@@ -268,6 +268,7 @@ void TItiranDialog::BfileClick() {
 }
 
 void TItiranDialog::BprintClick() {
+  if (runtime::AwaitPrintTurn(App(), kTemplateBase) != 0) return;
   int rc = 0;
   {
     ui::BusyCursor busy(App());

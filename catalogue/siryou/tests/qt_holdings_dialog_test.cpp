@@ -453,7 +453,9 @@ TEST_F(QtOfficePrint, OnceTheOfficeHasTheDocumentTheNextPrintStartsThoughItsMacr
   // The second print's wait ends the same way.
   EXPECT_TRUE(testkit::WaitForQt([&] { return !Hourglass(); }));
   EXPECT_EQ(office->Ended(), 0) << "both prints' office still up";
-  EXPECT_EQ(shown.size(), 2u) << "the note of each print, no failure told";
+  // Each print's note, and for each the word that the office never read
+  // its data (its macros blocked); no failure to open.
+  EXPECT_EQ(shown.size(), 4u) << "the note of each print and that its data was not read";
   Shoot("second-print", form);
   office->LetGo();
 }

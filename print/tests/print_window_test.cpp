@@ -1,0 +1,261 @@
+// Two prints of one program asked half a second apart, at a real window
+// (Xvfb, openbox, xdotool) with the office suite's windows: each comes out
+// in a window of its own with its own data, whether the office is still to
+// start or already running. The office's documents are read back through
+// its UNO pipe, which the drive's profile opens.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/bytes.h"
+#include "testkit/installed_drive.h"
+#include "testkit/x_display.h"
+
+namespace print_window {
+
+namespace sfs = std::filesystem;
+using namespace std::chrono_literals;
+
+bool OnPath(const std::string& program) {
+  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string ReadText(const sfs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// Prints, a line each, every spreadsheet the office holds: its title, then
+// its first sheet's first two columns, "A<TAB>B" a row, rows by " | ".
+constexpr const char* kReadDocuments = R"(import sys, time, uno
+from com.sun.star.connection import NoConnectException
+local = uno.getComponentContext()
+resolver = local.ServiceManager.createInstanceWithContext("com.sun.star.bridge.UnoUrlResolver", local)
+for _ in range(100):
+    try:
+        ctx = resolver.resolve("uno:pipe,name=%s;urp;StarOffice.ComponentContext" % sys.argv[1])
+        break
+    except NoConnectException:
+        time.sleep(0.1)
+else:
+    sys.exit(1)
+desktop = ctx.ServiceManager.createInstanceWithContext("com.sun.star.frame.Desktop", ctx)
+docs = desktop.getComponents().createEnumeration()
+while docs.hasMoreElements():
+    doc = docs.nextElement()
+    if not doc.supportsService("com.sun.star.sheet.SpreadsheetDocument"):
+        continue
+    rows = doc.getSheets().getByIndex(0).getCellRangeByPosition(0, 0, 1, 15).getDataArray()
+    print(doc.getTitle() + " || " + " | ".join("\t".join(str(c) for c in r) for r in rows))
+)";
+
+class PrintsAtTheWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+      GTEST_SKIP() << missing << " がありません: no real window here";
+    if (!OnPath("soffice")) GTEST_SKIP() << "soffice がありません: the office suite cannot start here";
+    std::error_code ec;
+    const sfs::path office = sfs::canonical("/usr/bin/soffice", ec).parent_path();
+    if (ec || !sfs::exists(office / "libvclplug_genlo.so"))
+      GTEST_SKIP() << "the office suite has no windows (libreoffice-calc-nogui): install libreoffice-calc";
+    if (std::system("/usr/bin/python3 -I -c 'import uno' 2>/dev/null") != 0)
+      GTEST_SKIP() << "python3-uno がありません: the office's documents cannot be read back";
+    ASSERT_TRUE(x.Start(drive.Root())) << "Xvfb did not start";
+    ASSERT_TRUE(drive.Installed("bx41sougo"));
+    std::ofstream(drive.Root() / "C/BX41LENV/bxtanmatu.txt", std::ios::binary) << "1,0\r\n4,0\r\n9,1\r\n";
+    PutLoanDesk();
+    OpenTheOfficesPipe();
+  }
+  void TearDown() override {
+    // The office the prints started, by its windows.
+    for (const auto& [id, name] : Named()) {
+      if (name.find("LibreOffice") == std::string::npos) continue;
+      const std::string pid = x.Run("xdotool getwindowpid " + id);
+      if (const int n = std::atoi(pid.c_str()); n > 0) kill(n, SIGKILL);
+    }
+  }
+
+  void PutLoanDesk() const {
+    const auto put = [&](const sfs::path& file, const std::vector<std::string>& lines) {
+      sfs::create_directories(file.parent_path());
+      std::ofstream(file, std::ios::binary) << testkit::Cp932Lines(lines);
+    };
+    put(drive.D("BXGYO/BXI/school41.txt"), {"1,27", "2,桜台小学校"});
+    put(drive.D("BXGYO/BXI/sougouser.txt"), {"014,川辺小学校,2,南地区", "108,港南小学校,2,南地区"});
+    put(drive.D("BXGYO/相互41/kariuke.txt"),
+        {"20,20231205,6000000020,,手作りおもちゃ,507,108:港南小学校,20240105,20231225",
+         "3,20231201,1108000999,,海のいきもの,481,108:港南小学校,20240110,20231222"});
+  }
+  // The office, once started, listens on a pipe of this test's.
+  void OpenTheOfficesPipe() {
+    pipe_ = "bx41window" + std::to_string(getpid());
+    const sfs::path xcu = drive.Root() / "home/.config/libreoffice/4/user/registrymodifications.xcu";
+    std::string settings = ReadText(xcu);
+    const size_t end = settings.rfind("</oor:items>");
+    ASSERT_NE(end, std::string::npos) << settings;
+    settings.insert(end, "<item oor:path=\"/org.openoffice.Setup/Office\"><prop oor:name=\"ooSetupConnectionURL\" "
+                         "oor:op=\"fuse\"><value>pipe,name=" + pipe_ + ";urp;StarOffice.ComponentContext</value>"
+                         "</prop></item>\n");
+    std::ofstream(xcu, std::ios::binary) << settings;
+    std::ofstream(drive.Root() / "read_documents.py") << kReadDocuments;
+  }
+
+  std::vector<std::string> Lines(const std::string& command) const {
+    std::vector<std::string> lines;
+    std::istringstream out(x.Run(command));
+    for (std::string line; std::getline(out, line);) lines.push_back(line);
+    return lines;
+  }
+  // Every window with a name: xdotool's own name search misses names in
+  // Japanese, so the names are matched here.
+  std::vector<std::pair<std::string, std::string>> Named() const {
+    std::vector<std::pair<std::string, std::string>> named;
+    for (const std::string& id : Lines("xdotool search --name ."))
+      for (const std::string& name : Lines("xdotool getwindowname " + id)) named.emplace_back(id, name);
+    return named;
+  }
+  std::vector<std::string> Windows(const std::string& name) const {
+    const std::regex pattern(name);
+    std::vector<std::string> ids;
+    for (const auto& [id, title] : Named())
+      if (std::regex_search(title, pattern)) ids.push_back(id);
+    return ids;
+  }
+  std::string WindowNames() const {
+    std::string names;
+    for (const auto& [id, title] : Named()) names += title + "\n";
+    return names;
+  }
+  bool AwaitWindows(const std::string& name, size_t count, int seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (std::chrono::steady_clock::now() < until) {
+      if (Windows(name).size() >= count) return true;
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+  // The office's spreadsheets, a line each (kReadDocuments).
+  std::vector<std::string> Documents() const {
+    std::vector<std::string> lines;
+    FILE* f = popen(("/usr/bin/python3 -I '" + (drive.Root() / "read_documents.py").string() + "' " + pipe_).c_str(),
+                    "r");
+    if (!f) return lines;
+    char buf[4096];
+    std::string out;
+    while (size_t n = fread(buf, 1, sizeof buf, f)) out.append(buf, n);
+    pclose(f);
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+  }
+
+  // The loan desk: row 2's voucher (海のいきもの, 受入番号 3), and half a
+  // second after the voucher's OK, 借受資料一覧の出力 ▸ 印刷実行 by the
+  // keyboard at the program's window while the voucher's print waits.
+  void VoucherThenList(const std::string& shot, size_t pairs) {
+    const std::vector<std::string> env = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(),
+                                          "BX41_OPENER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0",
+                                          "LC_ALL=C.UTF-8"};
+    const sfs::path data = drive.Root() / "C/BX4FPTMP/bx4fpsougodata.$$$";
+    std::error_code ec;
+    sfs::remove(data, ec);
+    // The program stays until the test has seen the prints.
+    const sfs::path done = drive.Root() / ("done-" + shot);
+    struct Ending {
+      testkit::InstalledDrive& drive;
+      const sfs::path& done;
+      testkit::InstalledDrive::Running run;
+      // However the test went, the program is let go and has ended before
+      // the next run.
+      ~Ending() {
+        std::ofstream(done).close();
+        drive.Finish(run);
+      }
+    };
+    const testkit::InstalledDrive::Running run =
+        drive.Launch("bx41sougo", {"35"},
+                     {"row TMainForm.SGdata 2", "click TMainForm.BBprint", "waitfor " + done.string() + " 200000"}, env);
+    Ending ending{drive, done, run};
+    // The loan desk's main window, by its title.
+    std::string window;
+    for (int i = 0; i < 40 && window.empty(); ++i) {
+      for (const auto& [id, name] : Named())
+        if (window.empty() && name.find("相互貸借") != std::string::npos && name.find("LibreOffice") == std::string::npos)
+          window = id;
+      if (window.empty()) std::this_thread::sleep_for(250ms);
+    }
+    ASSERT_FALSE(window.empty()) << "the loan desk's window; windows:\n" << WindowNames();
+    // The voucher's data written: its print waits for the office.
+    for (int i = 0; i < 400 && !sfs::exists(data); ++i) std::this_thread::sleep_for(50ms);
+    ASSERT_TRUE(sfs::exists(data)) << "no voucher asked";
+    // Half a second after the voucher's OK, with the activation's moment.
+    std::this_thread::sleep_for(400ms);
+    // One command: the menu's popup, once open, holds the keyboard, so an
+    // office window that comes up meanwhile cannot take the keys.
+    x.Run("xdotool windowactivate --sync " + window + " sleep 0.1 key alt Right Right Down sleep 0.2 key Return");
+    EXPECT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
+    EXPECT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
+    std::this_thread::sleep_for(1s);
+    if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
+      x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");
+  }
+
+  // The voucher's and the list's documents, each with its own rows.
+  void ExpectEachItsOwnSheet(size_t vouchers, size_t lists) const {
+    size_t v = 0, l = 0;
+    const std::vector<std::string> docs = Documents();
+    std::string all;
+    for (const std::string& d : docs) all += d + "\n";
+    for (const std::string& d : docs) {
+      if (d.rfind("受入・貸出・返却伝票", 0) == 0) {
+        ++v;
+        EXPECT_NE(d.find("受入番号\t3 |"), std::string::npos) << "the voucher of row 2: " << d;
+        EXPECT_NE(d.find("海のいきもの"), std::string::npos) << d;
+        EXPECT_EQ(d.find("20231205"), std::string::npos) << "the list's rows on the voucher: " << d;
+      } else if (d.rfind("借受資料一覧", 0) == 0) {
+        ++l;
+        EXPECT_NE(d.find("| 20\t20231205 | 3\t20231201 |"), std::string::npos) << "the list's rows: " << d;
+      }
+    }
+    EXPECT_EQ(v, vouchers) << all;
+    EXPECT_EQ(l, lists) << all;
+  }
+
+  testkit::InstalledDrive drive;
+  testkit::XDisplay x;
+  std::string pipe_;
+};
+
+// The office not running at the first pair, then running at the second:
+// two windows each time, 受入・貸出・返却伝票 and 借受資料一覧, the
+// voucher's 受入番号 the row asked.
+TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData) {
+  {
+    SCOPED_TRACE("the office starting");
+    VoucherThenList("starting", 1);
+    ExpectEachItsOwnSheet(1, 1);
+  }
+  {
+    SCOPED_TRACE("the office running");
+    VoucherThenList("running", 2);
+    ExpectEachItsOwnSheet(2, 2);
+  }
+  EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
+  EXPECT_EQ(Windows("^借受資料一覧").size(), 2u) << WindowNames();
+}
+
+}  // namespace print_window

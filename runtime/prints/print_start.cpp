@@ -1,0 +1,155 @@
+#include "runtime/prints/print_start.h"
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+
+#include "platform/fs/files.h"
+#include "platform/shell/open.h"
+#include "platform/text/search.h"
+
+namespace runtime {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The prints of one template in this program, numbered from 1 as they
+// start. Only the last one started can still be unread: a print starts once
+// the one before it is settled.
+struct TemplatePrints {
+  int started = 0;
+  int settled = 0;         // the last print whose wait is over
+  bool turnWaiting = false;  // a print waits in AwaitPrintTurn
+  // The last print's watch.
+  shell::Opening opening;
+  Clock::time_point until;
+  bool handedOver = false;  // the office has opened the document
+  Clock::time_point openerEnded;  // when the opener was first seen ended
+  // How the settled prints ended, until their own waits take it.
+  struct End {
+    int result = 0;
+    bool unread = false;  // the bound passed without the mark
+  };
+  std::map<int, End> ends;
+};
+
+// Per template, for the whole process: the mark and the data file are the
+// terminal's, whichever form asked for the print.
+TemplatePrints& PrintsOf(std::u16string_view baseName) {
+  static std::map<std::u16string, TemplatePrints, std::less<>> prints;
+  auto it = prints.find(baseName);
+  if (it == prints.end()) it = prints.emplace(std::u16string(baseName), TemplatePrints()).first;
+  return it->second;
+}
+
+void Settle(TemplatePrints& p, int result, bool unread) {
+  p.ends[p.started] = {result, unread};
+  p.settled = p.started;
+  p.opening = shell::Opening();
+}
+
+// Looks at the last print once: settled when the mark is there, when the
+// opener gave up, or at its bound.
+void Look(std::u16string_view baseName, TemplatePrints& p) {
+  if (p.settled >= p.started) return;
+  int result = 0;
+  if (PrintTemplateShown(baseName, p.opening, &result)) return Settle(p, result, false);
+  const Clock::time_point now = Clock::now();
+  if (!p.handedOver && p.opening.DocumentTaken()) {
+    p.handedOver = true;
+    p.until = std::min(p.until, now + std::chrono::milliseconds(kPrintMacroGraceMs));
+  } else if (!p.handedOver && p.opening.Ended()) {
+    // An opener that ended well handed the document to an office already
+    // running, which opens it a moment later; one that never opens it
+    // (no office behind the opener) leaves nothing to wait for.
+    if (p.openerEnded == Clock::time_point()) p.openerEnded = now;
+    if (now - p.openerEnded >= std::chrono::milliseconds(shell::kOpenerSettleMs)) return Settle(p, 0, false);
+  }
+  if (now >= p.until) Settle(p, 0, true);
+}
+
+// Handles the program's events until print `number` is settled. False when
+// the program is being closed.
+bool WaitUntilSettled(ui::Application& app, std::u16string_view baseName, int number) {
+  TemplatePrints& p = PrintsOf(baseName);
+  while (true) {
+    Look(baseName, p);
+    if (p.settled >= number) return true;
+    if (app.Terminated()) return false;
+    app.ProcessMessages();
+    app.PollSystemClose();
+    if (app.SystemCloseRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+}  // namespace
+
+int AwaitPrintTurn(ui::Application& app, std::u16string_view baseName) {
+  TemplatePrints& p = PrintsOf(baseName);
+  Look(baseName, p);
+  if (p.settled >= p.started) return 0;
+  if (p.turnWaiting) {
+    app.ShowMessage(kPrintWaitingMessage);
+    return kPrintRefused;
+  }
+  p.turnWaiting = true;
+  bool settled = false;
+  {
+    ui::BusyCursor busy(app);
+    settled = WaitUntilSettled(app, baseName, p.started);
+  }
+  p.turnWaiting = false;
+  return settled ? 0 : kPrintRefused;
+}
+
+int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, std::u16string_view baseName,
+                      int spreadsheetKind) {
+  TemplatePrints& p = PrintsOf(baseName);
+  bool unread = false;
+  int result = 0;
+  {
+    ui::BusyCursor busy(app);
+    shell::Opening opening;
+    const int rc = StartPrintTemplate(programFolder, baseName, spreadsheetKind, &opening);
+    // The ".xls" form has no macro of ours that marks.
+    if (rc != 0 || spreadsheetKind != 1) return rc;
+    // A print that did not wait for its turn settles the one before it.
+    if (p.settled < p.started) Settle(p, 0, false);
+    const int number = ++p.started;
+    p.opening = opening;
+    p.handedOver = false;
+    p.openerEnded = Clock::time_point();
+    p.until = Clock::now() + std::chrono::milliseconds(kPrintStartLimitMs);
+    if (!WaitUntilSettled(app, baseName, number)) {
+      // Closing: the office may still read it; the next print waits no more.
+      if (p.settled < number) Settle(p, 0, false);
+      p.ends.erase(number);
+      return 0;
+    }
+    const auto end = p.ends.find(number);
+    if (end != p.ends.end()) {
+      result = end->second.result;
+      unread = end->second.unread;
+      p.ends.erase(end);
+    }
+  }
+  if (unread) app.ShowMessage(kPrintNotReadMessage);
+  return result;
+}
+
+int FinishPrint(ui::Application& app, int written, std::u16string_view macroMessage,
+                std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind) {
+  if (written != 0) {
+    app.ShowMessage(std::u16string(kNoPrintDataMessage) + text::IntToText(written));
+    return written;
+  }
+  app.ShowMessage(macroMessage);
+  const int rc = OpenPrintTemplate(app, programFolder, baseName, spreadsheetKind);
+  if (rc != 0) app.ShowMessage(PrintTemplateName(baseName, spreadsheetKind) + std::u16string(kNotOpenedSuffix));
+  return rc;
+}
+
+}  // namespace runtime

@@ -1,0 +1,109 @@
+#include "runtime/prints/print_start.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/ui/headless.h"
+#include "testkit/office_stand_in.h"
+#include "testkit/temp_drive.h"
+
+namespace runtime {
+namespace {
+
+constexpr std::u16string_view kFolder = u"D:\\BX41\\Bin";
+constexpr std::u16string_view kBase = u"BX4fpsougo";
+constexpr std::u16string_view kMark = u"C:\\BX4FPTMP\\BX4fpsougo.opened";
+
+// The headless view, whose event handling runs what a person does while a
+// print waits, once a round until nothing is left.
+class PersonAtTheWindow : public ui::HeadlessBackend {
+ public:
+  std::vector<std::function<void()>> actions;
+  void ProcessMessages() override {
+    if (next_ >= actions.size()) return;
+    const size_t now = next_++;
+    actions[now]();
+  }
+
+ private:
+  size_t next_ = 0;
+};
+
+// The template's macro as the office runs it: a while after the office
+// started for print n, the mark.
+void MarkAfterStart(const testkit::OfficeStandIn& office, const testkit::TempDrive& drive, int n) {
+  for (int i = 0; i < 3000 && office.Starts() < n; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  drive.WriteBytes(kMark, "");
+}
+
+bool Shown(const ui::Application& app, std::u16string_view text) {
+  for (const ui::MessageRecord& m : app.Messages())
+    if (m.text == text) return true;
+  return false;
+}
+
+// A second print asked while the first waits for the office waits itself,
+// before it writes its data, until the first's document has read its own
+// (its mark); a third asked meanwhile is refused with a word why. The
+// second then starts the office for its own document.
+TEST(PrintStart, ANextPrintWaitsUntilThePreviousPrintsDataIsRead) {
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office(drive.Root() / "office");
+  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+  auto view = std::make_unique<PersonAtTheWindow>();
+  PersonAtTheWindow& person = *view;
+  ui::Application app(std::move(view));
+  int secondTurn = 1, thirdTurn = 0, secondOpen = 1;
+  bool markBeforeSecondWrites = false;
+  int startsBeforeSecondWrites = 0;
+  std::thread macro([&] {
+    MarkAfterStart(office, drive, 1);
+    MarkAfterStart(office, drive, 2);
+  });
+  person.actions = {
+      [&] {
+        secondTurn = AwaitPrintTurn(app, kBase);
+        markBeforeSecondWrites = drive.Exists(kMark);
+        startsBeforeSecondWrites = office.Starts();
+        secondOpen = OpenPrintTemplate(app, kFolder, kBase, 1);
+      },
+      [&] { thirdTurn = AwaitPrintTurn(app, kBase); },
+  };
+  EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+  macro.join();
+  EXPECT_EQ(secondTurn, 0);
+  EXPECT_TRUE(markBeforeSecondWrites) << "the second print wrote before the first's data was read";
+  EXPECT_EQ(startsBeforeSecondWrites, 1);
+  EXPECT_EQ(secondOpen, 0);
+  EXPECT_EQ(office.Starts(), 2);
+  EXPECT_EQ(thirdTurn, kPrintRefused);
+  EXPECT_TRUE(Shown(app, kPrintWaitingMessage));
+  EXPECT_FALSE(Shown(app, kPrintNotReadMessage));
+  EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+  // Both read: the next print goes at once.
+  EXPECT_EQ(AwaitPrintTurn(app, kBase), 0);
+}
+
+// With the office already running, its program hands the document over
+// and ends at once: the wait goes on until the macro's mark.
+TEST(PrintStart, WithTheOfficeRunningTheOpenersEndIsNotThePrintShown) {
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office(drive.Root() / "office");
+  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+  office.HandOver();
+  std::thread macro([&] { MarkAfterStart(office, drive, 1); });
+  ui::Application app;
+  EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+  EXPECT_TRUE(drive.Exists(kMark)) << "the wait ended with the opener";
+  EXPECT_EQ(office.Ended(), 1);
+  macro.join();
+  EXPECT_TRUE(app.Messages().empty());
+}
+
+}  // namespace
+}  // namespace runtime
