@@ -43,6 +43,7 @@
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
+#include "print/tests/print_test_files.h"
 
 namespace {
 
@@ -55,21 +56,9 @@ constexpr const char* kSkipMessage =
     "(scripts/install-deps)";
 constexpr const char* kFont = "Noto Sans CJK JP/Noto Sans CJK JP";
 
-bool OnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream folders(path ? path : "");
-  for (std::string folder; std::getline(folders, folder, ':');) {
-    if (!folder.empty() && sfs::exists(sfs::path(folder) / program)) return true;
-  }
-  return false;
-}
+using print_tests::OnPath;
 
-std::string ReadText(const sfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using print_tests::ReadText;
 
 // Runs of blanks, ideographic spaces included, as one blank: pdftotext
 // spaces the columns out as it likes.

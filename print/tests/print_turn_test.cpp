@@ -20,21 +20,15 @@
 #include "platform/fs/files.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
+#include "print/tests/print_test_files.h"
 
 namespace print_turn {
 
 namespace sfs = std::filesystem;
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using print_tests::OnPath;
 
-std::string ReadText(const sfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using print_tests::ReadText;
 
 // Stands in for the program's next print: the moment a template's mark is
 // made, the print data file gets another print's data, as a program that

@@ -21,22 +21,16 @@
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/x_display.h"
+#include "print/tests/print_test_files.h"
 
 namespace print_window {
 
 namespace sfs = std::filesystem;
 using namespace std::chrono_literals;
 
-bool OnPath(const std::string& program) {
-  return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
+using print_tests::OnPath;
 
-std::string ReadText(const sfs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
+using print_tests::ReadText;
 
 // Prints, a line each, every spreadsheet the office holds: its title, then
 // its first sheet's first two columns, "A<TAB>B" a row, rows by " | ".

@@ -112,7 +112,7 @@ std::vector<IndexHit> DecodedFirst(const std::string& bytes, std::u16string_view
   return hits;
 }
 
-std::string Shown(const std::vector<IndexHit>& hits) {
+std::string HitsText(const std::vector<IndexHit>& hits) {
   std::string out;
   for (const IndexHit& h : hits) out += std::to_string(h.number) + ":" + Hex(text::ToCp932(h.key)) + "| ";
   return out;
@@ -159,7 +159,7 @@ TEST(IndexTreeLookUp, MatchingInTheBytesEqualsDecodingFirst) {
     drive.WriteBytes(path, c.bytes);
     std::vector<IndexHit> hits;
     ASSERT_EQ(LookUpIndex(c.key, hits), 0);
-    EXPECT_EQ(Shown(hits), Shown(DecodedFirst(c.bytes, c.key)));
+    EXPECT_EQ(HitsText(hits), HitsText(DecodedFirst(c.bytes, c.key)));
   }
   // Every lead byte before every second byte, then the key's own bytes.
   for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
@@ -171,7 +171,7 @@ TEST(IndexTreeLookUp, MatchingInTheBytesEqualsDecodingFirst) {
       drive.WriteBytes(BucketPath(key), bytes);
       std::vector<IndexHit> hits;
       ASSERT_EQ(LookUpIndex(key, hits), 0);
-      EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << lead;
+      EXPECT_EQ(HitsText(hits), HitsText(DecodedFirst(bytes, key))) << lead;
     }
   }
 }
@@ -203,7 +203,7 @@ TEST(IndexTreeLookUp, RandomBucketsEqualDecodingFirst) {
       drive.WriteBytes(path, bytes);
       std::vector<IndexHit> hits;
       ASSERT_EQ(LookUpIndex(key, hits), 0);
-      EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << round << " " << text::ToUtf8(key);
+      EXPECT_EQ(HitsText(hits), HitsText(DecodedFirst(bytes, key))) << round << " " << text::ToUtf8(key);
     }
   }
 }
@@ -226,7 +226,7 @@ TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
     drive.WriteBytes(BucketPath(key), bytes);
     std::vector<IndexHit> hits;
     ASSERT_EQ(LookUpIndex(key, hits), 0);
-    EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << filler;
+    EXPECT_EQ(HitsText(hits), HitsText(DecodedFirst(bytes, key))) << filler;
     EXPECT_EQ(hits.size(), expected);
   }
   std::vector<size_t> pads;
@@ -237,7 +237,7 @@ TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
     drive.WriteBytes(BucketPath(key), bytes);
     std::vector<IndexHit> hits;
     ASSERT_EQ(LookUpIndex(key, hits), 0);
-    EXPECT_EQ(Shown(hits), Shown(DecodedFirst(bytes, key))) << pad;
+    EXPECT_EQ(HitsText(hits), HitsText(DecodedFirst(bytes, key))) << pad;
   }
   drive.WriteBytes(BucketPath(key), "\xEF\xBB\xBF" "3," + text::ToUtf8(key) + ",1\r\n");
   std::vector<IndexHit> hits;
@@ -290,7 +290,7 @@ TEST(IndexTreeLookUp, ManyKeysGiveWhatEachGivesAlone) {
     SCOPED_TRACE(text::ToUtf8(keys[i]));
     std::vector<IndexHit> alone = {{9, u"left over"}};
     EXPECT_EQ(codes[i], LookUpIndex(keys[i], alone));
-    EXPECT_EQ(Shown(hits[i]), Shown(alone));
+    EXPECT_EQ(HitsText(hits[i]), HitsText(alone));
   }
   EXPECT_EQ(hits[0].size(), 4u);
   EXPECT_EQ(hits[1].size(), 2u);
