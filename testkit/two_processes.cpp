@@ -4,15 +4,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace testkit {
 
 void ShortSleepClock::SleepMs(int64_t) { ::usleep(200); }
 
-void RunTwoAtOnce(const std::function<int(int)>& work) {
+void RunAtOnce(int count, const std::function<int(int)>& work) {
   int gate[2];
   ASSERT_EQ(pipe(gate), 0);
-  pid_t children[2];
-  for (int child = 0; child < 2; ++child) {
+  std::vector<pid_t> children(static_cast<size_t>(count));
+  for (int child = 0; child < count; ++child) {
     children[child] = fork();
     ASSERT_GE(children[child], 0);
     if (children[child] == 0) {

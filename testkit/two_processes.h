@@ -21,9 +21,11 @@ class ShortSleepClock : public proc::Clock {
   text::DateTime now_;
 };
 
-// Runs `work` in two child processes that start at the same moment (when a
-// shared gate closes); each must exit 0. `work` gets the child's index, 0
-// or 1; its result is the child's exit code (kept below 256 by the caller).
-void RunTwoAtOnce(const std::function<int(int)>& work);
+// Runs `work` in `count` child processes that start at the same moment
+// (when a shared gate closes); each must exit 0. `work` gets the child's
+// index, 0 to count - 1; its result is the child's exit code (kept below
+// 256 by the caller).
+void RunAtOnce(int count, const std::function<int(int)>& work);
+inline void RunTwoAtOnce(const std::function<int(int)>& work) { RunAtOnce(2, work); }
 
 }  // namespace testkit

@@ -20,6 +20,7 @@
 #include "platform/fs/host_file.h"
 #include "runtime/files/result.h"
 #include "runtime/tests/services_fixture.h"
+#include "testkit/two_processes.h"
 
 namespace runtime {
 namespace {
@@ -340,37 +341,21 @@ TEST_F(LockTest, TakesOnASlowDriveNeverHoldTheLockTogether) {
   proc::SetClock(std::make_shared<InstantClock>());
   ASSERT_EQ(fs::WriteFile(LockFilePath(u"slow"), ""), fs::kOk);
   SetLockGuardExpiryMs(100);
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> children;
-  for (int32_t owner = 1; owner <= 2; ++owner) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(start[1]);
-      char go;
-      (void)!::read(start[0], &go, 1);
-      if (owner == 1) fs::host::SetSyncDelay(300);
-      else ::usleep(400 * 1000);  // once the slow one holds the guard
-      ProgramServices program(ServiceProfileOf(u"bx41siryou"));
-      program.values.LockWaitSeconds = 30;
-      while (LockExclusive(program, u"slow", owner, kLockAcquire) != kLockHeld) {
-      }
-      ::usleep(700 * 1000);
-      std::string bytes;
-      const bool own = fs::ReadFile(LockFilePath(u"slow"), bytes) == fs::kOk &&
-                       bytes == std::to_string(owner) + "\r\n";
-      (void)LockExclusive(program, u"slow", owner, kLockRelease);
-      ::_exit(own ? 0 : 1);
+  testkit::RunTwoAtOnce([&](int child) {
+    const int32_t owner = child + 1;
+    if (owner == 1) fs::host::SetSyncDelay(300);
+    else ::usleep(400 * 1000);  // once the slow one holds the guard
+    ProgramServices program(ServiceProfileOf(u"bx41siryou"));
+    program.values.LockWaitSeconds = 30;
+    while (LockExclusive(program, u"slow", owner, kLockAcquire) != kLockHeld) {
     }
-    children.push_back(pid);
-  }
-  ::close(start[0]);
-  ::close(start[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+    ::usleep(700 * 1000);
+    std::string bytes;
+    const bool own = fs::ReadFile(LockFilePath(u"slow"), bytes) == fs::kOk &&
+                     bytes == std::to_string(owner) + "\r\n";
+    (void)LockExclusive(program, u"slow", owner, kLockRelease);
+    return own ? 0 : 1;
+  });
   SetLockGuardExpiryMs(0);
   EXPECT_TRUE(fs::List(kLockFolder, u"*").empty());
 }

@@ -19,6 +19,7 @@
 #include "runtime/records/catalogue_record.h"
 #include "runtime/records/catalogue_records.h"
 #include "runtime/index/index_tree.h"
+#include "testkit/two_processes.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -338,30 +339,13 @@ TEST_F(IndexRunTest, TwoBuildersOnASlowDriveLoseNoLine) {
   ASSERT_EQ(NewRun()->BuildKeywordIndex(1, kRecords / 4, true), 0);
   runtime::SetIndexGuardStaleMs(150);
   fs::host::SetSyncDelay(300);
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> children;
-  for (int child = 0; child < 2; ++child) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(start[1]);
-      proc::SetClock(nullptr);  // real waits between the two
-      char go;
-      (void)!::read(start[0], &go, 1);
-      auto run = NewRun();
-      run->terminal = child + 1;
-      const int32_t from = kRecords / 4 + 1 + child * (3 * kRecords / 8);
-      std::_Exit(run->BuildKeywordIndex(from, from + 3 * kRecords / 8 - 1, true) == 0 ? 0 : 1);
-    }
-    children.push_back(pid);
-  }
-  ::close(start[0]);
-  ::close(start[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  testkit::RunTwoAtOnce([&](int child) {
+    proc::SetClock(nullptr);  // real waits between the two
+    auto run = NewRun();
+    run->terminal = child + 1;
+    const int32_t from = kRecords / 4 + 1 + child * (3 * kRecords / 8);
+    return run->BuildKeywordIndex(from, from + 3 * kRecords / 8 - 1, true) == 0 ? 0 : 1;
+  });
   fs::host::SetSyncDelay(0);
   runtime::SetIndexGuardStaleMs(0);
   std::set<std::string> expected;

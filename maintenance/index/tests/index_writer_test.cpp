@@ -22,6 +22,7 @@
 #include "platform/text/unicode.h"
 #include "runtime/index/index_tree.h"
 #include "runtime/files/result.h"
+#include "testkit/two_processes.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -591,36 +592,19 @@ TEST_F(IndexTreeTest, WritersAtOnceLoseNoLine) {
     };
     std::vector<int32_t> gone;
     for (int k = 0; k < 3; ++k) gone.push_back(1 + (round * 397 + k * 6673) % 20000);
-    int start[2];
-    ASSERT_EQ(::pipe(start), 0);
-    std::vector<pid_t> children;
-    for (int child = 0; child < 3; ++child) {
-      const pid_t pid = ::fork();
-      if (pid == 0) {
-        ::close(start[1]);
-        char go;
-        (void)!::read(start[0], &go, 1);  // all three at once
-        int rc = 0;
-        if (child < 2) {
-          IndexWriter writer;
-          for (int32_t n = child == 0 ? from : middle; n < (child == 0 ? middle : to); ++n) {
-            writer.WriteRecordKeys(n, keys(n));
-          }
-          rc = writer.Flush();
-        } else {
-          rc = DeleteRegnosFromIndex(gone, log_, {});
+    testkit::RunAtOnce(3, [&](int child) {
+      int rc = 0;
+      if (child < 2) {
+        IndexWriter writer;
+        for (int32_t n = child == 0 ? from : middle; n < (child == 0 ? middle : to); ++n) {
+          writer.WriteRecordKeys(n, keys(n));
         }
-        std::_Exit(rc == 0 ? 0 : 1);
+        rc = writer.Flush();
+      } else {
+        rc = DeleteRegnosFromIndex(gone, log_, {});
       }
-      children.push_back(pid);
-    }
-    ::close(start[0]);
-    ::close(start[1]);
-    for (const pid_t pid : children) {
-      int status = 0;
-      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+      return rc == 0 ? 0 : 1;
+    });
     // The buckets this round wrote or deleted from, then at the end all.
     std::set<std::u16string> touched;
     for (int32_t n = from; n < to; ++n) {
@@ -673,28 +657,11 @@ TEST_F(IndexTreeTest, FlushesSlowerThanTheGuardsStaleTimeLoseNoLine) {
   }
   runtime::SetIndexGuardStaleMs(150);
   fs::host::SetSyncDelay(400);
-  int start[2];
-  ASSERT_EQ(::pipe(start), 0);
-  std::vector<pid_t> children;
-  for (int child = 0; child < 2; ++child) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::close(start[1]);
-      char go;
-      (void)!::read(start[0], &go, 1);
-      IndexWriter writer;
-      writer.WriteRecordKeys(100 + child, {key});
-      std::_Exit(writer.Flush() == 0 ? 0 : 1);
-    }
-    children.push_back(pid);
-  }
-  ::close(start[0]);
-  ::close(start[1]);
-  for (const pid_t pid : children) {
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  }
+  testkit::RunTwoAtOnce([&](int child) {
+    IndexWriter writer;
+    writer.WriteRecordKeys(100 + child, {key});
+    return writer.Flush() == 0 ? 0 : 1;
+  });
   fs::host::SetSyncDelay(0);
   runtime::SetIndexGuardStaleMs(0);
   EXPECT_EQ(LinesOf(Bucket(runtime::BucketPath(key))),
