@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QAbstractListModel>
 #include <QListView>
+#include <QScrollBar>
 
 #include <functional>
 #include <QStyle>
@@ -134,6 +135,13 @@ class ListView : public ControlView {
       model_.UserSetSelection(rows, list_->currentIndex().isValid() ? list_->currentIndex().row() : -1);
     });
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex&) { model_.UserDblClick(); });
+    // The view's scroll is the list's top index, and the other way round,
+    // as a grid's is its top row: the bar counts whole rows.
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    QScrollBar* bar = list_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int v) { TakeTop(v); });
+    // A top index set before the rows were laid out takes effect once they are.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { ShowTop(); });
   }
 
   void ItemChanged(ui::Control&, ui::ItemChange change, int index, int other) override {
@@ -180,6 +188,26 @@ class ListView : public ControlView {
     list_->setSelectionMode(model_.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
     SyncSelection();
+    ShowTop();
+  }
+  // A person's scroll (the wheel, the bar, a move of the current row) is
+  // the list's top index.
+  void TakeTop(int v) {
+    if (scrolling_ || v == model_.TopIndex()) return;
+    scrolling_ = true;
+    model_.SetTopIndex(v);
+    scrolling_ = false;
+  }
+  // The program's top index scrolls the view; past the last page the
+  // scroll stops there, and the top index with it, once rows are laid out.
+  void ShowTop() {
+    QScrollBar* bar = list_->verticalScrollBar();
+    const int want = model_.TopIndex();
+    if (scrolling_ || bar->value() == want) return;
+    scrolling_ = true;
+    bar->setValue(want);
+    scrolling_ = false;
+    if (bar->value() != want && bar->maximum() > 0 && want > bar->maximum()) TakeTop(bar->value());
   }
   // `all`: every item's selection and check; otherwise only the current
   // item (items keep their own state as others come and go).
@@ -209,6 +237,7 @@ class ListView : public ControlView {
   ItemsModel items_;
   PressWatch press_;
   int choices_ = 0;
+  bool scrolling_ = false;
 };
 
 // A person's choice from the list (mouse or keys) runs the model's choice;
