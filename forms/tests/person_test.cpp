@@ -295,6 +295,8 @@ TEST_F(AccessPerson, EnterAfterASaveTurnedItsButtonOffPressesNoOtherButton) {
   EXPECT_TRUE(form.Visible());
   EXPECT_TRUE(top->isVisible());
   EXPECT_TRUE(shown.empty()) << shown.front();
+  const std::filesystem::path shot = std::filesystem::temp_directory_path() / "bx41_access_saved.png";
+  app->View().Screenshot(form, shot.u16string());
   // Tab brings the keyboard back into the form's controls.
   Key(Qt::Key_Tab);
   EXPECT_NE(FocusedName(), "(none)");

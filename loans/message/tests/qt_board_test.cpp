@@ -202,6 +202,9 @@ TEST_F(QtBoard, AMessageReadByItsNameIsNotTickedAndTheDeleteLeavesIt) {
     ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == text; }));
     testkit::PumpQtEvents([] { return false; }, 5);
     EXPECT_TRUE(noTick()) << text::ToUtf8(form->CLBitiran.Item(0)) << " / " << text::ToUtf8(form->CLBitiran.Item(1));
+    // The chosen line is the message shown, now read.
+    EXPECT_EQ(form->CLBitiran.ItemIndex(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 1);
   }
   EXPECT_EQ(form->CLBitiran.Item(1), u"既読/(東小学校から)045241108164210M.tx_");
   auto* del = Widget<QPushButton>("Bdelmsg");

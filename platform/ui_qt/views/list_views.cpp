@@ -1,6 +1,7 @@
 // List boxes (plain, check, folder and file lists) and combo boxes over one
 // lazy list model. Items follow the model one by one; a whole new list is
-// one reset.
+// one reset. A list box's scroll is its top index, both ways, as a grid's
+// is its top row.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
