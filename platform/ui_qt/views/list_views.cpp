@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QAbstractListModel>
 #include <QListView>
+#include <QMouseEvent>
 #include <QScrollBar>
 
 #include <functional>
@@ -97,6 +98,21 @@ class QuietFocusListView : public QListView {
   }
 };
 
+// A right button on a list chooses nothing, as on the platform: its press
+// starts a gesture stroke or the pop-up menu (the application's filter has
+// seen it by then), never a choice whose click opens what the row holds.
+class RightButtonFilter : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    const auto t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick &&
+        t != QEvent::MouseMove)
+      return false;
+    auto* m = static_cast<QMouseEvent*>(e);
+    return m->button() == Qt::RightButton || (t == QEvent::MouseMove && (m->buttons() & Qt::RightButton));
+  }
+};
+
 class ListView : public ControlView {
  public:
   ListView(ui::Control& c, QWidget* parent)
@@ -119,6 +135,7 @@ class ListView : public ControlView {
     // takes the click).
     press_.choices = [this] { return choices_; };
     list_->viewport()->installEventFilter(&press_);
+    list_->viewport()->installEventFilter(&rightButton_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& at) {
       if (syncing || checks_ || model_.MultiSelect() || !at.isValid() || !press_.ChoseNothing(choices_) ||
           at.row() != model_.ItemIndex())
@@ -237,6 +254,7 @@ class ListView : public ControlView {
   bool checks_;
   ItemsModel items_;
   PressWatch press_;
+  RightButtonFilter rightButton_;
   int choices_ = 0;
   bool scrolling_ = false;
 };

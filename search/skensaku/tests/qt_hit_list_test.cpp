@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -128,6 +129,29 @@ TEST_F(QtHitList, TheArrowsAndTheWheelMoveTheListAndItsTopIndex) {
   Click("Bup");
   EXPECT_EQ(ShownTop(), wheeled - 30);
   EXPECT_EQ(form->LBitiran.TopIndex(), wheeled - 30);
+
+  // A stroke down with the right button held is the down gesture, a stroke
+  // up the up gesture: 30 rows each way.
+  const int before = ShownTop();
+  const auto stroke = [&](int from, int step) {
+    QWidget* port = list->viewport();
+    const auto send = [port](QEvent::Type type, QPoint p, Qt::MouseButton b, Qt::MouseButtons held) {
+      QMouseEvent e(type, QPointF(p), QPointF(port->mapToGlobal(p)), b, held, Qt::NoModifier);
+      QApplication::sendEvent(port, &e);
+    };
+    send(QEvent::MouseButtonPress, {100, from}, Qt::RightButton, Qt::RightButton);
+    for (int i = 1; i <= 30; ++i) send(QEvent::MouseMove, {100, from + step * i}, Qt::NoButton, Qt::RightButton);
+    send(QEvent::MouseButtonRelease, {100, from + step * 30}, Qt::RightButton, Qt::NoButton);
+  };
+  stroke(40, 5);
+  EXPECT_TRUE(testkit::WaitForQt([&] { return form->LBitiran.TopIndex() == before + 30; }));
+  EXPECT_EQ(ShownTop(), before + 30);
+  stroke(200, -5);
+  EXPECT_TRUE(testkit::WaitForQt([&] { return form->LBitiran.TopIndex() == before; }));
+  EXPECT_EQ(ShownTop(), before);
+  // The right button chose no row: no detail opened.
+  EXPECT_EQ(form->LBitiran.ItemIndex(), -1);
+  EXPECT_FALSE(app->FindForm(u"TSyousaiDialog") && app->FindForm(u"TSyousaiDialog")->Visible());
 
   // ▼ past the end: the list stops at its last page, and so does the top index.
   for (int i = 0; i < 4; ++i) Click("Bdown");
