@@ -9,7 +9,7 @@
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 
 namespace convert {
 namespace {

@@ -20,7 +20,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/form.h"
-#include "runtime/launch.h"
+#include "runtime/frame/launch.h"
 
 namespace convert {
 

@@ -423,7 +423,8 @@ LocalVsftpd::LocalVsftpd(std::filesystem::path root, Options options) {
        << "pasv_address=127.0.0.1\n";
   if (options.certificate != Certificate::kNone) {
     const bool trusted = options.certificate == Certificate::kTrusted;
-    conf << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\nforce_anon_data_ssl=NO\n"
+    conf << "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=" << (options.requireTls ? "YES" : "NO")
+         << "\nforce_anon_data_ssl=NO\n"
          << "rsa_cert_file=" << ScriptPath(trusted ? "sharing_cert.pem" : "loopback_cert.pem").string() << "\n"
          << "rsa_private_key_file=" << ScriptPath(trusted ? "sharing_key.pem" : "loopback_key.pem").string()
          << "\n";

@@ -130,6 +130,7 @@ class LocalVsftpd {
     Certificate certificate = Certificate::kTrusted;
     bool active = true;   // false: PORT and EPRT answered 5xx (port_enable=NO)
     bool passive = true;  // false: PASV and EPSV answered 5xx (pasv_enable=NO)
+    bool requireTls = false;  // logins only over TLS (force_anon_logins_ssl=YES)
   };
   LocalVsftpd(std::filesystem::path root, Options options);
   ~LocalVsftpd();

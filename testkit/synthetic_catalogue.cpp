@@ -5,9 +5,9 @@
 
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/control_record.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/control_record.h"
+#include "runtime/records/record_state.h"
 
 namespace testkit {
 namespace {

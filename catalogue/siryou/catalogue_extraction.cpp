@@ -5,9 +5,9 @@
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/text/search.h"
-#include "runtime/record_address.h"
-#include "runtime/record_state.h"
-#include "runtime/settings_readers.h"
+#include "runtime/records/record_address.h"
+#include "runtime/records/record_state.h"
+#include "runtime/services/settings_readers.h"
 
 namespace catalogue::siryou {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "platform/proc/clock.h"
 #include "platform/text/comma_text.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 #include "platform/text/search.h"
 
 namespace catalogue::siryou {

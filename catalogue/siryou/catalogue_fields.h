@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/catalogue_records.h"
+#include "runtime/records/catalogue_records.h"
 
 namespace catalogue::siryou {
 

@@ -9,7 +9,7 @@
 namespace catalogue::siryou {
 namespace {
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+bool IsAsciiDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 bool IsSeparator(char16_t c) { return c == u'/' || c == u'.'; }
 
 std::u16string Two(int64_t v) { return text::ZeroPad(v % 100, 2); }
@@ -61,7 +61,7 @@ std::u16string DateSortKey(std::u16string_view s) {
 int64_t DigitValue(std::u16string_view s) {
   int64_t v = 0;
   for (char16_t c : s.substr(0, std::min<size_t>(s.size(), 10)))
-    if (IsDigit(c)) v = v * 10 + (c - u'0');
+    if (IsAsciiDigit(c)) v = v * 10 + (c - u'0');
   return v;
 }
 

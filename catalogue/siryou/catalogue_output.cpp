@@ -4,7 +4,7 @@
 #include <charconv>
 
 #include "platform/text/search.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 
 namespace catalogue::siryou {
 namespace {
@@ -22,7 +22,7 @@ constexpr int kDetailCells2[] = {19, 3, 7, 6, 9, 11, 13, 17, 15, 20};
 // One line of cells into a reused buffer; the full-width slashes become
 // blanks in place.
 template <size_t N>
-void Join(std::u16string& line, std::u16string_view prefix, const GridRow& row, const int (&cells)[N]) {
+void JoinCells(std::u16string& line, std::u16string_view prefix, const GridRow& row, const int (&cells)[N]) {
   line.assign(prefix);
   for (size_t i = 0; i < N; ++i) {
     if (i) line += u',';
@@ -69,12 +69,12 @@ void ForEachListLine(int target, bool simple, const OutputHead& head, const std:
       number += u',';
     }
     if (simple) {
-      Join(line, number, rows[i], kSimpleCells);
+      JoinCells(line, number, rows[i], kSimpleCells);
       add(line);
     } else {
-      Join(line, number, rows[i], kDetailCells1);
+      JoinCells(line, number, rows[i], kDetailCells1);
       add(line);
-      Join(line, target == kFileOutput ? u"  ," : u"", rows[i], kDetailCells2);
+      JoinCells(line, target == kFileOutput ? u"  ," : u"", rows[i], kDetailCells2);
       add(line);
     }
   }

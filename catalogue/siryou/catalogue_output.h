@@ -8,7 +8,7 @@
 
 #include "catalogue/siryou/catalogue_extraction.h"
 #include "platform/text/string_list.h"
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 
 namespace catalogue::siryou {
 

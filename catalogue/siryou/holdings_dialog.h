@@ -3,7 +3,10 @@
 // the floating panels of the extraction mode, the output items and the
 // search by number or keyword. The runs, modes and outputs are the engine
 // units holdings_list.h, holdings_modes.h and holdings_output.h; the
-// handlers read controls and show what those return.
+// handlers read controls and show what those return. The layout is
+// holdings_dialog_layout.cpp, the list's and the mode's handlers
+// holdings_dialog.cpp, the outputs' and the search's
+// holdings_dialog_outputs.cpp.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -19,8 +22,8 @@
 #include "platform/ui/grid.h"
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/resize_tables.h"
-#include "runtime/window_state.h"
+#include "runtime/frame/resize_tables.h"
+#include "runtime/frame/window_state.h"
 
 namespace catalogue::siryou {
 

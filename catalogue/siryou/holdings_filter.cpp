@@ -5,9 +5,9 @@
 
 #include "catalogue/siryou/catalogue_fields.h"
 #include "platform/text/comma_text.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/settings_readers.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/services/settings_readers.h"
 
 namespace catalogue::siryou {
 namespace {

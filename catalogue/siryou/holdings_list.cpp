@@ -8,8 +8,8 @@
 #include "catalogue/siryou/catalogue_fields.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_state.h"
 #include "platform/text/search.h"
 
 namespace catalogue::siryou {

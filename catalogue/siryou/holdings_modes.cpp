@@ -4,7 +4,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/file_rewrite.h"
+#include "runtime/files/file_rewrite.h"
 
 namespace catalogue::siryou {
 

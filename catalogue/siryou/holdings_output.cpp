@@ -7,7 +7,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 
 namespace catalogue::siryou {
 namespace {

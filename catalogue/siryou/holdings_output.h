@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 
 namespace catalogue::siryou {
 

@@ -6,9 +6,9 @@
 #include "catalogue/siryou/new_arrivals.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/records/record_state.h"
 
 namespace catalogue::siryou {
 

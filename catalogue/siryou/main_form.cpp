@@ -5,12 +5,12 @@
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/open.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/launch.h"
-#include "runtime/print_output.h"
-#include "runtime/print_start.h"
-#include "runtime/record_state.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/launch.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/prints/print_start.h"
+#include "runtime/records/record_state.h"
 #include "platform/text/search.h"
 
 namespace catalogue::siryou {
@@ -756,10 +756,12 @@ THelpDialog::THelpDialog(ui::Application& app) : ui::Form(app, u"THelpDialog") {
   Mweb.SetText(
       u"蔵書目録をWEBで公開するときの手順です。\r\n\r\n"
       u"１．公開する資料を抽出し、一覧の内容を確認します。\r\n\r\n"
-      u"２．公開用のデータファイルを作成します。作成したファイルはプログラムフォルダーのWEBinfoフォルダーに"
-      u"保存されます。\r\n\r\n"
-      u"３．お知らせや公開情報を編集し、公開用のページを作成します。\r\n\r\n"
-      u"４．作成したファイルを、学校のWEBサーバーの公開フォルダーへ転送します。転送の方法は、サーバーの管理者に"
+      u"２．公開用のデータファイル（新着データ tosyo.txt、検索データ index.txt）を作成します。保存ダイアログで"
+      u"保存場所を指定して下さい（ファイル名は変更しないで下さい）。最初はプログラムフォルダーが開き、次からは"
+      u"前回保存したフォルダーが開きます。\r\n\r\n"
+      u"３．お知らせや公開情報を編集し、公開用のページを作成して、データファイルと同じフォルダーに保存します。"
+      u"ページに必要な画像とスクリプトは、WEBinfoフォルダー（ページのひな形の置き場所）から一緒にコピーされます。\r\n\r\n"
+      u"４．保存したフォルダーのファイルを、学校のWEBサーバーの公開フォルダーへ転送します。転送の方法は、サーバーの管理者に"
       u"確認して下さい。");
   Place(BBclose, u"このパネルを閉じる", 540, 440, 156, 30);
   BBclose.SetModalResult(ui::kMrClose);

@@ -24,9 +24,9 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/control_record.h"
-#include "runtime/menu_form.h"
-#include "runtime/resize_tables.h"
+#include "runtime/records/control_record.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace catalogue::siryou {
 
@@ -200,6 +200,11 @@ class TMainForm : public runtime::MenuMainForm {
   void N36Click();
   void N39Click();
   int SaveWebPageData(std::u16string_view fileName);
+  // Runs SDfile for a file of the web publication: it opens on the folder
+  // the last such file went to (the program folder at first), so that the
+  // pages and data files of one publication land together; the other saves
+  // of the program keep their own start.
+  bool ExecuteWebSave();
   text::StringList LBnbook;  // the lines of the data file being built
   ui::Panel Pindex{this, u"Pindex"};
   ui::Label Lmaxindexnum{&Pindex, u"Lmaxindexnum"};
@@ -232,6 +237,7 @@ class TMainForm : public runtime::MenuMainForm {
   int filledRows_ = 0;
   runtime::PanelDrag modeDrag_;
   WebWalkState walk_;  // the web data walk of the panel Pindex
+  std::u16string webFolder_;  // where the last web publication file was saved
 };
 
 // The help pages, opened on one page by the menu.

@@ -6,10 +6,10 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/lock_file.h"
-#include "runtime/record_state.h"
-#include "runtime/result.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/result.h"
 
 namespace catalogue::siryou {
 namespace {
@@ -33,7 +33,7 @@ bool StartsWithAny(std::u16string_view s, std::u16string_view units) {
 
 std::u16string Num(int64_t v) { return text::IntToText(v); }
 
-std::u16string Join(const std::vector<std::u16string>& fields) {
+std::u16string JoinWithCommas(const std::vector<std::u16string>& fields) {
   std::u16string out;
   for (size_t i = 0; i < fields.size(); ++i) {
     if (i) out += u',';
@@ -78,7 +78,7 @@ PairRead ReadPair(int32_t n, CatalogueRecordPair& pair, CatalogueFields& f, Look
 
 std::u16string LineOf(std::u16string field0, const CatalogueFields& f, int32_t n, int64_t pub, int64_t acc,
                       int64_t cls, int64_t shelf, int64_t mat) {
-  return Join({std::move(field0), ReplaceCommas(f.Title, 0), ReplaceCommas(f.Series, 0),
+  return JoinWithCommas({std::move(field0), ReplaceCommas(f.Title, 0), ReplaceCommas(f.Series, 0),
                ReplaceCommas(f.ClassNumber, 1), ReplaceCommas(f.PublicationYear, 1),
                NormaliseDateText(ReplaceCommas(f.AcceptanceDate, 1)), Num(n), Num(pub), Num(acc), Num(cls),
                Num(shelf), Num(mat), ReplaceCommas(f.TitleReading, 0), ReplaceCommas(f.Author, 0), f.Publisher});
@@ -330,7 +330,7 @@ int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded,
 
 int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program) {
   const int rc = runtime::RunLocked(program, kNewArrivalLock, [&] { return SaveNewArrivals(grid, loaded, program.log); });
-  return rc == runtime::kLockNotObtained ? kSaveFailed : rc;
+  return rc == runtime::kLockNotObtained || rc == runtime::kLockNotWritable ? kSaveFailed : rc;
 }
 
 std::u16string CandidateLine(int32_t n, CatalogueFields f, std::u16string_view holdingClass) {

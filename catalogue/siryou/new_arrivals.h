@@ -12,9 +12,9 @@
 
 #include "catalogue/siryou/catalogue_fields.h"
 #include "platform/text/string_list.h"
-#include "runtime/arrival_lists.h"
-#include "runtime/operation_log.h"
-#include "runtime/program_services.h"
+#include "runtime/records/arrival_lists.h"
+#include "runtime/services/operation_log.h"
+#include "runtime/services/program_services.h"
 
 namespace catalogue::siryou {
 

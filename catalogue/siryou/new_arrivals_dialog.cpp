@@ -6,7 +6,7 @@
 #include "catalogue/siryou/main_form.h"
 #include "platform/ui/application.h"
 #include "platform/ui/gesture.h"
-#include "runtime/form_resize.h"
+#include "runtime/frame/form_resize.h"
 
 namespace catalogue::siryou {
 namespace {

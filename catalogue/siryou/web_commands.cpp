@@ -6,7 +6,7 @@
 #include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/web_publication.h"
 #include "platform/fs/files.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 
 namespace catalogue::siryou {
 
@@ -53,11 +53,25 @@ int TMainForm::SaveWebPageData(std::u16string_view fileName) {
   SDfile.SetDefaultExt(u"txt");
   SDfile.SetFileName(name);
   App().ShowMessage(u"ファイル名は " + name + u" で固定です。\n変更してはいけません！");
-  if (!SDfile.Execute()) return 1;
+  if (!ExecuteWebSave()) return 1;
   const std::u16string path = SDfile.FileName();
   const bool saved = WriteWebFile(path, WebPageDataBytes(LBnbook)) == 0;
   App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(u"保存できませんでした！"));
   return saved ? 0 : -1;
+}
+
+bool TMainForm::ExecuteWebSave() {
+  SDfile.SetInitialDir(webFolder_);
+  SDfile.SetTitle(std::u16string(kWebSaveTitle));
+  const bool chosen = SDfile.Execute();
+  SDfile.SetInitialDir(u"");
+  SDfile.SetTitle(u"");
+  if (chosen) {
+    const std::u16string& path = SDfile.FileName();
+    const size_t at = path.find_last_of(u"\\/");
+    if (at != std::u16string::npos) webFolder_ = path.substr(0, at + 1);
+  }
+  return chosen;
 }
 
 void TMainForm::N31Click(int limit) {

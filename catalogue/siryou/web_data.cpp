@@ -7,7 +7,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/record_state.h"
+#include "runtime/records/record_state.h"
 
 namespace catalogue::siryou {
 

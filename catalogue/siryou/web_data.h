@@ -16,6 +16,8 @@ inline constexpr std::u16string_view kWebNewArrivalsHeader = u"番号,登録番�
 inline constexpr std::u16string_view kWebIndexHeader = u"登録番号,タイトル,ヨミ,シリーズ,ヨミ,著者,ヨミ,出版者,出版年,分類,内容";
 inline constexpr std::u16string_view kWebInfoFolder = u"\\BX41\\WEBinfo";
 inline constexpr std::u16string_view kWebIndexCopy = u"\\BX41\\WEBinfo\\webindex.txt";
+// The caption of the save dialog of every web publication file.
+inline constexpr std::u16string_view kWebSaveTitle = u"公開用ファイルの保存場所を指定して下さい";
 
 // Three digits of the class's leading number, then its first "." and up to
 // four characters after it: "7" gives "007", "0.12345" "000.1234".

@@ -1,14 +1,18 @@
 #include "catalogue/siryou/web_dialogs.h"
 
+#include <filesystem>
+
 #include "catalogue/siryou/catalogue_fields.h"
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/web_data.h"
+#include "catalogue/siryou/web_publication.h"
+#include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/ui/application.h"
-#include "runtime/build_check.h"
-#include "runtime/print_output.h"
-#include "runtime/program_skeleton.h"
+#include "runtime/web/build_check.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/frame/program_skeleton.h"
 
 namespace catalogue::siryou {
 namespace {
@@ -18,6 +22,8 @@ constexpr std::u16string_view kNoTemplate = u"WEBページのひな形ファイ�
 constexpr std::u16string_view kNotSaved = u"保存できませんでした！";
 constexpr std::u16string_view kHtmlFilterIndexValue = u"html";
 constexpr std::u16string_view kSettingsNotSaved = u"設定データの保存に失敗しました！";
+constexpr std::u16string_view kUploadCopyInWebInfo =
+    u"公開設定データファイルは、WEBinfoフォルダー以外の場所に保存して下さい。（WEBinfoフォルダーには既定の情報が保存されます）";
 
 using ui::Place;
 
@@ -333,7 +339,7 @@ void TMKwebDialog::BsavefileClick() {
   sd.SetDefaultExt(std::u16string(kHtmlFilterIndexValue));
   sd.SetFileName(std::u16string(name));
   App().ShowMessage(FixedNameWarning(name));
-  if (!sd.Execute()) return;
+  if (!Main().ExecuteWebSave()) return;
   const std::u16string path = sd.FileName();
   if (WriteWebFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != 0) {
     App().ShowMessage(kNotSaved);
@@ -515,14 +521,16 @@ TWeb4Dialog::TWeb4Dialog(ui::Application& app) : ui::Form(app, u"TWeb4Dialog") {
       u"１．「WEBへの公開」メニューの「公開用新着データ作成」と「公開用検索データ作成」で、tosyo.txt と index.txt を"
       u"作成します。\r\n"
       u"２．「公開用WEB新着ページ作成」と「公開用WEB検索ページ作成」で、ページを作成して保存します。\r\n"
-      u"３．保存したファイルを、同じフォルダーのままWEBサーバーへ転送します。");
+      u"３．どれも保存ダイアログで保存場所を指定します（ファイル名は変更しないで下さい）。同じフォルダーに保存した"
+      u"ファイルを、そのままWEBサーバーへ転送します。");
   Place(Lweb3close, u"このパネルを閉じる", 10, 434, 160, 20);
   Mweb4.SetBounds(10, 10, 784, 380);
   Mweb4.SetReadOnly(true);
   Mweb4.SetText(
       u"V4形式の公開では、閲覧用プログラムが学校のWEBサーバーから設定・お知らせ・検索データを受け取ります。\r\n\r\n"
       u"１．公開設定を入力し、「公開設定データファイル作成・更新」で koukaiinfo.txt を保存します。\r\n"
-      u"２．「お知らせ作成・更新」で osirase.txt を、「検索データファイル作成」で webindex.txt を保存します。\r\n"
+      u"２．「お知らせ作成・更新」で osirase.txt を、「検索データファイル作成」で webindex.txt を保存します。"
+      u"どれも保存ダイアログで指定した場所に保存され、既定の情報としてWEBinfoフォルダーにも保存されます。\r\n"
       u"３．保存したファイルをWEBサーバーへ転送し、閲覧用プログラムを利用者のパソコンに入れます。");
   Place(Ldownload, u"閲覧用プログラムのダウンロードはこちら", 10, 402, 300, 20);
   Ldownload.OnClick = [this] { DownloadClick(); };
@@ -660,8 +668,15 @@ void TWeb4Dialog::BkoukaiClick() {
   sd.SetDefaultExt(u"txt");
   sd.SetFileName(u"koukaiinfo.txt");
   App().ShowMessage(u"ファイル名 koukaiinfo.txt は変更してはいけません！");
-  if (!sd.Execute()) return;
+  if (!Main().ExecuteWebSave()) return;
   const std::u16string path = sd.FileName();
+  // The upload copy in the standard file's own place would be written over
+  // by the standard file at once, and its save reported all the same.
+  const auto chosen = fs::ToHost(path), standard = fs::ToHost(kWebSettingsFile);
+  if (chosen && standard && std::filesystem::weakly_canonical(*chosen) == std::filesystem::weakly_canonical(*standard)) {
+    App().ShowMessage(kUploadCopyInWebInfo);
+    return;
+  }
   const int rc = SaveWebPublicationSettingsAs(path);
   App().ShowMessage(rc == 0 || rc == kStandardNotSaved ? path + std::u16string(runtime::kSavedSuffix)
                                                        : std::u16string(kNotSaved));
@@ -675,7 +690,7 @@ void TWeb4Dialog::BsavemsgClick() {
   sd.SetDefaultExt(u"txt");
   sd.SetFileName(u"osirase.txt");
   App().ShowMessage(u"ファイル名 osirase.txt は変更してはいけません！");
-  if (!sd.Execute()) return;
+  if (!Main().ExecuteWebSave()) return;
   const std::u16string path = sd.FileName();
   App().ShowMessage(WriteNotices(path) == 0 ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(kNotSaved));
 }
@@ -730,7 +745,7 @@ void TWeb4Dialog::BindexClick() {
   ui::SaveDialog& sd = Main().SDfile;
   sd.SetFileName(u"webindex.txt");
   App().ShowMessage(FixedNameWarning(u"webindex.txt"));
-  if (sd.Execute()) {
+  if (Main().ExecuteWebSave()) {
     const std::u16string path = sd.FileName();
     const std::string bytes = WebIndexBytes(out);
     const bool saved = WriteWebFile(path, bytes) == 0;

@@ -15,7 +15,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
-#include "runtime/window_state.h"
+#include "runtime/frame/window_state.h"
 
 namespace catalogue::siryou {
 

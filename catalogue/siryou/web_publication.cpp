@@ -2,8 +2,8 @@
 
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
-#include "runtime/file_rewrite.h"
-#include "runtime/result.h"
+#include "runtime/files/file_rewrite.h"
+#include "runtime/files/result.h"
 #include "settings/files/free_text.h"
 
 namespace catalogue::siryou {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 
 namespace convert {
@@ -22,16 +23,25 @@ std::u16string_view ReasonOf(int code) {
 // The copy of one folder (xcopy /D /S /C: newer files, no empty folders,
 // on after a failed file), each file not copied named with its reason. The
 // tree copy follows no link and copies nothing into its own source.
-bool CopyFolder(std::u16string_view from, std::u16string_view drive, std::vector<BackupFailure>& failed) {
+bool CopyFolder(std::u16string_view from, std::u16string_view drive, std::vector<BackupFailure>& failed,
+                std::vector<std::u16string>& skipped) {
   const std::u16string source(from), target = std::u16string(drive) + source;
   std::vector<fs::TreeCopyFailure> files;
-  const int rc = fs::CopyTree(source, target, fs::TreeCopy{.newerOnly = true, .emptyFolders = false}, &files);
+  const int rc = fs::CopyTree(source, target,
+                              fs::TreeCopy{.newerOnly = true, .emptyFolders = false, .skippedLinks = &skipped}, &files);
   if (rc == fs::kNotFound) {
     failed.push_back({source, std::u16string(ReasonOf(fs::kNotFound))});
     return false;
   }
   if (rc == fs::kCannotOpen && files.empty()) {
-    failed.push_back({source, std::u16string(kSameAsSource)});
+    // The copy refuses a target inside its source; any other refusal is the
+    // drive's (a write-protected or full stick), told as such.
+    if (fs::Within(source, target)) {
+      failed.push_back({source, std::u16string(kSameAsSource)});
+    } else {
+      const std::u16string why = fs::RefusalText(fs::WriteRefusal(target));
+      failed.push_back({source, why.empty() ? std::u16string(ReasonOf(rc)) : why});
+    }
     return false;
   }
   for (const fs::TreeCopyFailure& f : files) failed.push_back({f.file, std::u16string(ReasonOf(f.code))});
@@ -96,10 +106,13 @@ std::u16string RunBackup(const ConverterTexts& texts, std::u16string_view drive,
   // The log names each file not copied below the line of its folder.
   auto copy = [&](std::u16string_view folder, std::u16string_view done) {
     const size_t before = failed.size();
-    const bool ok = CopyFolder(folder, d, failed);
+    std::vector<std::u16string> skipped;
+    const bool ok = CopyFolder(folder, d, failed, skipped);
     log(done);
     for (size_t i = before; i < failed.size(); ++i)
       log(std::u16string(kLogBackupNotCopied) + failed[i].file + u"（" + failed[i].reason + u"）");
+    // A link to a file outside the folder is not copied, and no failure.
+    for (const std::u16string& link : skipped) log(std::u16string(kLogBackupLinkSkipped) + link);
     return ok;
   };
   const bool dataOk = copy(texts.dataFolder, texts.dataCopied);

@@ -60,6 +60,7 @@ inline constexpr std::u16string_view kLogStatisticsMarkerKept = u"　・蔵書�
 inline constexpr std::u16string_view kLogDeleteRefused = u"　・メイン端末以外のため変換データ削除中止";
 inline constexpr std::u16string_view kLogDeleteKept = u"　・変換データ削除中止";
 inline constexpr std::u16string_view kLogBackupNotCopied = u"　　コピー失敗：";
+inline constexpr std::u16string_view kLogBackupLinkSkipped = u"　　コピー対象外（フォルダー外へのリンク）：";
 inline constexpr std::u16string_view kLogLogSaved = u"◆ログファイルを保存";
 inline constexpr std::u16string_view kLogProvisionalSaved = u"◆仮登録データを保存";
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string_view>
 
-#include "runtime/launch.h"
+#include "runtime/frame/launch.h"
 
 namespace convert {
 

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <span>
 
+#include "platform/fs/durability.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_address.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_address.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace convert {
 
@@ -61,8 +62,12 @@ void RecordBlocks::Note(int rc) {
 // the slots this run wrote go into it.
 int RecordBlocks::Settle(Held& h) {
   const std::u16string path = runtime::BlockFilePath(kind_, h.block);
+  touched_.insert(h.block);
   const int created = fs::CreateExclusive(path, h.bytes);
-  if (created == fs::kOk) return 0;
+  if (created == fs::kOk) {
+    created_ = true;
+    return 0;
+  }
   if (created != fs::kExists) return runtime::kBlockNotCreated;
   fs::RecordFile file;
   if (file.Open(path, true) != fs::kOk) return runtime::kBlockNotOpened;
@@ -124,6 +129,7 @@ int RecordBlocks::Write(int32_t n, std::string_view bytes) {
   } else {
     open_.splice(open_.begin(), open_, it);
   }
+  touched_.insert(place.block);
   return it->file.WriteAt(static_cast<int64_t>(at), bytes) == fs::kOk ? 0 : runtime::kRecordNotWritten;
 }
 
@@ -174,6 +180,13 @@ int RecordBlocks::Flush() {
   for (Open& o : open_)
     if (o.file.Close() != fs::kOk) Note(runtime::kRecordNotWritten);
   open_.clear();
+  // Written in place, the records reach the disk only with a sync of their
+  // own; a power cut must not leave the marker over the old records.
+  for (int block : touched_)
+    if (fs::SyncFile(runtime::BlockFilePath(kind_, block)) != fs::kOk) Note(runtime::kRecordNotWritten);
+  if (created_ && fs::SyncFolder(FolderOf(kind_)) != fs::kOk) Note(runtime::kRecordNotWritten);
+  touched_.clear();
+  created_ = false;
   const int rc = late_;
   late_ = 0;
   return rc;

@@ -3,17 +3,21 @@
 // created whole, with blank records in the slots the run does not write;
 // a block that is there gets each record at its offset through a handle
 // kept open. The bytes of every record are those of the runtime writers.
+// Flush makes every block written durable (its data, and the folder of a
+// block created) before it returns, so the step's marker never stands on
+// records the disk does not hold yet.
 #pragma once
 #include <cstdint>
 #include <list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "convert/core/steps.h"
 #include "platform/fs/files.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/control_record.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/control_record.h"
 
 namespace convert {
 
@@ -37,8 +41,9 @@ class RecordBlocks {
   int WriteBibText(int32_t n, std::u16string_view text);
   int WriteHoldingText(int32_t n, std::u16string_view text);
 
-  // Creates every held block and closes the files: 0, or the first code of
-  // a block not created or a record not written since the last Flush.
+  // Creates every held block, closes the files and syncs each block written
+  // since the last Flush: 0, or the first code of a block not created or a
+  // record not written (kRecordNotWritten also for a failed sync).
   int Flush();
 
  private:
@@ -67,6 +72,8 @@ class RecordBlocks {
   std::list<Held> held_;  // most recent first
   std::list<Open> open_;
   int late_ = 0;
+  std::set<int> touched_;  // blocks written since the last Flush
+  bool created_ = false;   // one of them made by this run
   std::string buffer_;  // one record's bytes
 };
 

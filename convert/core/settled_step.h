@@ -3,14 +3,23 @@
 // its own: one sync of the drive at the step's end settles them all. A writer
 // killed half-way still leaves only whole files; its marker, written after
 // the step, is then missing and the rerun redoes the step.
+//
+// A step that appends one list (new arrivals) has it synced on its own
+// (ListSettled): the list's data and its folder's entry, cheaper than a
+// sync of the whole drive, which waits for every other writer's data too.
 #pragma once
+#include <string_view>
 #include <utility>
 
 #include "convert/core/steps.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
+#include "platform/fs/write_batch.h"
 
 namespace convert {
 
+// The step's batch (write_batch.h): opened here, closed here before the
+// caller writes the step's marker.
 template <typename F>
 StepResult Settled(F&& step) {
   fs::WriteBatch batch;
@@ -18,6 +27,15 @@ StepResult Settled(F&& step) {
   const int rc = batch.Close();
   // Files the drive could not settle are a step not done.
   if (rc != fs::kOk && !r.failed) r = {rc, true};
+  return r;
+}
+
+template <typename F>
+StepResult ListSettled(std::u16string_view list, F&& step) {
+  StepResult r = std::forward<F>(step)();
+  if (r.failed || !fs::FileExists(list)) return r;
+  const std::u16string_view folder = list.substr(0, list.rfind(u'\\'));
+  if (fs::SyncFile(list) != fs::kOk || fs::SyncFolder(folder) != fs::kOk) r = {fs::kIoError, true};
   return r;
 }
 

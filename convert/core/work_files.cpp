@@ -9,8 +9,8 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/control_record.h"
-#include "runtime/settings_readers.h"
+#include "runtime/records/control_record.h"
+#include "runtime/services/settings_readers.h"
 
 namespace convert {
 namespace {

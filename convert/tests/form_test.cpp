@@ -18,7 +18,7 @@
 #include "platform/proc/clock.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

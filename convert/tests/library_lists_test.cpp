@@ -18,7 +18,7 @@ using Texts = std::vector<std::u16string>;
 using testkit::Cp932Lines;
 
 // A fixed-size record: CP932 name bytes at `at`, the rest NUL.
-std::string Record(size_t size, std::u16string_view name, size_t at = 0) {
+std::string Cp932Record(size_t size, std::u16string_view name, size_t at = 0) {
   std::string r(size, '\0');
   const std::string b = text::ToCp932(name);
   r.replace(at, std::min(b.size(), size - at), b.substr(0, size - at));
@@ -26,7 +26,7 @@ std::string Record(size_t size, std::u16string_view name, size_t at = 0) {
 }
 
 std::string ShopRecordBytes(int16_t rate, char rounding, std::u16string_view name) {
-  std::string r = Record(22, name, 4);
+  std::string r = Cp932Record(22, name, 4);
   r[0] = static_cast<char>(rate & 0xff);
   r[1] = static_cast<char>((rate >> 8) & 0xff);
   r[3] = rounding;
@@ -92,7 +92,7 @@ TEST(CodeTables, ShopRecordsKeepTheirLinesThroughADelete) {
 TEST(CodeTables, V32BinaryTablesCountWholeRecordsAndKeepCodes) {
   testkit::TempDrive drive;
   RunState state(Source::kV32);
-  drive.WriteBytes(u"D:\\BIBGYO\\BXI\\SYOTEN.bxi", Record(22, u"") + ShopRecordBytes(12, 1, u"D書店") +
+  drive.WriteBytes(u"D:\\BIBGYO\\BXI\\SYOTEN.bxi", Cp932Record(22, u"") + ShopRecordBytes(12, 1, u"D書店") +
                                                         ShopRecordBytes(7, 1, u"") + ShopRecordBytes(-5, 0, u"E書店") +
                                                         ShopRecordBytes(150, 0, u"F書店"));
   EXPECT_EQ(LoadV32CodeTable(state.lists, CodeTable::kShop), 0);
@@ -102,16 +102,17 @@ TEST(CodeTables, V32BinaryTablesCountWholeRecordsAndKeepCodes) {
   EXPECT_EQ(state.lists.Shown(CodeTable::kShop), state.lists.ShopLines().Lines());
 
   drive.WriteBytes(u"D:\\BIBGYO\\BXI\\TANA.BXI",
-                   Record(12, u"") + Record(12, u"") + Record(12, u"x") + Record(12, u"") + Record(12, u"Ａ棚"));
+                   Cp932Record(12, u"") + Cp932Record(12, u"") + Cp932Record(12, u"x") + Cp932Record(12, u"") +
+                       Cp932Record(12, u"Ａ棚"));
   EXPECT_EQ(LoadV32CodeTable(state.lists, CodeTable::kTana), 0);
   EXPECT_EQ(state.lists.Shown(CodeTable::kTana), (Texts{u"2,x", u"4,Ａ棚"}));
   // Three whole records and a part: records 1 and 2; a 12-byte name
   // without NUL is taken whole.
   drive.WriteBytes(u"D:\\BIBGYO\\BXI\\HIMOKU.BXI",
-                   Record(12, u"") + Record(12, u"ABCDEFGHIJKL") + Record(12, u"図書") + "12345");
+                   Cp932Record(12, u"") + Cp932Record(12, u"ABCDEFGHIJKL") + Cp932Record(12, u"図書") + "12345");
   EXPECT_EQ(LoadV32CodeTable(state.lists, CodeTable::kHimoku), 0);
   EXPECT_EQ(state.lists.Shown(CodeTable::kHimoku), (Texts{u"1,ABCDEFGHIJKL", u"2,図書"}));
-  drive.WriteBytes(u"D:\\BIBGYO\\BXI\\betti.BXI", Record(22, u"") + Record(22, u"大型本"));
+  drive.WriteBytes(u"D:\\BIBGYO\\BXI\\betti.BXI", Cp932Record(22, u"") + Cp932Record(22, u"大型本"));
   EXPECT_EQ(LoadV32CodeTable(state.lists, CodeTable::kBetu), 0);
   EXPECT_EQ(state.lists.Shown(CodeTable::kBetu), Texts{u"1,大型本"});
   EXPECT_EQ(LoadV32CodeTable(state.lists, CodeTable::kSyozoku), -1);
@@ -217,7 +218,7 @@ TEST(Detection, V32KeepsPlaceholdersAndStoresBlanksFullWidth) {
   testkit::TempDrive drive;
   std::string buffer;
   RunState state(Source::kV32);
-  std::string rec = Record(2048, u",$MG 書店,$B未設定", 80);
+  std::string rec = Cp932Record(2048, u",$MG 書店,$B未設定", 80);
   drive.WriteBytes(u"D:\\BIBDAT\\ZSYOSI\\SYOSI.07", rec + rec);
   ASSERT_TRUE(DetectV32File(state.lists, u"\\BIBDAT\\ZSYOSI\\SYOSI.07", buffer));
   EXPECT_EQ(state.lists.Shown(CodeTable::kShop), Texts{u"2,G　書店"});

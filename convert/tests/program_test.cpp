@@ -227,6 +227,7 @@ namespace {
 using convert::testing::Le16;
 using convert::testing::Le32;
 using convert::testing::Slot;
+using convert::testing::V32Record;
 
 }  // namespace
 
@@ -276,17 +277,6 @@ TEST_F(ConverterProgramTest, TheCatalogueIsInspectedAndConvertedAlikeUnderBothVi
   EXPECT_TRUE(testkit::BytesEqual(records[0], records[1]));
   EXPECT_NE(records[0].find(Slot("00,000009,$v9,$B1:郷土,$$\r\n", 20).substr(0, 18)), std::string::npos);
   EXPECT_EQ(Read("BXDAT/Ebase41").substr(0, 12), Le32(3) + Le32(9) + Le32(0));
-}
-
-// An older record: state byte, list price, copy number, CP932 tagged text.
-std::string V32Record(char state, const std::string& utf8) {
-  std::string b(2048, '\0');
-  b[32] = state;
-  b.replace(12, 4, Le32(800));
-  b.replace(52, 4, "0001");
-  const std::string t = text::ToCp932(text::FromUtf8(utf8));
-  b.replace(80, t.size(), t);
-  return b;
 }
 
 TEST_F(ConverterProgramTest, TheOlderCatalogueIsInspectedAndConvertedAlikeUnderBothViews) {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "convert/core/record_blocks.h"
-#include "runtime/catalogue_records.h"
+#include "runtime/records/catalogue_records.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

@@ -16,6 +16,13 @@ namespace convert::testing {
 inline std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
 inline std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
 
+// The UTF-16LE units of a text.
+inline std::string Utf16(std::u16string_view t) {
+  std::string b;
+  for (char16_t ch : t) b += Le16(ch);
+  return b;
+}
+
 // UTF-8 fixture text as the UTF-16LE units of a record slot of `size` bytes.
 inline std::string Slot(const std::string& utf8, size_t size) {
   std::string b = text::ToUtf16Le(text::FromUtf8(utf8));
@@ -23,9 +30,21 @@ inline std::string Slot(const std::string& utf8, size_t size) {
   return b;
 }
 
+// A version 3.2 catalogue record: state byte, list price, copy number,
+// CP932 tagged text.
+inline std::string V32Record(char state, const std::string& utf8) {
+  std::string b(2048, '\0');
+  b[32] = state;
+  b.replace(12, 4, Le32(800));
+  b.replace(52, 4, "0001");
+  const std::string t = text::ToCp932(text::FromUtf8(utf8));
+  b.replace(80, t.size(), t);
+  return b;
+}
+
 // A borrower record of the version 3.2 lending files: number, kind and a
 // blank-padded name.
-inline std::string UserRecord(int32_t number, char kind, std::u16string_view name) {
+inline std::string BlankPaddedUserRecord(int32_t number, char kind, std::u16string_view name) {
   std::string n = text::ToCp932(name);
   n.resize(16, ' ');
   return Le32(number) + std::string{kind, '\0'} + n + std::string(2, '\0');

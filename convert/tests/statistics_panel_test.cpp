@@ -23,8 +23,8 @@ using convert::testing::Le16;
 
 std::string With(std::string b, size_t at, const std::string& v) { return b.replace(at, v.size(), v); }
 
-constexpr size_t kDay = 13112;
-constexpr size_t kUser = 512;
+constexpr size_t kDayRecord = 13112;
+constexpr size_t kUserRecord = 512;
 
 class NoStarts : public ProgramStarts {
  public:
@@ -95,14 +95,15 @@ TEST_F(StatisticsForm, ThePanelOpensFromItsLinkWithItsLimitBoxes) {
 }
 
 TEST_F(StatisticsForm, ARecountTakesTheBoxesLimitsAndRefillsOnlyItsGroup) {
-  std::string k(kDay * 135, '\0');
-  const size_t may11 = kDay * 134;
+  std::string k(kDayRecord * 135, '\0');
+  const size_t may11 = kDayRecord * 134;
   k = With(k, may11 + 22, Le16(3) + Le16(12));
   k = With(k, may11 + 22 + 18, Le16(1));
   k = With(k, may11, Le16(40) + Le16(60));  // staff
   k[may11 + 44 + 1188 * 9 + 99 + 20] = 7;   // grade 2 (entered 2018), room 20
   Put(u"D:\\BXGYO\\KASITOUKEI\\2019\\Ktoukei", k);
-  Put(u"D:\\BXGYO\\KASIDASI\\E00\\userkasi.bxi", With(std::string(kUser * 8, '\0'), kUser * 7 + 26, Le16(29)));
+  Put(u"D:\\BXGYO\\KASIDASI\\E00\\userkasi.bxi",
+      With(std::string(kUserRecord * 8, '\0'), kUserRecord * 7 + 26, Le16(29)));
   Put(u"D:\\BXGYO\\KASIDASI\\E00\\3041000007", "0,1\r\n");
   TMainForm& f = Start();
   Prepare();
@@ -168,13 +169,13 @@ class StatisticsWorkForm : public StatisticsForm {
 TEST_F(StatisticsWorkForm, TheBarStandsAtTheEndOfTheCountAfterTheStep) {
   Put(u"D:\\BXGYO\\KASITOUKEI\\2015\\ttk0", std::string(36, '\0'));
   Put(u"D:\\BXGYO\\KASITOUKEI\\2019\\ttk1", std::string(25, '\0'));
-  Put(u"D:\\BXGYO\\KASITOUKEI\\2019\\Ktoukei", std::string(kDay * 10, '\0'));
-  Put(u"D:\\BXGYO\\KASIDASI\\E00\\userkasi.bxi", std::string(kUser * 5, '\0'));
+  Put(u"D:\\BXGYO\\KASITOUKEI\\2019\\Ktoukei", std::string(kDayRecord * 10, '\0'));
+  Put(u"D:\\BXGYO\\KASIDASI\\E00\\userkasi.bxi", std::string(kUserRecord * 5, '\0'));
   for (const char16_t* id : {u"3041000000", u"3041000002", u"3041000004"})
     Put(u"D:\\BXGYO\\KASIDASI\\E00\\" + std::u16string(id), "0,1\r\n");
-  Put(u"D:\\BXGYO\\KASIDASI\\S19\\userkasi.bxi", std::string(kUser * 3, '\0'));
+  Put(u"D:\\BXGYO\\KASIDASI\\S19\\userkasi.bxi", std::string(kUserRecord * 3, '\0'));
   for (const char16_t* id : {u"1041190001", u"1041190002"}) Put(u"D:\\BXGYO\\KASIDASI\\S19\\" + std::u16string(id), "0");
-  Put(u"D:\\BXGYO\\KASIDASI\\S18\\userkasi.bxi", std::string(kUser * 3, '\0'));
+  Put(u"D:\\BXGYO\\KASIDASI\\S18\\userkasi.bxi", std::string(kUserRecord * 3, '\0'));
   Put(u"D:\\BXGYO\\KASIDASI\\S18\\1041180000", "0");
   TMainForm& f = Start();
   Prepare();

@@ -26,7 +26,7 @@ struct Fields {
   std::u16string volume;
   std::u16string text;
 };
-std::string Record(const Fields& f) {
+std::string RecordOfFields(const Fields& f) {
   std::string b(2048, '\0');
   b.replace(12, 4, Le32(f.listPrice));
   b.replace(16, 4, Le32(f.purchase));
@@ -70,7 +70,7 @@ class V32Records : public ::testing::Test {
 TEST_F(V32Records, EveryModeTakesItsValues) {
   Fields f = Record2005();
   f.volume = u"上";
-  Put(2, std::string(4 * 2048, '\0') + Record(f));
+  Put(2, std::string(4 * 2048, '\0') + RecordOfFields(f));
   V32SyosiValues v;
   ASSERT_EQ(ReadV32SyosiRecord(2005, kV32ReadAll, v), 0);
   EXPECT_EQ(v.Msdata, f.text);
@@ -117,7 +117,7 @@ TEST_F(V32Records, TagsAndBytesAsTheOldReaderTookThem) {
     f.text = c.text;
     f.bytes34to39 = c.bytes34to39;
     f.copyNumber = c.copyNumber;
-    Put(0, Record(f));
+    Put(0, RecordOfFields(f));
     V32SyosiValues v;
     ASSERT_EQ(ReadV32SyosiRecord(1, kV32ReadAll, v), 0);
     EXPECT_EQ(v.Title, c.title);
@@ -137,7 +137,7 @@ TEST_F(V32Records, TagsAndBytesAsTheOldReaderTookThem) {
 TEST_F(V32Records, ValuesEndAtTheNextMarkerOrAfter300Units) {
   Fields f;
   f.text = u",$T" + std::u16string(310, u'本') + u",$A$x,$b,$q";
-  Put(0, Record(f));
+  Put(0, RecordOfFields(f));
   V32SyosiValues v;
   ASSERT_EQ(ReadV32SyosiRecord(1, kV32ReadAll, v), 0);
   EXPECT_EQ(v.Title, std::u16string(300, u'本'));
@@ -151,7 +151,7 @@ TEST_F(V32Records, MissingUnreadableAndTornFiles) {
   Fields f;
   f.state = 'A';
   f.text = u",$TA";
-  Put(1, Record(f) + Record(f).substr(0, 700));
+  Put(1, RecordOfFields(f) + RecordOfFields(f).substr(0, 700));
   std::filesystem::create_directories(drive.Host(u"D:\\BIBDAT\\ZSYOSI\\SYOSI.03"));
   const struct {
     int32_t r;
@@ -171,7 +171,7 @@ TEST_F(V32Records, MissingUnreadableAndTornFiles) {
 TEST(V32RecordLayout, EncodeGivesWhatDecodeReads) {
   Fields f = Record2005();
   f.volume = u"上";
-  const std::string bytes = Record(f);
+  const std::string bytes = RecordOfFields(f);
   const V32SyosiRecord r = V32SyosiRecord::Decode(std::span<const char, 2048>(bytes.data(), 2048));
   EXPECT_EQ(r.copyNumber, 2);
   EXPECT_EQ(r.state, 'K');

@@ -19,14 +19,9 @@ namespace {
 
 using convert::testing::Le16;
 using convert::testing::Le32;
-
-std::string Utf16(std::u16string_view t) {
-  std::string b;
-  for (char16_t ch : t) b += Le16(ch);
-  return b;
-}
+using convert::testing::Utf16;
 // A record of `units`: the head of r, the text, CR LF, NUL, CR LF at its end.
-std::string Units(int32_t r, std::u16string_view t, size_t units) {
+std::string NumberedUnits(int32_t r, std::u16string_view t, size_t units) {
   std::string b = Utf16(u"00," + text::ZeroPad(r, 6) + std::u16string(t) + u"\r\n");
   b.resize((units - 2) * 2, '\0');
   return b + Utf16(u"\r\n");
@@ -62,7 +57,7 @@ constexpr std::u16string_view kHolding2005 =
     u",$v2005,$U2,$y1:購入,$q雑誌,$b913,$M1:B書店,$w15,$E5,$X0:税と一括計算,$e1:四捨五入,$c1350,$d1485,$Y2:消耗品,"
     u"$u2016/10/05,$B3:郷土,$Z1:国語,$F棚1,$G12,$OX,$R3,$r2,$i978-4-00,$C1500,$p2015,$TSky,$z21cm,$g200p,$$";
 
-struct StepRun {
+struct V32StepRun {
   RunState state{Source::kV32};
   std::vector<std::u16string> log, notices;
   int32_t lastPosition = 0;
@@ -90,7 +85,7 @@ class V32CatalogueSteps : public ::testing::Test {
     return drive.ReadBytes(path + text::IntToText((r - 1) / 1000)).substr(static_cast<size_t>((r - 1) % 1000) * size, size);
   }
   testkit::TempDrive drive;
-  StepRun run;
+  V32StepRun run;
 };
 
 TEST_F(V32CatalogueSteps, ARecordBecomesItsTwoTexts) {
@@ -99,8 +94,8 @@ TEST_F(V32CatalogueSteps, ARecordBecomesItsTwoTexts) {
   EXPECT_EQ(run.state.CBkaritourokuZN.Lines(), std::vector<std::u16string>{u"2005"});
   const StepResult r = ConvertBibliographicData(run.context);
   EXPECT_FALSE(r.failed);
-  EXPECT_TRUE(testkit::BytesEqual(Units(2005, kBib2005, 2048), Slot(true, 2005)));
-  EXPECT_TRUE(testkit::BytesEqual(Units(2005, kHolding2005, 512), Slot(false, 2005)));
+  EXPECT_TRUE(testkit::BytesEqual(NumberedUnits(2005, kBib2005, 2048), Slot(true, 2005)));
+  EXPECT_TRUE(testkit::BytesEqual(NumberedUnits(2005, kHolding2005, 512), Slot(false, 2005)));
   EXPECT_TRUE(testkit::BytesEqual(Le32(1) + Le32(2005) + Le32(2) + std::string(116, '\0'),
                                   drive.ReadBytes(u"D:\\BXDAT\\Ebase41")));
   for (std::u16string_view line : {u"◇書誌データコンバート開始", u"　　・要変換書誌データ数=1", u"　　・変換書誌データ数=1",
@@ -119,14 +114,15 @@ TEST_F(V32CatalogueSteps, TextsTooLongLoseWholeItemsFromTheirEnd) {
   ASSERT_EQ(ScanV32SyosiFiles(run.state), 2);
   EXPECT_FALSE(ConvertBibliographicData(run.context).failed);
   EXPECT_TRUE(testkit::BytesEqual(
-      Units(3, u",$v3,$y1:購入,$q1:図書,$X0:税と一括計算,$e0:切り捨て,$c0,$d0,$G" + digits + u",$C0,$$", 512),
+      NumberedUnits(3, u",$v3,$y1:購入,$q1:図書,$X0:税と一括計算,$e0:切り捨て,$c0,$d0,$G" + digits + u",$C0,$$", 512),
       Slot(false, 3)));
-  EXPECT_TRUE(testkit::BytesEqual(Units(3, u",$v3,$T1" + std::u16string(300, u'本') + u",$C0,$$", 2048), Slot(true, 3)));
+  EXPECT_TRUE(testkit::BytesEqual(NumberedUnits(3, u",$v3,$T1" + std::u16string(300, u'本') + u",$C0,$$", 2048),
+                                  Slot(true, 3)));
   EXPECT_TRUE(run.Logged(u"　　　　切り詰め：3"));
   EXPECT_TRUE(run.Logged(u"　　　　切り詰め：1001"));
   EXPECT_EQ(run.notices, std::vector<std::u16string>{std::u16string(kOverflowMessage)});
   EXPECT_TRUE(testkit::BytesEqual(
-      Units(1001, u",$v1001,$y1:購入,$q1:図書,$X0:税と一括計算,$e0:切り捨て,$c0,$d0,$i" + long300 + u",$C0,$$", 512),
+      NumberedUnits(1001, u",$v1001,$y1:購入,$q1:図書,$X0:税と一括計算,$e0:切り捨て,$c0,$d0,$i" + long300 + u",$C0,$$", 512),
       Slot(false, 1001)));
 }
 

@@ -22,7 +22,7 @@ using convert::testing::Le16;
 using convert::testing::LendingRecord;
 using convert::testing::Le32;
 using convert::testing::SchoolYearNow;
-using convert::testing::UserRecord;
+using convert::testing::BlankPaddedUserRecord;
 
 class V32LendingProgramTest : public ::testing::Test {
  protected:
@@ -43,9 +43,10 @@ class V32LendingProgramTest : public ::testing::Test {
     record.replace(52, 4, "0002");
     record.replace(80, 12, ",$TSky,$bK91");
     Put("BIBDAT/ZSYOSI/SYOSI.02", std::string(4 * 2048, '\0') + record);
-    Put("BIBGYO/貸出/名前." + yy, UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎") +
-                                     UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子"));
-    Put("BIBGYO/貸出/名前.88", UserRecord(0, '\0', u"") + UserRecord(105, 't', u"山本 先生"));
+    Put("BIBGYO/貸出/名前." + yy,
+        BlankPaddedUserRecord(0, '\0', u"") + BlankPaddedUserRecord(30412, 'a', u"高橋　一郎") +
+            BlankPaddedUserRecord(20304, '*', u"消去") + BlankPaddedUserRecord(20105, 'b', u"木村 花子"));
+    Put("BIBGYO/貸出/名前.88", BlankPaddedUserRecord(0, '\0', u"") + BlankPaddedUserRecord(105, 't', u"山本 先生"));
     std::string flags(2005 * 24, '\0');
     flags.replace(2004 * 24, 24, Le32(std::stoi(yy) * 1000 + 3) + Le32(20200110) + std::string(2, '\0') + "\x20" +
                                      std::string(13, '\0'));

@@ -57,9 +57,7 @@ std::string Flags(int32_t borrower, int32_t date, int state, int flags) {
          std::string(12, '\0');
 }
 
-std::string LendingRecord(int32_t registration, int32_t borrower, int32_t date, int event) {
-  return Le32(registration) + Le32(borrower) + Le32(date) + std::string{static_cast<char>(event)} + std::string(3, '\0');
-}
+using convert::testing::LendingRecord;
 
 // A block of SYOSI.02 whose slots 0..`slots - 1` (2001 ..) hold a record of
 // copy group 3, copy number "0002" and class "K91".
@@ -480,7 +478,7 @@ TEST_F(V32LendingSteps, AHistoryNotClearedIsNotAppendedTo) {
 }
 
 // What the frame shows, kept without a window.
-class RecordingView : public FrameView {
+class RecordingLendingView : public FrameView {
  public:
   std::vector<std::u16string> log;
   std::map<Row, std::u16string> status;
@@ -538,7 +536,7 @@ class V32SecondHalf : public V32LendingSteps {
   std::shared_ptr<proc::FakeClock> clock = std::make_shared<proc::FakeClock>(text::DateTime{2020, 6, 1, 10, 0, 0, 0});
   RunState state{Source::kV32};
   Steps steps;
-  RecordingView view;
+  RecordingLendingView view;
 };
 
 TEST_F(V32SecondHalf, InspectionCountsAndStepsInOrder) {

@@ -8,7 +8,7 @@
 #include "convert/core/run_state.h"
 #include "convert/tests/record_bytes.h"
 #include "convert/v4/catalogue_steps.h"
-#include "runtime/catalogue_record.h"
+#include "runtime/records/catalogue_record.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -23,13 +23,9 @@ std::string Entry(int f, int s, int state = 1, int provisional = 0) {
 }
 std::string EmptyEntries(int n) { return std::string(static_cast<size_t>(n) * 8, '\0'); }
 
-std::string Utf16(std::u16string_view t) {
-  std::string b;
-  for (char16_t ch : t) b += Le16(ch);
-  return b;
-}
+using convert::testing::Utf16;
 // A record of `size` bytes: the text, NUL up to the end.
-std::string Slot(std::u16string_view t, size_t size) {
+std::string Utf16Slot(std::u16string_view t, size_t size) {
   std::string b = Utf16(t);
   b.resize(size, '\0');
   return b;
@@ -39,7 +35,7 @@ std::string Block(size_t size, std::initializer_list<std::pair<int, std::u16stri
   int last = 0;
   for (const auto& [s, t] : slots) last = std::max(last, s);
   std::string b(static_cast<size_t>(last + 1) * size, '\0');
-  for (const auto& [s, t] : slots) b.replace(static_cast<size_t>(s) * size, size, Slot(t, size));
+  for (const auto& [s, t] : slots) b.replace(static_cast<size_t>(s) * size, size, Utf16Slot(t, size));
   return b;
 }
 
@@ -65,7 +61,7 @@ struct StepRun {
   bool Logged(std::u16string_view line) const { return std::find(log.begin(), log.end(), line) != log.end(); }
 };
 
-void Lists(RunState& state) {
+void AddLists(RunState& state) {
   LibraryLists& l = state.lists;
   l.Add(CodeTable::kUkeire, u"1,購入");
   l.Add(CodeTable::kUkeire, u"2,寄贈");
@@ -87,7 +83,7 @@ class V4CatalogueSteps : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(drive.Host(u"D:\\BXDAT\\ZBDATA41"));
     std::filesystem::create_directories(drive.Host(u"D:\\BXDAT\\ZLDATA41"));
-    Lists(run.state);
+    AddLists(run.state);
     drive.WriteBytes(u"D:\\BXDAT\\ZENTORY\\Zentory0", EmptyEntries(6) + Entry(0, 6));
     drive.WriteBytes(u"D:\\BXDAT\\ZENTORY\\Zentory2", EmptyEntries(4) + Entry(7, 4, 2, 1));
     drive.WriteBytes(u"D:\\BXDAT\\ZBDATA\\BSYOSI0", Block(4096, {{6, kBib7}}));

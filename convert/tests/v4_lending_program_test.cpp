@@ -21,7 +21,7 @@ using convert::testing::Le16;
 using convert::testing::Le32;
 using convert::testing::SchoolYearNow;
 
-std::string Utf16(const std::string& utf8) { return text::ToUtf16Le(text::FromUtf8(utf8)); }
+std::string Utf16OfUtf8(const std::string& utf8) { return text::ToUtf16Le(text::FromUtf8(utf8)); }
 
 class V4LendingProgramTest : public ::testing::Test {
  protected:
@@ -44,7 +44,7 @@ TEST_F(V4LendingProgramTest, TheSecondHalfConvertsTheLendingDataAlikeUnderBothVi
   Put("BXDAT/Ebase", Le32(3000) + std::string(124, '\0'));
   // Entry (3, 12) holds registration number 2001, on loan.
   Put("BXDAT/ZENTORY/Zentory3", std::string(12 * 8, '\0') + Le16(3) + Le16(12) + std::string("\x01\0\0\0", 4));
-  std::string bib = Utf16("00,002001,$v2001,$T月,$b600,$$\r\n");
+  std::string bib = Utf16OfUtf8("00,002001,$v2001,$T月,$b600,$$\r\n");
   bib.resize(4096, '\0');
   Put("BXDAT/ZBDATA/BSYOSI3", std::string(12 * 4096, '\0') + bib);
   std::string lent(32, '\0');
@@ -58,7 +58,7 @@ TEST_F(V4LendingProgramTest, TheSecondHalfConvertsTheLendingDataAlikeUnderBothVi
   Put("BXGYO/KASIDASI/kasiinfo." + ys, info);
   Put("BXGYO/KASIDASI/S19/1041190003", testkit::Cp932Lines({u"0,1", u"1,1041190003", u"4,1", u"5,2", u"6,17",
                                                             u"7,佐藤　花", u"11,1,2,17", u"15,x"}));
-  Put("BXGYO/KASIDASI/KIROKU-B/" + ys + "/2.txt", "\xff\xfe" + Utf16("4,2001," + next + "0203,1041190003\r\n"));
+  Put("BXGYO/KASIDASI/KIROKU-B/" + ys + "/2.txt", "\xff\xfe" + Utf16OfUtf8("4,2001," + next + "0203,1041190003\r\n"));
 
   const std::string click = drive.ScriptFile("ztoukei.txt", {"click TMainForm.Bztoukei"});
   const std::vector<std::string> script = {"click TMainForm.LbkupNO",  "click TMainForm.Bstartkensa", "answer OK",
@@ -113,7 +113,7 @@ TEST_F(V4LendingProgramTest, TheSecondHalfConvertsTheLendingDataAlikeUnderBothVi
   EXPECT_EQ(Read("BXGYO/KASIKIROKU41/Kbook_2").size(), 32000u);
   EXPECT_EQ(Read("BXGYO/KASIKIROKU41/Kbook_2")[23], 1);
   const std::string history = Read("BXGYO/KASIKIROKU_A/" + ys + "/kasikirokuA.2");
-  EXPECT_EQ(history.substr(0, 8), Utf16("4,20"));
+  EXPECT_EQ(history.substr(0, 8), Utf16OfUtf8("4,20"));
   EXPECT_NE(text::FromUtf16Le(history).find(u",312,1041190003,1,2,"), std::u16string::npos);
   EXPECT_EQ(Read("BXGYO/KASIKIROKU_B/" + ys + "/kasikirokuB.2").size(), 32u);
 

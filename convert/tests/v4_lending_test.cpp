@@ -26,10 +26,10 @@ namespace {
 using convert::testing::Le16;
 using convert::testing::Le32;
 
-std::string Utf16(std::u16string_view t) { return text::ToUtf16Le(t); }
+using convert::testing::Utf16;
 
 // Slot s of a block file of `size`-byte records holding a text.
-std::string Slot(int s, size_t size, std::u16string_view t) {
+std::string BlockWithSlot(int s, size_t size, std::u16string_view t) {
   std::string b(static_cast<size_t>(s + 1) * size, '\0');
   b.replace(static_cast<size_t>(s) * size, Utf16(t).size(), Utf16(t));
   return b;
@@ -142,9 +142,9 @@ TEST_F(V4Lending, LoanStatesOfTheListedBooks) {
   kasi3.replace(32, 32, LendingState(1));        // slot 1: on loan and reserved
   kasi3.replace(64, 32, std::string(32, '\0'));  // slot 2: neither
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\KASI_3", kasi3);
-  drive.WriteBytes(u"D:\\BXDAT\\ZBDATA\\BSYOSI3", Slot(12, 4096, u"00,002001,$v2001,$TA,$$"));
+  drive.WriteBytes(u"D:\\BXDAT\\ZBDATA\\BSYOSI3", BlockWithSlot(12, 4096, u"00,002001,$v2001,$TA,$$"));
   // Slot 1's number comes from its holdings record; slot 5 names none.
-  drive.WriteBytes(u"D:\\BXDAT\\ZLDATA\\LSYOSI3", Slot(1, 1024, u"00,002000,$v2000,$$"));
+  drive.WriteBytes(u"D:\\BXDAT\\ZLDATA\\LSYOSI3", BlockWithSlot(1, 1024, u"00,002000,$v2000,$$"));
   std::string kasi4(6 * 32, '\0');
   kasi4.replace(5 * 32, 32, LendingState());
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\KASI_4", kasi4);
@@ -186,7 +186,7 @@ TEST_F(V4Lending, LoanStateThatCannotBeWrittenFailsTheStep) {
   std::string kasi3(13 * 32, '\0');
   kasi3.replace(384, 32, LendingState());
   drive.WriteBytes(u"D:\\BXGYO\\KASIDASI\\KASI_3", kasi3);
-  drive.WriteBytes(u"D:\\BXDAT\\ZBDATA\\BSYOSI3", Slot(12, 4096, u"00,002001,$v2001,$TA,$$"));
+  drive.WriteBytes(u"D:\\BXDAT\\ZBDATA\\BSYOSI3", BlockWithSlot(12, 4096, u"00,002001,$v2001,$TA,$$"));
   std::filesystem::create_directories(drive.Host(kKbook2));
   Inspect({u"3012"});
   const StepResult r = ConvertLendingData(c);

@@ -13,11 +13,12 @@
 #include <map>
 #include <string>
 
+#include "convert/tests/durable_trace.h"
 #include "convert/tests/record_bytes.h"
 #include "platform/fs/drive_map.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/index_tree.h"
+#include "runtime/index/index_tree.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 
@@ -29,8 +30,9 @@ using convert::testing::Le16;
 using convert::testing::LendingRecord;
 using convert::testing::Le32;
 using convert::testing::Slot;
+using convert::testing::V32Record;
 using convert::testing::SchoolYearNow;
-using convert::testing::UserRecord;
+using convert::testing::BlankPaddedUserRecord;
 
 using Files = std::map<std::string, std::string>;
 
@@ -68,6 +70,15 @@ class WholeRun : public ::testing::Test {
   void RemoveMarkers(const std::vector<const char*>& markers) {
     for (const char* m : markers) sfs::remove(drive.D(m));
     sfs::remove(drive.D("BXIDX/index_cvt_ok.txt"));
+  }
+
+  // Each step's data on the disk before its marker (a power cut after the
+  // marker must not leave the old records under it).
+  static void ExpectMarkersOnDurableData(const std::string& trace, int leastMarkers) {
+    int markers = 0;
+    const std::vector<std::string> faults = convert::testing::MarkersOverUnsynced(trace, markers);
+    EXPECT_GE(markers, leastMarkers);
+    EXPECT_EQ(faults, std::vector<std::string>{});
   }
 
   testkit::InstalledDrive drive;
@@ -153,9 +164,12 @@ TEST_F(WholeRun, ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOv
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     SCOPED_TRACE(ui);
     RemoveMarkers(kV4Markers);
-    const testkit::ProgramRun r = drive.Run("bx41syosiconvert", {}, kRunScript,
-                                            {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    const std::string trace = (drive.Root() / ("durable-" + std::to_string(view))).string();
+    const testkit::ProgramRun r =
+        drive.Run("bx41syosiconvert", {}, kRunScript,
+                  {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click, "BX41_DURABLE_TRACE=" + trace});
     EXPECT_EQ(r.exitCode, 0);
+    ExpectMarkersOnDurableData(trace, 10);
     EXPECT_FALSE(r.Errors());
     for (const char* row : {"LfordersOK", "LkihonOK", "LsyosiOK", "LsintyakuOK", "LsaitourokuOK", "LztoukeiOK",
                             "LuserOK", "LkasidasiOK", "LkasikirokuOK", "LktoukeiOK"})
@@ -201,16 +215,6 @@ TEST_F(WholeRun, ThePreviousVersionsTreeIsConvertedFromTheFirstWindowToTheHandOv
   EXPECT_NE(Read("BX41/Bin/" + ys + "_E.txt").find("41,4,16\r\n"), std::string::npos);
 }
 
-std::string V32Record(char state, const std::string& utf8) {
-  std::string b(2048, '\0');
-  b[32] = state;
-  b.replace(12, 4, Le32(800));
-  b.replace(52, 4, "0001");
-  const std::string t = text::ToCp932(text::FromUtf8(utf8));
-  b.replace(80, t.size(), t);
-  return b;
-}
-
 const std::vector<const char*> kV32Markers = {"BXGYO/kihon_cvt_ok.txt", "BXDAT/syosi_cvt_ok.txt",
                                               "BXDAT/nbook_cvt_ok.txt", "BXDAT/ztoukei_cvt_ok.txt",
                                               "BXGYO/user_cvt_ok.txt",  "BXGYO/kasi_cvt_ok.txt",
@@ -235,9 +239,10 @@ TEST_F(WholeRun, TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver)
   record.replace(80, 12, ",$TSky,$bK91");
   Put("BIBDAT/ZSYOSI/SYOSI.02", std::string(4 * 2048, '\0') + record);
   Put("BIBGYO/新着", Le32(2) + std::string("\x05\0\0\0", 4));
-  Put("BIBGYO/貸出/名前." + yy, UserRecord(0, '\0', u"") + UserRecord(30412, 'a', u"高橋　一郎") +
-                                   UserRecord(20304, '*', u"消去") + UserRecord(20105, 'b', u"木村 花子"));
-  Put("BIBGYO/貸出/名前.88", UserRecord(0, '\0', u"") + UserRecord(105, 't', u"山本 先生"));
+  Put("BIBGYO/貸出/名前." + yy,
+      BlankPaddedUserRecord(0, '\0', u"") + BlankPaddedUserRecord(30412, 'a', u"高橋　一郎") +
+          BlankPaddedUserRecord(20304, '*', u"消去") + BlankPaddedUserRecord(20105, 'b', u"木村 花子"));
+  Put("BIBGYO/貸出/名前.88", BlankPaddedUserRecord(0, '\0', u"") + BlankPaddedUserRecord(105, 't', u"山本 先生"));
   std::string flags(2005 * 24, '\0');
   flags.replace(2004 * 24, 24, Le32(std::stoi(yy) * 1000 + 3) + Le32(20200110) + std::string(2, '\0') + "\x20" +
                                    std::string(13, '\0'));
@@ -257,9 +262,12 @@ TEST_F(WholeRun, TheOlderVersionsTreeIsConvertedFromTheFirstWindowToTheHandOver)
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     SCOPED_TRACE(ui);
     RemoveMarkers(kV32Markers);
-    const testkit::ProgramRun r = drive.Run("bx41syosiconvert32", {}, kRunScript,
-                                            {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click});
+    const std::string trace = (drive.Root() / ("durable32-" + std::to_string(view))).string();
+    const testkit::ProgramRun r =
+        drive.Run("bx41syosiconvert32", {}, kRunScript,
+                  {ui, "QT_QPA_PLATFORM=offscreen", "BX41_UI_SCRIPT_bx41ztksyuukei=" + click, "BX41_DURABLE_TRACE=" + trace});
     EXPECT_EQ(r.exitCode, 0);
+    ExpectMarkersOnDurableData(trace, 8);
     EXPECT_FALSE(r.Errors());
     for (const char* row : {"LfordersOK", "LkihonOK", "LsyosiOK", "LsintyakuOK", "LztoukeiOK", "LuserOK",
                             "LkasidasiOK", "LkasikirokuOK"})

@@ -5,9 +5,9 @@
 #include "convert/v4/catalogue.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace convert::v32 {
 

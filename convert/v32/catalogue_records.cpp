@@ -7,7 +7,7 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
-#include "runtime/little_endian.h"
+#include "runtime/files/little_endian.h"
 
 namespace convert::v32 {
 

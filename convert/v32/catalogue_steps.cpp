@@ -5,13 +5,14 @@
 
 #include "convert/v32/catalogue.h"
 #include "convert/v4/catalogue_steps.h"
+#include "convert/core/settled_step.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/arrival_lists.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/control_record.h"
-#include "runtime/little_endian.h"
+#include "runtime/records/arrival_lists.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/control_record.h"
+#include "runtime/files/little_endian.h"
 
 namespace convert::v32 {
 
@@ -121,7 +122,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
   return FinishBibliographicStep(c, bibBlocks, holdingBlocks, control, failed);
 }
 
-StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
+static StepResult ConvertNewArrivalsUnsettled(StepContext& c, int32_t keep) {
   const int32_t total = c.state.NewArrivalCount;
   const int32_t passed = total < 100 || total - keep < 0 ? 0 : total - keep;
   c.log(u"◇新着データコンバート開始");
@@ -158,6 +159,11 @@ StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
   }
   c.log(u"◇新着データコンバート終了");
   return {failed ? -1 : 0, failed};
+}
+
+// Its list and the folder entry durable before the marker.
+StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
+  return ListSettled(runtime::kNewArrivalFile, [&] { return ConvertNewArrivalsUnsettled(c, keep); });
 }
 
 }  // namespace convert::v32

@@ -13,7 +13,7 @@
 #include "loans/circulation/school_year.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/book_loan_state.h"
+#include "runtime/records/book_loan_state.h"
 
 namespace convert::v32 {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
-#include "runtime/borrower_record.h"
+#include "runtime/records/borrower_record.h"
 #include "settings/files/free_text.h"
 
 namespace convert::v32 {

@@ -6,7 +6,7 @@
 
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace convert::v4 {
 

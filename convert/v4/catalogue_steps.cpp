@@ -7,12 +7,13 @@
 
 #include "convert/core/record_blocks.h"
 #include "convert/v4/catalogue.h"
+#include "convert/core/settled_step.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
-#include "runtime/arrival_lists.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/control_record.h"
+#include "runtime/records/arrival_lists.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/control_record.h"
 
 namespace convert::v4 {
 
@@ -295,7 +296,7 @@ StepResult ConvertBibliographicData(StepContext& c) {
   return FinishBibliographicStep(c, bibBlocks, holdingBlocks, control, failed);
 }
 
-StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
+static StepResult ConvertNewArrivalsUnsettled(StepContext& c, int32_t keep) {
   const int32_t total = c.state.NewArrivalCount;
   const int32_t passed = total < 100 || total - keep < 0 ? 0 : total - keep;
   c.log(u"◇新着データコンバート開始");
@@ -335,7 +336,12 @@ StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
   return {failed ? -1 : 0, failed};
 }
 
-StepResult ConvertReregistration(StepContext& c) {
+// Its list and the folder entry durable before the marker.
+StepResult ConvertNewArrivals(StepContext& c, int32_t keep) {
+  return ListSettled(runtime::kNewArrivalFile, [&] { return ConvertNewArrivalsUnsettled(c, keep); });
+}
+
+static StepResult ConvertReregistrationUnsettled(StepContext& c) {
   c.log(u"◇要再登録データコンバート開始");
   if (!InputThere(kReregistrationInput)) {
     c.log(u"　　再登録データなし");
@@ -358,6 +364,11 @@ StepResult ConvertReregistration(StepContext& c) {
   }
   c.log(u"◇要再登録データコンバート終了");
   return {failed ? -1 : 0, failed};
+}
+
+// Its list and the folder entry durable before the marker.
+StepResult ConvertReregistration(StepContext& c) {
+  return ListSettled(runtime::kReRegistrationFile, [&] { return ConvertReregistrationUnsettled(c); });
 }
 
 }  // namespace convert::v4

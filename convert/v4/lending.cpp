@@ -19,10 +19,10 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/borrower_record.h"
-#include "runtime/little_endian.h"
-#include "runtime/record_address.h"
-#include "runtime/record_state.h"
+#include "runtime/records/borrower_record.h"
+#include "runtime/files/little_endian.h"
+#include "runtime/records/record_address.h"
+#include "runtime/records/record_state.h"
 
 namespace convert::v4 {
 

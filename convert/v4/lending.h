@@ -13,7 +13,7 @@
 
 #include "convert/core/steps.h"
 #include "loans/circulation/circulation_records.h"
-#include "runtime/book_loan_state.h"
+#include "runtime/records/book_loan_state.h"
 
 namespace convert::v4 {
 

@@ -11,9 +11,9 @@
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/little_endian.h"
-#include "runtime/loan_statistics.h"
-#include "runtime/record_address.h"
+#include "runtime/files/little_endian.h"
+#include "runtime/records/loan_statistics.h"
+#include "runtime/records/record_address.h"
 
 namespace convert::v4 {
 namespace {

@@ -1,5 +1,5 @@
 // The V4 lending statistics into this version's four statistics files
-// (runtime/loan_statistics.h): the books' monthly loans, the daily loans by
+// (runtime/records/loan_statistics.h): the books' monthly loans, the daily loans by
 // class group and room, each user's monthly loans and loans outstanding,
 // every value kept only within its kind's limit. Also the inspection's
 // count of the work and the resets of the check panel. Knows no window:

@@ -126,6 +126,22 @@ const Known kKnown[] = {
 const Known kHiddenPanels[] = {
     {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
     {"bx41sougo TMainForm", "Pcal", "", "the calendar, shown by a click on a date"},
+    {"bx41siryou TWeb4Dialog", "Pweb3", "", "the V3 publication's explanation, shown by its link"},
+    {"bx41siryou TWeb4Dialog", "Pweb4", "", "the V4 publication's explanation, shown by its link"},
+};
+
+// Forms looked at once more as a person leaves them after some choices
+// (each a list and the item chosen, as a person chooses it): the check
+// then sees what those choices fill and show.
+struct Prepared {
+  const char* where;
+  std::vector<std::pair<const char*, const char*>> choices;
+  const char* why;
+};
+const Prepared kPrepared[] = {
+    {"bx41tanmatu TMainForm",
+     {{"CBbkset", "セット１"}, {"CBbkdrive", "C"}, {"CBbksuke", "月水金曜日（隔日）"}},
+     "the backup set editor with a set, its drive and a preset: the weekday grid shows its drive row"},
 };
 
 // Faults of a program's own layout, left to its folder and printed as
@@ -146,6 +162,12 @@ const Known kCutTexts[] = {
     {"bx41tanmatu TMainForm", "Lmenu*", "",
      "the easy-start preview's slots are 120 by 17 pixels, 134 apart in five columns with the menu list at 676: "
      "a menu name wider than 120 pixels (\"目的からメニューを開く\") is cut at the slot's edge"},
+    {"bx41ninsyou TMainForm", "SGninsyou", "4",
+     "the menu grid keeps its design width 376 (the rescaling's constant) for columns of 384 pixels and its scroll "
+     "bar: the mark column \"*\" shows at the grid's right edge, the grid scrolls to it, and a marked row is bold"},
+    {"bx41ninsyou TMainForm", "SGuser", "4",
+     "the user grid keeps its design width 367 (the rescaling's constant) for columns of 380 pixels and its scroll "
+     "bar: the mark column shows at the grid's right edge, the grid scrolls to it, and a marked row is bold"},
     {"bx41syosiconvert TMainForm", "LBmise", "",
      "the 126 px shop list sits in a row of seven code lists 133 px apart: a long shop line is cut at its right"},
 };
@@ -333,6 +355,52 @@ class FormsLayout : public ::testing::Test {
         else Find(name, what);
       }
     CheckGridTexts(form, window);
+    CheckGridBars(form, window);
+  }
+
+  // A grid whose rows and columns all fit its bounds shows them without a
+  // scroll bar over them.
+  void CheckGridBars(ui::Form& form, QWidget* window) {
+    const std::string name = program_ + " " + S(form.ClassName());
+    for (ui::Control* c : form.AllControls()) {
+      if (c->GetKind() != K::kStringGrid || !c->Showing()) continue;
+      auto& grid = static_cast<ui::StringGrid&>(*c);
+      QTableView* table = nullptr;
+      for (auto* t : window->findChildren<QTableView*>())
+        if (t->property("bx41control").value<void*>() == c) table = t;
+      if (!table) continue;
+      int width = 0, height = 0;
+      for (int col = 0; col < grid.ColCount(); ++col) width += grid.ColWidth(col);
+      for (int row = 0; row < grid.RowCount(); ++row) height += grid.RowHeight(row);
+      const int frame = 2 * table->frameWidth();
+      if (width + frame > grid.Width() || height + frame > grid.Height()) continue;
+      ++fitting_;
+      for (QScrollBar* bar : {table->horizontalScrollBar(), table->verticalScrollBar()})
+        if (bar->isVisible())
+          Find(name, NameOf(grid) + " shows a scroll bar " + R(bar->geometry()) + " though its " +
+                         std::to_string(grid.RowCount()) + " rows (" + std::to_string(height) + " px) and columns (" +
+                         std::to_string(width) + " px) fit " + R(table->geometry()));
+    }
+  }
+
+  // The choices of the table above, made as a person makes them.
+  void CheckPrepared(ui::Application& app, ui::Form& form, QWidget* window, const std::string& program) {
+    const std::string name = program_ + " " + S(form.ClassName());
+    for (const Prepared& p : kPrepared) {
+      if (name != p.where) continue;
+      for (const auto& [list, item] : p.choices) {
+        auto* box = dynamic_cast<ui::ItemsControl*>(form.FindControl(text::FromUtf8(list)));
+        const int index = box ? box->Items().IndexOf(text::FromUtf8(item)) : -1;
+        if (index < 0 || !box->UserSelect(index)) {
+          Find(name, std::string(list) + " does not offer \"" + item + "\" (" + p.why + ")");
+          return;
+        }
+        testkit::PumpQtEvents([] { return false; }, 5);
+      }
+      ++prepared_;
+      CheckForm(form, window);
+      Shoot(app, form, program, "prepared", "");
+    }
   }
 
   // The texts of each shown grid's rows in view, as the view draws them (2
@@ -623,6 +691,7 @@ class FormsLayout : public ::testing::Test {
       closer.start();
       Shoot(*app, form, p.name, "", "");
       CheckPages(*app, form, window, p.name);
+      CheckPrepared(*app, form, window, p.name);
       for (const Known& h : kHiddenPanels) {
         ui::Control* panel = form.FindControl(text::FromUtf8(h.a));
         if (program_ + " " + S(form.ClassName()) != h.where || !panel || panel->Visible()) continue;
@@ -658,7 +727,7 @@ class FormsLayout : public ::testing::Test {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> pictures_;
   std::vector<std::string> findings_, notes_;
   std::set<std::string> seen_;
-  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0;
+  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0, fitting_ = 0, prepared_ = 0;
 };
 
 TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
@@ -677,13 +746,15 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
   for (const Known& k : kCutTexts) Note(k.where, std::string(k.a) + ": " + k.why);
   for (const std::string& n : notes_) std::printf("note: %s\n", n.c_str());
   for (const std::string& f : findings_) std::printf("finding: %s\n", f.c_str());
-  std::printf("%d forms checked (%d modally, %d grids scrolled, %d save dialogs), %zu findings, %zu notes\n", forms_,
-              modals_, grids_, saves_, findings_.size(), notes_.size());
+  std::printf("%d forms checked (%d modally, %d grids scrolled, %d save dialogs, %d grids that fit, %d prepared), "
+              "%zu findings, %zu notes\n",
+              forms_, modals_, grids_, saves_, fitting_, prepared_, findings_.size(), notes_.size());
   if (!only || !*only) {
     EXPECT_GT(forms_, 20);
     EXPECT_GT(modals_, 10);
     EXPECT_GT(grids_, 0);
     EXPECT_GT(saves_, 2);
+    EXPECT_EQ(prepared_, int(std::size(kPrepared)));
   }
   EXPECT_TRUE(findings_.empty()) << findings_.size() << " findings (printed above)";
 }

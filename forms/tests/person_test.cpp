@@ -434,3 +434,55 @@ TEST(PasswordLook, ThePasswordCharacterIsTheModels) {
 }
 
 }  // namespace
+
+namespace {
+
+// A row the program colours, chosen: its cells keep their own ground under
+// the red text (the selection is the frame around the row), so the text
+// stays readable; an uncoloured row takes the highlight as usual.
+TEST(SelectionLook, AColouredRowChosenKeepsItsGroundUnderItsText) {
+  class GridForm : public ui::Form {
+   public:
+    explicit GridForm(ui::Application& app) : ui::Form(app, u"TMainForm") {
+      SetBounds(0, 0, 400, 200);
+      SGdata.SetBounds(8, 8, 360, 150);
+      SGdata.SetColCount(3);
+      SGdata.SetRowCount(5);
+      SGdata.SetFixedRows(1);
+      SGdata.SetFixedCols(0);
+      SGdata.SetDefaultRowHeight(20);
+      SGdata.SetRowSelect(true);
+      for (int c = 0; c < 3; ++c) SGdata.SetColWidth(c, 100);
+      SGdata.SetCell(0, 1, u"1");
+      SGdata.SetCell(1, 1, u"貸出中");
+      SGdata.SetCell(0, 2, u"2");
+      SGdata.OnCellStyle = [](int, int row) {
+        ui::CellStyle s;
+        if (row == 1) s.text = ui::kRed;
+        return s;
+      };
+    }
+    ui::StringGrid SGdata{this, u"SGdata"};
+  };
+  auto app = testkit::MakeQtApplication();
+  auto& form = app->CreateForm<GridForm>();
+  form.Show();
+  QWidget* top = testkit::QtWindow("TMainForm");
+  ASSERT_NE(top, nullptr);
+  auto* table = top->findChild<QTableView*>("SGdata");
+  ASSERT_NE(table, nullptr);
+  const QColor base = table->palette().color(QPalette::Active, QPalette::Base);
+  for (int row : {1, 2}) {
+    SCOPED_TRACE(row);
+    form.SGdata.SetRow(row);
+    QCoreApplication::processEvents();
+    const QImage shot = table->viewport()->grab().toImage();
+    // The middle of the row's last cell, clear of text and frame.
+    const QRect cell = table->visualRect(table->model()->index(row, 2));
+    const QColor ground = shot.pixelColor(cell.center());
+    if (row == 1) EXPECT_EQ(ground, base) << ground.name().toStdString();
+    else EXPECT_NE(ground, base) << "the plain row takes the highlight";
+  }
+}
+
+}  // namespace

@@ -9,8 +9,8 @@
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
 
 namespace launcher::menu {
 namespace {
@@ -62,6 +62,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   Lgetwebnon.SetBounds(8, 54, 760, 16);
   Lgetwebnon.SetFontColor(ui::kRed);
   for (ui::Label* l : {&Lgetweb, &Lgetwebnon}) l->SetVisible(false);
+
   Lkousinexp.SetCaption(u"更新が必要なメニューは　　　　　あります。");
   Lkousinexp.SetBounds(8, 76, 300, 16);
   Lkousinnum.SetBounds(150, 76, 40, 16);
@@ -104,6 +105,9 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41me
   // The communication mark goes below the update panel, which covers its
   // usual place while it is shown.
   Lidhttp.SetBounds(8, 564, 16, 16);
+  // Beside the communication mark, free of every other label and panel.
+  Lwait.SetBounds(30, 564, 780, 16);
+  Lwait.SetVisible(false);
   Lupdatehelp.SetCaption(
       u"更新が必要なメニューをクリックして「実行」にし、＜UPdate実行＞をクリックすると、ダウンロードが始まります。\n"
       u"ダウンロードしたファイルは、次のフォルダーに保存して下さい。");
@@ -280,7 +284,9 @@ bool TMainForm::OfferSelfUpdate() {
   const runtime::SettingsValues& v = Skeleton().Values();
   if (v.WebCommunicationDisabled || v.AutoUpdateOff || callMode_ == kModeNoHandBack) return true;
   bool newer = false;
+  ShowWaiting(kWaitBuildList);
   runtime::CheckBuildList(Skeleton().Profile().menuId, Skeleton().Profile().buildNumber, newer);
+  DoneWaiting();
   if (!newer || !AskYesNo(runtime::kUpdateQuestion, runtime::kUpdateCaption)) return true;
   Record(1, u"102", u"201", u"アップデート実行", u"－");
   App().ShowMessage(runtime::kDownloadInstruction);
@@ -295,6 +301,7 @@ void TMainForm::FormActivate() {
   if (!OfferSelfUpdate()) return;
   int fetched = 0;
   if (callMode_ != kModeNoHandBack) {
+    if (!v.WebCommunicationDisabled) ShowWaiting(kWaitMenuList);
     fetched = FetchMenuList(v.WebCommunicationDisabled, LBmlist);
     Lgetweb.SetVisible(fetched == 1);
     Lgetwebnon.SetVisible(fetched != 1);
@@ -303,7 +310,9 @@ void TMainForm::FormActivate() {
   BuildMenuGrid(fetched);
   // "w" and a terminal without web communication fetch nothing here.
   const bool mayFetch = callMode_ != kModeNoHandBack && !v.WebCommunicationDisabled;
+  if (mayFetch) ShowWaiting(kWaitDownloadList);
   const int urls = mayFetch || fs::FileExists(kDownloadListFile) ? LoadUrlList(SGexeUrl) : -1;
+  DoneWaiting();
   LdownurlNO.SetVisible(urls <= 0);
   const int needed = MarkUpdatesNeeded(cells_);
   ShowUpdateCount(needed);
@@ -316,6 +325,14 @@ void TMainForm::FormActivate() {
   Pkaisi.SetVisible(false);
   MenuMainForm::FormActivate();
 }
+
+void TMainForm::ShowWaiting(std::u16string_view what) {
+  Lwait.SetCaption(std::u16string(what) + u"（" + runtime::WebServerBase() + u"）");
+  Lwait.SetVisible(true);
+  Notify(ui::Aspect::kRepaint);
+}
+
+void TMainForm::DoneWaiting() { Lwait.SetVisible(false); }
 
 void TMainForm::BuildMenuGrid(int fetched) {
   if (ReadMenuListHeader(list_, header_) == 0) {

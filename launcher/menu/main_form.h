@@ -15,7 +15,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 
 namespace launcher::menu {
 
@@ -27,6 +27,10 @@ inline constexpr std::u16string_view kMenuListDownloaded =
     u"最新のメニューリストをダウンロードしました。\n更新を有効にするため、このメニューを再起動して下さい。";
 inline constexpr std::u16string_view kUrlListDownloaded =
     u"最新のメニューダウンロード先リストをダウンロードしました。\n更新を有効にするため、このメニューを再起動して下さい。";
+// What the activation waits for on the maker's web server (Lwait).
+inline constexpr std::u16string_view kWaitBuildList = u"最新ビルド情報を確認しています…";
+inline constexpr std::u16string_view kWaitMenuList = u"メニューリストの最新版を確認しています…";
+inline constexpr std::u16string_view kWaitDownloadList = u"ダウンロード先一覧を確認しています…";
 inline constexpr std::u16string_view kListRebuilt = u"メニューリストを更新しました。";
 inline constexpr std::u16string_view kPackAllPath = u"/UpdateMenu/bx41packall.EXE";
 inline constexpr std::u16string_view kInstallPath = u"/UpdateMenu/bx41install.EXE";
@@ -97,6 +101,9 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Label LinstRel{this, u"LinstRel"};
   ui::Label Lgetweb{this, u"Lgetweb"};
   ui::Label Lgetwebnon{this, u"Lgetwebnon"};
+  // What the window waits for on the maker's web server, shown and painted
+  // before each fetch of the activation, hidden when the fetches are done.
+  ui::Label Lwait{this, u"Lwait"};
   ui::Label Lkousinexp{this, u"Lkousinexp"};
   ui::Label Lkousinnum{this, u"Lkousinnum"};
   ui::Label Lkousinexpnon{this, u"Lkousinexpnon"};
@@ -175,6 +182,8 @@ class TMainForm : public runtime::MenuMainForm {
   void ShowMarkedCount();
   void ShowCells();
   bool OfferSelfUpdate();
+  void ShowWaiting(std::u16string_view what);
+  void DoneWaiting();
   void HandBack();
   void OpenPackage(std::u16string_view first, std::u16string_view code, std::u16string_view message,
                    std::u16string_view path);

@@ -6,8 +6,8 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/file_rewrite.h"
+#include "runtime/web/build_check.h"
+#include "runtime/files/file_rewrite.h"
 
 namespace launcher::menu {
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
 #include "platform/ui/grid.h"
-#include "runtime/build_stamp.h"
+#include "runtime/web/build_stamp.h"
 
 namespace launcher::menu {
 

@@ -7,10 +7,10 @@
 #include "platform/proc/spawn.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
-#include "runtime/settings_readers.h"
-#include "runtime/start_menu_registry.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
+#include "runtime/services/settings_readers.h"
+#include "runtime/services/start_menu_registry.h"
 #include "platform/text/search.h"
 
 namespace launcher::menuindex {

@@ -16,8 +16,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
-#include "runtime/menu_form.h"
-#include "runtime/operation_log.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/services/operation_log.h"
 #include "settings/files/user_files.h"
 
 namespace launcher::menuindex {

@@ -1,6 +1,6 @@
 // bx41notice: the Qt view, or headless when BX41_UI asks for it.
 #include "platform/ui_qt/run_program.h"
-#include "runtime/program_entry.h"
+#include "runtime/frame/program_entry.h"
 #include "launcher/notice/main_form.h"
 
 // The build stamps the menu manager finds in the program file.

@@ -1,5 +1,6 @@
 #include "launcher/notice/main_form.h"
 
+#include "platform/fs/drive_names.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
@@ -130,12 +131,15 @@ void TMainForm::OwnStartUp() {
 
 int32_t TMainForm::ListNotices() {
   LBcurNotice.Clear();
+  // A host name no path of the drive names back is no notice: it could be
+  // neither read nor marked read.
   for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.tx"))
-    if (EndsInTx(name)) LBcurNotice.Add(name);
+    if (EndsInTx(name) && fs::MapsToDrive(name)) LBcurNotice.Add(name);
   Lmidokunum.SetCaption(UnreadCountText(LBcurNotice.Count()));
   text::StringList past;
   past.SetSorted(true);
   for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.txt")) {
+    if (!fs::MapsToDrive(name)) continue;
     text::StringList lines;
     if (fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit) >= 0 && lines.Count() >= 2)
       past.Add(name + u"  " + lines[0]);

@@ -8,7 +8,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 
 namespace launcher::notice {
 

@@ -13,9 +13,9 @@
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
-#include "runtime/settings_readers.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
+#include "runtime/services/settings_readers.h"
 
 namespace launcher::start {
 

@@ -4,17 +4,18 @@
 #include <sstream>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/drive_names.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/borrower_record.h"
-#include "runtime/build_check.h"
-#include "runtime/http_text.h"
-#include "runtime/program_profile.h"
-#include "runtime/settings_readers.h"
+#include "runtime/records/borrower_record.h"
+#include "runtime/web/build_check.h"
+#include "runtime/web/http_text.h"
+#include "runtime/services/program_profile.h"
+#include "runtime/services/settings_readers.h"
 
 namespace launcher::start {
 namespace {
@@ -151,8 +152,9 @@ void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
 int32_t CountUnreadNotices() {
   int32_t n = 0;
   for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.tx")) {
-    // The extension exactly ".tx": a read notice (".txt") never counts.
-    if (name.size() > 3 && text::ToUtf8(name.substr(name.size() - 1)) != "t" &&
+    // The extension exactly ".tx": a read notice (".txt") never counts; nor
+    // a name the notice program could never open or mark read.
+    if (name.size() > 3 && fs::MapsToDrive(name) && text::ToUtf8(name.substr(name.size() - 1)) != "t" &&
         text::ToUtf8(name.substr(name.size() - 1)) != "T")
       ++n;
   }

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "platform/text/date_time.h"
-#include "runtime/http_text.h"
-#include "runtime/operation_log.h"
-#include "runtime/program_services.h"
+#include "runtime/web/http_text.h"
+#include "runtime/services/operation_log.h"
+#include "runtime/services/program_services.h"
 
 namespace launcher::start {
 

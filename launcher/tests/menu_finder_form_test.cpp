@@ -20,7 +20,7 @@
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "settings/files/password_scramble.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -19,6 +21,7 @@
 #include "launcher/menu/main_form.h"
 #include "platform/proc/command_line.h"
 #include "platform/proc/spawn.h"
+#include "platform/proc/tests/proc_fixture.h"
 #include "platform/shell/open.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -197,6 +200,71 @@ TEST_F(QtMenuForm, TheHeadingsTheLongestNameAndTheUpdatePanelShowWhole) {
     std::filesystem::create_directories(g);
     const std::string file = (std::filesystem::path(g) / "bx41menu-TMainForm-update.png").string();
     EXPECT_EQ(app->View().Screenshot(*form, text::FromUtf8(file)), 0);
+  }
+}
+
+// Records each paint of the wait label: when, and what it said.
+class WaitPaints : public QObject {
+ public:
+  explicit WaitPaints(std::chrono::steady_clock::time_point start) : start_(start) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Paint && obj->objectName() == "Lwait")
+      if (auto* label = qobject_cast<QLabel*>(obj))
+        paints.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                start_).count(),
+                          label->text().toStdString()});
+    return false;
+  }
+  std::vector<std::pair<long long, std::string>> paints;
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The maker's web server sends the menu list's first line and then stays
+// silent: the window is painted with what it waits for at once (not after
+// the fetch's limit), then shows the failed fetch. The fetch's limit is
+// shortened; the paint's time is what the test is about.
+TEST(QtMenuFormWaiting, ASilentWebServerIsWaitedForInAPaintedWindow) {
+  testkit::TempDrive drive;
+  for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
+                                     u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BX41\\Menu"})
+    std::filesystem::create_directories(drive.Host(folder));
+  drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,1", u"7,0", u"9,1"}));
+  drive.WriteBytes(kMenuListFile, testkit::Cp932Lines({u"R4.1004,2019/08/20",
+                                                       u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031"}));
+  testkit::LocalHttpServer web(drive.Root() / "web");
+  ASSERT_TRUE(web.Running()) << web.Error();
+  testkit::LocalHttpServer::Response mute;
+  mute.body = "R4.1005,2019/09/01\r\n" + std::string(2000, 'm');
+  mute.stallAfter = 20;
+  mute.stallMs = 600000;
+  web.SetResponse(text::ToUtf8(kMenuListPath), mute);
+  const std::u16string base = web.Url(u"");
+  proc::testing::ScopedEnv host("BX41_WEB_HOST", text::ToUtf8(base).c_str());
+  proc::testing::ScopedEnv limit("BX41_WEB_TIME_LIMIT_MS", "2500");
+  const char* args[] = {"bx41menu", "39"};
+  proc::SetArguments(2, args);
+  std::unique_ptr<ui::Application> app = testkit::MakeQtApplication();
+  TMainForm& form = app->CreateForm<TMainForm>();
+  WaitPaints paints(std::chrono::steady_clock::now());
+  qApp->installEventFilter(&paints);
+  form.Show();
+  testkit::PumpQtEvents([&] { return form.Lgetwebnon.Visible(); }, 100);
+  qApp->removeEventFilter(&paints);
+  ASSERT_FALSE(paints.paints.empty()) << "the wait was never painted";
+  const std::string waiting = text::ToUtf8(kWaitMenuList);
+  const auto first = std::find_if(paints.paints.begin(), paints.paints.end(),
+                                  [&](const auto& p) { return p.second.find(waiting) != std::string::npos; });
+  ASSERT_NE(first, paints.paints.end());
+  EXPECT_LT(first->first, 1000) << "painted after " << first->first << " ms";
+  EXPECT_NE(first->second.find(text::ToUtf8(base)), std::string::npos) << first->second;
+  EXPECT_TRUE(form.Lgetwebnon.Visible());
+  EXPECT_FALSE(form.Lwait.Visible());
+  if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+    std::filesystem::create_directories(g);
+    const std::string file = (std::filesystem::path(g) / "bx41menu-TMainForm-after-wait.png").string();
+    EXPECT_EQ(app->View().Screenshot(form, text::FromUtf8(file)), 0);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "platform/text/codec.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/run_program.h"
+#include "testkit/bytes.h"
 #include "testkit/child_program.h"
 #include "testkit/program_run.h"
 #include "testkit/temp_drive.h"
@@ -21,16 +22,12 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Bytes(std::initializer_list<std::u16string_view> lines) {
-  std::string out;
-  for (std::u16string_view l : lines) out += text::ToCp932(l) + "\r\n";
-  return out;
-}
+using testkit::Cp932Lines;
 
 class NoticeViewer : public ::testing::Test {
  protected:
   void Notice(std::u16string_view name, std::initializer_list<std::u16string_view> lines) {
-    drive.WriteBytes(u"D:\\BX41\\Notice\\" + std::u16string(name), Bytes(lines));
+    drive.WriteBytes(u"D:\\BX41\\Notice\\" + std::u16string(name), Cp932Lines(lines));
   }
   bool Stored(std::u16string_view name) { return drive.Exists(u"D:\\BX41\\Notice\\" + std::u16string(name)); }
   testkit::ProgramRun Run(std::vector<std::string> script) {
@@ -106,6 +103,24 @@ TEST_F(NoticeViewer, UnreadNoticesShowInTurnAndMarkingMovesThemToThePast) {
   EXPECT_TRUE(Stored(u"ntc_20191001b.txt"));
 }
 
+// A host name no path of the drive names back ("\" or ".." in it) could
+// be neither read nor marked read: it is no notice, unread or past.
+TEST_F(NoticeViewer, ANameThatDoesNotMapToTheDriveIsNoNotice) {
+  Notice(u"ntc_20190901a.tx", {u"◇一つ目", u"◆本文A"});
+  const sfs::path folder = drive.Host(u"D:\\BX41\\Notice");
+  std::ofstream(folder / "ntc_1\\..\\x.tx", std::ios::binary) << Cp932Lines({u"◇偽", u"◆偽"});
+  std::ofstream(folder / "ntc_2\\..\\y.txt", std::ios::binary) << Cp932Lines({u"◇偽", u"◆偽"});
+  testkit::ProgramRun r = Run(Then(Look(), Then({"click TMainForm.Lkidoku"}, Look())));
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Ltitle", 0), R"("text":"◇一つ目")"));
+  EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":false)"));
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 0), R"("items":[])"));
+  EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 1), R"("text":"未読のお知らせが 0 件あります。")"));
+  EXPECT_TRUE(Stored(u"ntc_20190901a.txt"));
+  EXPECT_TRUE(sfs::exists(folder / "ntc_1\\..\\x.tx")) << "left as it is";
+}
+
 TEST_F(NoticeViewer, BnextShowsTheNextAndHidesItselfAtTheLast) {
   Notice(u"ntc_201907181.tx", {u"◇1", u"a"});
   Notice(u"ntc_201907182.tx", {u"◇2", u"b"});
@@ -156,9 +171,9 @@ TEST_F(NoticeViewer, ANoticeThatCannotBeMarkedStaysUnread) {
     EXPECT_TRUE(r.Shown("ntc_20190901a.tx を既読にできませんでした。"));
     EXPECT_TRUE(Shows(StateOf(r, "Lmidokunum", 0), R"("text":"未読のお知らせが 1 件あります。")"));
     EXPECT_TRUE(Shows(StateOf(r, "Ldate", 0), R"x("text":"2019/09/01(a)")x"));
-    EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.tx"), Bytes({u"◇一つ目", u"本文"}));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.tx"), Cp932Lines({u"◇一つ目", u"本文"}));
     if (c.readNoticeThere) {
-      EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.txt"), Bytes({u"◇前の", u"古い本文"}));
+      EXPECT_EQ(drive.ReadBytes(u"D:\\BX41\\Notice\\ntc_20190901a.txt"), Cp932Lines({u"◇前の", u"古い本文"}));
     }
   }
 }

@@ -16,7 +16,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/transcript.h"
-#include "runtime/program_profile.h"
+#include "runtime/services/program_profile.h"
 #include "testkit/installed_drive.h"
 #include "testkit/wait.h"
 

@@ -10,8 +10,8 @@
 
 #include "launcher/start/main_form.h"
 #include "launcher/start/start_steps.h"
-#include "runtime/http_text.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/web/http_text.h"
+#include "runtime/files/setting_scramble.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
@@ -727,6 +727,16 @@ TEST(StartSteps, OnlyPlainNoticeNamesAreTaken) {
   for (std::u16string_view bad : {u"ntc_../../x.tx", u"ntc_20190901a.txt", u"ntc_20190901a.exe", u"ntc_2019090a.tx",
                                   u"ntc_20190901-.tx", u"ntc_20190901a.tx ", u"NTC_20190901a.tx", u""})
     EXPECT_FALSE(IsNoticeName(bad)) << text::ToUtf8(bad);
+}
+
+// The start menu counts only notices the viewer can open and mark read.
+TEST(StartSteps, UnreadNoticesAreNamesThatMapToTheDrive) {
+  testkit::TempDrive drive;
+  const sfs::path folder = drive.Host(kNoticeFolder);
+  sfs::create_directories(folder);
+  for (const char* name : {"ntc_201909011.tx", "ntc_201909012.txt", "ntc_1\\..\\x.tx", "ntc_\\x.tx"})
+    std::ofstream(folder / name) << "x\r\n";
+  EXPECT_EQ(CountUnreadNotices(), 1);
 }
 
 TEST(StartSteps, TheDatesAndTheFiscalYear) {

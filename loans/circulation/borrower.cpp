@@ -5,7 +5,7 @@
 #include "loans/circulation/identifiers.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/borrower_record.h"
+#include "runtime/records/borrower_record.h"
 
 namespace loans {
 

@@ -5,9 +5,10 @@
 
 #include "loans/circulation/identifiers.h"
 #include "loans/circulation/school_year.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 
 namespace loans {
 
@@ -158,10 +159,16 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
   // Counter 0 is the items on loan: a lend would count twice there.
   if (lend == 1 && (counter < 1 || counter > UserLoanCounters::kCounters)) return kUserFileRefused;
   if (!fs::FileExists(path)) {
-    (void)fs::CreateDirectories(path.substr(0, path.rfind(u'\\')));
+    const std::u16string folder = path.substr(0, path.rfind(u'\\'));
+    const bool folderMade = !fs::DirectoryExists(folder);
+    (void)fs::CreateDirectories(folder);
     // Whole or not at all; when another terminal made it first, that file is used.
     const int rc = fs::CreateExclusive(path, std::string(UserLoanCounters::kFileSize, '\0'));
     if (rc < 0 && rc != fs::kExists) return kUserFileCannotCreate;
+    // A user's first loan: the new names on the disk (the record itself is
+    // synced by the desk's operation).
+    if (rc == fs::kOk && fs::SyncFolder(folder) != fs::kOk) return kUserFileCannotCreate;
+    if (folderMade && fs::SyncFolder(folder.substr(0, folder.rfind(u'\\'))) != fs::kOk) return kUserFileCannotCreate;
   }
   return UnderLock(paths, kUserCountersLockName, [&]() -> int {
     fs::RecordFile file;

@@ -4,14 +4,16 @@
 // the date of the event; nothing here reads the clock or shows a message.
 // The appends take no lock; the counters' read and write of a record in
 // place run under the file's lock when exclusive control is on, so two
-// terminals never lose each other's count.
+// terminals never lose each other's count. None syncs on its own: the
+// desk's operation that calls them (a lend, a return) syncs the drive once
+// before it says done (fs::SyncDrive), far cheaper than a sync per file.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "loans/circulation/circulation_records.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 
 namespace loans {
 

@@ -5,7 +5,7 @@
 
 #include "loans/circulation/school_year.h"
 #include "platform/text/unicode.h"
-#include "runtime/little_endian.h"
+#include "runtime/files/little_endian.h"
 
 namespace loans {
 

@@ -5,8 +5,8 @@
 #include "loans/circulation/holdings_text.h"
 #include "platform/net/net_result.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/http_text.h"
+#include "runtime/web/build_check.h"
+#include "runtime/web/http_text.h"
 #include "settings/files/free_text.h"
 
 namespace loans {

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/build_check.h"
-#include "runtime/operation_log.h"
+#include "runtime/web/build_check.h"
+#include "runtime/services/operation_log.h"
 
 namespace loans {
 

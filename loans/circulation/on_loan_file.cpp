@@ -15,7 +15,7 @@
 #include "platform/text/date_time.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace loans {
 

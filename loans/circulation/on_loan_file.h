@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/text/date_time.h"
+#include "runtime/files/result.h"
 
 namespace loans {
 
@@ -34,7 +35,7 @@ struct OnLoanRecord {
 };
 
 inline constexpr int kOnLoanBadBarcode = -1;
-inline constexpr int kOnLoanTaken = -3;  // fs::kExists: the item is on loan already
+inline constexpr int kOnLoanTaken = runtime::kExists;  // the item is on loan already
 
 // Writes the file (CP932, CR LF) by exclusive creation, so a lend never
 // replaces a live loan: 0; kOnLoanBadBarcode; kOnLoanTaken (also for a

@@ -13,8 +13,8 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans::message {
@@ -320,7 +320,7 @@ int TMainForm::FetchGroupDirectory() {
       FtpInbox(sharing_.server, FtpInboxFolder(sharing_.server.FtpBaseFolder, ownNumber_));
   if (const int rc = inbox->Open(); rc != 0) {
     startServerDown_ = true;
-    TellServerFailure(inbox->LastError());
+    TellServerFailure(inbox->LastError(), inbox->LastReply());
     return rc;
   }
   serverTold_ = false;
@@ -334,7 +334,8 @@ int TMainForm::FetchGroupDirectory() {
   // Logged in, but the lists could not be read (a refused data connection):
   // no school would be named, which must not read as an empty group.
   if (!usersCame && ServerUnreachable(usersError)) TellServerFailure(usersError);
-  else if (!serversCame && ServerUnreachable(inbox->LastError())) TellServerFailure(inbox->LastError());
+  else if (!serversCame && ServerUnreachable(inbox->LastError()))
+    TellServerFailure(inbox->LastError(), inbox->LastReply());
   // The first receive goes on over this session.
   if (!ownNumber_.empty()) startInbox_ = std::move(inbox);
   else inbox->Close();
@@ -380,13 +381,14 @@ std::unique_ptr<InboxTransport> TMainForm::OwnInbox(int& rc, int& netCode) {
   rc = inbox->Open();
   if (rc != 0) {
     netCode = inbox->LastError();
+    openReply_ = inbox->LastReply();
     return nullptr;
   }
   return inbox;
 }
 
-void TMainForm::TellServerFailure(int netCode) {
-  const std::u16string reason = ServerProblem(netCode);
+void TMainForm::TellServerFailure(int netCode, std::u16string_view serverReply) {
+  const std::u16string reason = ServerProblem(netCode, serverReply);
   Skeleton().Services().log.WriteLog(
       {8, u"122", u"802", u"共有サーバー接続失敗", reason + u" " + text::FromUtf8(net::ErrorName(netCode))});
   if (serverTold_) return;
@@ -413,16 +415,19 @@ int TMainForm::ReceiveMessages(int type) {
       std::unique_ptr<InboxTransport> inbox = OwnInbox(rc, netCode);
       if (!inbox) {
         // A start whose server did not answer has said so already.
-        if (netCode != net::kOk) TellServerFailure(netCode);
+        if (netCode != net::kOk) TellServerFailure(netCode, openReply_);
         return rc;
       }
       const ReceiveCount count = ReceiveInto(*inbox, boxReady, &Skeleton().Services().log);
       inbox->Close();
       if (count.unreadable != 0) {
-        TellServerFailure(count.unreadable);
+        TellServerFailure(count.unreadable, inbox->LastReply());
         return kInboxNoConnection;
       }
       serverTold_ = false;
+      // Each once: later receives skip them without a download.
+      const SchoolDirectory directory(schools_);
+      for (const OversizedMessage& m : count.oversized) ShowMessage(OversizedText(m, directory.NameOf(m.name)));
       if (count.found == 0) Notice(kNoNewMessages);
       else found = true;
     }

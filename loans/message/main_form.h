@@ -13,7 +13,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 
 namespace loans::message {
 
@@ -141,7 +141,7 @@ class TMainForm : public runtime::MenuMainForm {
   void ListReceiveBox(bool keepTicks);
   void SetRecipient(std::u16string number, std::u16string name, const RegionServer* server);
   // The failure said (once until the server answers again) and logged.
-  void TellServerFailure(int netCode);
+  void TellServerFailure(int netCode, std::u16string_view serverReply = {});
 
   Mode mode_ = Mode::kNone;
   std::u16string programFolder_;
@@ -155,6 +155,7 @@ class TMainForm : public runtime::MenuMainForm {
   std::unique_ptr<InboxTransport> startInbox_;
   bool startServerDown_ = false;
   bool serverTold_ = false;
+  std::u16string openReply_;  // the server's refusal when the inbox would not open
   bool firstReceive_ = true;
   bool activatedOnce_ = false;
   // The recipient.

@@ -6,27 +6,20 @@
 #include "platform/net/ftp.h"
 #include "platform/net/net_result.h"
 #include "platform/text/unicode.h"
+#include "settings/files/sharing_problem.h"
 
 namespace loans {
 
-std::u16string ServerProblem(int netCode) {
-  switch (netCode) {
-    case net::kLoginFailed: return u"ユーザーIDまたはパスワードが受け付けられませんでした。";
-    case net::kSecurity: return u"サーバーの証明書を確認できませんでした（信頼されていない証明書です）。";
-    case net::kNoConnection: return u"サーバーが接続を受け付けませんでした。";
-    case net::kHostNotFound: return u"サーバーのアドレスが見つかりません。";
-    case net::kBadAddress: return u"サーバーのアドレスが正しくありません。";
-    case net::kTimeOut: return u"サーバーが時間内に応答しませんでした。";
-    case net::kTransfer: return u"サーバーとのデータ転送ができませんでした。";
-    case net::kNoSession: return u"通信機能を開始できませんでした。";
-    default: return u"通信エラー（" + text::FromUtf8(net::ErrorName(netCode)) + u"）";
-  }
+std::u16string ServerProblem(int netCode, std::u16string_view serverReply) {
+  return settings::SharingServerProblem(netCode, serverReply);
 }
 
 bool ServerUnreachable(int netCode) {
   switch (netCode) {
     case net::kLoginFailed:
     case net::kSecurity:
+    case net::kCertificateName:
+    case net::kTlsRequired:
     case net::kNoConnection:
     case net::kHostNotFound:
     case net::kBadAddress:
@@ -53,6 +46,7 @@ class FtpInboxTransport : public InboxTransport {
   }
   void Close() override { session_.Close(); }
   int LastError() const override { return lastError_; }
+  std::u16string LastReply() const override { return lastError_ == net::kOk ? u"" : session_.ServerReply(); }
 
   int List(std::vector<InboxEntry>& entries) override {
     entries.clear();
@@ -70,7 +64,13 @@ class FtpInboxTransport : public InboxTransport {
     const int got = Note(session_.Get(Remote(name), local, net::kMaxFtpMessageBytes));
     const int read = got == net::kOk ? fs::ReadFile(local, bytes, fs::kMessageFileLimit) : fs::kNotFound;
     fs::DeleteFile(local);
+    if (got == net::kTooLarge || read == fs::kTooLarge) return kInboxTooLarge;
     return read == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int64_t SizeOf(std::u16string_view name) override {
+    int64_t size = -1;
+    return session_.FileSize(Remote(name), size) == net::kOk ? size : -1;
   }
 
   int FetchServerFile(std::u16string_view path, std::u16string_view localTemp, std::string& bytes) override {
@@ -152,7 +152,15 @@ class DriveInboxTransport : public InboxTransport {
     if (!fs::IsPlainName(name)) return kInboxFailed;
     // A peer may have put anything there: a pipe, a link to a device, a
     // file of any length. Only a regular file within the bound is read.
-    return fs::ReadFile(Path(name), bytes, fs::kMessageFileLimit) == fs::kOk ? 0 : kInboxFailed;
+    const int rc = fs::ReadFile(Path(name), bytes, fs::kMessageFileLimit);
+    if (rc == fs::kTooLarge) return kInboxTooLarge;
+    return rc == fs::kOk ? 0 : kInboxFailed;
+  }
+
+  int64_t SizeOf(std::u16string_view name) override {
+    if (!fs::IsPlainName(name)) return -1;
+    const int64_t size = fs::FileSize(Path(name));
+    return size >= 0 ? size : -1;
   }
 
   int FetchServerFile(std::u16string_view path, std::u16string_view, std::string& bytes) override {
@@ -207,13 +215,28 @@ ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::Op
   for (InboxEntry& e : entries)
     if (!e.folder && IsPeerMessageName(e.name)) names.push_back(std::move(e.name));
   count.found = static_cast<int>(names.size());
-  for (auto it = names.rbegin(); boxReady && it != names.rend(); ++it) {
+  if (!boxReady) return count;
+  OversizedMemory tooLarge;
+  ReceiveBoxNames boxNames;
+  for (auto it = names.rbegin(); it != names.rend(); ++it) {
+    if (tooLarge.Knows(*it)) {
+      ++count.skipped;
+      continue;
+    }
     std::string bytes;
     // One that cannot be read (no regular file, past the bound, a failed
     // transfer) is a failure like one that cannot be placed: logged, left
     // in the inbox, and the others are received.
-    const bool fetched = inbox.Fetch(*it, bytes) == 0;
-    const Placement placement = fetched ? PlaceReceived(*it, bytes) : Placement::kPlaceFailed;
+    const int got = inbox.Fetch(*it, bytes);
+    if (got == kInboxTooLarge) {
+      const OversizedMessage message{*it, inbox.SizeOf(*it)};
+      tooLarge.Remember(message);
+      count.oversized.push_back(message);
+      ++count.failed;
+      if (log) log->WriteLog({8, u"121", u"801", u"メッセージ受信失敗", *it + u" (4MB超)"});
+      continue;
+    }
+    const Placement placement = got == 0 ? PlaceReceived(*it, bytes, nullptr, &boxNames) : Placement::kPlaceFailed;
     if (placement == Placement::kPlaceFailed) {
       ++count.failed;
       if (log) log->WriteLog({8, u"121", u"801", u"メッセージ受信失敗", *it});
@@ -222,6 +245,7 @@ ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::Op
     ++(placement == Placement::kPlaced ? count.placed : count.kept);
     inbox.Delete(*it);
   }
+  (void)tooLarge.Save(names);
   return count;
 }
 

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/operation_log.h"
+#include "loans/messages/oversized_messages.h"
+#include "runtime/services/operation_log.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {
@@ -18,10 +19,12 @@ namespace loans {
 inline constexpr int kInboxNoSession = -1;     // the transfer could not start
 inline constexpr int kInboxNoConnection = -2;  // no connection, login refused, or no drive
 inline constexpr int kInboxFailed = -3;        // the operation did not succeed
+inline constexpr int kInboxTooLarge = -4;      // Fetch: the file is past the bound of a message
 
 // Why the server could not be used, in the board's words, from the network
-// code of the failure (net::kLoginFailed, net::kSecurity, ...).
-std::u16string ServerProblem(int netCode);
+// code of the failure (net::kLoginFailed, net::kSecurity, ...) and the
+// server's own refusal line when it gave one.
+std::u16string ServerProblem(int netCode, std::u16string_view serverReply = {});
 // The failure is the server's or the way to it (no connection, login,
 // certificate, time-out, broken data connection), not a missing file.
 bool ServerUnreachable(int netCode);
@@ -39,8 +42,10 @@ class InboxTransport {
   virtual void Close() = 0;
   // The entries of the inbox (none when the folder is missing).
   virtual int List(std::vector<InboxEntry>& entries) = 0;
-  // The bytes of one inbox file.
+  // The bytes of one inbox file; kInboxTooLarge past fs::kMessageFileLimit.
   virtual int Fetch(std::u16string_view name, std::string& bytes) = 0;
+  // The size of one inbox file in bytes, -1 when it cannot be told.
+  virtual int64_t SizeOf(std::u16string_view name) = 0;
   virtual int Delete(std::u16string_view name) = 0;
   // A file of the server outside the inbox (the group's lists): FTP a path
   // below the login folder, fetched by way of `localTemp`, which is gone
@@ -57,6 +62,8 @@ class InboxTransport {
   // The network code of the last failed operation (net::kOk when none; a
   // missing drive is net::kNoConnection).
   virtual int LastError() const = 0;
+  // The server's own words of the last refusal (FtpSession::ServerReply).
+  virtual std::u16string LastReply() const { return {}; }
 };
 
 // What one receive did.
@@ -65,6 +72,8 @@ struct ReceiveCount {
   int placed = 0;  // new in the receive box
   int kept = 0;    // there already with the same bytes
   int failed = 0;  // not read (no regular file, too long) or not placed: left in the inbox
+  int skipped = 0;  // too large, told at an earlier receive: not fetched again
+  std::vector<OversizedMessage> oversized;  // too large, found by this receive: to be told
   int unreadable = 0;  // the network code when the inbox could not be read
                        // (ServerUnreachable), else 0: nothing was looked at
 };
@@ -73,8 +82,11 @@ struct ReceiveCount {
 // receive box by PlaceReceived, and deleted on the server once the box
 // holds it. A file that cannot be read (no regular file, longer than
 // fs::kMessageFileLimit) or placed stays in the inbox for the next receive,
-// is counted failed and is logged to `log` when given. With `boxReady` false nothing
-// is fetched or deleted.
+// is counted failed and is logged to `log` when given. A file too large is
+// remembered (OversizedMemory), given in `oversized` and logged once, and
+// skipped without a download by every later receive. With `boxReady` false
+// nothing is fetched or deleted. The box is listed once per receive, so a
+// message costs the same however many the box or the inbox hold.
 ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log = nullptr);
 
 // The inbox `folder` ("[base/]Message/<school>") on the server of `server`

@@ -1,6 +1,7 @@
 #include "loans/messages/message_files.h"
 
 #include <algorithm>
+#include <optional>
 #include <unordered_set>
 
 #include "platform/fs/files.h"
@@ -12,9 +13,9 @@
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/file_rewrite.h"
-#include "runtime/lock_file.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/file_rewrite.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/files/free_text.h"
 
 namespace loans {
@@ -344,7 +345,22 @@ std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory) {
   return lines;
 }
 
-Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed) {
+ReceiveBoxNames::ReceiveBoxNames() {
+  for (const std::u16string& entry : fs::List(kReceiveBox, u"*", fs::ListKind::kBoth)) Add(entry);
+  boxOpen_ = box_.Open(kReceiveBox) == fs::kOk;
+}
+
+int ReceiveBoxNames::Create(std::u16string_view name, std::string_view bytes) {
+  if (!boxOpen_) return fs::CreateExclusive(std::u16string(kReceiveBox) + u"\\" + std::u16string(name), bytes);
+  return box_.CreateNew(name, bytes);
+}
+
+bool ReceiveBoxNames::Holds(std::u16string_view name) const { return folded_.contains(fs::FoldName(name)); }
+
+void ReceiveBoxNames::Add(std::u16string_view name) { folded_.insert(fs::FoldName(name)); }
+
+Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed,
+                        ReceiveBoxNames* names) {
   const std::u16string box = std::u16string(kReceiveBox) + u"\\";
   const std::u16string unread = UnreadForm(name);
   // Numbered forms are tried in turn until one holds these bytes or is
@@ -353,9 +369,8 @@ Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u
   // names always ends it.
   // One listing of the box tells the names in use, so a name is not looked
   // up on the drive one by one (each a scan of the box for its case).
-  std::unordered_set<std::u16string> present;
-  for (const std::u16string& entry : fs::List(kReceiveBox, u"*", fs::ListKind::kBoth))
-    present.insert(fs::FoldName(entry));
+  std::optional<ReceiveBoxNames> own;
+  if (!names) names = &own.emplace();
   const auto holds = [&](const std::u16string& form) {
     std::string kept;
     return fs::FileExists(box + form) && fs::ReadFile(box + form, kept, fs::kMessageFileLimit) == fs::kOk &&
@@ -366,18 +381,20 @@ Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u
     const std::u16string read = ReadFormOf(candidate);
     bool taken = false;
     for (const std::u16string& form : {candidate, read}) {
-      if (!present.contains(fs::FoldName(form))) continue;
+      if (!names->Holds(form)) continue;
       taken = true;
       if (holds(form)) return Placement::kAlreadyThere;
     }
     if (taken) continue;
-    const int rc = fs::CreateExclusive(box + candidate, bytes);
+    const int rc = names->Create(candidate, bytes);
     if (rc == fs::kExists) {
+      names->Add(candidate);
       // Another terminal may have placed these very bytes meanwhile.
       if (holds(candidate)) return Placement::kAlreadyThere;
       continue;
     }
     if (rc != fs::kOk) return Placement::kPlaceFailed;
+    names->Add(candidate);
     if (placed) *placed = candidate;
     return Placement::kPlaced;
   }

@@ -8,11 +8,13 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
+#include "platform/fs/files.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {
@@ -176,7 +178,27 @@ std::vector<ListedLine> SendBoxLines(const SchoolDirectory& directory);
 // gives kPlaceFailed, and the message stays where it came from.
 enum class Placement { kPlaced, kAlreadyThere, kPlaceFailed };
 inline constexpr int kPlaceTries = 1000;
-Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed = nullptr);
+// The names the receive box holds, listed once for a whole receive and
+// kept up to date by the placings it is given to, so that placing one
+// message costs no scan of the box however many it holds. A name another
+// terminal places meanwhile is still found by the exclusive creation.
+class ReceiveBoxNames {
+ public:
+  ReceiveBoxNames();  // lists kReceiveBox
+  bool Holds(std::u16string_view name) const;  // regardless of case
+  void Add(std::u16string_view name);
+  // A new file of a name Holds does not know, as fs::CreateExclusive
+  // creates it, without a scan of the box (fs::FolderRun::CreateNew).
+  int Create(std::u16string_view name, std::string_view bytes);
+
+ private:
+  std::unordered_set<std::u16string> folded_;
+  fs::FolderRun box_;
+  bool boxOpen_ = false;
+};
+// `names`: the receive's listing of the box; null lists the box for this call.
+Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u16string* placed = nullptr,
+                        ReceiveBoxNames* names = nullptr);
 
 // ---- Receive interval ----
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 
 namespace loans::sougo {
 

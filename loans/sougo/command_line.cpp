@@ -4,7 +4,7 @@
 
 #include "loans/circulation/identifiers.h"
 #include "platform/text/comma_text.h"
-#include "runtime/program_skeleton.h"
+#include "runtime/frame/program_skeleton.h"
 
 namespace loans::sougo {
 

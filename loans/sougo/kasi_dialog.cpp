@@ -9,8 +9,8 @@
 #include "loans/sougo/print_data.h"
 #include "platform/proc/clock.h"
 #include "platform/text/c_number.h"
-#include "runtime/form_resize.h"
-#include "runtime/print_output.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/prints/print_output.h"
 #include "settings/files/free_text.h"
 #include "platform/text/search.h"
 

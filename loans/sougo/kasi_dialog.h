@@ -10,7 +10,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/window_state.h"
+#include "runtime/frame/window_state.h"
 
 namespace loans::sougo {
 

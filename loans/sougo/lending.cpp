@@ -4,10 +4,33 @@
 #include "loans/circulation/identifiers.h"
 #include "loans/circulation/on_loan_file.h"
 #include "loans/circulation/school_year.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 
 namespace loans::sougo {
+namespace {
+
+// The files a lend or return writes, and the folders where it may have
+// made one, on the disk before the desk says done.
+// The two histories made by this line name their folder too.
+struct Written {
+  explicit Written(const CirculationPaths& paths) : paths(paths) {
+    for (const std::u16string& h : {paths.textHistory, paths.binaryHistory})
+      if (!h.empty() && !fs::FileExists(h)) madeHistories.push_back(h.substr(0, h.rfind(u'\\')));
+  }
+  int Settle(int32_t kind, std::u16string_view userId) const {
+    const std::vector<std::u16string> files = {paths.counters, paths.textHistory, paths.binaryHistory,
+                                               UserCountersPath(paths.userCountersRoot, kind, userId)};
+    std::vector<std::u16string> folders = madeHistories;
+    folders.emplace_back(kOnLoanFolder);
+    return fs::SyncAll(files, folders);
+  }
+  const CirculationPaths& paths;
+  std::vector<std::u16string> madeHistories;
+};
+
+}  // namespace
 
 int LendItem(const CirculationPaths& paths, const LendRequest& request, int32_t date) {
   // The id names the borrower's record and counters' paths.
@@ -26,11 +49,14 @@ int LendItem(const CirculationPaths& paths, const LendRequest& request, int32_t 
   const int rc = CreateOnLoanFile(record);
   if (rc == kOnLoanTaken) return kLendOnLoan;
   if (rc != 0) return kLendNotWritten;
+  const Written written(paths);
   UpdateLoanCounters(paths, 1, date);
   WriteUserLoanFile(paths, record.userKind, request.userId, 1, SchoolMonthOf(date));
   WriteLoanHistory(paths, {kLendEvent, request.barcode, date, request.userId, request.grade, request.classNumber,
                            request.classText});
-  return 0;
+  // The desk tells the lend done: its files, written in place, appended and
+  // created, are on the disk first.
+  return written.Settle(record.userKind, request.userId) == fs::kOk ? 0 : kLendNotDurable;
 }
 
 Borrower BorrowerOfReturn(const std::vector<std::u16string>& onLoanLines, std::u16string_view shownUserId) {
@@ -51,11 +77,12 @@ int ReturnItem(const CirculationPaths& paths, std::u16string_view barcode, std::
   // The on-loan file stays, so the loan is not lost.
   if (rc != 0) return kReturnFailed;
   const int32_t date = time.year * 10000 + time.month * 100 + time.day;
+  const Written written(paths);
   UpdateLoanCounters(paths, 0, date);
   WriteUserLoanFile(paths, borrower.kind, borrower.userId, 0, SchoolMonthOf(date));
   WriteLoanHistory(paths, {kReturnEvent, std::u16string(barcode), date, borrower.userId, 0, 0,
                            std::u16string(classText)});
-  return 0;
+  return written.Settle(borrower.kind, borrower.userId) == fs::kOk ? 0 : kReturnNotDurable;
 }
 
 }  // namespace loans::sougo

@@ -9,6 +9,7 @@
 
 #include "loans/circulation/circulation_files.h"
 #include "platform/text/date_time.h"
+#include "runtime/files/result.h"
 
 namespace loans::sougo {
 
@@ -34,12 +35,15 @@ struct LendRequest {
 };
 
 inline constexpr int kLendBadUser = -10;     // no user id, or not of the id form
-inline constexpr int kLendOnLoan = -3;       // the on-loan file is there already
+inline constexpr int kLendOnLoan = runtime::kExists;  // the on-loan file is there already
 inline constexpr int kLendNotWritten = -11;  // the on-loan file could not be made
+// Written, but the drive did not confirm it on its disk: told as not done.
+inline constexpr int kLendNotDurable = -12;
 
 // Creates the on-loan file exclusively (loan date `date`, yyyymmdd), then
 // records the lend; the writers' results are not part of the result.
-// 0 or a code above, with nothing written.
+// 0 once everything written is on the disk (one sync of the drive), or a
+// code above, with nothing written but for kLendNotDurable.
 int LendItem(const CirculationPaths& paths, const LendRequest& request, int32_t date);
 
 // Who a return records: lines 5 and 7 of the on-loan file when it has ten
@@ -52,10 +56,12 @@ Borrower BorrowerOfReturn(const std::vector<std::u16string>& onLoanLines, std::u
 
 inline constexpr int kReturnNotOnLoan = -20;
 inline constexpr int kReturnFailed = -21;  // the rename failed: still on loan, nothing recorded
+inline constexpr int kReturnNotDurable = -22;  // recorded, but the drive did not confirm its disk
 
 // Renames the on-loan file to its dated name at `time` (the next free
 // second when taken), then records the return for its borrower. 0 with
-// `datedName` set, or a code above.
+// `datedName` set once it is all on the disk (one sync of the drive), or a
+// code above.
 int ReturnItem(const CirculationPaths& paths, std::u16string_view barcode, std::u16string_view classText,
                std::u16string_view shownUserId, const text::DateTime& time, std::u16string* datedName = nullptr);
 

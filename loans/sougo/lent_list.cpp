@@ -2,8 +2,8 @@
 
 #include "loans/circulation/holdings_text.h"
 #include "platform/text/comma_text.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_state.h"
 
 namespace loans::sougo {
 

@@ -1,7 +1,8 @@
 // The main form of bx41sougo and the dialogs it creates at start. The form
 // lays out the entry panel, the borrowed-items grid and the hidden panels;
 // what its handlers decide is in command_line.h, borrowed_list.h,
-// entry_panel.h and print_data.h, over the DeskState it owns.
+// entry_panel.h and print_data.h, over the DeskState it owns. The layout
+// is main_form_layout.cpp, the handlers main_form.cpp.
 #pragma once
 #include <string>
 #include <string_view>
@@ -16,8 +17,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
-#include "runtime/resize_tables.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace loans::sougo {
 

@@ -4,7 +4,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/text/string_list.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 
 namespace loans::sougo {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 
 namespace loans::sougo {
 

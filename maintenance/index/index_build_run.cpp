@@ -9,10 +9,10 @@
 #include "platform/text/codec.h"
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
-#include "runtime/result.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/files/result.h"
 
 namespace maintenance::index {
 namespace {

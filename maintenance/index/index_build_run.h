@@ -13,7 +13,7 @@
 #include "maintenance/index/index_settings.h"
 #include "maintenance/index/index_writer.h"
 #include "maintenance/index/key_makers.h"
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 
 namespace maintenance::index {
 

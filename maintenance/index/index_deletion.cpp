@@ -12,8 +12,8 @@
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
 #include "maintenance/index/tree_names.h"
-#include "runtime/index_tree.h"
-#include "runtime/result.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/files/result.h"
 
 namespace maintenance::index {
 namespace {
@@ -234,7 +234,7 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
   fs::WriteBatch batch;  // settled once, after the walk
   const std::u16string root(runtime::kIndexRoot);
   // No other writer may replace a bucket between its read and its rewrite.
-  runtime::IndexTreeGuard guard(sink.terminal);
+  runtime::IndexTreeGuard guard(sink.terminal, &batch);
   guard.waitMs = sink.guardWaitMs;
   guard.waiting = sink.waiting;
   bool stopped = false;
@@ -262,7 +262,7 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
           break;
         }
         std::string before;
-        int rc = fs::ReadFile(path, before, fs::kIndexBucketLimit);
+        int rc = runtime::ReadIndexBucket(path, before);
         if (rc < 0) {
           // A folder of a bucket's name is passed over, as it always was.
           if (rc == fs::kCannotOpen && fs::DirectoryExists(path)) continue;

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 
 namespace maintenance::index {
 

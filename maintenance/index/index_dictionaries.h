@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/search_key.h"
-#include "runtime/word_finder.h"
+#include "runtime/index/search_key.h"
+#include "runtime/index/word_finder.h"
 
 namespace maintenance::index {
 

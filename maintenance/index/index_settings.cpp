@@ -7,7 +7,7 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/file_rewrite.h"
+#include "runtime/files/file_rewrite.h"
 
 namespace maintenance::index {
 namespace {

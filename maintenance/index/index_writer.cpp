@@ -13,8 +13,8 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "maintenance/index/tree_names.h"
-#include "runtime/index_tree.h"
-#include "runtime/result.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/files/result.h"
 
 namespace maintenance::index {
 namespace {
@@ -513,7 +513,7 @@ int IndexWriter::Publish() {
   const bool ascendingAll = ascending_;
   // Between reading a bucket and publishing it no other writer may replace
   // it: the flush holds the tree's guard, letting others in between buckets.
-  runtime::IndexTreeGuard guard(terminal);
+  runtime::IndexTreeGuard guard(terminal, &batch);
   guard.waitMs = guardWaitMs;
   guard.waiting = guardWaiting;
   int guardRc = anything && rootPresent_ ? guard.Take() : 0;
@@ -627,9 +627,10 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending
   std::u16string path;  // wanted only for a bucket that is there
   if (folder->buckets.test(c)) {
     path = BucketPathOf(bucket);
-    const int read = fs::ReadFile(path, old);
+    const int read = runtime::ReadIndexBucket(path, old);
     // A bucket that cannot be read is never written over, nor one whose
-    // bytes are not a bucket's text.
+    // bytes are not a bucket's text (or too long for one).
+    if (read == fs::kTooLarge) return kDamaged;
     if (read < 0 && read != fs::kNotFound) return read;
     exists = read == 0;
     if (exists && !runtime::IsIndexBucketText(old)) return kDamaged;

@@ -15,8 +15,8 @@
 
 #include "maintenance/index/index_deletion.h"
 #include "platform/fs/files.h"
-#include "runtime/index_tree.h"
-#include "runtime/operation_log.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/services/operation_log.h"
 
 namespace maintenance::index {
 

@@ -4,7 +4,7 @@
 
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/key_text.h"
+#include "runtime/index/key_text.h"
 
 namespace maintenance::index {
 namespace {

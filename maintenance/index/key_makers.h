@@ -10,7 +10,7 @@
 #include "maintenance/index/index_dictionaries.h"
 #include "maintenance/index/index_settings.h"
 #include "maintenance/index/record_fields.h"
-#include "runtime/search_key.h"
+#include "runtime/index/search_key.h"
 
 namespace maintenance::index {
 

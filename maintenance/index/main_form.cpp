@@ -4,17 +4,18 @@
 
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/proc/close_request.h"
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/build_check.h"
-#include "runtime/control_record.h"
-#include "runtime/launch.h"
-#include "runtime/result.h"
-#include "runtime/settings_readers.h"
+#include "runtime/web/build_check.h"
+#include "runtime/records/control_record.h"
+#include "runtime/frame/launch.h"
+#include "runtime/files/result.h"
+#include "runtime/services/settings_readers.h"
 
 namespace maintenance::index {
 namespace {
@@ -366,6 +367,8 @@ void TMainForm::FormCloseQuery(bool& canClose) {
     }
     return;
   }
+  // The system closes the program (a log-out): no start menu comes back.
+  if (proc::CloseRequested()) return;
   log.WriteLog({0, u"109", u"003", u"スタートメニュー", u"コール"});
 }
 

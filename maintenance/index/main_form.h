@@ -17,8 +17,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/menu.h"
-#include "runtime/menu_form.h"
-#include "runtime/resize_tables.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace maintenance::index {
 

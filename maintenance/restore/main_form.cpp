@@ -5,9 +5,9 @@
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
-#include "runtime/start_menu_registry.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
+#include "runtime/services/start_menu_registry.h"
 
 namespace maintenance::restore {
 namespace {
@@ -439,7 +439,13 @@ void TMainForm::StartNextCopy() {
                   r.command});
     std::u16string source(1, r.letter);
     source += r.copy->source;
-    if (r.run.Open(source, r.copy->destination, {.newerOnly = r.updateOnly, .emptyFolders = true}) == fs::kOk) {
+    std::vector<std::u16string> skipped;
+    const int opened =
+        r.run.Open(source, r.copy->destination, {.newerOnly = r.updateOnly, .emptyFolders = true, .skippedLinks = &skipped});
+    // A link to a file outside the backup is not restored; the log names it.
+    for (const std::u16string& link : skipped)
+      log.WriteLog({7, std::u16string(r.copy->event), std::u16string(r.copy->code), u"データ復帰対象外（外部へのリンク）", link});
+    if (opened == fs::kOk) {
       Lcopy.SetCaption(std::u16string(kCopyingLabel) + CopyProgressText(0, r.run.FilesTotal(), 0, r.run.BytesTotal()));
       Lcopy.SetVisible(true);
       Tcopy.SetInterval(kStepIntervalMs);

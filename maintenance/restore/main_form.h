@@ -10,8 +10,8 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/file_controls.h"
 #include "platform/ui/form.h"
-#include "runtime/menu_form.h"
-#include "runtime/window_state.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/window_state.h"
 
 namespace maintenance::restore {
 

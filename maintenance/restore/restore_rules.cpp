@@ -9,7 +9,7 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/file_rewrite.h"
+#include "runtime/files/file_rewrite.h"
 
 namespace maintenance::restore {
 namespace {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <system_error>
 
+#include "platform/fs/durability.h"
 #include "platform/fs/host_file.h"
 #include "platform/fs/name_match.h"
 #include "platform/fs/resolve.h"
@@ -75,12 +76,27 @@ bool NewerThanCopy(const stdfs::path& src, const stdfs::path& dst) {
   return a.st_mtim.tv_nsec > b.st_mtim.tv_nsec;
 }
 
+// A link to a file that lies outside the copied tree `root` (canonical):
+// a copy would carry in bytes that are no part of the tree.
+bool LinkLeavesTree(const stdfs::path& src, const stdfs::path& root) {
+  std::error_code ec;
+  const stdfs::path target = stdfs::canonical(src, ec);
+  return ec || !Within(root, target);
+}
+
+stdfs::path CanonicalRoot(const stdfs::path& from) {
+  std::error_code ec;
+  stdfs::path root = stdfs::canonical(from, ec);
+  return ec ? from : root;
+}
+
 // Copies `from` (Windows path `win`) into `to`, making `to` only when
 // something goes there (or empty folders are wanted). Counts files copied;
 // failures are counted apart, each told in `report` when given, and stop
-// nothing. Links to folders are not followed.
+// nothing. Links to folders are not followed; a link to a file is copied as
+// that file only when the file lies inside `root`.
 int CopyFolder(const stdfs::path& from, const std::u16string& win, const stdfs::path& to, const TreeCopy& how,
-               int& failures, std::vector<TreeCopyFailure>* report) {
+               int& failures, std::vector<TreeCopyFailure>* report, const stdfs::path& root) {
   auto fail = [&](const std::u16string& file, int code) {
     ++failures;
     if (report) report->push_back({file, code});
@@ -105,8 +121,12 @@ int CopyFolder(const stdfs::path& from, const std::u16string& win, const stdfs::
     if (e.kind == Kind::kFolder) {
       if (link) continue;  // no cycles through links
       const stdfs::path dst = MatchChild(to, name);
-      copied += CopyFolder(src, srcWin, dst, how, failures, report);
+      copied += CopyFolder(src, srcWin, dst, how, failures, report, root);
     } else if (e.kind == Kind::kFile) {
+      if (link && LinkLeavesTree(src, root)) {
+        if (how.skippedLinks) how.skippedLinks->push_back(srcWin);
+        continue;
+      }
       const stdfs::path dst = MatchChild(to, name);
       if (how.newerOnly && !NewerThanCopy(src, dst)) continue;
       if (!ensure(srcWin)) return copied;
@@ -326,6 +346,7 @@ int WriteFile(std::u16string_view path, std::string_view bytes) {
   }
   if (!r) return kNotFound;
   if (r->AtRoot()) return kCannotOpen;
+  NoteDurable(DurableEvent::kReplace, r->host.native());
   return host::WriteAtomic(r->host, bytes);
 }
 
@@ -334,11 +355,13 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
   if (!r) return kNotFound;
   // A folder there refuses the open (EISDIR), which is kCannotOpen too.
   if (r->AtRoot()) return kCannotOpen;
+  NoteDurable(DurableEvent::kWrite, r->host.native());
   return host::Append(r->host, bytes);
 }
 
 int FolderRun::Open(std::u16string_view folder) {
   open_ = false;
+  swept_ = false;
   std::optional<Resolved> r = Resolve(folder);
   if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
   win_ = folder;
@@ -406,18 +429,13 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
   return rc;
 }
 
-BatchPause::BatchPause() : depth_(host::BatchPause()) {}
-
-BatchPause::~BatchPause() { host::BatchResume(depth_); }
-
-WriteBatch::WriteBatch() { host::BatchOpen(); }
-
-WriteBatch::~WriteBatch() { (void)Close(); }
-
-int WriteBatch::Close() {
-  if (!open_) return kOk;
-  open_ = false;
-  return host::BatchClose();
+int FolderRun::CreateNew(std::u16string_view name, std::string_view bytes) {
+  if (!open_) return kNotFound;
+  if (!IsPlainName(name)) return kCannotOpen;
+  host::NoteBatchFolder(host_);
+  const int rc = host::CreateExclusive(host_ + "/" + text::ToUtf8(name), bytes, !swept_);
+  swept_ = true;
+  return rc;
 }
 
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes) {
@@ -431,6 +449,7 @@ int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
   if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  NoteDurable(DurableEvent::kWrite, r->host.native());
   return host::WriteAt(r->host, offset, bytes);
 }
 
@@ -438,6 +457,7 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
   if (r->AtRoot()) return kExists;
+  NoteDurable(DurableEvent::kCreate, r->host.native());
   return host::CreateExclusive(r->host, bytes);
 }
 
@@ -509,6 +529,7 @@ int RecordFile::ReadInto(int64_t offset, std::span<char> into) const {
 
 int RecordFile::WriteAt(int64_t offset, std::string_view bytes) const {
   if (fd_ < 0 || !writable_) return kCannotOpen;
+  NoteDurable(DurableEvent::kWrite, host_);
   return host::WriteAtFd(fd_, offset, bytes);
 }
 
@@ -540,7 +561,7 @@ int CopyTree(std::u16string_view from, std::u16string_view to, TreeCopy how,
     if (!b) return kNotFound;
   }
   int failed = 0;
-  const int copied = CopyFolder(a->host, std::u16string(from), b->host, how, failed, failures);
+  const int copied = CopyFolder(a->host, std::u16string(from), b->host, how, failed, failures, CanonicalRoot(a->host));
   return failed == 0 ? copied : kIoError;
 }
 
@@ -556,8 +577,8 @@ TreeCopyRun::~TreeCopyRun() = default;
 
 namespace {
 
-void PlanFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& how,
-                std::vector<TreeCopyRun::Item>& items);
+void PlanFolder(const stdfs::path& from, const std::u16string& win, const stdfs::path& to, const TreeCopy& how,
+                std::vector<TreeCopyRun::Item>& items, const stdfs::path& root);
 
 }  // namespace
 
@@ -575,7 +596,7 @@ int TreeCopyRun::Open(std::u16string_view from, std::u16string_view to, TreeCopy
     b = Resolve(to);
     if (!b) return kNotFound;
   }
-  PlanFolder(a->host, b->host, how, items_);
+  PlanFolder(a->host, std::u16string(from), b->host, how, items_, CanonicalRoot(a->host));
   for (const Item& item : items_) {
     if (item.from.empty()) continue;
     ++filesTotal_;
@@ -616,19 +637,24 @@ int TreeCopyRun::Result() const { return failures_ == 0 ? copied_ : kIoError; }
 
 namespace {
 
-void PlanFolder(const stdfs::path& from, const stdfs::path& to, const TreeCopy& how,
-                std::vector<TreeCopyRun::Item>& items) {
+void PlanFolder(const stdfs::path& from, const std::u16string& win, const stdfs::path& to, const TreeCopy& how,
+                std::vector<TreeCopyRun::Item>& items, const stdfs::path& root) {
   if (how.emptyFolders) items.push_back({{}, to, 0});
   for (const Entry& e : Entries(from)) {
     const stdfs::path src = from / e.host;
     struct stat st;
     if (::lstat(src.c_str(), &st) != 0) continue;
     const bool link = S_ISLNK(st.st_mode);
-    const stdfs::path dst = MatchChild(to, text::FromUtf8(e.host));
+    const std::u16string name = text::FromUtf8(e.host);
+    const stdfs::path dst = MatchChild(to, name);
     if (e.kind == Kind::kFolder) {
       if (link) continue;  // no cycles through links
-      PlanFolder(src, dst, how, items);
+      PlanFolder(src, win + u'\\' + name, dst, how, items, root);
     } else if (e.kind == Kind::kFile) {
+      if (link && LinkLeavesTree(src, root)) {
+        if (how.skippedLinks) how.skippedLinks->push_back(win + u'\\' + name);
+        continue;
+      }
       if (how.newerOnly && !NewerThanCopy(src, dst)) continue;
       struct stat target;
       const int64_t size = ::stat(src.c_str(), &target) == 0 ? int64_t(target.st_size) : 0;

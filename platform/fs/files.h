@@ -2,7 +2,7 @@
 // whole-file rewrites that never leave a torn file, single-write appends,
 // records in place at an offset, exclusive creation, and the library calls
 // that stand in for xcopy, rd and DEL (no shell is ever started).
-// Results: 0 or a count on success, a negative code below on failure.
+// Results: 0 or a count on success, a negative code of fs_result.h on failure.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -11,17 +11,12 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/fs/fs_result.h"
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
+#include "platform/fs/write_batch.h"
 
 namespace fs {
-
-inline constexpr int kOk = 0;
-inline constexpr int kNotFound = -1;     // file, folder or drive not there
-inline constexpr int kCannotOpen = -2;   // there, but cannot be read or written
-inline constexpr int kExists = -3;       // exclusive creation found a file
-inline constexpr int kIoError = -4;      // a read or write failed part-way
-inline constexpr int kTooLarge = -5;     // longer than the read's bound for its kind
 
 // Bounds of the reads of files another school or terminal can write, far
 // above any real one: a name there that holds more is refused, not read.
@@ -77,42 +72,7 @@ int WriteFile(std::u16string_view path, std::string_view bytes);
 // One write(2) with O_APPEND, creating the file; the folder must exist.
 int AppendFile(std::u16string_view path, std::string_view bytes);
 
-// A run of many rewrites (an index build) on this thread: while it is open,
-// WriteFile, CreateExclusive and CopyFile still show every reader a whole
-// file or the old one, also when the writer is killed. Each temporary's data
-// is durable before it replaces its target (a flush started at once and
-// awaited only before the rename), the folders are not flushed one by one;
-// Close settles every drive written once, appends and records written in
-// place (WriteAt, RecordFile) included (and the destructor, when Close was
-// not called). A drive is opened for that before its first write, so a
-// write-back error anywhere in the run is reported. Batches opened inside
-// join it.
-class WriteBatch {
- public:
-  WriteBatch();
-  ~WriteBatch();
-  WriteBatch(const WriteBatch&) = delete;
-  WriteBatch& operator=(const WriteBatch&) = delete;
-  // 0, or kIoError when the data could not be settled on a drive.
-  int Close();
-
- private:
-  bool open_ = true;
-};
-
-// While one lives, this thread's writes are published and flushed one by
-// one as outside a batch (files other terminals wait on, as lock files);
-// what an open batch holds waiting is settled first.
-class BatchPause {
- public:
-  BatchPause();
-  ~BatchPause();
-  BatchPause(const BatchPause&) = delete;
-  BatchPause& operator=(const BatchPause&) = delete;
-
- private:
-  int depth_ = 0;
-};
+// WriteBatch and BatchPause: write_batch.h.
 
 // Many files below one folder in a run (an index flush): the folder is
 // resolved once, and a path below it whose names have no case (digits) is
@@ -133,6 +93,13 @@ class FolderRun {
   // be cut by a kill between them); when the file is there by then, the
   // bytes are appended to it, so another writer's lines are kept too.
   int CreateOrAppend(std::u16string_view relative, std::string_view bytes);
+  // A new file `name` in the folder itself, the caller having found no
+  // entry of that name in any case in its own listing of the folder: taken
+  // as spelled (no scan of the folder for another spelling) and created as
+  // CreateExclusive creates (kExists when the name is taken meanwhile).
+  // The temporaries of killed writers are swept by the run's first
+  // creation only, so each file costs its own calls however full the folder.
+  int CreateNew(std::u16string_view name, std::string_view bytes);
 
  private:
   // The host path of a case-free relative path; false for any other.
@@ -140,6 +107,7 @@ class FolderRun {
   std::u16string win_;
   std::string host_;
   bool open_ = false;
+  bool swept_ = false;
 };
 
 // Reads up to `size` bytes at `offset`; returns the count read (short at the
@@ -192,6 +160,9 @@ class RecordFile {
 struct TreeCopy {
   bool newerOnly = false;     // /D: only files newer than the copy already there
   bool emptyFolders = true;   // /E: also folders that end up holding no file
+  // Links to a file outside the copied tree are never followed; their
+  // Windows paths are told here when given.
+  std::vector<std::u16string>* skippedLinks = nullptr;
 };
 // A file (or folder) a tree copy could not copy or make, and the code why.
 struct TreeCopyFailure {
@@ -204,7 +175,8 @@ struct TreeCopyFailure {
 bool Within(std::u16string_view outer, std::u16string_view inner);
 // Copies a folder tree into `to` (created with its parents), overwriting files
 // and keeping their last write times (xcopy /S /E /C /I /Y by default). Only
-// regular files are copied, and no link to a folder is followed. Goes on
+// regular files are copied, no link to a folder is followed, and a link to a
+// file only when the file lies inside `from` (see TreeCopy). Goes on
 // after a failed file, tells each in `failures` when given, and then returns
 // kIoError; otherwise the count of files copied. kCannotOpen, with nothing
 // copied, when `to` lies inside `from` (Within).

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cctype>
@@ -14,11 +15,14 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "platform/fs/files.h"
+#include "platform/fs/write_batch.h"
 
 namespace fs::host {
 namespace {
@@ -104,9 +108,14 @@ struct Batch {
   bool failed = false;     // a drive could not be opened or synced
   std::vector<PendingRename> pending;
   std::unordered_map<std::string, size_t> pendingAt;  // folded target -> index
-  std::set<std::string> pendingFolders;               // folded parents
+  // Folded folders above a waiting target, every level: a look asks
+  // only about its own path.
+  std::unordered_set<std::string> pendingFolders;
   int64_t pendingBytes = 0;
   std::chrono::steady_clock::time_point pendingSince;
+  // Told by the guard the batch's writes land under (BatchKeepWith).
+  std::function<bool()> keeper;
+  int64_t keepEveryMs = 0;
 };
 thread_local Batch batch;
 
@@ -130,11 +139,30 @@ void NoteBatchDrive(const stdfs::path& dir) {
 }
 
 std::atomic<int> syncFault{0};
+std::atomic<int64_t> syncDelayMs{0};
+
+// A slow drive stood in for by tests: every flush waits first.
+void SyncDelay() {
+  if (const int64_t ms = syncDelayMs.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+int FlushData(int fd) {
+  SyncDelay();
+  return ::fdatasync(fd);
+}
+
+int FlushFile(int fd) {
+  SyncDelay();
+  return ::fsync(fd);
+}
 
 // One sync of every drive written so far; false when one failed.
 bool SyncDrives() {
   bool ok = true;
-  for (const auto& d : batch.drives) ok = syncFault.load() == 0 && ::syncfs(d.second) == 0 && ok;
+  for (const auto& d : batch.drives) {
+    SyncDelay();
+    ok = syncFault.load() == 0 && ::syncfs(d.second) == 0 && ok;
+  }
   return ok;
 }
 
@@ -156,19 +184,27 @@ void SettlePending() {
   batch.pendingAt.clear();
   batch.pendingFolders.clear();
   batch.pendingBytes = 0;
+  // The guard the renames land under stays its holder's until the last.
+  KeepYoung keeping(batch.keeper, batch.keepEveryMs);
   // A few are flushed one by one (a busy drive's sync would write every
   // other writer's data too); many with one sync of their drives.
   bool synced = true;
   if (pending.size() <= kFewPending && syncFault.load() == 0) {
     for (const PendingRename& p : pending) {
       const int fd = OpenRetry(p.tmp.c_str(), O_RDONLY);
-      synced = fd >= 0 && ::fdatasync(fd) == 0 && synced;
+      synced = fd >= 0 && FlushData(fd) == 0 && synced;
       if (fd >= 0) ::close(fd);
     }
   } else {
     synced = SyncDrives();
   }
   if (!synced) batch.failed = true;
+  // A guard taken by another writer meanwhile (this one stalled): its
+  // reads did not see these files, which must not replace its work.
+  if (synced && !keeping.Still()) {
+    batch.failed = true;
+    synced = false;
+  }
   for (const PendingRename& p : pending) {
     if (synced && ::rename(p.tmp.c_str(), p.target.c_str()) == 0) continue;
     if (synced) batch.failed = true;
@@ -241,7 +277,7 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
   Fd file(fd);
   bool ok = write(file.get());
   if (ok && keep != nullptr) ok = ::fchmod(file.get(), keep->st_mode & 07777) == 0;
-  if (ok && batch.depth == 0) ok = ::fsync(file.get()) == 0;
+  if (ok && batch.depth == 0) ok = FlushFile(file.get()) == 0;
   ok = file.Close() && ok;
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -255,11 +291,11 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own);
 // The folder's entries on the disk: a file renamed into it stays after a
 // power cut. A file system that cannot flush a folder (EINVAL) keeps its
 // entries its own way.
-bool SyncFolder(const stdfs::path& dir) {
+bool SyncHostFolder(const stdfs::path& dir) {
   if (syncFault.load() != 0) return false;
   const int fd = OpenRetry(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return false;
-  const bool ok = ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
+  const bool ok = FlushFile(fd) == 0 || errno == EINVAL || errno == ENOTSUP || errno == EOPNOTSUPP;
   ::close(fd);
   return ok;
 }
@@ -276,7 +312,10 @@ int Defer(const stdfs::path& file, const stdfs::path& tmp) {
   } else {
     if (batch.pending.empty()) batch.pendingSince = std::chrono::steady_clock::now();
     batch.pendingAt.emplace(std::move(key), batch.pending.size());
-    batch.pendingFolders.insert(Folded(file.parent_path().native()));
+    // Every level up to one already there (then so are those above it).
+    for (stdfs::path dir = file.parent_path(); !dir.empty() && dir != dir.root_path(); dir = dir.parent_path()) {
+      if (!batch.pendingFolders.insert(Folded(dir.native())).second) break;
+    }
     batch.pending.push_back({tmp.native(), file.native()});
   }
   struct stat st;
@@ -304,7 +343,7 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
     ::unlink(tmp.c_str());
     return CodeOf(err);
   }
-  return SyncFolder(file.parent_path()) ? kOk : kIoError;
+  return SyncHostFolder(file.parent_path()) ? kOk : kIoError;
 }
 
 bool NoHardLinks(int err) {
@@ -366,12 +405,15 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
   ::closedir(d);
 }
 
-int CreateWith(const stdfs::path& file, const Writer& write) {
+int CreateWith(const stdfs::path& file, const Writer& write, bool bornNow = false, bool sweepTemps = true) {
   if (!IsFolder(file.parent_path())) return kNotFound;
   stdfs::path tmp;
   int rc = FillTemp(file, write, tmp, nullptr);
   if (rc != kOk) return rc;
-  RemoveAbandonedTemps(file, tmp);
+  // A guard is as old as its publication, not as its flush: on a slow
+  // share the flush alone may outlast the guard's stale time.
+  if (bornNow) (void)::utimensat(AT_FDCWD, tmp.c_str(), nullptr, 0);
+  if (sweepTemps) RemoveAbandonedTemps(file, tmp);
   return PublishNew(tmp, file);
 }
 
@@ -415,6 +457,7 @@ int BatchClose() {
   batch.swept.clear();
   batch.lastFolder.clear();
   batch.failed = false;
+  batch.keeper = nullptr;  // its guard belongs to the batch that ends here
   return ok ? kOk : kIoError;
 }
 
@@ -427,21 +470,28 @@ int BatchPause() {
 
 void BatchResume(int depth) { batch.depth = depth; }
 
+void BatchCommit() { SettlePending(); }
+
+void BatchKeepWith(std::function<bool()> keeper, int64_t everyMs) {
+  batch.keeper = std::move(keeper);
+  batch.keepEveryMs = std::max<int64_t>(everyMs, 1);
+}
+
 thread_local bool RewriteLook::active = false;
 
 void SettleBefore(const stdfs::path& path) {
   if (batch.pending.empty()) return;
-  const std::string key = Folded(path.native());
-  bool due = batch.pendingAt.contains(key) || batch.pendingFolders.contains(key);
-  // A folder above a waiting file (a listing, a removal of the tree).
-  for (auto it = batch.pendingFolders.begin(); !due && it != batch.pendingFolders.end(); ++it)
-    due = it->size() > key.size() && it->compare(0, key.size(), key) == 0 && (*it)[key.size()] == '/';
-  if (due) SettlePending();
+  std::string key = Folded(path.native());
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  // The file itself, or a folder above a waiting file (a listing, a
+  // removal of the tree).
+  if (batch.pendingAt.contains(key) || batch.pendingFolders.contains(key)) SettlePending();
 }
 
 void SetLinkFault(int err) { linkFault = err; }
 void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
 void SetSyncFault(int err) { syncFault = err; }
+void SetSyncDelay(int64_t ms) { syncDelayMs = ms; }
 
 int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   struct stat seen;
@@ -575,8 +625,8 @@ int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   return fd.Close() ? kOk : kIoError;
 }
 
-int CreateExclusive(const stdfs::path& file, std::string_view bytes) {
-  return CreateWith(file, BytesWriter(bytes));
+int CreateExclusive(const stdfs::path& file, std::string_view bytes, bool sweepTemps) {
+  return CreateWith(file, BytesWriter(bytes), true, sweepTemps);
 }
 
 int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {

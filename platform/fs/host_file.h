@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -36,7 +37,9 @@ int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // file first and link(2)ed to the name, so nobody sees a partial file; where
 // the file system has no hard links, renameat2(RENAME_NOREPLACE) stands in.
 // Where it has neither, kCannotOpen: nothing is created.
-int CreateExclusive(const std::filesystem::path& file, std::string_view bytes);
+// `sweepTemps` false: the abandoned temporaries beside it are left for a
+// later write (the caller swept the folder once for a run of creations).
+int CreateExclusive(const std::filesystem::path& file, std::string_view bytes, bool sweepTemps = true);
 // rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link(2) and
 // unlink(2) where the file system has no such rename; between drives a copy
 // created exclusively, then the original removed. kExists when `to` is
@@ -70,6 +73,10 @@ void SettleBefore(const std::filesystem::path& path);
 // back to BatchResume.
 int BatchPause();
 void BatchResume(int depth);
+// What waits settled now, the batch left open.
+void BatchCommit();
+// The guard every settle of this thread's batch keeps young (write_batch.h).
+void BatchKeepWith(std::function<bool()> keeper, int64_t everyMs);
 // While one lives on this thread, resolving a path settles nothing: the
 // resolve of a rewrite's own target (a waiting rewrite of it is replaced).
 struct RewriteLook {
@@ -87,6 +94,8 @@ void SetNoReplaceRenameFault(int err);
 // The same for a batch's sync of a drive and a save's flush of its folder
 // (a write-back error reported).
 void SetSyncFault(int err);
+// A slow drive: each flush (fsync, fdatasync, syncfs) waits this long first.
+void SetSyncDelay(int64_t ms);
 
 // The code of a failed call's errno: kNotFound for a missing file or
 // folder, kCannotOpen for the rest.

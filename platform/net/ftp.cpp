@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <initializer_list>
 #include <random>
@@ -60,11 +61,15 @@ std::string EscapePath(std::string_view path) {
   return out;
 }
 
-// The server's replies as they come: every one is a sign of life, and a
-// 234 (the answer to AUTH TLS, and to nothing else) says TLS is in force.
+// The server's replies as they come: every one is a sign of life, a 234
+// (the answer to AUTH TLS, and to nothing else) says TLS is in force, a 331
+// that USER was taken and PASS asked for, and the last 4xx or 5xx line is
+// the server's own reason for a refusal.
 struct Replies {
   int64_t* activity = nullptr;
   bool tlsTaken = false;
+  bool passAsked = false;
+  std::string refusal;
 };
 
 size_t CountReply(char* data, size_t size, size_t count, void* user) {
@@ -72,7 +77,43 @@ size_t CountReply(char* data, size_t size, size_t count, void* user) {
   ++*replies.activity;
   const size_t n = size * count;
   if (n >= 4 && data[0] == '2' && data[1] == '3' && data[2] == '4' && data[3] == ' ') replies.tlsTaken = true;
+  if (n >= 4 && data[0] == '3' && data[1] == '3' && data[2] == '1') replies.passAsked = true;
+  if (n >= 4 && (data[0] == '4' || data[0] == '5') && data[1] >= '0' && data[1] <= '9') {
+    // One line, without its line end or any control character, and short.
+    std::string line;
+    for (size_t i = 0; i < n && line.size() < 200; ++i) {
+      const unsigned char c = static_cast<unsigned char>(data[i]);
+      if (c == '\r' || c == '\n') break;
+      line += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
+    }
+    replies.refusal = std::move(line);
+  }
   return n;
+}
+
+bool Mentions(std::string_view line, std::string_view word) {
+  if (word.size() > line.size()) return false;
+  for (size_t i = 0; i + word.size() <= line.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(line[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
+
+// The server wants TLS before it takes a login: its refusal says so, or it
+// refused the user name itself (before any password was asked for), as
+// servers that require TLS answer USER in the clear.
+bool AsksForTls(const Replies& replies) {
+  const std::string& r = replies.refusal;
+  return !replies.passAsked || Mentions(r, "encrypt") || Mentions(r, "tls") || Mentions(r, "ssl");
+}
+
+// curl gives one code for every refused certificate; its words tell a
+// name that is not the server's from an authority that is not trusted.
+bool NameMismatch(const char* error) {
+  const std::string_view e(error);
+  return Mentions(e, "host name") || Mentions(e, "hostname") || Mentions(e, "subject name");
 }
 
 struct Upload {
@@ -141,7 +182,8 @@ struct FtpSession::Impl {
   bool connected = false;
   bool secure = false;
   int64_t activity = 0;
-  Replies replies{&activity};
+  Replies replies{&activity, false, false, {}};
+  char error[CURL_ERROR_SIZE] = {};
 
   ~Impl() { Forget(); }
 
@@ -171,7 +213,10 @@ struct FtpSession::Impl {
     detail::SetOpt(h, CURLOPT_FTP_FILEMETHOD, static_cast<long>(CURLFTPMETHOD_NOCWD));
     detail::SetOpt(h, CURLOPT_CONNECTTIMEOUT_MS, options.connectTimeoutMs);
     detail::SetOpt(h, CURLOPT_ACCEPTTIMEOUT_MS, options.connectTimeoutMs);
-    detail::SetOpt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT, (options.receiveTimeoutMs + 999) / 1000);
+    // The greeting and every reply: a server that accepts and says nothing
+    // is given up after this, whatever a transfer's own silence may be.
+    detail::SetOpt(h, CURLOPT_SERVER_RESPONSE_TIMEOUT,
+                   (std::min(options.replyTimeoutMs, options.receiveTimeoutMs) + 999) / 1000);
     if (options.mode == FtpMode::kActive) detail::SetOpt(h, CURLOPT_FTPPORT, "-");
     if (options.tls == FtpTls::kTry) {
       detail::SetOpt(h, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
@@ -186,6 +231,9 @@ struct FtpSession::Impl {
     }
     detail::SetOpt(h, CURLOPT_HEADERFUNCTION, CountReply);
     detail::SetOpt(h, CURLOPT_HEADERDATA, &replies);
+    error[0] = 0;
+    detail::SetOpt(h, CURLOPT_ERRORBUFFER, error);
+    replies.refusal.clear();
     return h;
   }
 
@@ -203,6 +251,12 @@ struct FtpSession::Impl {
       rc = detail::Perform(multi.get(), easy.get(), activity, options.connectTimeoutMs, options.receiveTimeoutMs);
     }
     return rc;
+  }
+
+  // Our code for a finished command, with what only the session knows.
+  int Code(CURLcode rc, const Sink* sink) const {
+    if (rc == CURLE_PEER_FAILED_VERIFICATION && NameMismatch(error)) return kCertificateName;
+    return detail::MapCurlCode(rc, sink);
   }
 
   // MKD, DELE, RNFR and RNTO and the like: commands after the login, no
@@ -223,7 +277,7 @@ struct FtpSession::Impl {
     CURLcode rc = Run();
     detail::SetOpt(h, CURLOPT_QUOTE, nullptr);
     detail::Curl().slist_free_all(quote);
-    return detail::MapCurlCode(rc, nullptr);
+    return Code(rc, nullptr);
   }
 
   int Rename(const std::string& from, const std::string& to) { return Command({"RNFR " + from, "RNTO " + to}); }
@@ -244,7 +298,7 @@ struct FtpSession::Impl {
       up.readFailed = ::lseek(up.fd, 0, SEEK_SET) != 0;
     });
     if (up.readFailed) return kLocalFile;
-    return detail::MapCurlCode(code, nullptr);
+    return Code(code, nullptr);
   }
 
   // The server's SIZE of a file; -1 when it does not tell.
@@ -259,7 +313,7 @@ struct FtpSession::Impl {
     sink.cap = 1 << 16;
     sink.activity = &activity;
     detail::AttachSink(h, sink);
-    const int rc = detail::MapCurlCode(Run(), &sink);
+    const int rc = Code(Run(), &sink);
     if (rc != kOk) return rc;
     curl_off_t length = -1;
     if (detail::GetInfo(h, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK) size = length;
@@ -308,7 +362,7 @@ struct FtpSession::Impl {
     sink.cap = kMaxListingBytes;
     sink.activity = &activity;
     detail::AttachSink(h, sink);
-    return detail::MapCurlCode(Run(), &sink);
+    return Code(Run(), &sink);
   }
 };
 
@@ -323,7 +377,14 @@ bool FtpSession::Passive() const { return impl_ && impl_->options.mode == FtpMod
 
 bool FtpSession::Secure() const { return impl_ && impl_->secure; }
 
-void FtpSession::Close() { impl_.reset(); }
+void FtpSession::Close() {
+  impl_.reset();
+  failedReply_.clear();
+}
+
+std::u16string FtpSession::ServerReply() const {
+  return text::FromUtf8(impl_ ? impl_->replies.refusal : failedReply_);
+}
 
 int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
                         std::u16string_view password, const FtpOptions& options) {
@@ -341,8 +402,12 @@ int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
 
   CURL* h = impl->Prepare(impl->Url("", true));
   detail::SetOpt(h, CURLOPT_NOBODY, 1L);
-  const int rc = detail::MapCurlCode(impl->Run(), nullptr);
-  if (rc != kOk) return rc;
+  int rc = impl->Code(impl->Run(), nullptr);
+  if (rc == kLoginFailed && options.tls == FtpTls::kOff && AsksForTls(impl->replies)) rc = kTlsRequired;
+  if (rc != kOk) {
+    failedReply_ = std::move(impl->replies.refusal);
+    return rc;
+  }
   impl->connected = true;
   impl->secure = impl->replies.tlsTaken;
   if (impl->secure) impl->options.mode = FtpMode::kPassive;
@@ -362,7 +427,7 @@ int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::pat
   sink.cap = maxBytes;
   sink.activity = &impl_->activity;
   detail::AttachSink(h, sink);
-  const int rc = detail::MapCurlCode(impl_->Run([&sink, &temp] {
+  const int rc = impl_->Code(impl_->Run([&sink, &temp] {
     sink.received = 0;
     sink.writeFailed = ::ftruncate(temp.fd(), 0) != 0 || ::lseek(temp.fd(), 0, SEEK_SET) != 0;
   }), &sink);
@@ -439,6 +504,14 @@ int FtpSession::List(std::u16string_view folder, std::vector<FtpEntry>& entries)
   rc = impl_->Listing(path, nullptr, reply);
   if (rc == kOk) entries = ParseList(reply);
   return rc;
+}
+
+int FtpSession::FileSize(std::u16string_view path, int64_t& size) {
+  size = -1;
+  if (!Connected()) return kNotConnected;
+  const std::string utf8 = text::ToUtf8(path);
+  if (utf8.empty() || !SafeRemote(utf8)) return kBadAddress;
+  return impl_->Size(utf8, size);
 }
 
 int FtpSession::CreateFolder(std::u16string_view path) {

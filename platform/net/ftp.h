@@ -34,9 +34,13 @@ inline constexpr int64_t kMaxFtpMessageBytes = 4LL << 20;   // one message or re
 inline constexpr int64_t kMaxFtpListBytes = 32LL << 20;     // a school, region or holdings list
 inline constexpr int64_t kMaxFtpFileBytes = 512LL << 20;    // any other file (a program)
 
+// Every wait on the server is bounded: the connection, the greeting and each
+// reply by a few seconds (a server that accepts and says nothing holds a
+// window no longer), a transfer's data by its own longer silence.
 struct FtpOptions {
   FtpMode mode = FtpMode::kActive;
-  long connectTimeoutMs = 15000;   // also how long an active data connection may take to come
+  long connectTimeoutMs = 5000;    // also how long an active data connection may take to come
+  long replyTimeoutMs = 5000;      // the greeting and each reply (whole seconds on the wire)
   long receiveTimeoutMs = 30000;   // longest silence of the server once connected
   FtpTls tls = FtpTls::kOff;
   // Certificates (PEM) to trust for TLS instead of the system's store; empty: the system's.
@@ -61,7 +65,11 @@ class FtpSession {
   FtpSession& operator=(FtpSession&&) noexcept;
 
   // Connects and logs in. Errors: kBadAddress, kHostNotFound, kNoConnection,
-  // kTimeOut, kLoginFailed, kNoSession.
+  // kTimeOut, kLoginFailed, kNoSession, kSecurity (a certificate of an
+  // authority not trusted), kCertificateName (issued to another name), and
+  // kTlsRequired: TLS off and the server refused the login for want of it
+  // (a refusal naming encryption, TLS or SSL, or the user name refused
+  // before a password was asked for).
   int Connect(std::u16string_view host, std::u16string_view user, std::u16string_view password,
               const FtpOptions& options = {});
   void Close();
@@ -72,6 +80,10 @@ class FtpSession {
   bool Passive() const;
   // The control connection went over TLS (the server took AUTH TLS).
   bool Secure() const;
+  // The server's own words of its last refusal (a 4xx or 5xx line, such
+  // as "530 Login incorrect."), of the last call or of a failed Connect;
+  // empty when it refused nothing.
+  std::u16string ServerReply() const;
 
   // Server paths are relative to the login folder ("group1/env/tiiki.txt"),
   // sent as UTF-8; one holding CR, LF or NUL is refused with kBadAddress.
@@ -104,6 +116,9 @@ class FtpSession {
              std::u16string& placed);
   // The entries of a folder ("" for the login folder), without "." and "..".
   int List(std::u16string_view folder, std::vector<FtpEntry>& entries);
+  // The server's SIZE of a file: kOk with `size`, or -1 in it when the
+  // server does not tell.
+  int FileSize(std::u16string_view path, int64_t& size);
   // A folder that exists already is refused (kRefused), as servers answer.
   int CreateFolder(std::u16string_view path);
   int DeleteFile(std::u16string_view path);
@@ -111,6 +126,7 @@ class FtpSession {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+  std::string failedReply_;  // of a Connect that failed
 };
 
 }  // namespace net

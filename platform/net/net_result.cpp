@@ -20,6 +20,8 @@ const char* ErrorName(int code) {
     case kNotConnected: return "not connected";
     case kNoSession: return "network library unavailable";
     case kNoSuchFile: return "no such file on the server";
+    case kTlsRequired: return "the server requires TLS";
+    case kCertificateName: return "certificate issued to another name";
     default: return "unknown";
   }
 }

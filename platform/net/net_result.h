@@ -21,6 +21,8 @@ inline constexpr int kHttpStatus = -12;       // a download to a file got no 2xx
 inline constexpr int kNotConnected = -13;     // FTP call before a successful Connect
 inline constexpr int kNoSession = -14;        // the transfer library could not start
 inline constexpr int kNoSuchFile = -15;       // FTP get: the server has no such file (550)
+inline constexpr int kTlsRequired = -16;      // FTP login refused: the server wants TLS
+inline constexpr int kCertificateName = -17;  // the certificate names another host
 
 // A short English name of a code, for logs and test output.
 const char* ErrorName(int code);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <mutex>
 
@@ -148,12 +149,30 @@ bool ExecSucceeded(int readFd) {
   return n == 0;
 }
 
-int WaitFor(pid_t pid) {
+// The pump of this thread's Wait starts (SetWaitPump).
+thread_local WaitPump waitPump;
+
+int WaitFor(pid_t pid, bool pumped = false) {
   int status = 0;
   pid_t rc;
-  do {
-    rc = waitpid(pid, &status, 0);
-  } while (rc < 0 && errno == EINTR);
+  if (pumped && waitPump) {
+    // Polled, so the caller's windows go on painting while it waits.
+    for (;;) {
+      rc = waitpid(pid, &status, WNOHANG);
+      if (rc == 0) {
+        waitPump();
+        struct timespec nap = {0, 20 * 1000 * 1000};
+        nanosleep(&nap, nullptr);
+        continue;
+      }
+      if (rc < 0 && errno == EINTR) continue;
+      break;
+    }
+  } else {
+    do {
+      rc = waitpid(pid, &status, 0);
+    } while (rc < 0 && errno == EINTR);
+  }
   if (rc != pid) return kCannotStart;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
@@ -200,7 +219,7 @@ int Run(LaunchMode mode, Command command) {
     WaitFor(pid);  // the intermediate child ends at once
     return started ? 0 : kCannotStart;
   }
-  const int code = WaitFor(pid);
+  const int code = WaitFor(pid, true);
   return started ? code : kCannotStart;
 }
 
@@ -261,6 +280,8 @@ int Spawn(LaunchMode mode, std::u16string_view program, std::u16string_view args
   for (const std::u16string& a : SplitArguments(args)) command.args.push_back(text::ToUtf8(a));
   return Run(mode, std::move(command));
 }
+
+void SetWaitPump(WaitPump pump) { waitPump = std::move(pump); }
 
 void SetSpawnObserver(SpawnObserver observer) {
   ObserverSlot& slot = TheObserver();

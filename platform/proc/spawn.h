@@ -29,6 +29,13 @@ inline constexpr int kCannotStart = -1;
 // every start once the system asked for the close (close_request.h).
 int Spawn(LaunchMode mode, std::u16string_view program, std::u16string_view args);
 
+// Called about every 20 ms on this thread while a Wait start of this
+// thread waits for its program, so a window keeps painting (it must not
+// start another program meanwhile); an empty function waits blocked, as
+// every thread does until it sets one.
+using WaitPump = std::function<void()>;
+void SetWaitPump(WaitPump pump);
+
 // Called before every Spawn (also one that fails) with the caller's values,
 // so a headless view can record it; an empty function removes it.
 using SpawnObserver =

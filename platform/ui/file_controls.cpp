@@ -17,7 +17,7 @@ namespace sfs = std::filesystem;
 
 bool IsLetter(char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); }
 char16_t Upper(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
-char16_t Lower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
+char16_t AsciiLower(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c; }
 bool IsSep(char16_t c) { return c == u'\\' || c == u'/'; }
 
 // "D:" of a drive-letter root name, empty for anything else (UNC roots).
@@ -92,7 +92,7 @@ void DriveCombo::ReadDrives() {
   std::vector<std::u16string> letters;
   for (const fs::DriveRoot& r : fs::Drives().Roots()) {
     std::u16string root = LetterRoot(r.name);
-    if (!root.empty()) letters.push_back({Lower(root[0]), u':'});
+    if (!root.empty()) letters.push_back({AsciiLower(root[0]), u':'});
   }
   std::sort(letters.begin(), letters.end());
   letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
@@ -104,7 +104,7 @@ void DriveCombo::ReadDrives() {
   int pick = -1;
   for (int i = 0; i < Count(); ++i) {
     if (before && items_[i][0] == before) pick = i;
-    if (pick < 0 && !current.empty() && items_[i][0] == Lower(current[0])) pick = i;
+    if (pick < 0 && !current.empty() && items_[i][0] == AsciiLower(current[0])) pick = i;
   }
   if (pick < 0 && Count() > 0) pick = 0;
   if (pick < 0) return;
@@ -118,7 +118,7 @@ void DriveCombo::ReadDrives() {
 
 bool DriveCombo::SetDrive(char16_t letter) {
   for (int i = 0; i < Count(); ++i)
-    if (items_[i][0] == Lower(letter)) return Choose(i, true);
+    if (items_[i][0] == AsciiLower(letter)) return Choose(i, true);
   return false;
 }
 
@@ -159,7 +159,7 @@ FolderList::~FolderList() {
   if (files_) files_->folders_ = nullptr;
 }
 
-char16_t FolderList::Drive() const { return root_.empty() ? 0 : Lower(root_[0]); }
+char16_t FolderList::Drive() const { return root_.empty() ? 0 : AsciiLower(root_[0]); }
 
 int FolderList::SetDirectory(std::u16string_view path) { return Open(path, true); }
 

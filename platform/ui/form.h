@@ -80,6 +80,10 @@ class Form : public Container {
   void CenterOnDesktop();
   WindowState State() const { return state_; }
   void Minimize();
+  // The program's own restore of its minimised window (a timer's) while
+  // another program is in front leaves the keyboard there: a window view
+  // shows the window at its normal size without activating it and marks
+  // it as wanting attention. The person's restore activates it.
   void Restore();
   void Maximize();
   bool KeyPreview() const { return keyPreview_; }

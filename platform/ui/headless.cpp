@@ -90,6 +90,7 @@ void HeadlessBackend::AdvanceMs(int ms) {
 }
 
 bool HeadlessBackend::RunFileDialog(FileDialog& dialog) {
+  fileDialogs_.push_back({dialog.InitialDir(), dialog.Title()});
   std::u16string name;
   if (!fileNames_.empty()) {
     name = std::move(fileNames_.front());

@@ -36,6 +36,11 @@ class HeadlessBackend : public Backend {
   void OnModal(std::u16string className, std::function<void(Form&)> fn);
   // The next file dialog returns this name; an empty name cancels it.
   void QueueFileName(std::u16string name) { fileNames_.push_back(std::move(name)); }
+  // The folder (InitialDir) and caption of each file dialog run so far.
+  struct FileDialogShown {
+    std::u16string folder, title;
+  };
+  const std::vector<FileDialogShown>& FileDialogs() const { return fileDialogs_; }
   // The next colour dialog chooses this colour, or is cancelled. Without
   // an answer queued here or in the script it is cancelled.
   void QueueColor(Color c) { colors_.push_back(c); }
@@ -57,6 +62,7 @@ class HeadlessBackend : public Backend {
   std::deque<Answer> answers_;
   std::map<std::u16string, std::function<void(Form&)>> modal_;
   std::deque<std::u16string> fileNames_;
+  std::vector<FileDialogShown> fileDialogs_;
   std::deque<std::optional<Color>> colors_;
   std::vector<PopupShown> popups_;
   Rect workArea_{0, 0, 1920, 1040};

@@ -1,7 +1,7 @@
 // What a form, a control or a menu item shows, as one JSON line of the
 // transcript (the script's `state` action). The line is read from the
 // model, which every view mirrors, so the headless and the Qt view give the
-// same line for the same state. Keys and kinds: docs/architecture.md.
+// same line for the same state. Keys and kinds: platform/ui/README.md.
 #pragma once
 #include <string>
 #include <string_view>

@@ -75,6 +75,7 @@
 #include "platform/ui/menu.h"
 #include "platform/ui/resize_kit.h"
 #include "platform/ui/script.h"
+#include "platform/ui_qt/background_show.h"
 #include "platform/ui_qt/system_dialogs.h"
 #include "platform/ui_qt/views/control_view.h"
 
@@ -381,7 +382,12 @@ class QtBackend : public ui::Backend {
   // window it maps again, which is not the person returning. Kept a few
   // seconds only, so a later return of the person's counts.
   void OwnRestore() {
-    if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start();
+    if (QGuiApplication::applicationState() != Qt::ApplicationActive) ownRestore_->start(kOwnRestoreMs);
+  }
+  // Such a window came back without the focus: a focus from moments after
+  // is the person's (one a window manager gives it anyway comes at once).
+  void OwnRestoreShown() {
+    if (ownRestore_->isActive()) ownRestore_->start(kShownRestoreMs);
   }
   // The person brought the minimised window back (its task-bar entry): on
   // Windows that activates it. The focus an X window manager gives the
@@ -703,7 +709,7 @@ class QtBackend : public ui::Backend {
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
   bool stepPending_ = false, wasInactive_ = false;
-  static constexpr int kOwnRestoreMs = 3000, kHeldReturnMs = 50;
+  static constexpr int kOwnRestoreMs = 3000, kShownRestoreMs = 500, kHeldReturnMs = 50;
   std::unique_ptr<QTimer> ownRestore_;
   // A return of the person's by the focus, by a restore: its other half,
   // if it comes within moments, is no second return.
@@ -807,9 +813,11 @@ void FormView::Sync(ui::Aspect aspect) {
       AskedFor(Qt::WindowMaximized);
       showMaximized();
     } else if (form.State() == ui::WindowState::kNormal && (minimized || (windowState() & Qt::WindowMaximized))) {
-      if (minimized && !minimisedNow) backend.OwnRestore();
+      const bool own = minimized && !minimisedNow;
+      if (own) backend.OwnRestore();
       AskedFor(Qt::WindowNoState);
-      showNormal();
+      if (own && AnotherProgramInFront()) RestoreWithoutFocus(*this, [this] { backend.OwnRestoreShown(); });
+      else showNormal();
     }
   }
   syncing = false;

@@ -1,4 +1,4 @@
-#include "runtime/arrival_lists.h"
+#include "runtime/records/arrival_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,12 @@
-#include "runtime/book_loan_state.h"
+#include "runtime/records/book_loan_state.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "runtime/record_address.h"
+#include "runtime/records/record_address.h"
 #include "testkit/bytes.h"
+#include "testkit/durable_watch.h"
 #include "testkit/temp_drive.h"
 
 namespace runtime {
@@ -127,6 +128,20 @@ TEST(BookLoanStateWrite, NewBlocksWholeOthersKeptInPlace) {
   EXPECT_EQ(writer.Write(6, s), 0);
   ASSERT_EQ(ReadBookLoanState(6, read), 0);
   EXPECT_EQ(read.borrowerId, 8);
+}
+
+// One state told written is on the disk: in a new block (its name too) and
+// in one that is there.
+TEST(BookLoanStateWrite, OneStateIsDurableWhenItReturns) {
+  testkit::TempDrive drive;
+  drive.WriteBytes(u"D:\\BXGYO\\KASIKIROKU41\\keep", "");
+  testkit::DurableWatch watch;
+  BookLoanState s;
+  s.loanFlag = 1;
+  ASSERT_EQ(WriteBookLoanState(1000, s), 0);
+  EXPECT_EQ(watch.Unsynced(), std::vector<std::string>{});
+  ASSERT_EQ(WriteBookLoanState(999, s), 0);
+  EXPECT_EQ(watch.Unsynced(), std::vector<std::string>{});
 }
 
 TEST(BookLoanStateWrite, FailuresByCode) {

@@ -1,4 +1,4 @@
-#include "runtime/borrower_record.h"
+#include "runtime/records/borrower_record.h"
 
 #include <gtest/gtest.h>
 

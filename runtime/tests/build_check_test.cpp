@@ -1,4 +1,4 @@
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 
 #include <gtest/gtest.h>
 

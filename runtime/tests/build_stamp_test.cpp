@@ -1,4 +1,4 @@
-#include "runtime/build_stamp.h"
+#include "runtime/web/build_stamp.h"
 
 #include <gtest/gtest.h>
 

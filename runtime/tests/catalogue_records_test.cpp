@@ -1,4 +1,4 @@
-#include "runtime/catalogue_records.h"
+#include "runtime/records/catalogue_records.h"
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -17,8 +17,8 @@
 #include "platform/fs/host_file.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/record_state.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/tagged_fields.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

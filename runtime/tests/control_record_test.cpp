@@ -1,4 +1,4 @@
-#include "runtime/control_record.h"
+#include "runtime/records/control_record.h"
 
 #include <gtest/gtest.h>
 

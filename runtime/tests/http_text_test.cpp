@@ -1,4 +1,4 @@
-#include "runtime/http_text.h"
+#include "runtime/web/http_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,11 @@
-#include "runtime/index_tree.h"
+#include "runtime/index/index_tree.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
 
+#include "platform/fs/files.h"
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/c_number.h"
@@ -245,6 +247,28 @@ TEST(IndexTreeLookUp, LinesAcrossPiecesAndMarkedBuckets) {
   EXPECT_EQ(hits[0].key, key);
   EXPECT_EQ(LookUpIndex(u"本x", hits), -1);
   EXPECT_TRUE(hits.empty());
+}
+
+// A file past any bucket's length under a bucket's name is no bucket: the
+// look-up finds nothing there and reads none of it, by either way.
+TEST(IndexTreeLookUp, AFilePastABucketsLengthIsNoBucket) {
+  testkit::TempDrive drive;
+  const std::u16string key = u"本棚";
+  drive.WriteBytes(BucketPath(key), "");
+  {
+    std::ofstream big(drive.Host(BucketPath(key)), std::ios::binary);
+    big << "1," << text::ToCp932(key) << ",1\r\n";
+    big.seekp(fs::kIndexBucketLimit);
+    big << "\r\n";
+  }
+  for (const std::u16string& asked : {key, key + u"\r"}) {  // in pieces; decoded whole
+    std::vector<IndexHit> hits;
+    EXPECT_EQ(LookUpIndex(asked, hits), -1) << text::ToUtf8(asked);
+    EXPECT_TRUE(hits.empty());
+  }
+  std::string bytes = "kept";
+  EXPECT_EQ(ReadIndexBucket(BucketPath(key), bytes), fs::kTooLarge);
+  EXPECT_TRUE(bytes.empty());
 }
 
 // Several keys at once give what each gives alone: keys sharing a bucket

@@ -6,15 +6,15 @@
 
 #include "platform/text/unicode.h"
 #include "platform/text/width.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/key_text.h"
-#include "runtime/search_key.h"
-#include "runtime/word_finder.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/key_text.h"
+#include "runtime/index/search_key.h"
+#include "runtime/index/word_finder.h"
 
 namespace runtime {
 namespace {
 
-std::string Utf8(std::u16string_view s) { return text::ToUtf8(s); }
+using text::ToUtf8;
 
 TEST(NormaliseKeyText, FullWidthThenDigitsAndLettersBack) {
   struct Case {
@@ -34,7 +34,7 @@ TEST(NormaliseKeyText, FullWidthThenDigitsAndLettersBack) {
       {u"", u""},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.text));
+    SCOPED_TRACE(ToUtf8(c.text));
     EXPECT_EQ(NormaliseKeyText(c.text), c.normalised);
   }
 }
@@ -72,7 +72,7 @@ TEST(CompoundEntries, EachItemWithPartsIsOneCommaEntry) {
       {u"", {}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.line));
+    SCOPED_TRACE(ToUtf8(c.line));
     EXPECT_EQ(CompoundEntries(c.line), c.entries);
   }
 }
@@ -93,7 +93,7 @@ TEST(WordFinder, ReportsEveryWordThatOccurs) {
       {{u"abc"}, u"", {}},
   };
   for (const Case& c : kCases) {
-    SCOPED_TRACE(Utf8(c.text));
+    SCOPED_TRACE(ToUtf8(c.text));
     std::vector<int> found;
     WordFinder(c.words).Find(c.text, found);
     EXPECT_EQ(found, c.found);
@@ -135,7 +135,7 @@ TEST(WordFinder, IndexedRulesEqualThePlainWalk) {
     indexed.IndexWordLists();
     for (int n = 0; n < 8; ++n) {
       const std::u16string t = word(0, 14);
-      SCOPED_TRACE(Utf8(t));
+      SCOPED_TRACE(ToUtf8(t));
       EXPECT_EQ(indexed.AddKanaWordKeys(t), plain.AddKanaWordKeys(t));
       EXPECT_EQ(indexed.Keys().Lines(), plain.Keys().Lines());
       EXPECT_EQ(indexed.MaskDropWords(t), plain.MaskDropWords(t));
@@ -169,7 +169,7 @@ TEST(WordFinder, MaskedPlacesEqualThePlainWalkOnLongTexts) {
     indexed.IndexWordLists();
     for (int n = 0; n < 6; ++n) {
       const std::u16string t = word(10, 40);
-      SCOPED_TRACE(Utf8(t));
+      SCOPED_TRACE(ToUtf8(t));
       EXPECT_EQ(indexed.AddKanaWordKeys(t), plain.AddKanaWordKeys(t));
       EXPECT_EQ(indexed.Keys().Lines(), plain.Keys().Lines());
       EXPECT_EQ(indexed.MaskDropWords(t), plain.MaskDropWords(t));
@@ -200,7 +200,7 @@ TEST(WordFinder, AnyTrieDepthFindsTheSame) {
     const WordFinder shallow(words, depth);
     for (int n = 0; n < 6; ++n) {
       const std::u16string t = word(0, 30);
-      SCOPED_TRACE(Utf8(t) + " depth " + std::to_string(depth));
+      SCOPED_TRACE(ToUtf8(t) + " depth " + std::to_string(depth));
       std::vector<int> a, b;
       full.Find(t, a);
       shallow.Find(t, b);

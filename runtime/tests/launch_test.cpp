@@ -1,4 +1,4 @@
-#include "runtime/launch.h"
+#include "runtime/frame/launch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/loan_statistics.h"
+#include "runtime/records/loan_statistics.h"
 
 #include <gtest/gtest.h>
 

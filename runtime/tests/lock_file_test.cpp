@@ -1,4 +1,4 @@
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 
 #include <sched.h>
 #include <signal.h>
@@ -13,7 +13,12 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/result.h"
+#include <cerrno>
+
+#include "platform/fs/durability.h"
+#include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
+#include "runtime/files/result.h"
 #include "runtime/tests/services_fixture.h"
 
 namespace runtime {
@@ -174,12 +179,38 @@ TEST_F(LockTest, ReadOnlyTerminalTakesAndReleasesNothing) {
   EXPECT_EQ(Lock(), "1\r\n");
 }
 
+// A lock file the drive refuses is no lock of another terminal's: told at
+// once as the drive's refusal, with its reason, and nothing is run.
 TEST_F(LockTest, LockThatCannotBeWrittenIsNotHeld) {
-  ASSERT_EQ(fs::RemoveTree(kLockFolder), 0);
-  Program p(u"bx41system");
-  const int sleeps = clock_->Sleeps();
-  EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockTimedOut);
-  EXPECT_EQ(clock_->Sleeps(), sleeps);
+  struct Case {
+    const char* name;
+    int err;  // 0: the lock folder missing
+    std::u16string reason;
+  };
+  const Case kCases[] = {
+      {"no lock folder", 0, u"見つかりません"},
+      {"full", ENOSPC, u"空き容量がありません"},
+      {"write-protected", EROFS, u"書き込み禁止です"},
+      {"no permission", EACCES, u"書き込む権限がありません"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    if (c.err == 0) ASSERT_EQ(fs::RemoveTree(kLockFolder), 0);
+    else ASSERT_EQ(fs::CreateDirectories(kLockFolder), 0);
+    fs::host::SetLinkFault(c.err);
+    fs::SetRefusalFault(c.err);
+    Program p(u"bx41system");
+    p.services.values.ExclusiveMode = 1;
+    const int sleeps = clock_->Sleeps();
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockCannotWrite);
+    EXPECT_EQ(clock_->Sleeps(), sleeps);
+    EXPECT_EQ(LockRefusalText(), c.reason);
+    bool ran = false;
+    EXPECT_EQ(RunLocked(p.services, u"bxsysenv", 1, [&] { ran = true; return 0; }), kLockNotWritable);
+    EXPECT_FALSE(ran);
+    fs::host::SetLinkFault(0);
+    fs::SetRefusalFault(0);
+  }
 }
 
 TEST_F(LockTest, Thresholds) {
@@ -299,6 +330,49 @@ TEST_F(LockTest, TwoProcessesNeverHoldTheLockTogether) {
       EXPECT_EQ(left, std::vector<std::u16string>{u"race_H.txt"});
     }
   }
+}
+
+// A terminal on a slow share whose flushes outlast a take's guard, a
+// second on a fast one: the first keeps its guard until the lock names it,
+// so of the two finding the same empty lock only one takes it, and each
+// holder finds the lock its own all the while it holds it.
+TEST_F(LockTest, TakesOnASlowDriveNeverHoldTheLockTogether) {
+  proc::SetClock(std::make_shared<InstantClock>());
+  ASSERT_EQ(fs::WriteFile(LockFilePath(u"slow"), ""), fs::kOk);
+  SetLockGuardExpiryMs(100);
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int32_t owner = 1; owner <= 2; ++owner) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      char go;
+      (void)!::read(start[0], &go, 1);
+      if (owner == 1) fs::host::SetSyncDelay(300);
+      else ::usleep(400 * 1000);  // once the slow one holds the guard
+      ProgramServices program(ServiceProfileOf(u"bx41siryou"));
+      program.values.LockWaitSeconds = 30;
+      while (LockExclusive(program, u"slow", owner, kLockAcquire) != kLockHeld) {
+      }
+      ::usleep(700 * 1000);
+      std::string bytes;
+      const bool own = fs::ReadFile(LockFilePath(u"slow"), bytes) == fs::kOk &&
+                       bytes == std::to_string(owner) + "\r\n";
+      (void)LockExclusive(program, u"slow", owner, kLockRelease);
+      ::_exit(own ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  SetLockGuardExpiryMs(0);
+  EXPECT_TRUE(fs::List(kLockFolder, u"*").empty());
 }
 
 // Sets a host file's last write time `age` back from now.

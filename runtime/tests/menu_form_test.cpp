@@ -1,5 +1,5 @@
 // The main form base every program derives from, on the headless view.
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 
 #include <gtest/gtest.h>
 

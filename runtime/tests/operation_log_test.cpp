@@ -1,4 +1,4 @@
-#include "runtime/operation_log.h"
+#include "runtime/services/operation_log.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
-#include "runtime/print_output.h"
-#include "runtime/print_start.h"
+#include "runtime/prints/print_output.h"
+#include "runtime/prints/print_start.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/program_profile.h"
+#include "runtime/services/program_profile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/launch.h"
-#include "runtime/program_entry.h"
-#include "runtime/service_profiles.h"
+#include "runtime/frame/launch.h"
+#include "runtime/frame/program_entry.h"
+#include "runtime/services/service_profiles.h"
 
 namespace runtime {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/program_skeleton.h"
+#include "runtime/frame/program_skeleton.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include "platform/fs/drive_map.h"
 #include "platform/proc/clock.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
-#include "runtime/settings_readers.h"
-#include "runtime/start_menu_registry.h"
+#include "runtime/web/build_check.h"
+#include "runtime/services/settings_readers.h"
+#include "runtime/services/start_menu_registry.h"
 #include "testkit/temp_drive.h"
 
 namespace runtime {

@@ -1,9 +1,9 @@
-#include "runtime/record_state.h"
+#include "runtime/records/record_state.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/fs/files.h"
-#include "runtime/record_address.h"
+#include "runtime/records/record_address.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

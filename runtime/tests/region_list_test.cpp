@@ -1,4 +1,4 @@
-#include "runtime/region_list.h"
+#include "runtime/records/region_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/resize_tables.h"
+#include "runtime/frame/resize_tables.h"
 
 #include <gtest/gtest.h>
 

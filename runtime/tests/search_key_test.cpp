@@ -1,4 +1,4 @@
-#include "runtime/search_key.h"
+#include "runtime/index/search_key.h"
 
 #include <gtest/gtest.h>
 

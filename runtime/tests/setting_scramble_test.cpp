@@ -1,4 +1,4 @@
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/settings_readers.h"
+#include "runtime/services/settings_readers.h"
 
 #include <string>
 #include <vector>

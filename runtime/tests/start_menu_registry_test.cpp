@@ -1,11 +1,11 @@
-#include "runtime/start_menu_registry.h"
+#include "runtime/services/start_menu_registry.h"
 
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "runtime/lock_file.h"
-#include "runtime/result.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
 #include "runtime/tests/services_fixture.h"
 #include "testkit/bytes.h"
 

@@ -10,9 +10,9 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/operation_log.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/services/operation_log.h"
+#include "runtime/files/tagged_fields.h"
 #include "testkit/temp_drive.h"
 
 namespace runtime {

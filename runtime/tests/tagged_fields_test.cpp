@@ -1,4 +1,4 @@
-#include "runtime/tagged_fields.h"
+#include "runtime/files/tagged_fields.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/window_state.h"
+#include "runtime/frame/window_state.h"
 
 #include <gtest/gtest.h>
 

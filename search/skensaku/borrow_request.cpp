@@ -19,7 +19,7 @@ bool ThreeDigits(std::u16string_view s) {
   return true;
 }
 
-std::u16string Two(int v) { return text::ZeroPad(((v % 100) + 100) % 100, 2); }
+std::u16string LastTwoDigits(int v) { return text::ZeroPad(((v % 100) + 100) % 100, 2); }
 
 // The inbox folder on the FTP server, each level made when missing (a
 // folder already there is refused, which is no error).
@@ -154,7 +154,8 @@ std::vector<std::u16string> BorrowRequestLines(std::u16string_view ownName, std:
 }
 
 std::u16string MessageStamp(const text::DateTime& t) {
-  return Two(t.year) + Two(t.month) + Two(t.day) + Two(t.hour) + Two(t.minute) + Two(t.second);
+  return LastTwoDigits(t.year) + LastTwoDigits(t.month) + LastTwoDigits(t.day) + LastTwoDigits(t.hour) +
+         LastTwoDigits(t.minute) + LastTwoDigits(t.second);
 }
 
 std::u16string BorrowRequestName(std::u16string_view ownSchoolNumber, std::u16string_view stamp) {

@@ -6,11 +6,11 @@
 #include "platform/shell/open.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/launch.h"
-#include "runtime/print_start.h"
-#include "runtime/record_state.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/launch.h"
+#include "runtime/prints/print_start.h"
+#include "runtime/records/record_state.h"
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/main_form.h"
@@ -523,6 +523,7 @@ void TSyousaiDialog::ShowByRegistrationNumber() {
 
 void TSyousaiDialog::LbangouresetClick() {
   ClearRecordDetail();
+  Lkeyword.SetCaption(u"");
   Etourokubangou.SetText(u"");
   Etourokubangou.SetFocus();
 }
@@ -707,6 +708,8 @@ void TMainForm::N2Click() {
   auto& detail = static_cast<TSyousaiDialog&>(*App().FindForm(u"TSyousaiDialog"));
   detail.ClearRecordDetail();
   detail.Texts().Clear();
+  // The mode's key is the number typed in it: the last search's key goes.
+  detail.Lkeyword.SetCaption(u"");
   detail.SetTag(1);
   detail.ShowModal();
 }

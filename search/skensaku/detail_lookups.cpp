@@ -6,7 +6,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/unicode.h"
-#include "runtime/borrower_record.h"
+#include "runtime/records/borrower_record.h"
 #include "settings/files/password_scramble.h"
 #include "settings/files/user_files.h"
 #include "platform/text/search.h"

@@ -8,12 +8,12 @@
 
 #include "platform/text/date_time.h"
 #include "platform/text/string_list.h"
-#include "runtime/print_output.h"
+#include "runtime/prints/print_output.h"
 #include "search/skensaku/record_detail.h"
 
 namespace search::skensaku {
 
-// The outputs shared with the other programs' lists (runtime/print_output.h).
+// The outputs shared with the other programs' lists (runtime/prints/print_output.h).
 using runtime::kNoPrintDataMessage;
 using runtime::kNotOpenedSuffix;
 using runtime::kNotSavedSuffix;

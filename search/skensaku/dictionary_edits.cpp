@@ -3,11 +3,11 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
-#include "runtime/file_rewrite.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/lock_file.h"
-#include "runtime/result.h"
-#include "runtime/search_key.h"
+#include "runtime/files/file_rewrite.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
+#include "runtime/index/search_key.h"
 
 namespace search::skensaku {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 
 namespace search::skensaku {
 

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "platform/text/width.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_address.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_address.h"
 #include "search/skensaku/search_keys.h"
 #include "platform/text/search.h"
 

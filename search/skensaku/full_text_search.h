@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/search_key.h"
+#include "runtime/index/search_key.h"
 #include "search/skensaku/index_search.h"
 
 namespace search::skensaku {

@@ -12,7 +12,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/window_state.h"
+#include "runtime/frame/window_state.h"
 #include "search/skensaku/record_detail.h"
 
 namespace search::skensaku {

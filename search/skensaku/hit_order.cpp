@@ -6,8 +6,8 @@
 #include "platform/text/compare.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_state.h"
 
 namespace search::skensaku {
 

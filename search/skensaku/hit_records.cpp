@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "runtime/record_address.h"
-#include "runtime/record_state.h"
+#include "runtime/records/record_address.h"
+#include "runtime/records/record_state.h"
 
 namespace search::skensaku {
 namespace {

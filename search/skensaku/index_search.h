@@ -1,5 +1,5 @@
 // The index search over the keys of the key list: one bucket of the index
-// tree per key (runtime/index_tree.h), 1000 div n per key found, the sums
+// tree per key (runtime/index/index_tree.h), 1000 div n per key found, the sums
 // capped, the publication filters, the MaxHits cut in number order and each
 // hit's title from its state and holdings record. Knows no window: the
 // hit lists LBzn, LBper and LBtitle are plain lists.

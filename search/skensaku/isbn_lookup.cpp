@@ -4,8 +4,8 @@
 
 #include "platform/net/net_result.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/http_text.h"
+#include "runtime/web/build_check.h"
+#include "runtime/web/http_text.h"
 
 namespace search::skensaku {
 

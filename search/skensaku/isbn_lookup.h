@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 
 namespace search::skensaku {
 

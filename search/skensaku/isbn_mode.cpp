@@ -4,6 +4,7 @@
 #include "search/skensaku/main_form.h"
 
 #include "search/skensaku/web_detail.h"
+#include "settings/files/sharing_problem.h"
 
 namespace search::skensaku {
 
@@ -57,9 +58,18 @@ void TMainForm::ISBN1Click() {
   if (!sharing_->started) {
     bool schoolListMissing = false;
     {
+      // The panel says what it waits for before the wait (each session to
+      // the server is bounded by a few seconds).
       ui::BusyCursor busy(App());
+      const std::u16string note = LisbnNote.Caption();
+      LisbnNote.SetCaption(settings::kReachingSharingServer);
+      Pisbn.SetVisible(true);
+      // The whole window: a panel's own repaint may miss a caption just set.
+      Notify(ui::Aspect::kRepaint);
       schoolListMissing = StartSharing(*sharing_);
+      LisbnNote.SetCaption(note);
     }
+    if (const std::u16string failure = SharingFailureText(*sharing_); !failure.empty()) App().ShowMessage(failure);
     if (schoolListMissing) App().ShowMessage(kNoSchoolListMessage);
     if (TSyousaiDialog* detail = DetailOf(App())) detail->ShowSharingLists();
   }

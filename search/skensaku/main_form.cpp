@@ -4,9 +4,9 @@
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/control_record.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/record_state.h"
+#include "runtime/records/control_record.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/records/record_state.h"
 #include "search/skensaku/search_dictionaries.h"
 #include "platform/text/search.h"
 
@@ -234,8 +234,14 @@ void TMainForm::BuildSettingsPanel() {
     auto label = std::make_unique<ui::Label>(parent, std::u16string(p.name));
     label->SetCaption(p.caption);
     label->SetLinkLook(true);
-    label->SetBounds(190, py[p.mode], 165, 18);
-    py[p.mode] += 22;
+    // A caption wider than the 165 pixels beside the boxes takes two lines.
+    const bool twoLines = p.caption.size() > 13;
+    if (twoLines) {
+      label->SetAutoSize(false);
+      label->SetWordWrap(true);
+    }
+    label->SetBounds(190, py[p.mode], 165, twoLines ? 36 : 18);
+    py[p.mode] += twoLines ? 40 : 22;
     const Preset* preset = &p;
     label->OnClick = [this, preset] { PresetClick(*preset); };
     presetLabels_.push_back(std::move(label));

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "platform/fs/files.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/launch.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/launch.h"
 #include "search/skensaku/main_form.h"
 #include "search/skensaku/synonym_tree.h"
 #include "platform/text/search.h"

@@ -18,7 +18,7 @@ std::u16string DigitsOrEmpty(std::u16string key, size_t length) {
 }
 
 // Units from..to, counted from 1.
-std::u16string Units(std::u16string_view s, int from, int to) { return text::Copy(s, from, to - from + 1); }
+std::u16string UnitsFromTo(std::u16string_view s, int from, int to) { return text::Copy(s, from, to - from + 1); }
 
 struct KeyFile {
   HoldingKeyType type;
@@ -48,15 +48,15 @@ std::u16string IsbnCoreKey(std::u16string_view isbn) {
   const size_t n = isbn.size();
   std::u16string core;
   if (n == 17 && isbn[3] == u'-') {
-    core = Units(isbn, 7, 15);
+    core = UnitsFromTo(isbn, 7, 15);
   } else if (n == 14 && isbn[3] == u'-') {
-    core = Units(isbn, 6, 13);
+    core = UnitsFromTo(isbn, 6, 13);
   } else if (n == 13 && isbn[1] == u'-') {
-    core = Units(isbn, 3, 11);
+    core = UnitsFromTo(isbn, 3, 11);
   } else if (n == 13) {
-    core = Units(isbn, 5, 12);
+    core = UnitsFromTo(isbn, 5, 12);
   } else if (n == 10) {
-    core = Units(isbn, 2, 9);
+    core = UnitsFromTo(isbn, 2, 9);
   }
   if (core.size() == 9) {
     if (size_t dash = core.find(u'-'); dash != std::u16string::npos) core.erase(dash, 1);
@@ -75,13 +75,13 @@ std::u16string HoldingsFilePath(HoldingKeyType type, std::u16string_view key, ch
   switch (type) {
     case HoldingKeyType::kBookId:
       if (key.size() != 10) return {};
-      folder = Units(key, 9, 10), sub = Units(key, 7, 8), file = u"00" + Units(key, 6, 6);
+      folder = UnitsFromTo(key, 9, 10), sub = UnitsFromTo(key, 7, 8), file = u"00" + UnitsFromTo(key, 6, 6);
       break;
     case HoldingKeyType::kIsbnCore:
     case HoldingKeyType::kNationalBibliography:
       if (key.size() != 8) return {};
-      folder = Units(key, 7, 8), sub = Units(key, 5, 6);
-      file = (type == HoldingKeyType::kIsbnCore ? u"0" : u"000") + Units(key, 4, 4);
+      folder = UnitsFromTo(key, 7, 8), sub = UnitsFromTo(key, 5, 6);
+      file = (type == HoldingKeyType::kIsbnCore ? u"0" : u"000") + UnitsFromTo(key, 4, 4);
       break;
   }
   if (!text::AllDigits(folder + sub + file)) return {};

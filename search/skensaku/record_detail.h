@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/book_loan_state.h"
+#include "runtime/records/book_loan_state.h"
 
 namespace search::skensaku {
 

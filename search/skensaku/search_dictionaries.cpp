@@ -5,7 +5,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/compare.h"
-#include "runtime/key_dictionaries.h"
+#include "runtime/index/key_dictionaries.h"
 
 namespace search::skensaku {
 namespace {

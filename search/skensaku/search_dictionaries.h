@@ -1,6 +1,6 @@
 // The search program's own loaders of its word dictionaries (variant pairs,
 // kana words, compound entries) and the start-up load of all five in their
-// order. The file layouts are the shared ones (runtime/key_dictionaries.h).
+// order. The file layouts are the shared ones (runtime/index/key_dictionaries.h).
 #pragma once
 #include "search/skensaku/search_keys.h"
 

@@ -1,7 +1,7 @@
 #include "search/skensaku/search_keys.h"
 
 #include "platform/text/comma_text.h"
-#include "runtime/key_text.h"
+#include "runtime/index/key_text.h"
 #include "search/skensaku/synonyms.h"
 
 namespace search::skensaku {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/search_key.h"
+#include "runtime/index/search_key.h"
 #include "search/skensaku/search_state.h"
 
 namespace search::skensaku {

@@ -5,9 +5,9 @@
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
-#include "runtime/file_rewrite.h"
-#include "runtime/lock_file.h"
-#include "runtime/result.h"
+#include "runtime/files/file_rewrite.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
 #include "platform/text/search.h"
 
 namespace search::skensaku {

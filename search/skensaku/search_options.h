@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "search/skensaku/option_controls.h"
 #include "search/skensaku/search_state.h"
 

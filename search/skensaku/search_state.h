@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/text/string_list.h"
-#include "runtime/control_record.h"
+#include "runtime/records/control_record.h"
 
 namespace search::skensaku {
 

@@ -3,11 +3,12 @@
 #include "platform/fs/files.h"
 #include "platform/net/ftp.h"
 #include "platform/net/net_result.h"
+#include "settings/files/sharing_problem.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/region_list.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/records/region_list.h"
+#include "runtime/files/setting_scramble.h"
 
 namespace search::skensaku {
 
@@ -112,7 +113,11 @@ void FillRegions(const text::StringList& lines, SharingState& state) {
 int FetchRegionAndServerLists(SharingState& state) {
   fs::CreateDirectories(kSharingTempFolder);
   net::FtpSession session;
+  state.serverFailure = net::kOk;
+  state.serverReply.clear();
   if (int rc = settings::ConnectSharingServer(state.connection, session); rc != net::kOk) {
+    state.serverFailure = rc;
+    state.serverReply = session.ServerReply();
     return ConnectCode(rc);
   }
   const bool regionsCame = Download(session, state.connection, u"env/tiiki.txt", kRegionListTemp);
@@ -140,7 +145,11 @@ int LoadSharingSchoolListFromDrive(SharingState& state) {
 int LoadSharingSchoolListFromFtp(SharingState& state) {
   fs::CreateDirectories(kSharingTempFolder);
   net::FtpSession session;
+  state.serverFailure = net::kOk;
+  state.serverReply.clear();
   if (int rc = settings::ConnectSharingServer(state.connection, session); rc != net::kOk) {
+    state.serverFailure = rc;
+    state.serverReply = session.ServerReply();
     return ConnectCode(rc);
   }
   const bool came = Download(session, state.connection, u"env/user.txt", kSchoolListTemp);
@@ -163,12 +172,18 @@ bool StartSharing(SharingState& state) {
   if (state.ftp) {
     if (state.connection.ftpServer.empty()) return false;
     FetchRegionAndServerLists(state);
-    LoadSharingSchoolListFromFtp(state);
+    if (state.serverFailure == net::kOk) LoadSharingSchoolListFromFtp(state);
     return false;
   }
   if (state.drive.empty()) return false;
   SelectRegionOnDrive(state);
   return LoadSharingSchoolListFromDrive(state) == -1;
+}
+
+std::u16string SharingFailureText(const SharingState& state) {
+  if (state.serverFailure == net::kOk) return {};
+  return std::u16string(kSharingServerDown) + u"\n" +
+         settings::SharingServerProblem(state.serverFailure, state.serverReply);
 }
 
 int32_t RegionFilterOf(std::u16string_view choiceText) {

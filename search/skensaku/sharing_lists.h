@@ -63,6 +63,10 @@ struct SharingState {
   int32_t ServerCount = 0;  // lines of the server list
   std::array<SchoolEntry, kSchoolRows> schools{};
   bool started = false;
+  // Why the FTP server could not be used at the last fetch (a net:: code,
+  // net::kOk when it could) and its own words of the refusal.
+  int serverFailure = 0;
+  std::u16string serverReply;
 };
 
 // ReadSharingSettings: 0, or -1 when the file is missing or unreadable
@@ -92,11 +96,19 @@ int SelectRegionOnDrive(SharingState& state);
 
 // The sharing start-up, once: the settings, then the lists of the mode.
 // True when the shared drive's school list is missing (the caller shows
-// kNoSchoolListMessage).
+// kNoSchoolListMessage). An FTP server that could not be reached for the
+// first list is not tried again for the second (each try is bounded by
+// the FTP options); serverFailure says why.
 bool StartSharing(SharingState& state);
 
 // The region filter of the choice's text: its first field when it splits
 // into more than one, else 0 (all regions).
 int32_t RegionFilterOf(std::u16string_view choiceText);
+
+// What the search says when the start-up could not reach the FTP server
+// (serverFailure set): kSharingServerDown, a line break and the reason;
+// empty when it could.
+inline constexpr std::u16string_view kSharingServerDown = u"共有サーバーに接続できませんでした。";
+std::u16string SharingFailureText(const SharingState& state);
 
 }  // namespace search::skensaku

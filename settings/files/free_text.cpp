@@ -1,6 +1,6 @@
 #include "settings/files/free_text.h"
 
-#include "runtime/tagged_fields.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace settings {
 

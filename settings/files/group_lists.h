@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/text/string_list.h"
-#include "runtime/region_list.h"
+#include "runtime/records/region_list.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace settings {

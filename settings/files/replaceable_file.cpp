@@ -1,6 +1,6 @@
 #include "settings/files/replaceable_file.h"
 
-#include "runtime/file_rewrite.h"
+#include "runtime/files/file_rewrite.h"
 
 namespace settings {
 

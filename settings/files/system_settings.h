@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 
 namespace settings {
 

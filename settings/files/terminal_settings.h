@@ -9,7 +9,8 @@
 #include <string_view>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
+#include "runtime/files/result.h"
 #include "settings/files/backup_set.h"
 
 namespace settings {
@@ -31,7 +32,7 @@ inline constexpr std::u16string_view kTerminalInitBySchoolMessage =
 inline constexpr std::u16string_view kCounterLockMessage =
     u"排他抑制により、ファイルを更新できませんでした！";
 
-inline constexpr int kTerminalLockNotObtained = -999;
+inline constexpr int kTerminalLockNotObtained = runtime::kLockNotObtained;
 inline constexpr int kTerminalUnreadable = -1;
 
 // bxtanmatu.txt, keys 1..9 in order.

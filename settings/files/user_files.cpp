@@ -6,9 +6,9 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/file_rewrite.h"
-#include "runtime/lock_file.h"
-#include "runtime/result.h"
+#include "runtime/files/file_rewrite.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
 #include "settings/files/free_text.h"
 #include "settings/files/password_scramble.h"
 

@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
+#include "runtime/files/result.h"
 
 namespace settings {
 
@@ -30,7 +31,7 @@ inline constexpr std::array<std::u16string_view, 4> kUserLevelNames = {u"無効"
 inline constexpr std::array<std::u16string_view, 4> kMenuLevelNames = {u"なし", u"生徒", u"職員",
                                                                        u"管理者"};
 
-inline constexpr int kLoginLockNotObtained = -999;
+inline constexpr int kLoginLockNotObtained = runtime::kLockNotObtained;
 inline constexpr int kLoginWriteFailed = -2;
 inline constexpr int kPasswordRefused = -4;  // a character outside U+0021..U+007E
 

@@ -8,7 +8,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/files/replaceable_file.h"
 
 namespace settings {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/shell/open.h"
-#include "runtime/build_check.h"
-#include "runtime/form_resize.h"
-#include "runtime/resize_tables.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/form_resize.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace settings::ninsyou {
 namespace {
@@ -13,6 +13,11 @@ namespace {
 constexpr int kReturnKey = 13;
 constexpr std::array<int, 5> kUserColumns = {124, 114, 53, 52, 37};
 constexpr std::array<int, 5> kMenuColumns = {37, 177, 51, 87, 32};
+// The grids keep their design widths (the rescaling's constants), which
+// leave the mark column at their right edge; the column headings sit under
+// the two-line note of the menus.
+constexpr int kUserGridWidth = 367, kMenuGridWidth = 376;
+constexpr int kHeadingTop = 62, kGridTop = 80, kPickerTop = 412, kButtonTop = 434;
 constexpr std::array<std::u16string_view, 4> kUserPickerCaptions = {u"0=無効", u"1=生徒　", u"2=職員", u"3=管理者"};
 constexpr std::array<std::u16string_view, 4> kMenuPickerCaptions = {u"0=なし", u"1=生徒", u"2=職員", u"3=管理者"};
 constexpr std::u16string_view kLocalManual = u"\\BX41\\マニュアル\\BibriumV41・認証設定.pdf";
@@ -46,21 +51,25 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
   SetPosition(ui::FormPosition::kScreenCenter);
 
   AddHeading(8, 8, u"◆ユーザーの設定◆");
-  AddHeading(8, 52, u"ユーザー名：");
-  AddHeading(132, 52, u"パスワード：");
-  AddHeading(246, 52, u"設定値：");
-  AddHeading(299, 52, u"権限：");
+  AddHeading(8, kHeadingTop, u"ユーザー名：");
+  AddHeading(132, kHeadingTop, u"パスワード：");
+  AddHeading(246, kHeadingTop, u"設定値：");
+  AddHeading(299, kHeadingTop, u"権限：");
   AddHeading(160, 8, u"パスワードは20桁以内");
   AddHeading(8, 28, u"追加変更はセルをゆっくり２回クリックして直接入力します。");
   AddHeading(456, 8, u"◆認証の設定◆");
-  AddHeading(456, 52, u"番号：");
-  AddHeading(493, 52, u"メニュー名：");
-  AddHeading(670, 52, u"設定値：");
-  AddHeading(721, 52, u"状態：");
-  AddHeading(456, 28, u"設定した認証レベルより上位のユーザーが全て認証されます。（１を設定すると２・３も認証される）");
+  AddHeading(456, kHeadingTop, u"番号：");
+  AddHeading(493, kHeadingTop, u"メニュー名：");
+  AddHeading(670, kHeadingTop, u"設定値：");
+  AddHeading(721, kHeadingTop, u"状態：");
+  // Wider than the window's right half: two lines above the column headings.
+  AddHeading(456, 26, u"設定した認証レベルより上位のユーザーが全て認証されます。（１を設定すると２・３も認証される）");
+  headings_.back()->SetAutoSize(false);
+  headings_.back()->SetWordWrap(true);
+  headings_.back()->SetBounds(456, 26, 428, 36);
 
   SetUpGrid(SGuser, kUserColumns);
-  SGuser.SetBounds(8, 70, 367, 324);
+  SGuser.SetBounds(8, kGridTop, kUserGridWidth, 324);
   SGuser.SetEditing(true);
   SGuser.SetHint(u"ユーザーの追加や修正は、ここをゆっくり２回クリックして、セルに直接入力して下さい。");
   SGuser.OnKeyDown = [this](int& key) { SGuserKeyDown(key); };
@@ -69,7 +78,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
   SGuser.OnCellStyle = [this](int col, int row) { return UserCellStyle(SGuser.Cell(kMarkCol, row), col, row); };
 
   SetUpGrid(SGninsyou, kMenuColumns);
-  SGninsyou.SetBounds(456, 70, 376, 324);
+  SGninsyou.SetBounds(456, kGridTop, kMenuGridWidth, 324);
   SGninsyou.OnClick = [this] { SGninsyouClick(); };
   SGninsyou.OnCellStyle = [this](int col, int row) {
     return MenuCellStyle(SGninsyou.Cell(kMarkCol, row), col, row);
@@ -78,17 +87,17 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
   for (int i = 0; i < 4; ++i) {
     ui::Label& l = Luser[size_t(i)];
     l.SetCaption(kUserPickerCaptions[size_t(i)]);
-    l.SetBounds(8 + 64 * i, 402, 60, 18);
+    l.SetBounds(8 + 64 * i, kPickerTop, 60, 18);
     l.SetHint(u"ここをクリックした後、グリッドのユーザーをクリックしても、種類を変更することができます。");
     l.OnClick = [this, i] { LuserClick(i); };
     ui::Label& m = Lnin[size_t(i)];
     m.SetCaption(kMenuPickerCaptions[size_t(i)]);
-    m.SetBounds(456 + 64 * i, 402, 60, 18);
+    m.SetBounds(456 + 64 * i, kPickerTop, 60, 18);
     m.SetHint(u"ここをクリックした後、グリッドのメニュー項目をクリックすることでも、認証対象を変更することができます。");
     m.OnClick = [this, i] { LninClick(i); };
   }
   Lumcan.SetCaption(u"中　　止");
-  Lumcan.SetBounds(264, 402, 60, 18);
+  Lumcan.SetBounds(264, kPickerTop, 60, 18);
   Lumcan.SetHint(u"権限設定モードを終了します。");
   Lumcan.OnClick = [this] { LumcanClick(); };
   ShowPickers();
@@ -98,24 +107,25 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
     std::u16string_view caption, hint;
     int left, top;
     void (TMainForm::*click)();
+    int width = 120;  // short where the next button of the row begins
   };
   const ButtonRow buttons[] = {
-      {&BdelU, u"削除", u"選択したユーザーを削除します。画面表示を消した後で|＜ユーザーの更新＞をクリックして下さい。|0", 8, 430,
-       &TMainForm::BdelUClick},
-      {&BhenkouU, u"設定値変更", u"クリックするたびに、選択したユーザーの種類が変更されます。", 100, 430,
+      {&BdelU, u"削除", u"選択したユーザーを削除します。画面表示を消した後で|＜ユーザーの更新＞をクリックして下さい。|0", 8, kButtonTop,
+       &TMainForm::BdelUClick, 84},
+      {&BhenkouU, u"設定値変更", u"クリックするたびに、選択したユーザーの種類が変更されます。", 100, kButtonTop,
        &TMainForm::BhenkouUClick},
-      {&BBsaveU, u"ユーザーの更新", u"変更したユーザー情報を保存します。", 240, 430, &TMainForm::BBsaveUClick},
-      {&Bhenkou, u"設定値変更", u"クリックするたびに、選択したメニューの認証対象が変更されます。", 456, 430,
-       &TMainForm::BhenkouClick},
-      {&Bhenkouall, u"すべて変更", u"クリックするたびに、全てのメニューの認証対象を、一斉に変更します。", 560, 430,
+      {&BBsaveU, u"ユーザーの更新", u"変更したユーザー情報を保存します。", 240, kButtonTop, &TMainForm::BBsaveUClick},
+      {&Bhenkou, u"設定値変更", u"クリックするたびに、選択したメニューの認証対象が変更されます。", 456, kButtonTop,
+       &TMainForm::BhenkouClick, 96},
+      {&Bhenkouall, u"すべて変更", u"クリックするたびに、全てのメニューの認証対象を、一斉に変更します。", 560, kButtonTop,
        &TMainForm::BhenkouallClick},
-      {&BBsaveN, u"認証の更新", u"変更した認証設定を、保存します。", 700, 430, &TMainForm::BBsaveNClick},
+      {&BBsaveN, u"認証の更新", u"変更した認証設定を、保存します。", 700, kButtonTop, &TMainForm::BBsaveNClick},
       {&BBclose, u"閉じる", u"", 760, 500, nullptr},
   };
   for (const ButtonRow& b : buttons) {
     b.button->SetCaption(b.caption);
     b.button->SetHint(std::u16string(b.hint));
-    b.button->SetBounds(b.left, b.top, 120, 28);
+    b.button->SetBounds(b.left, b.top, b.width, 28);
     if (b.click) b.button->OnClick = [this, click = b.click] { (this->*click)(); };
   }
   BBclose.OnClick = [this] { Close(); };
@@ -139,9 +149,9 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
   if (ui::Control* manual = FindControl(u"Bwebman")) manual->OnClick = [this] { BwebmanClick(); };
   ShowHelp(false);
 
-  Image1.SetBounds(840, 70, 40, 324);
-  Image2.SetBounds(380, 70, 36, 324);
-  Image3.SetBounds(836, 400, 40, 60);
+  Image1.SetBounds(840, kGridTop, 40, 324);
+  Image2.SetBounds(380, kGridTop, 36, 324);
+  Image3.SetBounds(836, kPickerTop - 2, 40, 60);
   for (ui::Image* image : {&Image1, &Image2, &Image3}) image->SetVisible(false);
   Image2.OnGesture = [this](int id, bool& handled) { GestureSpace(SGuser, id, handled); };
   Image3.OnGesture = [this](int id, bool& handled) { GestureSpace(SGninsyou, id, handled); };

@@ -12,7 +12,7 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 #include "settings/files/user_files.h"
 #include "settings/ninsyou/access_edit.h"
 

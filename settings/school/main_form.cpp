@@ -2,8 +2,8 @@
 
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/launch.h"
+#include "runtime/web/build_check.h"
+#include "runtime/frame/launch.h"
 #include "settings/files/code_tables.h"
 #include "settings/files/password_scramble.h"
 #include "settings/files/reach.h"

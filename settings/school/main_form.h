@@ -9,7 +9,7 @@
 #include "platform/ui/application.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 #include "settings/files/school_settings.h"
 #include "settings/school/school_edit.h"
 #include "settings/school/webkanri_dialog.h"

@@ -9,6 +9,8 @@
 #include "settings/files/password_scramble.h"
 #include "settings/files/system_settings.h"
 #include "settings/files/terminal_settings.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
 
 namespace settings::school {
 
@@ -149,6 +151,10 @@ std::u16string Failure(int rc, std::u16string_view file) {
     case kSchoolLockNotObtained: return std::u16string(kLockedMessage) + u"\n" + std::u16string(file);
     case kMasterIncomplete: return std::u16string(kMasterIncompleteMessage);
     case kPasswordRefused: return std::u16string(kPasswordRefusedMessage);
+    // The drive refuses the lock file: the save failed, and the drive's
+    // reason says why (no other terminal holds anything).
+    case runtime::kLockNotWritable:
+      return std::u16string(kWriteFailedMessage) + u"\n" + std::u16string(file) + u"\n" + runtime::LockRefusalText();
     default: return std::u16string(kWriteFailedMessage) + u"\n" + std::u16string(file);
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/school_settings.h"
 #include "settings/files/user_files.h"
 

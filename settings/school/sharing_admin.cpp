@@ -2,6 +2,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/net/ftp.h"
+#include "settings/files/sharing_problem.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace settings::school {
@@ -15,13 +16,13 @@ FtpTestResult RunFtpTest(const FtpTestInput& in) {
   const std::u16string& password = in.typedPassword.empty() ? in.storedPassword : in.typedPassword;
   const std::u16string remote = in.subDomain.empty() ? u"test.txt" : in.subDomain + u"/test.txt";
   net::FtpSession session;
-  if (session.Connect(in.server, in.user, password, SharingFtpOptions()) != net::kOk)
-    return {false, kFtpTestNoSession};
+  if (const int rc = session.Connect(in.server, in.user, password, SharingFtpOptions()); rc != net::kOk)
+    return {false, std::u16string(kFtpTestFailed) + SharingServerProblem(rc, session.ServerReply())};
   (void)fs::CreateDirectories(u"C:\\BX41TMP");
   const int got = session.Get(remote, kFtpTestFile);
   session.Close();
-  if (got != net::kOk || !fs::FileExists(kFtpTestFile)) return {false, kFtpTestNoFile};
-  return {true, kFtpTestPassed};
+  if (got != net::kOk || !fs::FileExists(kFtpTestFile)) return {false, std::u16string(kFtpTestNoFile)};
+  return {true, std::u16string(kFtpTestPassed)};
 }
 
 }  // namespace settings::school

@@ -13,7 +13,8 @@ inline constexpr std::u16string_view kSharedTestFailed =
 inline constexpr std::u16string_view kFtpTestPassed =
     u"通信に成功しました。もし設定を変更した場合は、画面下の＜ローカルにWEB運用設定を保存＞をクリックして設定を保存後、"
     u"このメニューを再起動して下さい。再起動した段階で、変更した設定が有効になります。";
-inline constexpr std::u16string_view kFtpTestNoSession = u"通信に失敗しました！(FtpSession)";
+// Followed by why the session could not be opened (SharingServerProblem).
+inline constexpr std::u16string_view kFtpTestFailed = u"通信に失敗しました！";
 inline constexpr std::u16string_view kFtpTestNoFile = u"通信に失敗しました！(file read err)";
 inline constexpr std::u16string_view kFtpTestFile = u"C:\\BX41TMP\\test.txt";
 
@@ -29,7 +30,7 @@ struct FtpTestInput {
 };
 struct FtpTestResult {
   bool passed = false;
-  std::u16string_view message;
+  std::u16string message;
 };
 FtpTestResult RunFtpTest(const FtpTestInput& input);
 

@@ -3,7 +3,7 @@
 #include "platform/fs/files.h"
 #include "platform/net/ftp.h"
 #include "platform/net/net_result.h"
-#include "runtime/region_list.h"
+#include "runtime/records/region_list.h"
 #include "settings/files/replaceable_file.h"
 
 namespace settings::school {

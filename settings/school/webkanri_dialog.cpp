@@ -1,6 +1,7 @@
 #include "settings/school/webkanri_dialog.h"
 
 #include <cctype>
+#include <functional>
 #include <initializer_list>
 #include <tuple>
 #include <utility>
@@ -8,10 +9,34 @@
 #include "settings/school/main_form.h"
 #include "settings/school/sharing_admin.h"
 #include "settings/school/sharing_folders.h"
+#include "settings/files/sharing_problem.h"
 
 namespace settings::school {
 
 namespace {
+
+// While the dialog waits on the sharing server: the hourglass, and the
+// progress label says what it waits for, painted before the wait.
+class ReachingServer {
+ public:
+  // `paint` draws the whole dialog, so the label's new caption is drawn.
+  ReachingServer(ui::Label& label, ui::Application& app, const std::function<void()>& paint)
+      : label_(label), busy_(app) {
+    label_.SetCaption(kReachingSharingServer);
+    label_.SetVisible(true);
+    paint();
+  }
+  ~ReachingServer() {
+    label_.SetVisible(false);
+    label_.SetCaption(u"");
+  }
+  ReachingServer(const ReachingServer&) = delete;
+  ReachingServer& operator=(const ReachingServer&) = delete;
+
+ private:
+  ui::Label& label_;
+  ui::BusyCursor busy_;
+};
 
 constexpr std::u16string_view kDriveDesignText = u"共有データドライブ名を指定して下さい。";
 
@@ -406,7 +431,10 @@ void TWebkanriDialog::FormActivate() {
   EftpSDadrs.SetText(s.subFolder);
 
   serverSchools_ = serverRegions_ = {};
-  LoadServerLists();
+  {
+    ReachingServer reaching(Lmakedir, App(), [this] { Notify(ui::Aspect::kRepaint); });
+    LoadServerLists();
+  }
   settingsEdited_ = serverUserEdited_ = serverTiikiEdited_ = localUserEdited_ = localTiikiEdited_ = false;
   pendingUserFile_ = pendingTiikiFile_ = false;
 }
@@ -485,8 +513,12 @@ void TWebkanriDialog::BtestKyouyuuClick() {
 }
 
 void TWebkanriDialog::BtestFtpClick() {
-  const FtpTestResult r = RunFtpTest(
-      {EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword, EftpSDadrs.Text()});
+  FtpTestResult r;
+  {
+    ReachingServer reaching(Lmakedir, App(), [this] { Notify(ui::Aspect::kRepaint); });
+    r = RunFtpTest(
+        {EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword, EftpSDadrs.Text()});
+  }
   App().ShowMessage(r.message);
   if (!r.passed) return;
   BmakeDirSV.SetVisible(true);

@@ -6,7 +6,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/region_list.h"
+#include "runtime/records/region_list.h"
 #include "settings/school/sharing_transfers.h"
 #include "settings/school/webkanri_dialog.h"
 
@@ -175,7 +175,16 @@ int TWebkanriDialog::ReloadServerRegions() {
 
 void TWebkanriDialog::LoadServerLists() {
   if (read_.server.ftp ? read_.server.ftpServer.empty() : LdataDRV.Caption().empty()) return;
-  MarkServerSchools(ReloadServerSchools());
+  const int schools = ReloadServerSchools();
+  MarkServerSchools(schools);
+  // An FTP server that could not be reached for the first list is not
+  // tried again for the second: each try is bounded, but the opening
+  // would wait out the bound twice for the same answer.
+  if (read_.server.ftp && (schools == kFetchNoConnection || schools == kFetchNoSession)) {
+    NoteServerList(serverRegions_, GroupListKind::kRegions, schools);
+    MarkServerRegions(schools);
+    return;
+  }
   MarkServerRegions(ReloadServerRegions());
 }
 

@@ -9,7 +9,7 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
+#include "runtime/frame/menu_form.h"
 #include "settings/files/system_settings.h"
 #include "settings/system/system_edit.h"
 

@@ -6,10 +6,11 @@
 #include "platform/net/net_result.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
-#include "runtime/build_check.h"
-#include "runtime/http_text.h"
-#include "runtime/lock_file.h"
-#include "runtime/settings_readers.h"
+#include "runtime/web/build_check.h"
+#include "runtime/web/http_text.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
+#include "runtime/services/settings_readers.h"
 #include "settings/files/school_settings.h"
 
 namespace settings::system {
@@ -134,10 +135,14 @@ int32_t BoundedLockWait(std::u16string_view waitText) {
 SaveOutcome SaveSystemEdits(runtime::ProgramServices& program, const SystemSettings& settings,
                             std::u16string_view failureEvent) {
   const int rc = SaveSystemSettings(program, settings);
-  if (rc == 0) return {0, kSystemSavedMessage};
+  if (rc == 0) return {0, std::u16string(kSystemSavedMessage)};
   program.log.WriteLog({7, std::u16string(failureEvent), u"703", u"システム設定ファイル保存失敗",
                         text::IntToText(rc)});
-  return {rc, rc == -1 ? kSystemLockMessage : kSaveFailedMessage};
+  // A drive that refuses the lock file is a failed save, told with the
+  // drive's reason, not another terminal's lock.
+  if (rc == runtime::kLockNotWritable)
+    return {rc, std::u16string(kSaveFailedMessage) + u"\n" + runtime::LockRefusalText()};
+  return {rc, std::u16string(rc == -1 ? kSystemLockMessage : kSaveFailedMessage)};
 }
 
 int ReleaseAllLocks(runtime::ProgramServices& program) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "platform/text/string_list.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/system_settings.h"
 
 namespace settings::system {
@@ -96,7 +96,8 @@ int32_t BoundedLockWait(std::u16string_view waitText);
 
 struct SaveOutcome {
   int rc = 0;                     // 0 written, -1 lock not obtained, other negatives failed
-  std::u16string_view message;    // what the form shows
+  std::u16string message;         // what the form shows; a drive that
+                                  // refuses the lock file adds its reason
 };
 
 // SaveSystemSettings and what its result means to the user; a failure

@@ -9,8 +9,8 @@
 #include "platform/ui/form.h"
 #include "platform/ui/grid.h"
 #include "platform/ui/resize_kit.h"
-#include "runtime/menu_form.h"
-#include "runtime/resize_tables.h"
+#include "runtime/frame/menu_form.h"
+#include "runtime/frame/resize_tables.h"
 #include "settings/tanmatu/menu_page.h"
 #include "settings/tanmatu/terminal_edit.h"
 

@@ -3,7 +3,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
-#include "runtime/file_rewrite.h"
+#include "runtime/files/file_rewrite.h"
 #include "platform/text/search.h"
 
 namespace settings::tanmatu {

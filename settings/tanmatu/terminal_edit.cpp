@@ -6,7 +6,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
-#include "runtime/settings_readers.h"
+#include "runtime/services/settings_readers.h"
 
 namespace settings::tanmatu {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/backup_set.h"
 #include "settings/files/terminal_settings.h"
 #include "settings/tanmatu/menu_page.h"

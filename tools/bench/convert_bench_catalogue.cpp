@@ -39,8 +39,9 @@
 #include "platform/fs/files.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/control_record.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/control_record.h"
+#include "tools/bench/bench_bytes.h"
 
 namespace bench {
 
@@ -50,7 +51,7 @@ namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using text::IntToText;
 
-double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
+double SecondsSince(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 void Put16(std::string& b, size_t at, int v) {
   b[at] = static_cast<char>(v & 0xff);
@@ -59,11 +60,6 @@ void Put16(std::string& b, size_t at, int v) {
 void Put32(std::string& b, size_t at, int32_t v) {
   Put16(b, at, v & 0xffff);
   Put16(b, at + 2, (v >> 16) & 0xffff);
-}
-std::string Le32(int32_t v) {
-  std::string b(4, '\0');
-  Put32(b, 0, v);
-  return b;
 }
 std::string Utf16(std::u16string_view t, size_t size) {
   std::string b(size, '\0');
@@ -161,7 +157,7 @@ struct Source {
   std::vector<int32_t> v4Numbers, v32Numbers;  // what each conversion writes
 };
 
-Source Generate(const stdfs::path& d, int32_t records) {
+Source GenerateCatalogue(const stdfs::path& d, int32_t records) {
   std::mt19937 rng(20240601);
   Source src;
   src.records = records;
@@ -314,7 +310,7 @@ struct Probe {
                 },
                 [] {}, [](std::u16string_view) {}} {}
   void Start() { last = Clock::now(); }
-  void End() { longestGap = std::max(longestGap, Seconds(last)); }
+  void End() { longestGap = std::max(longestGap, SecondsSince(last)); }
 };
 
 // Every written record of the numbers: its head, ",$v" r and ",$$" + CR LF.
@@ -375,7 +371,7 @@ double Floor(const stdfs::path& d, const std::vector<stdfs::path>& sources, int3
     HostWrite(scratch / ("B" + std::to_string(b)), bib, sync);
     HostWrite(scratch / ("L" + std::to_string(b)), holding, sync);
   }
-  const double t = Seconds(start);
+  const double t = SecondsSince(start);
   stdfs::remove_all(scratch);
   return t;
 }
@@ -432,7 +428,7 @@ int Run(int32_t records, bool quiet) {
   map.Add(u"D:", d);
   fs::SetDrives(map);
   if (fs::SetCurrentDirectory(u"D:\\BX41\\Bin") != 0) return 2;
-  const Source src = Generate(d, records);
+  const Source src = GenerateCatalogue(d, records);
   const int32_t blocks = (records - 1) / 1000 + 1;
   bool ok = true;
 
@@ -460,11 +456,11 @@ int Run(int32_t records, bool quiet) {
     for (int32_t i = 0; i < files; ++i) (void)convert::v4::ScanEntryFile(v4->state, v4->state.LBzentoryList[i]);
     convert::v4::DropDuplicateKeys(v4->state);
     v4->state.NewArrivalCount = convert::v4::CountNewArrivals();
-    inspect4 = std::min(inspect4, Seconds(start));
+    inspect4 = std::min(inspect4, SecondsSince(start));
     v4->Start();
     start = Clock::now();
     const convert::StepResult r = convert::v4::ConvertBibliographicData(v4->context);
-    convert4 = std::min(convert4, Seconds(start));
+    convert4 = std::min(convert4, SecondsSince(start));
     v4->End();
     gap4 = std::max(gap4, v4->longestGap);
     ok = ok && !r.failed && v4->state.catalogue.keys == src.v4Keys && RecordsWhole(d, src.v4Numbers) &&
@@ -474,7 +470,7 @@ int Run(int32_t records, bool quiet) {
   v4->Start();
   auto start = Clock::now();
   ok = !convert::v4::ConvertNewArrivals(v4->context, 500).failed && ok;
-  const double arrivals4 = Seconds(start);
+  const double arrivals4 = SecondsSince(start);
   v4->End();
   const double arrivalGap4 = v4->longestGap;
   ok = ok && stdfs::file_size(d / "BXDAT" / "新着41.bxi") == static_cast<uintmax_t>(ArrivalsKept(records)) * 32;
@@ -484,7 +480,7 @@ int Run(int32_t records, bool quiet) {
     std::string buffer;
     for (int32_t f = 0; f * 1000 <= records + 499; ++f)
       (void)convert::DetectV4File(detection.lists, u"\\BXDAT\\ZLDATA\\LSYOSI" + IntToText(f), buffer);
-    return Seconds(t0);
+    return SecondsSince(t0);
   });
 
   // V3.2.
@@ -500,11 +496,11 @@ int Run(int32_t records, bool quiet) {
     (void)convert::v32::ReadV32BaseRecord(v32->state);
     (void)convert::v32::ScanV32SyosiFiles(v32->state);
     v32->state.NewArrivalCount = convert::v32::CountV32NewArrivals();
-    inspect32 = std::min(inspect32, Seconds(start));
+    inspect32 = std::min(inspect32, SecondsSince(start));
     v32->Start();
     start = Clock::now();
     const convert::StepResult r = convert::v32::ConvertBibliographicData(v32->context);
-    convert32 = std::min(convert32, Seconds(start));
+    convert32 = std::min(convert32, SecondsSince(start));
     v32->End();
     gap32 = std::max(gap32, v32->longestGap);
     ok = ok && !r.failed && v32->state.LBznum.Count() == src.v32Items && RecordsWhole(d, src.v32Numbers) &&
@@ -514,7 +510,7 @@ int Run(int32_t records, bool quiet) {
   v32->Start();
   start = Clock::now();
   ok = !convert::v32::ConvertNewArrivals(v32->context, 500).failed && ok;
-  const double arrivals32 = Seconds(start);
+  const double arrivals32 = SecondsSince(start);
   v32->End();
   const double arrivalGap32 = v32->longestGap;
   ok = ok && stdfs::file_size(d / "BXDAT" / "新着41.bxi") == static_cast<uintmax_t>(ArrivalsKept(records)) * 32;

@@ -32,21 +32,17 @@
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
+#include "tools/bench/bench_bytes.h"
+#include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_drive.h"
 
 namespace {
 
 namespace stdfs = std::filesystem;
 
-template <typename F>
-double Seconds(F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  f();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using bench::Le16;
+using bench::Le32;
+using bench::Seconds;
 std::u16string D(int64_t v) { return text::IntToText(v); }
 
 constexpr int kYear = 2019;  // the school year of the histories
@@ -62,7 +58,7 @@ struct School {
 
 std::u16string UserPath(const std::u16string& id) { return u"\\BXGYO\\KASIDASI\\S" + id.substr(4, 2) + u"\\" + id; }
 
-bool Generate(School& s, const stdfs::path& root) {
+bool GenerateV4(School& s, const stdfs::path& root) {
   std::mt19937 rng(41);
   for (std::u16string_view f : {u"\\BXGYO\\KASIDASI", u"\\BXDAT\\ZBDATA", u"\\BXDAT\\BXZFLAG41", u"\\BXGYO\\KASIKIROKU41",
                                 u"\\BXGYO\\KASITOUKEI41", u"\\BXGYO\\KASIKIROKU_A", u"\\BXGYO\\KASIKIROKU_B"})
@@ -180,11 +176,7 @@ int64_t FileReadsOf(const Reader& reader) {
   }
 }
 
-int64_t PeakKb() {
-  rusage u{};
-  ::getrusage(RUSAGE_SELF, &u);
-  return u.ru_maxrss;
-}
+using bench::PeakKb;
 
 void Row(const char* name, double step, double peer) {
   std::printf("%-26s %9.1f ms   peer %9.1f ms   %5.2f x\n", name, step * 1e3, peer * 1e3, peer > 0 ? step / peer : 0.0);
@@ -260,7 +252,7 @@ int RunLendingBench(int argc, char** argv) {
   s.books = s.files * 1000;
   s.users = std::max(6, static_cast<int>(3000 * scale));
   s.lines = std::max(12, static_cast<int>(200000 * scale));
-  if (!Generate(s, root)) {
+  if (!GenerateV4(s, root)) {
     std::fprintf(stderr, "cannot generate the school\n");
     stdfs::remove_all(root);
     return 2;

@@ -26,6 +26,7 @@
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
+#include "tools/bench/bench_bytes.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_drive.h"
 
@@ -37,8 +38,8 @@ using bench::Seconds;
 
 using bench::PeakKb;
 
-std::string Le16(int v) { return {static_cast<char>(v & 0xff), static_cast<char>((v >> 8) & 0xff)}; }
-std::string Le32(int32_t v) { return Le16(v & 0xffff) + Le16((v >> 16) & 0xffff); }
+using bench::Le16;
+using bench::Le32;
 
 constexpr int kSchool = 41;
 constexpr int kSchoolYear = 2019;
@@ -54,7 +55,7 @@ int Put(std::u16string_view path, const std::string& bytes) {
   return fs::WriteFile(path, bytes);
 }
 
-int Generate(const Volume& v, std::vector<std::u16string>& sources) {
+int GenerateStatistics(const Volume& v, std::vector<std::u16string>& sources) {
   std::mt19937 rng(4141);
   auto small = [&](int most) { return static_cast<int>(rng() % static_cast<unsigned>(most + 1)); };
   auto put = [&](std::u16string_view path, const std::string& bytes) {
@@ -129,7 +130,7 @@ int RunStatisticsBench(double scale) {
   stdfs::path root;
   if (!bench::MakeBenchDrive(root)) return 2;
   std::vector<std::u16string> sources;
-  if (Generate(v, sources) != 0) return 2;
+  if (GenerateStatistics(v, sources) != 0) return 2;
   const long before = PeakKb();
 
   convert::RunState state(convert::Source::kV4);

@@ -36,11 +36,11 @@
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
 #include "platform/text/width.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/key_text.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/key_text.h"
 #include "testkit/temp_drive.h"
 
 namespace {
@@ -506,13 +506,15 @@ int main(int argc, char** argv) {
   if (db != nullptr) sqlite3_close(db);
 
   // Deleting 100 numbers in one walk.
-  double deletion = 0;
+  double deletion = 0, deletionCpu = 0;
   if (peers) {
     std::vector<int32_t> numbers;
     for (int i = 0; i < 100; ++i) numbers.push_back(1 + (i * 7919) % records);
     start = Clock::now();
+    const double cpuFrom = CpuSeconds();
     mi::DeleteRegnosFromIndex(numbers, log, {});
     deletion = Seconds(start);
+    deletionCpu = CpuSeconds() - cpuFrom;
   }
 
   rusage usage{};
@@ -549,7 +551,7 @@ int main(int argc, char** argv) {
         "lookups (%zu): ours max %.2f ms, median %.3f ms; FTS5 max %.2f ms, median %.3f ms; slowest ours/FTS5 %.2f\n",
         catalogue.queries_.size(), oursMax * 1e3, Median(ours) * 1e3, theirsMax * 1e3, Median(theirs) * 1e3,
         oursMax / theirsMax);
-    std::printf("deleting 100 numbers: %.3f s\n", deletion);
+    std::printf("deleting 100 numbers: %.3f s, processor time %.3f s\n", deletion, deletionCpu);
   } else {
     std::printf("lookups (%zu): ours max %.2f ms, median %.3f ms\n", catalogue.queries_.size(), oursMax * 1e3,
                 Median(ours) * 1e3);

@@ -40,8 +40,8 @@
 #include "platform/fs/files.h"
 #include "platform/text/string_list.h"
 #include "platform/text/compare.h"
-#include "runtime/program_services.h"
-#include "runtime/service_profiles.h"
+#include "runtime/services/program_services.h"
+#include "runtime/services/service_profiles.h"
 #include "testkit/temp_drive.h"
 
 namespace {

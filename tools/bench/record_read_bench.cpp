@@ -25,7 +25,7 @@
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_records.h"
+#include "runtime/records/catalogue_records.h"
 #include "tools/bench/bench_clock.h"
 #include "tools/bench/bench_drive.h"
 

@@ -9,9 +9,9 @@
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/files/tagged_fields.h"
 
 namespace standin {
 namespace {

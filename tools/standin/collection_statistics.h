@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/record_state.h"
+#include "runtime/records/record_state.h"
 
 namespace standin {
 

@@ -5,11 +5,12 @@
 
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
+#include "platform/proc/spawn.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/transcript.h"
-#include "runtime/launch.h"
-#include "runtime/program_profile.h"
+#include "runtime/frame/launch.h"
+#include "runtime/services/program_profile.h"
 #include "tools/standin/collection_statistics.h"
 #include "platform/text/search.h"
 
@@ -81,9 +82,16 @@ TMainForm::TMainForm(ui::Application& app, std::u16string program, std::u16strin
 void TMainForm::StartMenu(int32_t menuId) {
   std::u16string program = std::u16string(runtime::ProgramOfMenu(menuId)) + u".exe";
   std::u16string line = text::IntToText(menuId);
+  if (waiting_) return;
+  waiting_ = true;
+  for (auto& b : menuButtons) b->SetEnabled(false);
+  proc::SetWaitPump([this] { App().ProcessMessages(); });
   WindowOf window(*this);
   runtime::LaunchProgram({.program = program, .commandLine = line, .mode = proc::LaunchMode::Wait,
                           .window = &window});
+  proc::SetWaitPump(nullptr);
+  for (auto& b : menuButtons) b->SetEnabled(true);
+  waiting_ = false;
 }
 
 void RecordStart(const std::string& transcript, std::u16string_view program, std::u16string_view args) {

@@ -20,8 +20,11 @@ bool IsLauncher(std::u16string_view program);
 class TMainForm : public ui::Form {
  public:
   TMainForm(ui::Application& app, std::u16string program, std::u16string commandLine);
-  // Starts a menu program as a launcher does: by its number, waiting.
+  // Starts a menu program as a launcher does: by its number, waiting. The
+  // window paints while it waits; its buttons are disabled meanwhile, so a
+  // click then is refused rather than held until the menu ends.
   void StartMenu(int32_t menuId);
+  bool Waiting() const { return waiting_; }
 
   ui::Label Lprogram{this, u"Lprogram"};
   ui::Label Largs{this, u"Largs"};
@@ -33,6 +36,7 @@ class TMainForm : public ui::Form {
 
  private:
   std::u16string program_;
+  bool waiting_ = false;
 };
 
 // {"event":"standin","program":..,"args":..} appended to the transcript

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "platform/text/search.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/control_record.h"
-#include "runtime/record_address.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/control_record.h"
+#include "runtime/records/record_address.h"
+#include "runtime/records/record_state.h"
 
 namespace catalogue::siryou::testing {
 namespace {

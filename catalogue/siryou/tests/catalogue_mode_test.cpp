@@ -10,7 +10,7 @@
 namespace catalogue::siryou {
 namespace {
 
-text::StringList Lines(std::initializer_list<std::u16string_view> lines) {
+text::StringList ListOfLines(std::initializer_list<std::u16string_view> lines) {
   text::StringList out;
   for (std::u16string_view l : lines) out.Add(std::u16string(l));
   return out;
@@ -63,7 +63,8 @@ TEST(CatalogueModeFile, LinesAndSummary) {
   m.simpleLayout = true, m.price = 2, m.expenseMatch = 2, m.excludeWithdrawn = true;
   m.unsetAsBook = false, m.unsetAsPurchase = true, m.reextract = false, m.includeUnknown = false;
   EXPECT_EQ(CatalogueModeLines(m).Lines(),
-            Lines({u"0,0", u"1,11,-1", u"2,1,3", u"3,1", u"4,2", u"5,2", u"6,1", u"7,0,1", u"8,0", u"9,0"}).Lines());
+            ListOfLines({u"0,0", u"1,11,-1", u"2,1,3", u"3,1", u"4,2", u"5,2", u"6,1", u"7,0,1", u"8,0", u"9,0"})
+                .Lines());
   int priceMode = -5;
   EXPECT_EQ(DescribeCatalogueMode(m, Lists(), priceMode),
             u"資料種別=図書/AV/；受入種別=購入/2,寄贈；費目抽出=両方で；除籍=除外；再抽出=しない；個別館不明=除外；"
@@ -114,7 +115,7 @@ TEST(CatalogueModeFile, ReadBackCases) {
     EXPECT_EQ(m.acquisitionIndex, c.acquisitionIndex);
   }
   CatalogueMode m;
-  ApplyCatalogueModeLines(Lines({u"7,0,0"}), m);
+  ApplyCatalogueModeLines(ListOfLines({u"7,0,0"}), m);
   EXPECT_FALSE(m.unsetAsBook || m.unsetAsPurchase);
   CatalogueMode one;
   one.materialIndex = 5, one.allMaterials = false;

@@ -13,7 +13,7 @@
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "platform/ui/headless.h"
-#include "runtime/arrival_lists.h"
+#include "runtime/records/arrival_lists.h"
 #include "testkit/bytes.h"
 #include "testkit/form_program.h"
 

@@ -11,7 +11,7 @@
 #include "platform/text/search.h"
 #include "platform/ui/gesture.h"
 #include "platform/ui/headless.h"
-#include "runtime/arrival_lists.h"
+#include "runtime/records/arrival_lists.h"
 #include "testkit/bytes.h"
 #include "testkit/form_program.h"
 

@@ -13,9 +13,9 @@
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/index_tree.h"
-#include "runtime/lock_file.h"
-#include "runtime/service_profiles.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/services/service_profiles.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -47,7 +47,7 @@ std::vector<int32_t> FileNumbers(const testkit::TempDrive& drive) {
   return out;
 }
 
-std::vector<std::u16string> Column(const NewArrivalGrid& grid, size_t col) {
+std::vector<std::u16string> GridColumn(const NewArrivalGrid& grid, size_t col) {
   std::vector<std::u16string> out;
   for (const NewArrivalRow& r : grid)
     if (RowFilled(r)) out.push_back(r[col]);
@@ -319,13 +319,13 @@ TEST_F(NewArrivals, DuplicatesNewestAndSortOrders) {
     const LoadedNewArrivals loaded = LoadNewArrivals();
     NewArrivalGrid grid = Shown(loaded, 0).grid;
     EXPECT_EQ(BlankDuplicates(grid), 2);
-    EXPECT_EQ(Column(grid, 1), (std::vector<std::u16string>{u"002001", u"002002"}));
+    EXPECT_EQ(GridColumn(grid, 1), (std::vector<std::u16string>{u"002001", u"002002"}));
   }
   drive.WriteBytes(kFile, runtime::EncodeNewArrivals({Entry(2004), Entry(2001), Entry(2003)}));
   const LoadedNewArrivals loaded = LoadNewArrivals();
-  EXPECT_EQ(Column(Shown(loaded, 2).grid, 1), (std::vector<std::u16string>{u"002001", u"002003", u"002004"}));
-  EXPECT_EQ(Column(Shown(loaded, 3).grid, 1), (std::vector<std::u16string>{u"002004", u"002003", u"002001"}));
-  EXPECT_EQ(Column(Shown(loaded, 1).grid, 1), (std::vector<std::u16string>{u"002004", u"002003", u"002001"}));
+  EXPECT_EQ(GridColumn(Shown(loaded, 2).grid, 1), (std::vector<std::u16string>{u"002001", u"002003", u"002004"}));
+  EXPECT_EQ(GridColumn(Shown(loaded, 3).grid, 1), (std::vector<std::u16string>{u"002004", u"002003", u"002001"}));
+  EXPECT_EQ(GridColumn(Shown(loaded, 1).grid, 1), (std::vector<std::u16string>{u"002004", u"002003", u"002001"}));
 }
 
 TEST_F(NewArrivals, KeepNewestAndTheFiveThousandRows) {
@@ -345,7 +345,7 @@ TEST_F(NewArrivals, KeepNewestAndTheFiveThousandRows) {
     const LoadedNewArrivals loaded = LoadNewArrivals();
     NewArrivalGrid grid = Shown(loaded, 3).grid;
     EXPECT_EQ(BlankBeyond(grid, 200), 200);
-    const std::vector<std::u16string> kept = Column(grid, 1);
+    const std::vector<std::u16string> kept = GridColumn(grid, 1);
     EXPECT_EQ(kept.front(), u"000260");
     EXPECT_EQ(kept.back(), u"000061");
   }

@@ -291,7 +291,7 @@ TEST_F(SiryouProgramTest, APrintDataFolderThatIsAFileStopsThePrint) {
 }
 
 // The new-arrivals entries of numbers n (values zero) as file bytes.
-std::string Arrivals(std::initializer_list<int32_t> numbers) {
+std::string NewArrivalsBytes(std::initializer_list<int32_t> numbers) {
   std::string b;
   for (int32_t n : numbers) {
     std::string e(32, '\0');
@@ -322,7 +322,7 @@ TEST_F(SiryouProgramTest, NewArrivalsAddedByNumberAndByTheIndexAndSaved) {
        "state TNbookDialog.LBkensakudata", "click TNbookDialog.Lzkenclose", "state TNbookDialog.SGnbook",
        "state TNbookDialog.Lnbooknum", "click TNbookDialog.Bsavenbook", "state TNbookDialog.Lnbooknum",
        "click TNbookDialog.BBclose", "close TSiryouDialog"},
-      [&] { std::ofstream(file, std::ios::binary) << Arrivals({2001, 2002}); },
+      [&] { std::ofstream(file, std::ios::binary) << NewArrivalsBytes({2001, 2002}); },
       [&](const ProgramRun&) { saved.push_back(testkit::HostBytes(file)); });
   using V = std::vector<std::string>;
   const V grids = Lines(r, "SGnbook");
@@ -342,7 +342,7 @@ TEST_F(SiryouProgramTest, NewArrivalsAddedByNumberAndByTheIndexAndSaved) {
   EXPECT_TRUE(r.State("Lnbooknum", {"\"text\":\"5\""}));
   ASSERT_EQ(saved.size(), 2u);
   EXPECT_EQ(saved[0], saved[1]);
-  std::string want = Arrivals({2001, 2002, 310});
+  std::string want = NewArrivalsBytes({2001, 2002, 310});
   want += std::string("\xd3\x07\x00\x00\xe3\x07\xe5\x07\x07\x00\x0c\x00\x03\x00", 14) + std::string(18, '\0');
   want += want.substr(96, 32);
   // 2001 takes its years from its row's texts; 310 the class group of its

@@ -13,11 +13,12 @@
 
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/new_arrivals_dialog.h"
+#include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "catalogue/siryou/tests/web_fixture.h"
 #include "platform/text/codec.h"
-#include "runtime/arrival_lists.h"
-#include "runtime/program_skeleton.h"
+#include "runtime/records/arrival_lists.h"
+#include "runtime/frame/program_skeleton.h"
 #include "testkit/bytes.h"
 #include "platform/ui/headless.h"
 #include "testkit/form_program.h"
@@ -324,6 +325,14 @@ TEST_F(WebForms, ViewerSettingsAndNotices) {
                                                        u"4,北町図書館", u"6,0", u"7,1"}),
                                   Bytes(u"D:\\up\\koukaiinfo.txt")));
 
+  // The copy in the standard file's own place is refused: it would be
+  // written over at once; the standard file stays.
+  p.view->QueueFileName(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt");
+  ASSERT_TRUE(w.Bkoukai.UserClick());
+  EXPECT_TRUE(p.Shown(u"公開設定データファイルは、WEBinfoフォルダー以外の場所に保存して下さい。（WEBinfoフォルダーには既定の情報が保存されます）"));
+  EXPECT_FALSE(p.Shown(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt に保存しました。"));
+  EXPECT_TRUE(testkit::BytesEqual(standard, Bytes(u"D:\\BX41\\WEBinfo\\koukaiinfo.txt")));
+
   // A folder in the copy's place: the save fails, the standard file stays.
   std::filesystem::create_directories(p.drive.Host(u"D:\\up\\bad.txt"));
   w.RBindex30000.SetChecked(true);
@@ -524,6 +533,15 @@ TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
   EXPECT_EQ(back[0], u"番号,登録番号,タイトル,著者,出版者,出版年,分類番号,受入年月日");
   EXPECT_EQ(back[1], u"1,002001,星の地図／上,北村みどり,みなと社,2020.6,489.5,2020/07/04");
   EXPECT_EQ(Bytes(u"D:\\up\\tosyo.txt").substr(0, 2), "\xFF\xFE");
+  // The first web save opens where the program runs, the next ones where
+  // the last went; the program's other saves keep their own start.
+  ASSERT_EQ(p.view->FileDialogs().size(), 1u);
+  EXPECT_EQ(p.view->FileDialogs()[0].folder, u"");
+  EXPECT_EQ(p.view->FileDialogs()[0].title, kWebSaveTitle);
+  f.BfileClick();
+  ASSERT_EQ(p.view->FileDialogs().size(), 2u);
+  EXPECT_EQ(p.view->FileDialogs()[1].folder, u"");
+  EXPECT_EQ(p.view->FileDialogs()[1].title, u"");
 
   // The list the new-arrivals dialog loaded is the one published, not the
   // file as it is now.
@@ -534,6 +552,7 @@ TEST_F(WebForms, NewArrivalsFileOfThePublicPages) {
   ASSERT_TRUE(Item(f, u"N33").UserClick());
   back.LoadFromBytes(Bytes(u"D:\\up\\tosyo.txt"));
   EXPECT_EQ(back.Count(), 61);
+  EXPECT_EQ(p.view->FileDialogs().back().folder, u"D:\\up\\");
   arrivals.LoadAndShow(3);
   p.view->QueueFileName(u"D:\\up\\tosyo.txt");
   ASSERT_TRUE(Item(f, u"N33").UserClick());

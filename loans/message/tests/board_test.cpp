@@ -15,7 +15,7 @@
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "testkit/form_program.h"
 #include "testkit/local_server.h"
 
@@ -504,7 +504,8 @@ TEST_F(Board, AServerThatCannotBeUsedIsToldOnceAndLogged) {
     std::u16string reason;
   };
   const Case cases[] = {
-      {"wrong password", server, u"wrong", u"ユーザーIDまたはパスワードが受け付けられませんでした。"},
+      {"wrong password", server, u"wrong",
+       u"ユーザーIDまたはパスワードが受け付けられませんでした。（サーバーの応答：530 Authentication failed.）"},
       {"no data connection", dataless, u"pw", u"サーバーとのデータ転送ができませんでした。"},
   };
   for (const Case& c : cases) {

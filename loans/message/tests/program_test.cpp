@@ -13,7 +13,7 @@
 #include "loans/message/tests/host_files.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "testkit/child_program.h"
 #include "testkit/local_server.h"
 #include "testkit/program_run.h"

@@ -23,7 +23,7 @@
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "testkit/local_server.h"
 #include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"
@@ -33,7 +33,7 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-std::string Cp932(const std::vector<std::u16string>& lines) {
+std::string Cp932Bytes(const std::vector<std::u16string>& lines) {
   std::string out;
   for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
   return out;
@@ -48,13 +48,13 @@ class QtBoard : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"})
       sfs::create_directories(drive.Host(folder));
-    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932({u"1,2"}));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932Bytes({u"1,2"}));
     const std::u16string secret = runtime::ScrambleSetting(u"pw", 1);
-    HostWrite(ftp / "north/env/user.txt", Cp932({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+    HostWrite(ftp / "north/env/user.txt", Cp932Bytes({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
     HostWrite(ftp / "north/env/TiikiSVlist.txt",
-              Cp932({u"1," + server.HostPort() + u",north,bx41," + secret + u",21"}));
+              Cp932Bytes({u"1," + server.HostPort() + u",north,bx41," + secret + u",21"}));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
-                     Cp932({u"1,1", u"5,1,北地区", u"11," + server.HostPort(), u"12,bx41", u"13," + secret,
+                     Cp932Bytes({u"1,1", u"5,1,北地区", u"11," + server.HostPort(), u"12,bx41", u"13," + secret,
                             u"15,north"}));
     setenv("BX41_OPENER", "true", 1);
     proc::SetClock(clock);
@@ -65,7 +65,7 @@ class QtBoard : public ::testing::Test {
     proc::SetClock(nullptr);
   }
   void Start(const std::u16string& school) {
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Cp932({u"1," + school, u"2,学校"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Cp932Bytes({u"1," + school, u"2,学校"}));
     static const char* const kArgs[] = {"bx41message", "13", "f"};
     proc::SetArguments(3, kArgs);
     app = testkit::MakeQtApplication();

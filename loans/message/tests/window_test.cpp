@@ -5,12 +5,15 @@
 // the X tools are missing or no X server starts here.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -227,6 +230,94 @@ TEST_F(BoardAtARealWindow, ARestoreFromTheTaskBarIsDrawnWhileTheNoticeHoldsThenM
   const std::vector<std::string> states = FormStates(run);
   ASSERT_EQ(states.size(), 1u);
   EXPECT_NE(states[0].find("\"window\":\"minimized\""), std::string::npos) << states[0];
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+// The person types in another program's window while the board waits at
+// its icon; the timer's receive finds a message and brings the board back.
+// The keyboard stays with the other window (a key logger, xev): the text
+// typed after the restore reaches it, not the board's controls, and the
+// board's window comes back below it and asks for attention instead (the
+// window manager's demand-attention state or the urgency hint). The
+// person's own return to the board still gives it the keyboard.
+TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFront) {
+  if (x.Run("command -v xev").empty()) GTEST_SKIP() << "xev (x11-utils) not installed (scripts/install-deps)";
+  const sfs::path arrived = drive.Root() / "arrived", done = drive.Root() / "done";
+  const std::string id = Launch({"waitfor " + arrived.string() + " 120000", "tick TMainForm.Ttimer",
+                                 "state TMainForm", "state TMainForm.CLBitiran", "waitfor " + done.string() + " 120000",
+                                 "close TMainForm"});
+  ASSERT_FALSE(id.empty()) << "the window did not appear on " << x.Name();
+  const bool minimised = Within30s([&] { return x.Iconic(id); });
+  // The other program: a window that logs the keys it receives, over part
+  // of where the board comes back.
+  const sfs::path keys = drive.Root() / "keys.txt";
+  std::string pid = x.Run("sh -c 'xev -name keylogger -geometry 400x300+300+200 -event keyboard >" + keys.string() +
+                          " 2>&1 & echo $!'");
+  pid = pid.substr(0, pid.find('\n'));
+  const std::string other = x.FindWindow("^keylogger$");
+  const auto received = [&](const std::string& keysym) {
+    std::ifstream in(keys);
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return log.find("keysym " + keysym) != std::string::npos;
+  };
+  const auto focused = [&] { return x.Run("xdotool getwindowfocus").find(other) != std::string::npos; };
+  bool before = false, back = false, after = false, stillFocused = false, attention = false, answered = false;
+  std::string focusAfter, hints, state;
+  std::vector<std::string> stacking;
+  if (minimised && !other.empty()) {
+    x.Run("xdotool windowactivate --sync " + other);
+    Within30s(focused);
+    x.Run("xdotool type --delay 20 ab");
+    before = Within30s([&] { return received("0x61, a") && received("0x62, b"); });
+    HostWrite(share / "Message/123/045241108164209M.txt", Utf16File(u"届きました\r\n"));
+    std::ofstream(arrived) << "";
+    back = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
+    // The window manager has handled the map by now; what a person types
+    // next goes where the keyboard is.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    x.Run("xdotool type --delay 20 xyz");
+    after = Within30s([&] { return received("0x78, x") && received("0x79, y") && received("0x7a, z"); });
+    focusAfter = x.Run("xdotool getwindowfocus");
+    stacking = x.Stacking();
+    stillFocused = focused();
+    attention = Within30s([&] {
+      state = x.Run("xprop -id " + id + " _NET_WM_STATE");
+      hints = x.Run("xprop -id " + id + " WM_HINTS");
+      return state.find("_NET_WM_STATE_DEMANDS_ATTENTION") != std::string::npos ||
+             hints.find("urgency hint set") != std::string::npos;
+    });
+    // For a person to look at: the screen as it stands.
+    if (const char* shot = std::getenv("BX41_BOARD_SCREENSHOT")) x.Run("scrot -o '" + std::string(shot) + "'");
+    // The person answers the call (the task bar entry): the board takes the
+    // keyboard, and the receive its return runs finds nothing new and sends
+    // it back to its icon.
+    x.Run("xdotool windowactivate " + id);
+    answered = Within30s([&] { return x.Iconic(id); });
+  }
+  std::ofstream(arrived) << "";
+  std::ofstream(done) << "";
+  testkit::ProgramRun run = drive.Finish(running);
+  if (!pid.empty()) x.Run("kill " + pid);
+
+  ASSERT_TRUE(minimised) << "an empty inbox in quiet mode left the window open";
+  ASSERT_FALSE(other.empty()) << "the key logger's window did not appear";
+  ASSERT_TRUE(before) << "the key logger did not receive the keys typed before the restore";
+  ASSERT_TRUE(back) << "the timer's receive found a message and left the window minimised";
+  EXPECT_TRUE(after) << "the keys typed after the restore did not reach the window in front";
+  EXPECT_TRUE(stillFocused) << "the keyboard went to window " << focusAfter << ", not the key logger " << other;
+  EXPECT_TRUE(attention) << "the board does not ask for attention:\n" << state << hints;
+  // Back below the window the person is using, not over it.
+  const auto board = std::find(stacking.begin(), stacking.end(), id),
+             logger = std::find(stacking.begin(), stacking.end(), other);
+  EXPECT_TRUE(board != stacking.end() && logger != stacking.end() && board < logger)
+      << "the board is not below the key logger: " << x.Run("xprop -root _NET_CLIENT_LIST_STACKING");
+  EXPECT_TRUE(answered) << "the person's return to the board did not reach it";
+  const std::vector<std::string> states = FormStates(run);
+  ASSERT_EQ(states.size(), 1u);
+  EXPECT_NE(states[0].find("\"window\":\"normal\""), std::string::npos) << states[0];
+  EXPECT_TRUE(run.State("CLBitiran", {text::ToUtf8(u"(東小学校から)045241108164209M.txt")}));
+  // Nothing of the typing reached the board.
+  for (const std::string& l : run.transcript) EXPECT_EQ(l.find("xyz"), std::string::npos) << l;
   EXPECT_EQ(run.exitCode, 0);
 }
 

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "loans/messages/message_files.h"
+#include "platform/fs/files.h"
 #include "platform/net/net_result.h"
-#include "runtime/operation_log.h"
+#include "platform/text/unicode.h"
+#include "runtime/services/operation_log.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -172,6 +176,7 @@ class FailingList : public InboxTransport {
     return kInboxFailed;
   }
   int Fetch(std::u16string_view, std::string&) override { return ++asked, kInboxFailed; }
+  int64_t SizeOf(std::u16string_view) override { return ++asked, -1; }
   int Delete(std::u16string_view) override { return ++asked, kInboxFailed; }
   int FetchServerFile(std::u16string_view, std::u16string_view, std::string&) override { return ++asked, kInboxFailed; }
   int MakeFolder() override { return ++asked, kInboxFailed; }
@@ -203,6 +208,100 @@ TEST(ReceiveInto, AListingTheServerCannotGiveIsToldByItsCode) {
     EXPECT_EQ(count.found, 0);
     EXPECT_EQ(inbox.asked, 0);
   }
+}
+
+}  // namespace
+}  // namespace loans
+
+namespace loans {
+namespace {
+
+// Counts the fetches made through it; everything else goes to the inbox.
+class CountingInbox : public InboxTransport {
+ public:
+  explicit CountingInbox(std::unique_ptr<InboxTransport> inner) : inner_(std::move(inner)) {}
+  int Open() override { return inner_->Open(); }
+  void Close() override { inner_->Close(); }
+  int List(std::vector<InboxEntry>& entries) override { return inner_->List(entries); }
+  int Fetch(std::u16string_view name, std::string& bytes) override {
+    fetched.emplace_back(name);
+    return inner_->Fetch(name, bytes);
+  }
+  int64_t SizeOf(std::u16string_view name) override { return inner_->SizeOf(name); }
+  int Delete(std::u16string_view name) override { return inner_->Delete(name); }
+  int FetchServerFile(std::u16string_view p, std::u16string_view t, std::string& b) override {
+    return inner_->FetchServerFile(p, t, b);
+  }
+  int MakeFolder() override { return inner_->MakeFolder(); }
+  int PutNew(std::string_view b, const NameChooser& c, std::u16string& p) override { return inner_->PutNew(b, c, p); }
+  std::u16string Folder() const override { return inner_->Folder(); }
+  int LastError() const override { return inner_->LastError(); }
+  std::vector<std::u16string> fetched;
+
+ private:
+  std::unique_ptr<InboxTransport> inner_;
+};
+
+// A message past the bound of a message file, on the drive and on the
+// server: the first receive tells it (name and size) and leaves it, every
+// later receive skips it without fetching it; the others come in. Nothing
+// is written beside it in the inbox; once it is gone from the inbox the
+// terminal forgets it.
+TEST_F(InboxForms, AnOversizedMessageIsToldOnceAndNeverFetchedAgain) {
+  testkit::LocalFtpServer server(ftpRoot, "bx41", "pw");
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const std::u16string big = u"045241108164209M.txt";
+  const int64_t bigSize = fs::kMessageFileLimit + 1;
+  struct Form {
+    const char* name;
+    std::function<std::unique_ptr<InboxTransport>()> make;
+    sfs::path folder;
+  };
+  const Form forms[] = {
+      {"drive", [] { return DriveInbox(u"S", u"045"); }, share / "Message/045"},
+      {"ftp", [&] { return FtpInbox(Server(server, u"pw"), u"north/Message/045"); }, ftpRoot / "north/Message/045"},
+  };
+  for (const Form& form : forms) {
+    SCOPED_TRACE(form.name);
+    sfs::remove_all(drive.Host(kReceiveBox));
+    ASSERT_TRUE(EnsureBox(kReceiveBox));
+    sfs::create_directories(form.folder);
+    {
+      std::ofstream out(form.folder / "045241108164209M.txt", std::ios::binary);
+      out << std::string(static_cast<size_t>(bigSize), 'x');
+    }
+    for (int round = 0; round < 3; ++round) {
+      SCOPED_TRACE(round);
+      HostWrite(form.folder / ("0452411081643" + std::to_string(10 + round) + "M.txt"), "small");
+      CountingInbox inbox(form.make());
+      ASSERT_EQ(inbox.Open(), 0);
+      const ReceiveCount count = ReceiveInto(inbox, true);
+      inbox.Close();
+      EXPECT_EQ(count.placed, 1);
+      EXPECT_EQ(count.found, 2);
+      const bool first = round == 0;
+      ASSERT_EQ(count.oversized.size(), first ? 1u : 0u);
+      if (first) {
+        EXPECT_EQ(count.oversized[0].name, big);
+        EXPECT_EQ(count.oversized[0].size, bigSize);
+      }
+      EXPECT_EQ(count.skipped, first ? 0 : 1);
+      EXPECT_EQ(std::count(inbox.fetched.begin(), inbox.fetched.end(), big), first ? 1 : 0);
+      EXPECT_TRUE(sfs::exists(form.folder / "045241108164209M.txt"));
+    }
+    // Nothing but the big message stays in the inbox: no mark beside it.
+    EXPECT_EQ(std::distance(sfs::directory_iterator(form.folder), sfs::directory_iterator()), 1);
+    sfs::remove(form.folder / "045241108164209M.txt");
+    CountingInbox after(form.make());
+    ASSERT_EQ(after.Open(), 0);
+    (void)ReceiveInto(after, true);
+    after.Close();
+    EXPECT_FALSE(fs::FileExists(kOversizedListPath)) << "forgotten once gone from the inbox";
+  }
+  const OversizedMessage m{big, bigSize};
+  const std::u16string told = OversizedText(m, u"東小学校");
+  for (std::u16string_view part : {u"東小学校", u"045241108164209M.txt", u"4194305 バイト", u"4MB"})
+    EXPECT_NE(told.find(part), std::u16string::npos) << text::ToUtf8(std::u16string(part));
 }
 
 }  // namespace

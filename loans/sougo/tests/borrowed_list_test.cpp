@@ -13,8 +13,8 @@
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/lock_file.h"
-#include "runtime/result.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/files/result.h"
 
 namespace loans::sougo {
 namespace {

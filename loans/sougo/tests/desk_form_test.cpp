@@ -11,7 +11,7 @@
 #include "loans/sougo/tests/list_fixture.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "testkit/form_program.h"
 #include "testkit/local_server.h"
 

@@ -15,8 +15,8 @@
 #include "platform/fs/files.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_state.h"
 #include "testkit/form_program.h"
 #include "testkit/synthetic_catalogue.h"
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/proc/clock.h"
-#include "runtime/program_services.h"
-#include "runtime/service_profiles.h"
+#include "runtime/services/program_services.h"
+#include "runtime/services/service_profiles.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 

@@ -8,7 +8,12 @@
 #include <filesystem>
 #include <memory>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/proc/clock.h"
+#include "platform/proc/close_request.h"
 #include "platform/proc/command_line.h"
 #include "platform/proc/spawn.h"
 #include "platform/shell/open.h"
@@ -17,8 +22,8 @@
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
-#include "runtime/build_check.h"
-#include "runtime/program_profile.h"
+#include "runtime/web/build_check.h"
+#include "runtime/services/program_profile.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {
@@ -335,6 +340,22 @@ TEST_F(IndexForm, CloseByCaller) {
   TMainForm& g = Start({"bx41mkindex", "28"});
   g.Close();
   EXPECT_TRUE(Logged(u"109,003,スタートメニュー,コール"));
+}
+
+// Closed because the system asks (a log-out): the close records the menu's
+// end, and no call of a start menu that nothing starts.
+TEST_F(IndexForm, ACloseAskedByTheSystemCallsNoStartMenu) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    proc::WatchCloseRequests();
+    ::raise(SIGTERM);
+    TMainForm& f = Start({"bx41mkindex", "28"});
+    f.Close();
+    std::_Exit(Logged(u"104,002") && !Logged(u",003,") ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(IndexForm, TheMenuBarAsTheProgramNamesIt) {

@@ -13,7 +13,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/catalogue_records.h"
+#include "runtime/records/catalogue_records.h"
 #include "testkit/child_program.h"
 #include "testkit/installed_drive.h"
 #include "testkit/program_run.h"

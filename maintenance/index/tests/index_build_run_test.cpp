@@ -6,14 +6,19 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <set>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/fs/host_file.h"
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -319,6 +324,57 @@ TEST_F(IndexRunTest, FailedClearingStopsTheRun) {
   EXPECT_FALSE(Logged(u"28,004,"));
   EXPECT_FALSE(drive_.Exists(kSummaryFile));
   EXPECT_EQ(sink_.busy, (std::vector<bool>{true, false}));
+}
+
+// Two terminals build halves of the catalogue into one tree at once on a
+// drive whose every flush outlasts the guard's stale time: no line is lost.
+TEST_F(IndexRunTest, TwoBuildersOnASlowDriveLoseNoLine) {
+  constexpr int32_t kRecords = 48;
+  for (int32_t n = 1; n <= kRecords; ++n) {
+    ASSERT_EQ(runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1ab,$t1ｱｲｳ,$bC,$$"), 0);
+    ASSERT_EQ(runtime::WriteHoldingRecord(n, u",$v" + text::IntToText(n) + u",$$"), 0);
+  }
+  // A tree of a quarter of it: each builder rewrites the buckets there.
+  ASSERT_EQ(NewRun()->BuildKeywordIndex(1, kRecords / 4, true), 0);
+  runtime::SetIndexGuardStaleMs(150);
+  fs::host::SetSyncDelay(300);
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int child = 0; child < 2; ++child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      proc::SetClock(nullptr);  // real waits between the two
+      char go;
+      (void)!::read(start[0], &go, 1);
+      auto run = NewRun();
+      run->terminal = child + 1;
+      const int32_t from = kRecords / 4 + 1 + child * (3 * kRecords / 8);
+      std::_Exit(run->BuildKeywordIndex(from, from + 3 * kRecords / 8 - 1, true) == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  fs::host::SetSyncDelay(0);
+  runtime::SetIndexGuardStaleMs(0);
+  std::set<std::string> expected;
+  for (int32_t n = 1; n <= kRecords; ++n) expected.insert(std::to_string(n) + ",ab,1");
+  std::set<std::string> got;
+  const std::string bytes = drive_.ReadBytes(u"\\BXIDX\\97\\0\\98");
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find("\r\n", at);
+    got.insert(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  EXPECT_EQ(got, expected);
+  EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "platform/text/compare.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/index_tree.h"
+#include "runtime/index/index_tree.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {

@@ -5,7 +5,7 @@
 #include "maintenance/index/index_dictionaries.h"
 #include "platform/text/compare.h"
 #include "platform/text/unicode.h"
-#include "runtime/key_dictionaries.h"
+#include "runtime/index/key_dictionaries.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {

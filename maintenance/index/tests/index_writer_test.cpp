@@ -14,13 +14,14 @@
 #include <unistd.h>
 
 #include "platform/fs/files.h"
+#include "platform/fs/host_file.h"
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/index_tree.h"
-#include "runtime/result.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/files/result.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
 
@@ -647,6 +648,60 @@ TEST_F(IndexTreeTest, WritersAtOnceLoseNoLine) {
     EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
   }
   EXPECT_EQ(tree(), expected);
+}
+
+// Lines in one bucket after writers that ran at once.
+std::multiset<std::string> LinesOf(const std::string& bytes) {
+  std::multiset<std::string> lines;
+  for (size_t at = 0; at < bytes.size();) {
+    const size_t end = bytes.find("\r\n", at);
+    lines.insert(bytes.substr(at, end - at));
+    at = end + 2;
+  }
+  return lines;
+}
+
+// A slow drive: each flush outlasts the guard's stale time. A flush's
+// renames land while its writer still holds the guard, so the second
+// writer never reads a bucket the first is about to replace.
+TEST_F(IndexTreeTest, FlushesSlowerThanTheGuardsStaleTimeLoseNoLine) {
+  const std::u16string key = u"あい";
+  {
+    IndexWriter writer;  // a bucket there: each writer rewrites it
+    writer.WriteRecordKeys(99, {key});
+    ASSERT_EQ(writer.Flush(), 0);
+  }
+  runtime::SetIndexGuardStaleMs(150);
+  fs::host::SetSyncDelay(400);
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  std::vector<pid_t> children;
+  for (int child = 0; child < 2; ++child) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(start[1]);
+      char go;
+      (void)!::read(start[0], &go, 1);
+      IndexWriter writer;
+      writer.WriteRecordKeys(100 + child, {key});
+      std::_Exit(writer.Flush() == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  ::close(start[0]);
+  ::close(start[1]);
+  for (const pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  fs::host::SetSyncDelay(0);
+  runtime::SetIndexGuardStaleMs(0);
+  EXPECT_EQ(LinesOf(Bucket(runtime::BucketPath(key))),
+            (std::multiset<std::string>{text::ToCp932(runtime::IndexLine(99, key)),
+                                        text::ToCp932(runtime::IndexLine(100, key)),
+                                        text::ToCp932(runtime::IndexLine(101, key))}));
+  EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
 }
 
 }  // namespace

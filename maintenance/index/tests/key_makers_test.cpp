@@ -9,8 +9,8 @@
 #include "platform/text/compare.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/key_text.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/key_text.h"
 #include "testkit/temp_drive.h"
 
 namespace maintenance::index {

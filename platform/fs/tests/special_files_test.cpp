@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -287,6 +288,31 @@ TEST_F(DurableSaves, ABatchReplacesATargetOnlyWithDurableData) {
   EXPECT_EQ(List(u"\\BXGYO", u"*"), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
   EXPECT_EQ(std::distance(stdfs::directory_iterator(drive_.Host(u"\\BXGYO")), stdfs::directory_iterator()), 2)
       << "no temporary left";
+}
+
+// A commit on a slow drive keeps its guard young while the syncs take
+// their time, and renames nothing once the guard is found lost: the old
+// file stays and the batch fails.
+TEST_F(DurableSaves, ACommitKeepsItsGuardThroughSlowSyncs) {
+  drive_.WriteBytes(u"\\BXGYO\\g.txt", "old g");
+  const stdfs::path g = drive_.Host(u"\\BXGYO\\g.txt");
+  host::SetSyncDelay(120);
+  for (const bool lost : {false, true}) {
+    SCOPED_TRACE(lost);
+    std::atomic<int> kept{0};
+    WriteBatch batch;
+    batch.KeepWith([&] { return ++kept, !lost; }, 10);
+    ASSERT_EQ(WriteFile(u"\\BXGYO\\g.txt", lost ? "lost g" : "new g"), kOk);
+    batch.Commit();
+    EXPECT_GE(kept.load(), 3) << "young through the sync";
+    EXPECT_EQ(HostRead(g), "new g");
+    const int after = kept.load();
+    batch.KeepWith({}, 0);
+    EXPECT_EQ(batch.Close(), lost ? kIoError : kOk);
+    EXPECT_EQ(kept.load(), after) << "kept only while it was asked";
+  }
+  host::SetSyncDelay(0);
+  EXPECT_EQ(List(u"\\BXGYO", u"*"), (std::vector<std::u16string>{u"g.txt"}));
 }
 
 // Outside a batch a save flushes its folder after the rename, so the new

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <string>
 
@@ -300,9 +302,32 @@ TEST_F(FtpConnectTest, ConnectFailuresAreTold) {
     FtpSession session;
     EXPECT_EQ(session.Connect(c.host, c.user, c.password, options), c.error);
     EXPECT_FALSE(session.Connected());
+    // A refused login carries the server's own words.
+    if (c.error == net::kLoginFailed) {
+      EXPECT_EQ(session.ServerReply().substr(0, 4), u"530 ");
+    }
     std::vector<FtpEntry> entries;
     EXPECT_EQ(session.List(u"", entries), net::kNotConnected);
   }
+}
+
+// A server that takes the connection and never greets is given up by the
+// reply bound of the default options (a few seconds), not the longer
+// silence a transfer may have; the bound asserted is the fault's, far
+// above the bound itself.
+TEST(FtpSilentServer, TheDefaultOptionsBoundTheGreeting) {
+  testkit::SilentPort silent;
+  const std::string host = "127.0.0.1:" + std::to_string(silent.Port());
+  const net::FtpOptions defaults;
+  EXPECT_LE(defaults.replyTimeoutMs, 5000);
+  EXPECT_LE(defaults.connectTimeoutMs, 5000);
+  FtpSession session;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(session.Connect(std::u16string(host.begin(), host.end()), u"school", u"secret"), net::kTimeOut);
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(ms, 12000) << "held " << ms << " ms";
+  EXPECT_EQ(session.ServerReply(), u"");
 }
 
 // The fixture hands the password to its server by environment; one the

@@ -9,6 +9,7 @@
 
 #include "platform/net/ftp.h"
 #include "platform/net/tests/host_files.h"
+#include "platform/text/unicode.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -101,6 +102,33 @@ TEST_F(VsftpdTest, ACertificateThatIsNotTrustedIsRefusedAndTold) {
   net::FtpOptions systemStore = SuiteOptions(net::FtpTls::kTry);
   systemStore.caFile.clear();
   EXPECT_EQ(Connect(session, systemStore), net::kSecurity);
+}
+
+// A certificate of the trusted authority issued to another name (the
+// server's is for 127.0.0.1, reached here as localhost) is told apart from
+// an authority nobody trusts.
+TEST_F(VsftpdTest, ACertificateForAnotherNameIsToldAsSuch) {
+  Start({});
+  FtpSession session;
+  const std::u16string byName = u"localhost:" + text(std::to_string(server_->Port()).c_str());
+  EXPECT_EQ(session.Connect(byName, text(LocalVsftpd::kUser), text(LocalVsftpd::kPassword),
+                            SuiteOptions(net::FtpTls::kTry)),
+            net::kCertificateName);
+  EXPECT_FALSE(session.Connected());
+}
+
+// A server that takes logins over TLS only, asked in the clear: told as a
+// server that requires TLS with its own words, never as a wrong password;
+// with TLS tried the same server logs in.
+TEST_F(VsftpdTest, AServerThatRequiresTlsIsToldSo) {
+  LocalVsftpd::Options options;
+  options.requireTls = true;
+  Start(options);
+  FtpSession session;
+  EXPECT_EQ(Connect(session, SuiteOptions(net::FtpTls::kOff)), net::kTlsRequired);
+  EXPECT_NE(session.ServerReply().find(u"encryption"), std::u16string::npos) << text::ToUtf8(session.ServerReply());
+  ASSERT_EQ(Connect(session, SuiteOptions(net::FtpTls::kTry)), net::kOk);
+  EXPECT_TRUE(session.Secure());
 }
 
 TEST_F(VsftpdTest, AServerWithoutTlsStaysPlainAndActiveUnderTry) {

@@ -34,6 +34,29 @@ TEST_F(SpawnTest, WaitReturnsTheExitCode) {
   }
 }
 
+// A waiting caller's pump runs while its child runs: here the child can
+// only end once the pump has let it go. Other threads and later starts
+// without a pump wait blocked.
+TEST_F(SpawnTest, AWaitRunsThePumpUntilTheProgramEnds) {
+  const std::string go = Path("go");
+  testing::ReleaseOnExit release(go);
+  int pumped = 0;
+  SetWaitPump([&] {
+    if (++pumped == 3) release.Release();
+  });
+  EXPECT_EQ(3, Spawn(LaunchMode::Wait, u"proc_test_child", text::FromUtf8("await=" + go + " exit=3")));
+  EXPECT_GE(pumped, 3);
+  SetWaitPump(nullptr);
+  const int before = pumped;
+  EXPECT_EQ(0, Spawn(LaunchMode::Wait, u"proc_test_child", u"exit=0"));
+  EXPECT_EQ(before, pumped);
+  // A start that fails runs no pump either.
+  SetWaitPump([&] { ++pumped; });
+  EXPECT_EQ(kCannotStart, Spawn(LaunchMode::Wait, u"no_such_program", u""));
+  EXPECT_EQ(before, pumped);
+  SetWaitPump(nullptr);
+}
+
 TEST_F(SpawnTest, ProgramIsFoundByBareNameInTheProgramFolderOnly) {
   const struct {
     const char16_t* program;

@@ -11,6 +11,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/form.h"
+#include "platform/ui_qt/background_show.h"
 
 namespace ui_qt {
 
@@ -169,7 +170,9 @@ void ControlView::Changed(ui::Control&, ui::Aspect aspect) {
 }
 
 void ControlView::Focus(QWidget* w, Qt::FocusReason reason) {
-  if (QWidget* win = w->window(); !win->isActiveWindow()) win->activateWindow();
+  // A window back on its own while another program is in front waits
+  // for the person to come to it.
+  if (QWidget* win = w->window(); !win->isActiveWindow() && !ShownWithoutFocus(*win)) win->activateWindow();
   w->setFocus(reason);
 }
 

@@ -119,7 +119,13 @@ class CellEditorDelegate : public QStyledItemDelegate {
     // A cell the program colours keeps its colours while current: the
     // selection is a frame around it, not the highlight over it.
     const bool framed = (opt.state & QStyle::State_Selected) && index.data(Qt::ForegroundRole).isValid();
-    if (framed) opt.state &= ~QStyle::State_Selected;
+    if (framed) {
+      opt.state &= ~QStyle::State_Selected;
+      // The table has already filled a selected row with the highlight
+      // (its row panel), under which red text is hard to read: the cell's
+      // own ground goes back first.
+      if (opt.backgroundBrush.style() == Qt::NoBrush) painter->fillRect(opt.rect, opt.palette.brush(QPalette::Base));
+    }
     const QString text = opt.text;
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
@@ -188,6 +194,11 @@ class GridView : public ControlView {
         grid_(static_cast<ui::StringGrid&>(c)), model_(grid_) {
     table_->horizontalHeader()->hide();
     table_->verticalHeader()->hide();
+    // Columns and rows as narrow as the model makes them: the headers' own
+    // minimum (the font's widest glyph and margins, 40 pixels here) would
+    // widen a 38-pixel column and push the last ones out of the design size.
+    table_->horizontalHeader()->setMinimumSectionSize(0);
+    table_->verticalHeader()->setMinimumSectionSize(0);
     table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -355,6 +366,8 @@ class GridView : public ControlView {
     fixed_->setItemDelegate(new CellEditorDelegate(fixed_, [](int) {}));
     fixed_->horizontalHeader()->hide();
     fixed_->verticalHeader()->hide();
+    fixed_->horizontalHeader()->setMinimumSectionSize(0);
+    fixed_->verticalHeader()->setMinimumSectionSize(0);
     fixed_->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fixed_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     fixed_->setFocusPolicy(Qt::NoFocus);

@@ -2,7 +2,7 @@
 // fields a record fills, the loan panel and the number panel.
 #include "search/skensaku/detail_dialog.h"
 
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "search/skensaku/detail_lookups.h"
 #include "search/skensaku/detail_outputs.h"
 #include "search/skensaku/tests/detail_fixture.h"
@@ -212,6 +212,8 @@ TEST_F(HitListAndDetail, TheNumberPanelReadsA64BitNumberModuloAMillion) {
     TSyousaiDialog& d = Detail();
     EXPECT_TRUE(d.Pbangou.Visible());
     EXPECT_TRUE(d.Bsmall.Visible());
+    // The last search's key is not this mode's.
+    EXPECT_EQ(d.Lkeyword.Caption(), u"");
     for (const Case& c : kCases) {
       SCOPED_TRACE(text::ToCp932(c.typed));
       ASSERT_TRUE(d.Etourokubangou.UserSetText(c.typed));
@@ -223,6 +225,12 @@ TEST_F(HitListAndDetail, TheNumberPanelReadsA64BitNumberModuloAMillion) {
       }
     }
     EXPECT_EQ(d.EbookN.Text(), u"風の又三郎");
+    ASSERT_TRUE(d.Lbangoureset.UserClick());
+    EXPECT_EQ(d.Lkeyword.Caption(), u"");
+    EXPECT_EQ(d.EbookN.Text(), u"");
+    ASSERT_TRUE(d.Etourokubangou.UserSetText(u"2346"));
+    ASSERT_TRUE(d.UserKey(&d.Etourokubangou, ui::kKeyEnter, u'\r'));
+    EXPECT_EQ(d.EbookN.Text(), u"風の又三郎");
     ASSERT_TRUE(d.Bsmall.UserClick());
     EXPECT_FALSE(d.Pbangou.Visible());
     EXPECT_EQ(d.Bsmall.Caption(), u"□");
@@ -230,6 +238,7 @@ TEST_F(HitListAndDetail, TheNumberPanelReadsA64BitNumberModuloAMillion) {
     EXPECT_TRUE(d.Pbangou.Visible());
     ASSERT_TRUE(d.BBbangouclose.UserClick());
   });
+  Detail().Lkeyword.SetCaption(u"恐竜");
   ASSERT_TRUE(form.N2->UserClick());
   EXPECT_EQ(Detail().Tag(), 0);
   EXPECT_FALSE(Detail().Pbangou.Visible());

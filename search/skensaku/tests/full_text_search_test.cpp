@@ -7,10 +7,10 @@
 
 #include <filesystem>
 
-#include "runtime/catalogue_records.h"
-#include "runtime/key_text.h"
-#include "runtime/record_state.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/key_text.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/tagged_fields.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {

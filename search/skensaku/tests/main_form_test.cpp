@@ -14,7 +14,7 @@
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
 #include "platform/ui/headless.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {

@@ -15,7 +15,7 @@
 #include "platform/text/search.h"
 #include "platform/ui/form.h"
 #include "platform/ui/headless.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "search/skensaku/tests/page_host.h"
 #include "testkit/bytes.h"
 #include "testkit/local_server.h"

@@ -16,7 +16,7 @@
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
 #include "platform/text/unicode.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "testkit/bytes.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"

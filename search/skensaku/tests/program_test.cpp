@@ -20,11 +20,11 @@
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/catalogue_record.h"
-#include "runtime/index_tree.h"
-#include "runtime/record_address.h"
-#include "runtime/record_state.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_record.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/records/record_address.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/tagged_fields.h"
 #include "testkit/program_run.h"
 
 extern "C" char** environ;
@@ -46,7 +46,7 @@ std::string ReadAll(const sfs::path& p) {
   return s.str();
 }
 
-std::vector<std::string> Lines(const std::string& text) {
+std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
   std::stringstream s(text);
   for (std::string line; std::getline(s, line);) {
@@ -150,7 +150,7 @@ class SearchProgramTest : public ::testing::Test {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-    r.transcript = Lines(ReadAll(transcript));
+    r.transcript = SplitLines(ReadAll(transcript));
     return r;
   }
 
@@ -159,7 +159,7 @@ class SearchProgramTest : public ::testing::Test {
     std::vector<std::string> out;
     if (!sfs::exists(D("BXGYO/BXLGS41"))) return out;
     for (const auto& e : sfs::directory_iterator(D("BXGYO/BXLGS41"))) {
-      for (const std::string& l : Lines(ReadAll(e.path()))) {
+      for (const std::string& l : SplitLines(ReadAll(e.path()))) {
         const std::string utf8 = text::ToUtf8(text::FromCp932(l));
         const size_t first = utf8.find(','), lastTwo = utf8.rfind(',', utf8.rfind(',') - 1);
         out.push_back(utf8.substr(first + 1, lastTwo - first - 1));
@@ -239,7 +239,7 @@ TEST_F(SearchProgramTest, TheNumberPanelShowsARecordThatPrintsSavesAndGoesToTheO
   EXPECT_TRUE(r.Shown("Excel/LibreOfficeが開いたら、マクロを実行して下さい。\\n印刷マクロが実行できない場合は、"
                       "Excel/LibreOfficeの\\n設定を変更しなければならない場合があります。"));
   EXPECT_TRUE(r.Has({"\"event\":\"open\"", "BX4fpsyosiken.ods", "\"verb\":\"Open\""}));
-  const std::vector<std::string> print = Lines(ReadAll(root / "C/BX4FPTMP/syosikensakudata.$$$"));
+  const std::vector<std::string> print = SplitLines(ReadAll(root / "C/BX4FPTMP/syosikensakudata.$$$"));
   ASSERT_FALSE(print.empty());
   EXPECT_EQ(print[0].rfind("1,0,2345,,", 0), 0u) << print[0];
   EXPECT_TRUE(r.Shown("D:\\\\out.csv に保存しました。"));

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -22,10 +24,12 @@
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
+#include "platform/text/unicode.h"
 #include "platform/ui/form.h"
 #include "search/skensaku/main_form.h"
 #include "search/skensaku/other_schools_page.h"
 #include "search/skensaku/tests/page_host.h"
+#include "testkit/local_server.h"
 #include "testkit/qt_view.h"
 #include "testkit/temp_drive.h"
 
@@ -34,7 +38,7 @@ namespace {
 
 namespace sfs = std::filesystem;
 
-QString Q(const char* utf8) { return QString::fromUtf8(utf8); }
+QString QUtf8(const char* utf8) { return QString::fromUtf8(utf8); }
 
 void WriteHost(const sfs::path& file, const std::vector<std::u16string>& lines) {
   sfs::create_directories(file.parent_path());
@@ -96,7 +100,7 @@ TEST_F(QtWeb, TypingAnIsbnAndEnterLooksItUp) {
   QTest::keyClicks(edit, "4101092?53");
   QTest::keyClick(edit, Qt::Key_Return);
   ASSERT_TRUE(Settle([&] { return !boxes.shown.empty(); }));
-  EXPECT_EQ(boxes.shown[0], Q("ISBNの形式が正しくありません！"));
+  EXPECT_EQ(boxes.shown[0], QUtf8("ISBNの形式が正しくありません！"));
   EXPECT_EQ(form.Eisbn.Text(), u"4101092?53");
 
   QTest::mouseClick(reset, Qt::LeftButton);
@@ -104,6 +108,54 @@ TEST_F(QtWeb, TypingAnIsbnAndEnterLooksItUp) {
   EXPECT_EQ(form.Eisbn.Text(), u"");
 }
 
+
+// Records each paint of a label of the given name: what it said.
+class LabelPaints : public QObject {
+ public:
+  explicit LabelPaints(const char* name) : name_(name) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Paint && obj->objectName() == name_)
+      if (auto* label = qobject_cast<QLabel*>(obj)) texts.push_back(label->text());
+    return false;
+  }
+  std::vector<QString> texts;
+
+ private:
+  QString name_;
+};
+
+// A sharing server that takes the connection and says nothing: before the
+// wait the panel is painted saying the server is being reached, after it
+// the failure is told once with its reason and the panel is as before.
+TEST_F(QtWeb, ASilentSharingServerIsWaitedForInThePaintedPanel) {
+  testkit::SilentPort silent;
+  const std::u16string port = text::FromUtf8(std::to_string(silent.Port()));
+  drive.WriteCp932(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
+                   u"1,1\r\n11,127.0.0.1:" + port + u"\r\n12,lib\r\n5,1,東部\r\n");
+  TMainForm& form = app->CreateForm<TMainForm>();
+  form.Show();
+  QWidget* top = testkit::QtWindow("TMainForm");
+  ASSERT_NE(top, nullptr);
+  BoxAnswerer boxes;
+  LabelPaints paints("LisbnNote");
+  qApp->installEventFilter(&paints);
+  form.ISBN1Click();
+  qApp->removeEventFilter(&paints);
+  EXPECT_NE(std::find(paints.texts.begin(), paints.texts.end(), QUtf8("共有サーバーに接続しています…")), paints.texts.end())
+      << "the wait was never painted";
+  ASSERT_TRUE(Settle([&] { return !boxes.shown.empty(); }));
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0], QUtf8("共有サーバーに接続できませんでした。\nサーバーが時間内に応答しませんでした。"));
+  EXPECT_EQ(form.LisbnNote.Caption(), u"ＩＳＢＮ番号は、ハイフンを省略して入力してもよい");
+  EXPECT_TRUE(form.Pisbn.Visible());
+  if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+    // The panel as it stood during the wait.
+    form.LisbnNote.SetCaption(u"共有サーバーに接続しています…");
+    sfs::create_directories(g);
+    const std::string file = (sfs::path(g) / "bx41skensaku-Pisbn-reaching.png").string();
+    EXPECT_EQ(app->View().Screenshot(form, text::FromUtf8(file)), 0);
+  }
+}
 
 TEST_F(QtWeb, ThePasswordARowAndTheRequestButton) {
   auto clock = std::make_shared<proc::FakeClock>(text::DateTime{2024, 3, 5, 9, 15, 0, 0});
@@ -142,7 +194,7 @@ TEST_F(QtWeb, ThePasswordARowAndTheRequestButton) {
   BoxAnswerer boxes;
   QTest::mouseClick(send, Qt::LeftButton);
   ASSERT_TRUE(Settle([&] { return !boxes.shown.empty() && !request->isVisible(); }));
-  EXPECT_EQ(boxes.shown[0], Q("依頼メッセージを送信しました。"));
+  EXPECT_EQ(boxes.shown[0], QUtf8("依頼メッセージを送信しました。"));
   EXPECT_TRUE(sfs::exists(y / "Message" / "041" / "007msg240305091500Q.txt"));
   proc::SetClock(nullptr);
 }

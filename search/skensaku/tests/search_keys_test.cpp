@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/text/unicode.h"
-#include "runtime/key_dictionaries.h"
+#include "runtime/index/key_dictionaries.h"
 #include "search/skensaku/search_dictionaries.h"
 #include "search/skensaku/synonyms.h"
 #include "testkit/temp_drive.h"

@@ -9,7 +9,7 @@
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 #include "testkit/temp_drive.h"
 
 namespace search::skensaku {

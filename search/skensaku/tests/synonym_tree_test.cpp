@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "platform/text/codec.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/search_key.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/search_key.h"
 #include "search/skensaku/dictionary_edits.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"

@@ -4,8 +4,10 @@
 // HTTP server that opens the detail dialog.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 
 #include "platform/text/unicode.h"
 #include "search/skensaku/tests/web_fixtures.h"
@@ -70,15 +72,33 @@ TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
   EXPECT_TRUE(r.Has({"\"event\":\"modal\"", "\"form\":\"TSyousaiDialog\""}));
 }
 
-TEST_F(WebProgram, AnFtpServerThatRefusesDelaysNothing) {
+// A server that refuses, and one that takes the connection and then says
+// nothing: the mode opens after one bounded try (the second list is not
+// tried), told once with the reason.
+TEST_F(WebProgram, AnFtpServerThatRefusesOrIsSilentIsBoundedAndTold) {
   testkit::RefusingPort refusing;
-  Sharing({"1,1", "11,127.0.0.1:" + std::to_string(refusing.Port()), "12,lib", "5,1,東部"});
-  const testkit::ProgramRun r =
-      drive.Run("bx41skensaku", {"23"}, {"menu TMainForm.ISBN1", "state TMainForm.Pisbn"});
-  EXPECT_EQ(r.exitCode, 0);
-  EXPECT_FALSE(r.Errors());
-  EXPECT_FALSE(r.Has({"\"event\":\"message\""}));
-  EXPECT_TRUE(r.State("Pisbn", {"\"visible\":true"}));
+  testkit::SilentPort silent;
+  struct Case {
+    const char* name;
+    int port;
+    const char* reason;
+  };
+  for (const Case& c : {Case{"refused", refusing.Port(), "サーバーが接続を受け付けませんでした。"},
+                        Case{"silent", silent.Port(), "サーバーが時間内に応答しませんでした。"}}) {
+    SCOPED_TRACE(c.name);
+    Sharing({"1,1", "11,127.0.0.1:" + std::to_string(c.port), "12,lib", "5,1,東部"});
+    const auto start = std::chrono::steady_clock::now();
+    const testkit::ProgramRun r =
+        drive.Run("bx41skensaku", {"23"}, {"menu TMainForm.ISBN1", "state TMainForm.Pisbn"});
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    std::cout << c.name << " sharing server: ISBN mode after " << ms << " ms\n";
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_FALSE(r.Errors());
+    EXPECT_EQ(r.Count({"\"event\":\"message\"", std::string("共有サーバーに接続できませんでした。\\n") + c.reason}), 1);
+    EXPECT_EQ(r.Count({"\"event\":\"message\""}), 1);
+    EXPECT_TRUE(r.State("Pisbn", {"\"visible\":true"}));
+  }
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "runtime/service_profiles.h"
-#include "runtime/settings_readers.h"
-#include "runtime/start_up_view.h"
+#include "runtime/services/service_profiles.h"
+#include "runtime/services/settings_readers.h"
+#include "runtime/services/start_up_view.h"
 #include "settings/files/password_scramble.h"
 #include "settings/files/school_settings.h"
 #include "settings/files/tests/settings_fixture.h"

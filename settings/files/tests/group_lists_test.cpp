@@ -15,8 +15,8 @@
 
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
-#include "runtime/region_list.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/records/region_list.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/files/tests/settings_fixture.h"
 #include "testkit/local_server.h"
 

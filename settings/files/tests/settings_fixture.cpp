@@ -5,8 +5,8 @@
 #include "platform/text/codec.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
-#include "runtime/lock_file.h"
-#include "runtime/service_profiles.h"
+#include "runtime/services/lock_file.h"
+#include "runtime/services/service_profiles.h"
 #include "testkit/bytes.h"
 
 namespace settings::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/proc/clock.h"
-#include "runtime/program_services.h"
+#include "runtime/services/program_services.h"
 #include "testkit/temp_drive.h"
 
 namespace settings::testing {

@@ -11,7 +11,7 @@
 
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/files/tests/settings_fixture.h"
 
 namespace settings {
@@ -21,7 +21,7 @@ using WebSharingFile = testing::SettingsFiles;
 
 const std::u16string kSharingPath = u"D:" + std::u16string(kWebSharingSettingsPath);
 
-text::StringList ListOf(const std::vector<std::u16string>& lines) {
+text::StringList StringListOf(const std::vector<std::u16string>& lines) {
   text::StringList list;
   for (const std::u16string& line : lines) list.Add(line);
   return list;
@@ -119,13 +119,13 @@ TEST(WebSharingParse, ReadingRules) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(c.get(ParseWebSharingSettings(ListOf(c.lines))), c.expected);
+    EXPECT_EQ(c.get(ParseWebSharingSettings(StringListOf(c.lines))), c.expected);
   }
 }
 
 TEST(WebSharingParse, EachReaderTakesItsOwnKeys) {
   const text::StringList lines =
-      ListOf({u"1,1", u"3,0", u"4,0", u"5,3,北部", u"6,borrow", u"11,host", u"15,group1"});
+      StringListOf({u"1,1", u"3,0", u"4,0", u"5,3,北部", u"6,borrow", u"11,host", u"15,group1"});
   struct Case {
     WebSharingReader reader;
     bool operation, region, borrow;
@@ -188,7 +188,7 @@ TEST(WebSharingPaths, BaseFolderAndDriveRules) {
   for (const Case& c : cases) {
     SCOPED_TRACE(Narrow(c.folder + u" drive " + c.drive));
     const WebSharingRead read =
-        ParseWebSharingSettings(ListOf({u"2," + c.drive, u"15," + c.folder}));
+        ParseWebSharingSettings(StringListOf({u"2," + c.drive, u"15," + c.folder}));
     EXPECT_EQ(SharingServerPath(read.server, u"env/tiiki.txt"), c.path);
     WebSharingSettings settings;
     settings.subFolder = c.folder;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/resize_tables.h"
+#include "runtime/frame/resize_tables.h"
 
 namespace settings::ninsyou {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/text/codec.h"
 #include "platform/ui/headless.h"
 #include "platform/ui/state_line.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 #include "settings/files/password_scramble.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"

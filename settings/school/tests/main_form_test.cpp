@@ -1,10 +1,13 @@
 // The school settings program headless in this process: start-up, the
 // form's input, the master account, saving, the dialog and the close.
+#include <cerrno>
 #include <filesystem>
 
+#include "platform/fs/durability.h"
+#include "platform/fs/host_file.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
-#include "runtime/build_check.h"
+#include "runtime/web/build_check.h"
 #include "settings/files/password_scramble.h"
 #include "settings/files/system_settings.h"
 #include "settings/files/terminal_settings.h"
@@ -157,6 +160,25 @@ TEST_F(SchoolFormTest, PasswordConfirmationOnEnter) {
   EXPECT_EQ(form->Epass2.Text(), u"");
   EXPECT_EQ(form->ActiveControl(), &form->Epass1);
   EXPECT_TRUE(form->Lpassencoded.Caption().empty());
+}
+
+// A full drive with exclusive control on: the save failed, with the
+// drive's reason, never the lock's message.
+TEST_F(SchoolFormTest, ADriveThatRefusesTheLockFileIsToldAsAFailedSave) {
+  WriteLines(kSystemFile, {u"3,3,3,"});
+  const std::string before = drive.ReadBytes(kSchoolFile);
+  TMainForm* form = Start();
+  ASSERT_NE(form, nullptr);
+  Type(form->Egakunen, u"4");
+  fs::host::SetLinkFault(ENOSPC);
+  fs::SetRefusalFault(ENOSPC);
+  ASSERT_TRUE(form->BBok.UserClick());
+  fs::host::SetLinkFault(0);
+  fs::SetRefusalFault(0);
+  EXPECT_TRUE(Shown(std::u16string(kWriteFailedMessage) + u"\nschool41.txt\n空き容量がありません"));
+  EXPECT_FALSE(Shown(std::u16string(kLockedMessage) + u"\nschool41.txt"));
+  EXPECT_EQ(drive.ReadBytes(kSchoolFile), before);
+  EXPECT_TRUE(form->SchoolDirty());
 }
 
 TEST_F(SchoolFormTest, ALockNotObtainedKeepsTheEditAndTheWindow) {

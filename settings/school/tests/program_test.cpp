@@ -40,7 +40,7 @@ class SchoolProgramTest : public ::testing::Test {
   bool installed = false;
 };
 
-int IndexOf(const std::vector<std::string>& records, const std::string& record) {
+int RecordIndex(const std::vector<std::string>& records, const std::string& record) {
   for (size_t i = 0; i < records.size(); ++i)
     if (records[i] == record) return int(i);
   return -1;
@@ -64,8 +64,8 @@ TEST_F(SchoolProgramTest, TheHandOversStartTheOtherSettingsProgramAfterTheClose)
     EXPECT_FALSE(r.Has({"変更を保存しますか？"}));
     EXPECT_TRUE(r.Has({"\"event\":\"spawn\"", "\"mode\":\"wait\"", c.program, "\"args\":\"" + c.args + "\""}));
     const std::vector<std::string> records = Records();
-    const int closed = IndexOf(records, "14,113,008,スタートメニュー終了,－");
-    const int handedOver = IndexOf(records, c.record);
+    const int closed = RecordIndex(records, "14,113,008,スタートメニュー終了,－");
+    const int handedOver = RecordIndex(records, c.record);
     EXPECT_GE(closed, 0);
     EXPECT_GT(handedOver, closed);
     // Only the one program is started.

@@ -16,6 +16,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -25,7 +26,9 @@
 #include "platform/text/unicode.h"
 #include "platform/ui_qt/run_program.h"
 #include "settings/school/main_form.h"
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
+#include "settings/files/sharing_problem.h"
+#include "settings/school/sharing_admin.h"
 #include "settings/school/sharing_transfers.h"
 #include "testkit/bytes.h"
 #include "testkit/local_server.h"
@@ -220,6 +223,46 @@ TEST_F(QtWebkanriFtpDialogTest, ASchoolListNotFetchedIsNotSavedOverTheServers) {
   ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kServerListNotFetched)); }));
   EXPECT_EQ(drive.ReadBytes(u"D:\\ftp\\area7\\env\\user.txt"), kept);
   EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\user.txt"));
+}
+
+// Records each paint of a label of the given name: what it said.
+class LabelPaints : public QObject {
+ public:
+  explicit LabelPaints(const char* name) : name_(name) {}
+  bool eventFilter(QObject* obj, QEvent* e) override {
+    if (e->type() == QEvent::Paint && obj->objectName() == name_)
+      if (auto* label = qobject_cast<QLabel*>(obj)) texts.push_back(label->text().toStdString());
+    return false;
+  }
+  std::vector<std::string> texts;
+
+ private:
+  QString name_;
+};
+
+// The FTP test against the stopped server: while it waits the dialog is
+// drawn saying it reaches the server; then the reason is told.
+TEST_F(QtWebkanriFtpDialogTest, TheFtpTestShowsItIsReachingTheServerAndTellsWhyItFailed) {
+  ASSERT_NE(top, nullptr);
+  AnswerBoxes();
+  LabelPaints paints("Lmakedir");
+  qApp->installEventFilter(&paints);
+  Click("BtestFtp");
+  const std::string told = text::ToUtf8(std::u16string(kFtpTestFailed) + u"サーバーが接続を受け付けませんでした。");
+  ASSERT_TRUE(Settle([&] { return WasShown(told); }));
+  qApp->removeEventFilter(&paints);
+  EXPECT_NE(std::find(paints.texts.begin(), paints.texts.end(), text::ToUtf8(kReachingSharingServer)),
+            paints.texts.end());
+  EXPECT_TRUE(Find("Lmakedir")->isHidden());
+  if (const char* g = std::getenv("BX41_GALLERY"); g && *g) {
+    // The dialog as it stood during the wait.
+    dialog->Lmakedir.SetCaption(kReachingSharingServer);
+    dialog->Lmakedir.SetVisible(true);
+    std::filesystem::create_directories(g);
+    const std::string file = (std::filesystem::path(g) / "bx41school-TWebkanriDialog-reaching.png").string();
+    EXPECT_EQ(app->View().Screenshot(*dialog, text::FromUtf8(file)), 0);
+    dialog->Lmakedir.SetVisible(false);
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/text/search.h"
 #include "settings/school/sharing_admin.h"
 #include "settings/school/tests/webkanri_fixture.h"
+#include "testkit/local_server.h"
 
 namespace settings::school::testing {
 namespace {
@@ -53,7 +54,11 @@ TEST_F(WebkanriFtpTest, TheFtpTestAndTheBatches) {
 
     ASSERT_TRUE(d.EftpUSpass.UserSetText(u"wrong"));
     ASSERT_TRUE(d.BtestFtp.UserClick());
-    EXPECT_TRUE(Shown(kFtpTestNoSession));
+    // The reason and the server's own words, never a bare "(FtpSession)".
+    EXPECT_EQ(app->Messages().back().text.substr(0, kFtpTestFailed.size()), kFtpTestFailed);
+    EXPECT_NE(app->Messages().back().text.find(u"ユーザーIDまたはパスワード"), std::u16string::npos);
+    EXPECT_NE(app->Messages().back().text.find(u"（サーバーの応答：530 "), std::u16string::npos);
+    EXPECT_FALSE(d.Lmakedir.Visible());
     EXPECT_FALSE(d.BmakeDirSV.Visible());
 
     // The typed password, then none typed: the stored one.
@@ -75,6 +80,37 @@ TEST_F(WebkanriFtpTest, TheFtpTestAndTheBatches) {
     for (auto f : {"env", "Message", "KousinBin", "data/00/00", "data/04/99"})
       EXPECT_TRUE(sfs::is_directory(FtpRoot() / "area7" / f)) << f;
     EXPECT_FALSE(sfs::exists(FtpRoot() / "area7" / "data" / "05"));
+  });
+}
+
+// A server that takes the connection and says nothing, and one that wants
+// TLS: the test ends within the reply bound and names the reason.
+TEST_F(WebkanriFtpTest, TheFtpTestNamesWhyAServerCannotBeUsed) {
+  std::filesystem::create_directories(drive.Root() / "vsftpd");
+  testkit::SilentPort silent;
+  const std::string at = "127.0.0.1:" + std::to_string(silent.Port());
+  Open([&](TWebkanriDialog& d) {
+    ASSERT_TRUE(d.EftpSVadrs.UserSetText(std::u16string(at.begin(), at.end())));
+    ASSERT_TRUE(d.BtestFtp.UserClick());
+    EXPECT_EQ(app->Messages().back().text,
+              std::u16string(kFtpTestFailed) + u"サーバーが時間内に応答しませんでした。");
+    EXPECT_FALSE(d.BmakeDirSV.Visible());
+    EXPECT_FALSE(d.Lmakedir.Visible());
+
+    // vsftpd that takes logins over TLS only, the settings not set for TLS.
+    testkit::LocalVsftpd::Options tlsOnly;
+    tlsOnly.requireTls = true;
+    testkit::LocalVsftpd vsftpd(drive.Root() / "vsftpd", tlsOnly);
+    ASSERT_TRUE(vsftpd.Running()) << vsftpd.Error();
+    ASSERT_TRUE(d.EftpSVadrs.UserSetText(vsftpd.HostPort()));
+    ASSERT_TRUE(d.EftpUSid.UserSetText(u"anonymous"));
+    ASSERT_TRUE(d.EftpUSpass.UserSetText(u"bx41@example.invalid"));
+    ASSERT_TRUE(d.BtestFtp.UserClick());
+    const std::u16string told = app->Messages().back().text;
+    EXPECT_NE(told.find(u"暗号化された接続"), std::u16string::npos);
+    EXPECT_NE(told.find(u"BX41_FTP_TLS=try"), std::u16string::npos);
+    EXPECT_NE(told.find(u"encryption"), std::u16string::npos) << "the server's own words";
+    EXPECT_EQ(told.find(u"パスワード"), std::u16string::npos);
   });
 }
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "runtime/setting_scramble.h"
+#include "runtime/files/setting_scramble.h"
 #include "settings/school/tests/form_fixture.h"
 #include "testkit/local_server.h"
 

@@ -2,11 +2,14 @@
 // change tracking, saving, closing and the commands, as a person uses them.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 
+#include "platform/fs/durability.h"
+#include "platform/fs/host_file.h"
 #include "platform/text/unicode.h"
-#include "runtime/lock_file.h"
+#include "runtime/services/lock_file.h"
 #include "settings/files/school_settings.h"
 #include "settings/system/tests/form_fixture.h"
 #include "testkit/bytes.h"
@@ -312,6 +315,33 @@ TEST_F(MainFormTest, ALockHeldElsewhereRefusesTheSaveUntilTheLocksAreReleased) {
   EXPECT_EQ(U8(app->Messages().back().text), U8(kSystemSavedMessage));
   EXPECT_NE(SystemBytes().find("\r\n10,1,\r\n"), std::string::npos);
   EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\HAITA41\\bxsysenv_H.txt")) << "released after the write";
+}
+
+// With exclusive control on, a drive that cannot take the lock file (full,
+// write-protected, not the user's to write) is a save that failed, told
+// with the drive's reason: no terminal is to be looked for.
+TEST_F(MainFormTest, ADriveThatRefusesTheLockFileIsToldAsAFailedSave) {
+  WriteSystem({u"3,3,3,", u"7,0,", u"9,0,"});
+  const std::string before = SystemBytes();
+  TMainForm* f = Start();
+  ASSERT_NE(f, nullptr);
+  f->RBmanLocal.UserClick();
+  const std::pair<int, std::u16string> kCases[] = {
+      {ENOSPC, u"空き容量がありません"}, {EROFS, u"書き込み禁止です"}, {EACCES, u"書き込む権限がありません"}};
+  for (const auto& [err, reason] : kCases) {
+    SCOPED_TRACE(err);
+    fs::host::SetLinkFault(err);
+    fs::SetRefusalFault(err);
+    f->Bsave.UserClick();
+    fs::host::SetLinkFault(0);
+    fs::SetRefusalFault(0);
+    EXPECT_EQ(U8(app->Messages().back().text), U8(std::u16string(kSaveFailedMessage) + u"\n" + reason));
+    EXPECT_FALSE(Shown(kSystemLockMessage));
+    EXPECT_TRUE(testkit::BytesEqual(SystemBytes(), before));
+    EXPECT_TRUE(f->SettingsChanged());
+  }
+  f->Bsave.UserClick();
+  EXPECT_EQ(U8(app->Messages().back().text), U8(kSystemSavedMessage));
 }
 
 TEST_F(MainFormTest, AFailedWriteSaysSoKeepsTheEditsAndTheWindow) {

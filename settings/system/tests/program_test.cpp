@@ -55,7 +55,7 @@ class SystemProgramTest : public ::testing::Test {
   bool installed = false;
 };
 
-const std::vector<std::string> kDefaultSystem = {
+const std::vector<std::string> kDefaultSystemUtf8 = {
     "1,1,", "2,0,", "3,0,5,", "4,0,10,1,1,2,3,5,6,0,0,0,0,0", "5,0,10,1,1,1,1,2,3,5,2,7,4,0,",
     "6,3,", "7,0,", "8,6,", "9,0,", "10,0,"};
 
@@ -113,7 +113,7 @@ TEST_F(SystemProgramTest, AKeyNineLineBeforeKeySevenLeavesTheCheckPairUsableButN
 
 TEST_F(SystemProgramTest, AnEditAcrossTheDialogIsAskedForAtTheCloseOkSavesCancelDoesNot) {
   ASSERT_TRUE(installed);
-  WriteSystem(kDefaultSystem);
+  WriteSystem(kDefaultSystemUtf8);
   const std::vector<std::string> steps = {"click TMainForm.RBmanLocal", "menu TMainForm.N4",
                                           "click TTourokuDialog.BBclose", "close TMainForm"};
   std::vector<std::string> ok = steps, cancel = steps;
@@ -127,7 +127,7 @@ TEST_F(SystemProgramTest, AnEditAcrossTheDialogIsAskedForAtTheCloseOkSavesCancel
   ASSERT_EQ(lines.size(), 10u);
   EXPECT_EQ(lines[9], "10,1,");
 
-  WriteSystem(kDefaultSystem);
+  WriteSystem(kDefaultSystemUtf8);
   const std::string before = ReadAll(SystemFile());
   const ProgramRun kept = Start(cancel);
   EXPECT_FALSE(kept.Errors());
@@ -169,7 +169,7 @@ TEST_F(SystemProgramTest, ALockHeldByAnotherTerminalRefusesBothSavesUntilTheLock
 
 TEST_F(SystemProgramTest, TheLockReleaseAnsweredNoKeepsTheLocksAndYesLogsEvenAnEmptyFolder) {
   ASSERT_TRUE(installed);
-  WriteSystem(kDefaultSystem);
+  WriteSystem(kDefaultSystemUtf8);
   std::ofstream(D("BXGYO/HAITA41/school_H.txt"), std::ios::binary) << "3\r\n";
   const ProgramRun no = Start({"click TMainForm.Bhaita", "answer No"});
   EXPECT_TRUE(no.Has({"\"caption\":\"排他制御ファイル初期化の確認\"", "\"buttons\":\"YesNo\"", "\"icon\":\"question\""}));
@@ -183,7 +183,7 @@ TEST_F(SystemProgramTest, TheLockReleaseAnsweredNoKeepsTheLocksAndYesLogsEvenAnE
 
 TEST_F(SystemProgramTest, TheCommunicationTestAgainstTheLocalServer) {
   ASSERT_TRUE(installed);
-  WriteSystem(kDefaultSystem);
+  WriteSystem(kDefaultSystemUtf8);
   testkit::LocalHttpServer server(root / "web");
   ASSERT_TRUE(server.Running()) << server.Error();
   testkit::RefusingPort refused;
@@ -218,7 +218,7 @@ TEST_F(SystemProgramTest, TheCommunicationTestAgainstTheLocalServer) {
 
 TEST_F(SystemProgramTest, InitialisingDeletesTheFileAndACleanCloseWritesNone) {
   ASSERT_TRUE(installed);
-  WriteSystem(kDefaultSystem);
+  WriteSystem(kDefaultSystemUtf8);
   const ProgramRun r = Start({"click TMainForm.Binitial"});
   EXPECT_FALSE(r.Errors());
   EXPECT_TRUE(r.Shown("システム設定ファイルを削除しました。再設定して下さい。"));
@@ -238,7 +238,7 @@ TEST_F(SystemProgramTest, OneScriptMeansTheSameUnderBothViews) {
   int view = 0;
   for (const char* ui : {"BX41_UI=headless", "BX41_UI=qt"}) {
     SCOPED_TRACE(ui);
-    WriteSystem(kDefaultSystem);
+    WriteSystem(kDefaultSystemUtf8);
     const ProgramRun r = Start(script, {ui, "QT_QPA_PLATFORM=offscreen"});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_FALSE(r.Errors());

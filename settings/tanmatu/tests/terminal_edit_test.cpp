@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "runtime/service_profiles.h"
+#include "runtime/services/service_profiles.h"
 #include "testkit/temp_drive.h"
 
 namespace settings::tanmatu {

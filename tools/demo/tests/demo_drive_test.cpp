@@ -29,10 +29,10 @@
 #include "platform/text/codec.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/index_tree.h"
-#include "runtime/key_dictionaries.h"
-#include "runtime/search_key.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/search_key.h"
 #include "search/skensaku/synonym_tree.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
@@ -184,12 +184,15 @@ TEST_F(DemoDrive, TheHoldingsCatalogueListsTheCatalogue) {
 
 TEST_F(DemoDrive, TheMessageBoardReceivesTheWaitingMessageAndListsTheBoxes) {
   const testkit::ProgramRun run =
-      drive_->Run("bx41message", {"13", "f"}, {"state TMainForm.CLBitiran", "state TMainForm.CLBsndBox", "close TMainForm"});
+      drive_->Run("bx41message", {"13", "f"},
+                  {"state TMainForm.CLBitiran", "state TMainForm.CLBsndBox", "state TMainForm.Lschnum", "close TMainForm"});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(run.Errors());
   EXPECT_TRUE(run.State("CLBitiran", {U8(u"(西中学校から)003260410091500M.txt"), U8(u"借受/(東小学校から)002msg260409120000Q.txt"),
                                       U8(u"既読/返信/(西中学校から)003260401140000A.tx_")}));
   EXPECT_TRUE(run.State("CLBsndBox", {U8(u"(西中学校へ)003260331150000M.txt")}));
+  // The school number as the school settings store it, three digits.
+  EXPECT_TRUE(run.State("Lschnum", {"\"text\":\"001\""}));
 }
 
 TEST_F(DemoDrive, TheMenuFinderHasItsIndexAndTheAccessSettingsTheirMenus) {
@@ -404,13 +407,16 @@ TEST_F(DemoDrive, TheV32ConvertersLendingStepsConvertTheDemosLendingData) {
 }  // namespace
 TEST_F(DemoDrive, TheLoanDeskShowsItsBorrowedItemsAndThePartnerSchools) {
   const testkit::ProgramRun desk = drive_->Run(
-      "bx41sougo", {"35"}, {"state TMainForm.Lukenum", "state TMainForm.CBuser", "state TMainForm.SGdata", "close TMainForm"});
+      "bx41sougo", {"35"},
+      {"state TMainForm.Lukenum", "state TMainForm.CBuser", "state TMainForm.SGdata", "state TMainForm.Lschool",
+       "close TMainForm"});
   EXPECT_EQ(desk.exitCode, 0);
   EXPECT_FALSE(desk.Errors());
   EXPECT_FALSE(desk.Has({"\"event\":\"message\""})) << "a message at start";
   EXPECT_TRUE(desk.State("Lukenum", {"\"text\":\"3\""}));
   EXPECT_TRUE(desk.State("CBuser", {U8(u"014,川辺小学校,2,南地区")}));
   EXPECT_TRUE(desk.State("SGdata", {U8(u"貸出中"), U8(u"1年1組21席 デモ花子")}));
+  EXPECT_TRUE(desk.State("Lschool", {U8(u"\"text\":\"001:デモ小学校\"")}));
 }
 
 TEST_F(DemoDrive, TheLendingDialogShowsTheItemsLentToPartnerSchools) {

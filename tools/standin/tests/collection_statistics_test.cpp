@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <span>
 
-#include "runtime/catalogue_records.h"
-#include "runtime/record_state.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/record_state.h"
 #include "testkit/temp_drive.h"
 
 namespace standin {
