@@ -48,15 +48,15 @@
 namespace form_keys {
 namespace {
 
-std::string S(std::u16string_view t) { return text::ToUtf8(t); }
+std::string Utf8Of(std::u16string_view t) { return text::ToUtf8(t); }
 
-struct Program {
+struct KeyedProgram {
   const char* name;
   std::vector<const char*> args;
   void (*forms)(ui::Application&);
 };
 
-const Program kPrograms[] = {
+const KeyedProgram kKeyedPrograms[] = {
     {"bx41school", {"14"}, settings::school::CreateForms},
     {"bx41system", {"15"}, settings::system::CreateForms},
     {"bx41tanmatu", {"16"}, settings::tanmatu::CreateForms},
@@ -101,7 +101,7 @@ bool IsButton(const ui::Control& c) {
 }
 
 // The control behind the widget that has the keyboard, or null.
-ui::Control* Focused() {
+ui::Control* FocusedControl() {
   for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) {
     QVariant v = w->property("bx41control");
     if (v.isValid()) return static_cast<ui::Control*>(v.value<void*>());
@@ -138,7 +138,7 @@ class FormKeys : public ::testing::Test {
 
   // Runs `look` over each form of the program, once its start is over;
   // what the start asks is answered at once.
-  void WithProgram(const Program& p, const std::function<void(ui::Application&)>& look) {
+  void WithProgram(const KeyedProgram& p, const std::function<void(ui::Application&)>& look) {
     testkit::TempDrive drive;
     LayOut(drive);
     testkit::RefusingPort web;
@@ -181,14 +181,14 @@ class FormKeys : public ::testing::Test {
 
   static ui::Form* FormNamed(ui::Application& app, std::string_view name) {
     for (const auto& f : app.Forms())
-      if (S(f->ClassName()) == name) return f.get();
+      if (Utf8Of(f->ClassName()) == name) return f.get();
     return nullptr;
   }
   // The form shown (not modally) and active, its window.
   static QWidget* ShowActive(ui::Form& form) {
     if (!form.Visible()) form.Show();
     testkit::PumpQtEvents([] { return false; }, 5);
-    QWidget* window = testkit::QtWindow(S(form.ClassName()).c_str());
+    QWidget* window = testkit::QtWindow(Utf8Of(form.ClassName()).c_str());
     if (!window) return nullptr;
     window->activateWindow();
     (void)QTest::qWaitForWindowActive(window);
@@ -210,7 +210,7 @@ TEST_F(FormKeys, EnterAfterAButtonTurnedItselfOffPressesNoOtherButton) {
     byProgram[e.substr(0, a)].push_back({e.substr(a + 1, b - a - 1), e.substr(b + 1)});
   }
   int looked = 0;
-  for (const Program& p : kPrograms) {
+  for (const KeyedProgram& p : kKeyedPrograms) {
     auto it = byProgram.find(p.name);
     if (it == byProgram.end()) continue;
     WithProgram(p, [&](ui::Application& app) {
@@ -225,9 +225,9 @@ TEST_F(FormKeys, EnterAfterAButtonTurnedItselfOffPressesNoOtherButton) {
                            buttonName == "Bkariuke" || where == "bx41siryou TMainForm Btouroku";
         std::vector<std::string> clicked;
         for (ui::Control* c : form->AllControls())
-          c->OnClick = [&clicked, c] { clicked.push_back(S(c->Name())); };
+          c->OnClick = [&clicked, c] { clicked.push_back(Utf8Of(c->Name())); };
         button->OnClick = [&clicked, button, hides] {
-          clicked.push_back(S(button->Name()));
+          clicked.push_back(Utf8Of(button->Name()));
           if (hides) button->SetVisible(false);
           else button->SetEnabled(false);
         };
@@ -253,7 +253,7 @@ TEST_F(FormKeys, EnterAfterAButtonTurnedItselfOffPressesNoOtherButton) {
         QTest::mouseClick(widget, Qt::LeftButton);
         QCoreApplication::processEvents();
         ASSERT_EQ(clicked, std::vector<std::string>{buttonName});
-        EXPECT_EQ(Focused(), nullptr) << "the keyboard went to " << S(Focused()->Name());
+        EXPECT_EQ(FocusedControl(), nullptr) << "the keyboard went to " << Utf8Of(FocusedControl()->Name());
         EXPECT_EQ(form->ActiveControl(), nullptr);
         KeyAtFocus(Qt::Key_Return);
         KeyAtFocus(Qt::Key_Return);
@@ -272,11 +272,11 @@ TEST_F(FormKeys, EnterAfterAButtonTurnedItselfOffPressesNoOtherButton) {
 // through that button; on every main window it closes nothing.
 TEST_F(FormKeys, EscapeClosesADialogByItsCloseButtonAndNeverAMainWindow) {
   int dialogs = 0, mains = 0;
-  for (const Program& p : kPrograms) {
+  for (const KeyedProgram& p : kKeyedPrograms) {
     WithProgram(p, [&](ui::Application& app) {
       for (const auto& owned : app.Forms()) {
         ui::Form& form = *owned;
-        const std::string where = std::string(p.name) + " " + S(form.ClassName());
+        const std::string where = std::string(p.name) + " " + Utf8Of(form.ClassName());
         SCOPED_TRACE(where);
         if (&form == app.MainForm()) {
           QWidget* window = ShowActive(form);
@@ -338,10 +338,10 @@ TEST_F(FormKeys, EscapeClosesADialogByItsCloseButtonAndNeverAMainWindow) {
           std::printf("%s: its modal showing ended at its start\n", where.c_str());
           continue;
         }
-        EXPECT_TRUE(pressed) << "Escape did not press " << S(close->Name());
+        EXPECT_TRUE(pressed) << "Escape did not press " << Utf8Of(close->Name());
         EXPECT_FALSE(form.Visible());
         EXPECT_FALSE(app.Terminated());
-        std::printf("%s: Escape pressed %s\n", where.c_str(), S(close->Name()).c_str());
+        std::printf("%s: Escape pressed %s\n", where.c_str(), Utf8Of(close->Name()).c_str());
         ++dialogs;
       }
     });

@@ -16,11 +16,11 @@
 #include <string>
 
 #include "platform/proc/command_line.h"
-#include "runtime/catalogue_records.h"
-#include "runtime/control_record.h"
-#include "runtime/index_tree.h"
-#include "runtime/record_state.h"
-#include "runtime/tagged_fields.h"
+#include "runtime/records/catalogue_records.h"
+#include "runtime/records/control_record.h"
+#include "runtime/index/index_tree.h"
+#include "runtime/records/record_state.h"
+#include "runtime/files/tagged_fields.h"
 #include "search/skensaku/detail_dialog.h"
 #include "search/skensaku/hit_list_dialog.h"
 #include "search/skensaku/main_form.h"
