@@ -200,7 +200,7 @@ class AccessPerson : public Person {
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\scrt.bxi",
                      Cp932Lines({u"3,master," + settings::ScramblePassword(u"root1"),
                                  u"2,taro," + settings::ScramblePassword(u"abc")}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", Cp932Lines({u"10,貸出,1"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi", Cp932Lines({u"10,貸出,1", u"23,書誌検索,2", u"35,相互貸借,0"}));
     Start("bx41ninsyou", "59", settings::ninsyou::CreateForms);
   }
 };
@@ -234,6 +234,72 @@ TEST_F(AccessPerson, EnterInACellEditorCommitsAndRunsTheGridsEnter) {
   EXPECT_EQ(text::ToUtf8(grid.Cell(3, row)), "生徒");
   EXPECT_EQ(grid.Col(), 0);
   EXPECT_EQ(grid.Row(), row + 1);
+}
+
+// A click on a grid cell as a person makes it.
+void ClickCell(QTableView* table, int row, int col) {
+  QRect cell = table->visualRect(table->model()->index(row, col));
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+  QCoreApplication::processEvents();
+}
+void ClickButton(QWidget* button) {
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+  QTest::mouseClick(button, Qt::LeftButton);
+  QCoreApplication::processEvents();
+}
+
+// The save buttons turn themselves off; the keyboard stays with the form,
+// so the Enter a person presses after the save (twice, out of habit)
+// presses no other button: the menu rows keep their levels and the window
+// stays open.
+TEST_F(AccessPerson, EnterAfterASaveTurnedItsButtonOffPressesNoOtherButton) {
+  auto& form = *app->MainForm();
+  auto& menus = static_cast<ui::StringGrid&>(*form.FindControl(u"SGninsyou"));
+  auto* users = Widget<QTableView>("SGuser");
+  auto* levels = Widget<QTableView>("SGninsyou");
+  ASSERT_TRUE(users && levels);
+  ASSERT_EQ(text::ToUtf8(menus.Cell(0, 1)), "23");
+  const std::string menuFile = drive.ReadBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi");
+
+  ClickCell(users, 1, 0);  // taro marked
+  ClickButton(Widget("BhenkouU"));
+  ClickCell(levels, 1, 0);  // menu 23 marked
+  ASSERT_TRUE(Widget("Bhenkou")->isEnabled());
+  ClickButton(Widget("BBsaveU"));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !Widget("BBsaveU")->isEnabled(); }));
+  const std::string usersSaved = drive.ReadBytes(u"D:\\BXGYO\\BXI\\scrt.bxi");
+  EXPECT_EQ(FocusedName(), "(none)");
+  EXPECT_EQ(ui::FormStateLine(form).find("\"focused\""), std::string::npos) << ui::FormStateLine(form);
+  Enter();
+  Enter();
+  EXPECT_EQ(text::ToUtf8(menus.Cell(2, 1)), "2");
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi"), menuFile);
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\scrt.bxi"), usersSaved);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_TRUE(top->isVisible());
+  EXPECT_TRUE(shown.empty()) << shown.front();
+
+  // The levels' save turns off both its buttons: Enter after it neither
+  // changes the level again nor closes the window.
+  ClickButton(Widget("Bhenkou"));
+  ASSERT_EQ(text::ToUtf8(menus.Cell(2, 1)), "3");
+  ClickButton(Widget("BBsaveN"));
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !Widget("BBsaveN")->isEnabled(); }));
+  const std::string levelsSaved = drive.ReadBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi");
+  EXPECT_NE(levelsSaved.find("23,"), std::string::npos);
+  Enter();
+  Enter();
+  EXPECT_EQ(text::ToUtf8(menus.Cell(2, 1)), "3");
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXGYO\\BXI\\ninsyou41.bxi"), levelsSaved);
+  EXPECT_TRUE(form.Visible());
+  EXPECT_TRUE(top->isVisible());
+  EXPECT_TRUE(shown.empty()) << shown.front();
+  const std::filesystem::path shot = std::filesystem::temp_directory_path() / "bx41_access_saved.png";
+  app->View().Screenshot(form, shot.u16string());
+  // Tab brings the keyboard back into the form's controls.
+  Key(Qt::Key_Tab);
+  EXPECT_NE(FocusedName(), "(none)");
 }
 
 class TerminalPerson : public Person {

@@ -58,13 +58,14 @@ bool Blank(std::u16string_view text) {
 
 bool SameMessage(std::u16string_view a, std::u16string_view b) { return ReadFormOf(a) == ReadFormOf(b); }
 
-void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector<std::u16string>& names) {
+void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector<std::u16string>& names,
+              bool keepTicks = true) {
   // The chosen line and every ticked one stay with their messages, wherever
-  // the rebuilt list puts them.
+  // the rebuilt list puts them; a list made again after a read has no tick.
   const int chosen = list.ItemIndex();
   const std::u16string name = chosen >= 0 && chosen < static_cast<int>(names.size()) ? names[size_t(chosen)] : u"";
   std::vector<std::u16string> ticked;
-  for (size_t i = 0; i < names.size(); ++i)
+  for (size_t i = 0; i < names.size() && keepTicks; ++i)
     if (list.Checked(static_cast<int>(i))) ticked.push_back(names[i]);
   std::vector<std::u16string> items;
   names.clear();
@@ -77,8 +78,8 @@ void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector
   list.SetItems(std::move(items));
   int now = -1;
   for (size_t i = 0; i < names.size(); ++i) {
-    if (!name.empty() && names[i] == name) now = static_cast<int>(i);
     // A read mark changes the name's last letter, not the message.
+    if (!name.empty() && SameMessage(names[i], name)) now = static_cast<int>(i);
     if (std::find_if(ticked.begin(), ticked.end(), [&](const std::u16string& t) { return SameMessage(t, names[i]); }) !=
         ticked.end())
       list.SetChecked(static_cast<int>(i), true);
@@ -431,13 +432,15 @@ int TMainForm::ReceiveMessages(int type) {
       else found = true;
     }
   }
-  ListReceiveBox();
+  // The listing after a read (type 1) leaves no line ticked, so what was
+  // read is not what the delete acts on.
+  ListReceiveBox(type != 1);
   if (type == 0)
     Notice(u"受信箱に " + text::IntToText(CLBitiran.Count()) + u" 件のメッセージがあります。");
   return type == 2 && found ? 1 : 0;
 }
 
-void TMainForm::ListReceiveBox() {
+void TMainForm::ListReceiveBox(bool keepTicks) {
   EnsureBox(kReceiveBox);
   // One directory and one listing fill both lists, each in one batch.
   const SchoolDirectory directory(schools_);
@@ -445,8 +448,8 @@ void TMainForm::ListReceiveBox() {
   std::vector<ListedLine> sorted = lines;
   std::stable_sort(sorted.begin(), sorted.end(),
                    [](const ListedLine& a, const ListedLine& b) { return text::CompareText(a.line, b.line) < 0; });
-  FillList(CLBitiran, std::move(sorted), receivedNames_);
-  FillList(CLBrcvBox, std::move(lines), rcvBoxNames_);
+  FillList(CLBitiran, std::move(sorted), receivedNames_, keepTicks);
+  FillList(CLBrcvBox, std::move(lines), rcvBoxNames_, keepTicks);
 }
 
 void TMainForm::ListSendBox() {

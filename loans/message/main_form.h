@@ -137,7 +137,8 @@ class TMainForm : public runtime::MenuMainForm {
   // The own inbox, opened: the start's session for the first receive.
   std::unique_ptr<InboxTransport> OwnInbox(int& rc, int& netCode);
   std::unique_ptr<InboxTransport> RecipientInbox();
-  void ListReceiveBox();
+  // Both receive lists made again; `keepTicks`: each tick stays with its message.
+  void ListReceiveBox(bool keepTicks);
   void SetRecipient(std::u16string number, std::u16string name, const RegionServer* server);
   // The failure said (once until the server answers again) and logged.
   void TellServerFailure(int netCode, std::u16string_view serverReply = {});

@@ -34,6 +34,7 @@ void Control::SetBounds(int left, int top, int width, int height) {
 void Control::SetVisible(bool v) {
   if (v == visible_) return;
   visible_ = v;
+  if (!v) form_->Defocus(*this);
   Notify(Aspect::kAll);
 }
 
@@ -46,6 +47,7 @@ bool Control::Showing() const {
 void Control::SetEnabled(bool v) {
   if (v == enabled_) return;
   enabled_ = v;
+  if (!v) form_->Defocus(*this);
   Notify(Aspect::kAll);
 }
 

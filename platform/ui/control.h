@@ -88,6 +88,8 @@ class Control {
   void SetHeight(int v) { SetBounds(bounds_.left, bounds_.top, bounds_.width, v); }
 
   bool Visible() const { return visible_; }
+  // Hidden or turned off while it (or a control in it) has the focus, the
+  // control leaves the keyboard with its form (Form::Defocus).
   void SetVisible(bool v);
   void Show() { SetVisible(true); }
   void Hide() { SetVisible(false); }

@@ -207,6 +207,11 @@ void Form::SetActiveControl(Control* c) {
   if (c && activeControl_ == c) c->NotifyFocus();
 }
 
+void Form::Defocus(const Control& going) {
+  for (Control* c = activeControl_; c; c = c->Parent()->AsControl())
+    if (c == &going) return SetActiveControl(nullptr);
+}
+
 Control* Form::FindControl(std::u16string_view name) const {
   for (Control* c : controls_)
     if (c->Name() == name) return c;
@@ -318,7 +323,19 @@ bool Form::PressDialogButton(Control* target, char16_t ch) {
       return true;
     }
   }
+  // A dialog whose way out is its close button alone closes by Escape too.
+  if (Button* close = ch == 27 && this != app_.MainForm() ? CloseButton() : nullptr) {
+    close->UserPress();
+    return true;
+  }
   return false;
+}
+
+Button* Form::CloseButton() const {
+  for (Control* c : controls_)
+    if (IsButton(*c) && (c->Name() == u"BBclose" || c->Name() == u"Bclose") && c->Showing() && c->EffectivelyEnabled())
+      return static_cast<Button*>(c);
+  return nullptr;
 }
 
 bool Form::UserKeyUp(Control* target, int& key, int shift) {

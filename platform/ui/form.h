@@ -13,6 +13,7 @@
 namespace ui {
 
 class Application;
+class Button;
 class FileDialog;
 class Menu;
 class MainMenu;
@@ -118,6 +119,11 @@ class Form : public Container {
   void SetActiveControl(Control* c);
   // The first control in tab order a person could focus, or null.
   static Control* FirstFocusable(Container& in);
+  // A control hidden or disabled while it (or a control inside it) has the
+  // focus: the form itself takes the keyboard, as in the window library,
+  // never the next control in tab order, so a key after a button that
+  // turned itself off reaches the form (Enter: its default button only).
+  void Defocus(const Control& going);
 
   // Controls, menu items and timers by name (scripts and views).
   Control* FindControl(std::u16string_view name) const;
@@ -163,8 +169,12 @@ class Form : public Container {
   // Enter or Escape nobody swallowed: true when a button took it (and was
   // clicked). Enter presses the focused button, else the default button
   // unless the focused control takes Enter itself (a memo); Escape presses
-  // the cancel button.
+  // the cancel button, else on a dialog (never the main form) its close
+  // button (CloseButton).
   bool PressDialogButton(Control* target, char16_t ch);
+  // The shown and enabled button that closes the window, by the suite's
+  // names for it (`BBclose`, `Bclose`); null for none.
+  Button* CloseButton() const;
   bool UserKeyUp(Control* target, int& key, int shift = 0);
 
   // Handlers; the program overrides the ones it uses.

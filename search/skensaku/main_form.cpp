@@ -126,6 +126,8 @@ void TMainForm::BuildSearchControls() {
   Bkeywordenter2.OnClick = [this] { RunSecondSearch(); };
   button(Bsecondcan, u"中止", 280, 38, 120);
   Bsecondcan.OnClick = [this] { BsecondcanClick(); };
+  // Escape while the panel shows puts it away, as 中止 does.
+  Bsecondcan.SetCancel(true);
 
   Ppub.SetBounds(120, 574, 860, 26);
   LpubNCaption.SetCaption(u"出版者：");

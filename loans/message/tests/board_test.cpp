@@ -451,7 +451,9 @@ namespace loans::message {
 namespace {
 
 // A tick on the box of an unread line opens that message, which becomes read
-// and moves in the sorted list: the tick stays on it, and only it is deleted.
+// and moves in the sorted list: the tick stays on it. Opening a message by
+// its name lists the boxes again with no tick, so a message read is not
+// what the delete acts on; only the one ticked again is deleted.
 TEST_F(Board, TheTickedUnreadMessageIsTheOneDeleted) {
   ASSERT_TRUE(WestSchool({{u"045241108164209M.txt", u"first"}, {u"045241108164210M.txt", u"second"}}));
   setenv(kSharingPageVariable, "http://127.0.0.1:9/board/", 1);
@@ -465,15 +467,18 @@ TEST_F(Board, TheTickedUnreadMessageIsTheOneDeleted) {
                                                                u"既読/(東小学校から)045241108164209M.tx_"}));
   EXPECT_FALSE(f->CLBitiran.Checked(0)) << "the other unread message took the place";
   EXPECT_TRUE(f->CLBitiran.Checked(1));
-  // Another message opened (and so ticked) keeps the first one's tick; its
-  // own tick taken off leaves only the first.
+  // Another message opened by its name: both lists have no tick.
   ASSERT_TRUE(f->CLBitiran.UserSelect(0));
+  EXPECT_EQ(f->Mmsg.Text(), u"second\r\n");
   const int first = f->CLBitiran.Items().IndexOf(u"既読/(東小学校から)045241108164209M.tx_");
   const int second = f->CLBitiran.Items().IndexOf(u"既読/(東小学校から)045241108164210M.tx_");
-  EXPECT_TRUE(f->CLBitiran.Checked(first));
-  ASSERT_TRUE(f->CLBitiran.UserToggleCheck(second));
-  EXPECT_FALSE(f->CLBitiran.Checked(second));
-  EXPECT_TRUE(f->CLBitiran.Checked(first));
+  ASSERT_TRUE(first >= 0 && second >= 0);
+  for (const ui::CheckListBox* list : {&f->CLBitiran, &f->CLBrcvBox})
+    for (int i = 0; i < list->Count(); ++i) EXPECT_FALSE(list->Checked(i)) << text::ToUtf8(list->Item(i));
+  // The first ticked again by its box.
+  ASSERT_TRUE(f->CLBitiran.UserToggleCheck(first));
+  EXPECT_TRUE(f->CLBitiran.Checked(f->CLBitiran.Items().IndexOf(u"既読/(東小学校から)045241108164209M.tx_")));
+  EXPECT_FALSE(f->CLBitiran.Checked(f->CLBitiran.Items().IndexOf(u"既読/(東小学校から)045241108164210M.tx_")));
   ASSERT_TRUE(f->Bdelmsg.Enabled());
   ASSERT_TRUE(f->Bdelmsg.UserClick());
   unsetenv(kSharingPageVariable);

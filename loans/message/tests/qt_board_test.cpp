@@ -177,6 +177,48 @@ TEST_F(QtBoard, ARealClickOnAnUnreadLinesBoxTicksThatMessage) {
   top->grab().save(QString::fromStdString(shot.string()));
 }
 
+// A person clicks a message's name: it opens and is read, and no box is
+// ticked after (the read lists the boxes again); two read that way, and
+// 選択メッセージを削除 deletes neither.
+TEST_F(QtBoard, AMessageReadByItsNameIsNotTickedAndTheDeleteLeavesIt) {
+  ASSERT_TRUE(server.Running()) << server.Error();
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164209M.txt", "\xFF\xFE" + text::ToUtf16Le(u"first"));
+  drive.WriteBytes(u"D:\\BXGYO\\Message\\RECVbox\\045241108164210M.txt", "\xFF\xFE" + text::ToUtf16Le(u"second"));
+  setenv(kSharingPageVariable, "http://127.0.0.1:9/board/", 1);
+  Start(u"123");
+  auto* list = Widget<QAbstractItemView>("CLBitiran");
+  ASSERT_NE(list, nullptr);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return list->model()->rowCount() == 2; }));
+  const auto noTick = [&] {
+    for (int i = 0; i < list->model()->rowCount(); ++i)
+      if (form->CLBitiran.Checked(i) || list->model()->index(i, 0).data(Qt::CheckStateRole).toInt() != Qt::Unchecked)
+        return false;
+    for (int i = 0; i < form->CLBrcvBox.Count(); ++i)
+      if (form->CLBrcvBox.Checked(i)) return false;
+    return true;
+  };
+  for (const char16_t* text : {u"first\r\n", u"second\r\n"}) {
+    ClickRow(list, 0);  // the unread line sorts first; the click is on its name
+    ASSERT_TRUE(testkit::WaitForQt([&] { return form->Mmsg.Text() == text; }));
+    testkit::PumpQtEvents([] { return false; }, 5);
+    EXPECT_TRUE(noTick()) << text::ToUtf8(form->CLBitiran.Item(0)) << " / " << text::ToUtf8(form->CLBitiran.Item(1));
+    // The chosen line is the message shown, now read.
+    EXPECT_EQ(form->CLBitiran.ItemIndex(), 1);
+    EXPECT_EQ(list->currentIndex().row(), 1);
+  }
+  EXPECT_EQ(form->CLBitiran.Item(1), u"既読/(東小学校から)045241108164210M.tx_");
+  auto* del = Widget<QPushButton>("Bdelmsg");
+  ASSERT_NE(del, nullptr);
+  ASSERT_TRUE(del->isEnabled());
+  QTest::mouseClick(del, Qt::LeftButton);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !del->isEnabled(); }));
+  unsetenv(kSharingPageVariable);
+  EXPECT_EQ(form->CLBitiran.Count(), 2);
+  EXPECT_EQ(list->model()->rowCount(), 2);
+  const std::filesystem::path shot = std::filesystem::temp_directory_path() / "bx41_board_read.png";
+  app->View().Screenshot(*form, shot.u16string());
+}
+
 // The report's notice counts the received lines, and the list on the screen
 // holds them while the notice holds the window; the notice lasts its two
 // seconds.

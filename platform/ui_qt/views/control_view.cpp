@@ -139,6 +139,12 @@ void ControlView::Changed(ui::Control&, ui::Aspect aspect) {
     widget->setGeometry(c.Left(), c.Top(), c.Width(), c.Height());
   }
   if (aspect == ui::Aspect::kAll) {
+    // Qt hands the keyboard of a widget it hides or disables to the next
+    // one in tab order, where Enter would press a button nobody reached;
+    // the form keeps it, as the model has it (Form::Defocus).
+    if (QWidget* fw = QApplication::focusWidget();
+        fw && (!c.Visible() || !c.Enabled()) && (fw == widget || widget->isAncestorOf(fw)))
+      widget->window()->setFocus(Qt::OtherFocusReason);
     widget->setVisible(c.Visible());
     widget->setEnabled(c.Enabled());
     widget->setFont(FontOf(c.GetFont()));

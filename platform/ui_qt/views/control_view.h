@@ -1,7 +1,9 @@
 // One view class per control kind: each makes its widget, follows the
 // aspects the model tells it, passes a person's actions on to the model's
 // User... calls and does a script's actions through its widget. Adding a
-// kind is one class and one line of the table in control_view.cpp.
+// kind is one class and one line of the table in control_view.cpp. A widget
+// the model hides or turns off while it holds the keyboard gives it to its
+// window first (Qt would pass it on along the tab order).
 #pragma once
 #include <QEvent>
 #include <QObject>

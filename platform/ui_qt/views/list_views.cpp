@@ -1,12 +1,15 @@
 // List boxes (plain, check, folder and file lists) and combo boxes over one
 // lazy list model. Items follow the model one by one; a whole new list is
-// one reset.
+// one reset. A list box's scroll is its top index, both ways, as a grid's
+// is its top row.
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QAbstractListModel>
 #include <QListView>
+#include <QMouseEvent>
+#include <QScrollBar>
 
 #include <functional>
 #include <QStyle>
@@ -95,6 +98,21 @@ class QuietFocusListView : public QListView {
   }
 };
 
+// A right button on a list chooses nothing, as on the platform: its press
+// starts a gesture stroke or the pop-up menu (the application's filter has
+// seen it by then), never a choice whose click opens what the row holds.
+class RightButtonFilter : public QObject {
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    const auto t = e->type();
+    if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::MouseButtonDblClick &&
+        t != QEvent::MouseMove)
+      return false;
+    auto* m = static_cast<QMouseEvent*>(e);
+    return m->button() == Qt::RightButton || (t == QEvent::MouseMove && (m->buttons() & Qt::RightButton));
+  }
+};
+
 class ListView : public ControlView {
  public:
   ListView(ui::Control& c, QWidget* parent)
@@ -117,6 +135,7 @@ class ListView : public ControlView {
     // takes the click).
     press_.choices = [this] { return choices_; };
     list_->viewport()->installEventFilter(&press_);
+    list_->viewport()->installEventFilter(&rightButton_);
     connect(list_, &QListView::clicked, this, [this](const QModelIndex& at) {
       if (syncing || checks_ || model_.MultiSelect() || !at.isValid() || !press_.ChoseNothing(choices_) ||
           at.row() != model_.ItemIndex())
@@ -134,6 +153,13 @@ class ListView : public ControlView {
       model_.UserSetSelection(rows, list_->currentIndex().isValid() ? list_->currentIndex().row() : -1);
     });
     connect(list_, &QListView::doubleClicked, this, [this](const QModelIndex&) { model_.UserDblClick(); });
+    // The view's scroll is the list's top index, and the other way round,
+    // as a grid's is its top row: the bar counts whole rows.
+    list_->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    QScrollBar* bar = list_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this](int v) { TakeTop(v); });
+    // A top index set before the rows were laid out takes effect once they are.
+    connect(bar, &QScrollBar::rangeChanged, this, [this] { ShowTop(); });
   }
 
   void ItemChanged(ui::Control&, ui::ItemChange change, int index, int other) override {
@@ -180,6 +206,26 @@ class ListView : public ControlView {
     list_->setSelectionMode(model_.MultiSelect() ? QAbstractItemView::ExtendedSelection
                                                  : QAbstractItemView::SingleSelection);
     SyncSelection();
+    ShowTop();
+  }
+  // A person's scroll (the wheel, the bar, a move of the current row) is
+  // the list's top index.
+  void TakeTop(int v) {
+    if (scrolling_ || v == model_.TopIndex()) return;
+    scrolling_ = true;
+    model_.SetTopIndex(v);
+    scrolling_ = false;
+  }
+  // The program's top index scrolls the view; past the last page the
+  // scroll stops there, and the top index with it, once rows are laid out.
+  void ShowTop() {
+    QScrollBar* bar = list_->verticalScrollBar();
+    const int want = model_.TopIndex();
+    if (scrolling_ || bar->value() == want) return;
+    scrolling_ = true;
+    bar->setValue(want);
+    scrolling_ = false;
+    if (bar->value() != want && bar->maximum() > 0 && want > bar->maximum()) TakeTop(bar->value());
   }
   // `all`: every item's selection and check; otherwise only the current
   // item (items keep their own state as others come and go).
@@ -208,7 +254,9 @@ class ListView : public ControlView {
   bool checks_;
   ItemsModel items_;
   PressWatch press_;
+  RightButtonFilter rightButton_;
   int choices_ = 0;
+  bool scrolling_ = false;
 };
 
 // A person's choice from the list (mouse or keys) runs the model's choice;
