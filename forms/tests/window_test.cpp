@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "settings/files/password_scramble.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/x_display.h"
@@ -266,6 +267,62 @@ TEST(RealWindow, TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive) {
   EXPECT_TRUE(run.Shown("D:\\\\siryou_out.csv に保存しました。")) << (run.transcript.empty() ? "" : run.transcript.back());
   EXPECT_NE(testkit::HostBytes(out).find("\r\n"), std::string::npos);
   EXPECT_EQ(run.exitCode, 0);
+}
+
+// The access settings at a real window: a save turns its button off while
+// it has the keyboard; the Enters a person presses after it reach no other
+// button, so no menu's level moves and the window stays.
+TEST(RealWindow, EnterAfterTheAccessSettingsSaveChangesNothing) {
+  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+  testkit::InstalledDrive drive;
+  testkit::XDisplay x;
+  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+  ASSERT_TRUE(drive.Installed("bx41ninsyou"));
+  std::ofstream(drive.D("BXGYO/BXI/bxsysenv41.txt"), std::ios::binary) << testkit::Cp932Lines({u"3,0,1", u"7,1"});
+  std::ofstream(drive.D("BXGYO/BXI/scrt.bxi"), std::ios::binary)
+      << testkit::Cp932Lines({u"3,master," + settings::ScramblePassword(u"root1"),
+                              u"2,taro," + settings::ScramblePassword(u"abc")});
+  const std::filesystem::path levels = drive.D("BXGYO/BXI/ninsyou41.bxi");
+  std::ofstream(levels, std::ios::binary) << testkit::Cp932Lines({u"10,貸出,1", u"23,書誌検索,2", u"35,相互貸借,0"});
+  const std::string levelsBefore = testkit::HostBytes(levels);
+  const std::filesystem::path users = drive.D("BXGYO/BXI/scrt.bxi");
+  auto running = drive.Launch("bx41ninsyou", {"59"}, {}, QtOn(x));
+  const std::string main = FindWindow(x.Name(), "認証設定");
+  std::string usersSaved;
+  bool stayed = false;
+  if (!main.empty()) {
+    Xdo(x.Name(), "xdotool windowactivate --sync " + main);
+    // Anything above the form's client area (562 high) is the menu bar's.
+    const int top = ShellValue(Xdo(x.Name(), "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 562;
+    auto click = [&](int x0, int y0) {
+      Xdo(x.Name(), "xdotool mousemove --sync --window " + main + " " + std::to_string(x0) + " " +
+                         std::to_string(top + y0) + " click 1");
+      std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    };
+    const std::string usersBefore = testkit::HostBytes(users);
+    click(60, 108);   // taro
+    click(160, 448);  // 設定値変更 (users): 2 becomes 3
+    click(560, 108);  // menu 23
+    click(300, 448);  // ユーザーの更新: saves, then turns itself off
+    for (int i = 0; i < 100 && testkit::HostBytes(users) == usersBefore; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    usersSaved = testkit::HostBytes(users);
+    Xdo(x.Name(), "xdotool key --delay 200 Return Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(800));
+    stayed = Visible(x.Name(), "認証設定") && Alive(running.pid);
+    // 認証の更新 saves the levels as the grid shows them, if anything moved.
+    click(760, 448);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    CloseBox(x.Name(), main);
+  }
+  if (!EndsWithin(running.pid, 10000)) kill(running.pid, SIGTERM);
+  testkit::ProgramRun run = drive.Finish(running);
+  ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.Name();
+  EXPECT_NE(usersSaved.find(",taro,"), std::string::npos) << "the users' save did not run";
+  EXPECT_EQ(testkit::HostBytes(users), usersSaved);
+  EXPECT_EQ(testkit::HostBytes(levels), levelsBefore) << "an Enter after the save changed a menu's level";
+  EXPECT_TRUE(stayed) << "an Enter after the save closed the window";
 }
 
 }  // namespace
