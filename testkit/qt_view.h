@@ -4,8 +4,10 @@
 #pragma once
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "platform/ui/application.h"
+#include "platform/ui/form.h"
 #include "platform/ui_qt/run_program.h"
 
 namespace testkit {
@@ -85,5 +88,24 @@ class QtBoxAnswerer {
  private:
   QTimer timer_;
 };
+
+// Ends what holds a run of a program's forms without a person: a modal form
+// of the model (cancelled), a message box (its default button) and, unless
+// `holdDialogs`, a system dialog (rejected). Called from a timer.
+inline void EndModals(ui::Application& app, bool holdDialogs) {
+  if (ui::Form* m = app.ModalForm(); m && m->GetModalResult() == ui::kMrNone && !holdDialogs) {
+    m->ForceModalEnd(ui::kMrCancel);
+    app.View().ModalResultSet(*m);
+  }
+  QWidget* modal = QApplication::activeModalWidget();
+  if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+    QAbstractButton* b = box->defaultButton();
+    if (!b) b = box->buttons().value(0);
+    if (b) b->click();
+    else box->reject();
+  } else if (auto* d = qobject_cast<QDialog*>(modal); d && !holdDialogs) {
+    d->reject();
+  }
+}
 
 }  // namespace testkit

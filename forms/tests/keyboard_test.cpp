@@ -155,19 +155,7 @@ class FormKeys : public ::testing::Test {
     QTimer closer;
     closer.setInterval(20);
     QObject::connect(&closer, &QTimer::timeout, [&] {
-      if (ui::Form* m = app->ModalForm(); m && m->GetModalResult() == ui::kMrNone && !holding_) {
-        m->ForceModalEnd(ui::kMrCancel);
-        app->View().ModalResultSet(*m);
-      }
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        QAbstractButton* b = box->defaultButton();
-        if (!b) b = box->buttons().value(0);
-        if (b) b->click();
-        else box->reject();
-      } else if (auto* d = qobject_cast<QDialog*>(modal); d && !holding_) {
-        d->reject();
-      }
+      testkit::EndModals(*app, holding_);
     });
     closer.start();
     p.forms(*app);

@@ -358,6 +358,13 @@ class FormsLayout : public ::testing::Test {
     CheckGridBars(form, window);
   }
 
+  // The table view that shows a grid control in the window.
+  static QTableView* TableOf(const ui::Control& c, QWidget* window) {
+    for (auto* t : window->findChildren<QTableView*>())
+      if (t->property("bx41control").value<void*>() == &c) return t;
+    return nullptr;
+  }
+
   // A grid whose rows and columns all fit its bounds shows them without a
   // scroll bar over them.
   void CheckGridBars(ui::Form& form, QWidget* window) {
@@ -365,9 +372,7 @@ class FormsLayout : public ::testing::Test {
     for (ui::Control* c : form.AllControls()) {
       if (c->GetKind() != K::kStringGrid || !c->Showing()) continue;
       auto& grid = static_cast<ui::StringGrid&>(*c);
-      QTableView* table = nullptr;
-      for (auto* t : window->findChildren<QTableView*>())
-        if (t->property("bx41control").value<void*>() == c) table = t;
+      QTableView* table = TableOf(*c, window);
       if (!table) continue;
       int width = 0, height = 0;
       for (int col = 0; col < grid.ColCount(); ++col) width += grid.ColWidth(col);
@@ -412,9 +417,7 @@ class FormsLayout : public ::testing::Test {
     for (ui::Control* c : form.AllControls()) {
       if (c->GetKind() != K::kStringGrid || !c->Showing()) continue;
       auto& grid = static_cast<ui::StringGrid&>(*c);
-      QTableView* table = nullptr;
-      for (auto* t : window->findChildren<QTableView*>())
-        if (t->property("bx41control").value<void*>() == c) table = t;
+      QTableView* table = TableOf(*c, window);
       if (!table) continue;
       const QFontMetrics fm(table->font());
       const int last = std::min(grid.RowCount(), grid.TopRow() + 40);
@@ -653,19 +656,7 @@ class FormsLayout : public ::testing::Test {
                      app->ModalForm() ? S(app->ModalForm()->ClassName()).c_str() : "-",
                      modal ? modal->metaObject()->className() : "-");
       }
-      if (ui::Form* m = app->ModalForm(); m && m->GetModalResult() == ui::kMrNone && !holding) {
-        m->ForceModalEnd(ui::kMrCancel);
-        app->View().ModalResultSet(*m);
-      }
-      QWidget* modal = QApplication::activeModalWidget();
-      if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        QAbstractButton* b = box->defaultButton();
-        if (!b) b = box->buttons().value(0);
-        if (b) b->click();
-        else box->reject();
-      } else if (auto* d = qobject_cast<QDialog*>(modal); d && !holding) {
-        d->reject();
-      }
+      testkit::EndModals(*app, holding);
     });
     closer.start();
     std::fprintf(stderr, "%s\n", p.name);
