@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -75,11 +76,15 @@ class PrintsAtTheWindow : public ::testing::Test {
     OpenTheOfficesPipe();
   }
   void TearDown() override {
-    // The office the prints started, by its windows.
-    for (const auto& [id, name] : Named()) {
-      if (name.find("LibreOffice") == std::string::npos) continue;
-      const std::string pid = x.Run("xdotool getwindowpid " + id);
-      if (const int n = std::atoi(pid.c_str()); n > 0) kill(n, SIGKILL);
+    // The office the prints started, with or without a window yet: every
+    // process whose home is this drive's (the office's starter exits and
+    // leaves it no child of the test's).
+    const std::string home = std::string(1, '\0') + "HOME=" + (drive.Root() / "home").string() + '\0';
+    std::error_code ec;
+    for (sfs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      const int pid = std::atoi(it->path().filename().c_str());
+      if (pid > 0 && pid != getpid() && ('\0' + ReadText(it->path() / "environ")).find(home) != std::string::npos)
+        kill(pid, SIGKILL);
     }
   }
 
@@ -177,6 +182,8 @@ class PrintsAtTheWindow : public ::testing::Test {
       // the next run.
       ~Ending() {
         std::ofstream(done).close();
+        // A program still in a print's wait would not read the file soon.
+        if (::testing::Test::HasFailure()) kill(run.pid, SIGKILL);
         drive.Finish(run);
       }
     };
@@ -200,9 +207,27 @@ class PrintsAtTheWindow : public ::testing::Test {
     std::this_thread::sleep_for(400ms);
     // One command: the menu's popup, once open, holds the keyboard, so an
     // office window that comes up meanwhile cannot take the keys.
-    x.Run("xdotool windowactivate --sync " + window + " sleep 0.1 key alt Right Right Down sleep 0.2 key Return");
-    EXPECT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
-    EXPECT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
+    // The keys go to the program's window itself; still, the office's
+    // window coming up just then takes the activation, and Qt closes the
+    // open menu with it: the list is never asked. A person would see the
+    // menu close and ask again, and so does the test (after the voucher).
+    const auto askTheList = [&] {
+      x.Run("xdotool windowactivate --sync " + window + " key --window " + window +
+            " --delay 40 alt Right Right Down sleep 0.2 key --window " + window + " Return");
+    };
+    askTheList();
+    // Bounded so that a print that never shows ends the test in well under
+    // a minute; the office's cold start on a loaded machine takes seconds.
+    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 30)) << WindowNames();
+    // The list's rows are written once the voucher's macro has read its
+    // data; none after that: the menu was closed under the keys.
+    const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
+    for (int i = 0; i < 200 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
+    if (!listAsked()) {
+      std::cout << "the list's menu closed as the office's window came up: asked again\n";
+      askTheList();
+    }
+    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 20)) << WindowNames();
     std::this_thread::sleep_for(1s);
     if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
       x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");
@@ -241,11 +266,13 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
   {
     SCOPED_TRACE("the office starting");
     VoucherThenList("starting", 1);
+    if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(1, 1);
   }
   {
     SCOPED_TRACE("the office running");
     VoucherThenList("running", 2);
+    if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(2, 2);
   }
   EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
