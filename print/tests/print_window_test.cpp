@@ -222,9 +222,12 @@ class PrintsAtTheWindow : public ::testing::Test {
     // The list's rows are written once the voucher's macro has read its
     // data; none after that: the menu was closed under the keys.
     const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
-    for (int i = 0; i < 200 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
-    if (!listAsked()) {
-      std::cout << "the list's menu closed as the office's window came up: asked again\n";
+    // The office's print dialog, coming up after the layout, can close it
+    // again: at most three times.
+    for (int ask = 0; ask < 3; ++ask) {
+      for (int i = 0; i < 100 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
+      if (listAsked()) break;
+      std::cout << "the list's menu closed as an office window came up: asked again\n";
       askTheList();
     }
     ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 20)) << WindowNames();
