@@ -172,6 +172,7 @@ class PrintsAtTheWindow : public ::testing::Test {
     const sfs::path data = drive.Root() / "C/BX4FPTMP/bx4fpsougodata.$$$";
     std::error_code ec;
     sfs::remove(data, ec);
+    sfs::remove(drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened", ec);
     // The program stays until the test has seen the prints.
     const sfs::path done = drive.Root() / ("done-" + shot);
     struct Ending {
@@ -205,12 +206,10 @@ class PrintsAtTheWindow : public ::testing::Test {
     ASSERT_TRUE(sfs::exists(data)) << "no voucher asked";
     // Half a second after the voucher's OK, with the activation's moment.
     std::this_thread::sleep_for(400ms);
-    // One command: the menu's popup, once open, holds the keyboard, so an
-    // office window that comes up meanwhile cannot take the keys.
-    // The keys go to the program's window itself; still, the office's
-    // window coming up just then takes the activation, and Qt closes the
-    // open menu with it: the list is never asked. A person would see the
-    // menu close and ask again, and so does the test (after the voucher).
+    // The keys go to the program's window itself; still, an office window
+    // coming up just then takes the activation, and Qt closes the open menu
+    // with it: the list is not asked. A person sees the menu close and asks
+    // again, and so does the test, once.
     const auto askTheList = [&] {
       x.Run("xdotool windowactivate --sync " + window + " key --window " + window +
             " --delay 40 alt Right Right Down sleep 0.2 key --window " + window + " Return");
@@ -218,19 +217,20 @@ class PrintsAtTheWindow : public ::testing::Test {
     askTheList();
     // Bounded so that a print that never shows ends the test in well under
     // a minute; the office's cold start on a loaded machine takes seconds.
-    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 30)) << WindowNames();
+    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 25)) << WindowNames();
     // The list's rows are written once the voucher's macro has read its
-    // data; none after that: the menu was closed under the keys.
+    // data (its mark): none a while after the mark, and the menu was lost.
     const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
-    // The office's print dialog, coming up after the layout, can close it
-    // again: at most three times.
-    for (int ask = 0; ask < 3; ++ask) {
-      for (int i = 0; i < 100 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
-      if (listAsked()) break;
+    const sfs::path mark = drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened";
+    for (int i = 0; i < 200 && !listAsked() && !sfs::exists(mark); ++i) std::this_thread::sleep_for(50ms);
+    for (int ask = 0; ask < 2; ++ask) {
+      for (int i = 0; i < 80 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
+      if (listAsked() || ask == 1) break;
       std::cout << "the list's menu closed as an office window came up: asked again\n";
       askTheList();
     }
-    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 20)) << WindowNames();
+    ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
+    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 15)) << WindowNames();
     std::this_thread::sleep_for(1s);
     if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
       x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");
