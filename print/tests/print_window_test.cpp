@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -75,11 +76,15 @@ class PrintsAtTheWindow : public ::testing::Test {
     OpenTheOfficesPipe();
   }
   void TearDown() override {
-    // The office the prints started, by its windows.
-    for (const auto& [id, name] : Named()) {
-      if (name.find("LibreOffice") == std::string::npos) continue;
-      const std::string pid = x.Run("xdotool getwindowpid " + id);
-      if (const int n = std::atoi(pid.c_str()); n > 0) kill(n, SIGKILL);
+    // The office the prints started, with or without a window yet: every
+    // process whose home is this drive's (the office's starter exits and
+    // leaves it no child of the test's).
+    const std::string home = std::string(1, '\0') + "HOME=" + (drive.Root() / "home").string() + '\0';
+    std::error_code ec;
+    for (sfs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
+      const int pid = std::atoi(it->path().filename().c_str());
+      if (pid > 0 && pid != getpid() && ('\0' + ReadText(it->path() / "environ")).find(home) != std::string::npos)
+        kill(pid, SIGKILL);
     }
   }
 
@@ -167,6 +172,7 @@ class PrintsAtTheWindow : public ::testing::Test {
     const sfs::path data = drive.Root() / "C/BX4FPTMP/bx4fpsougodata.$$$";
     std::error_code ec;
     sfs::remove(data, ec);
+    sfs::remove(drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened", ec);
     // The program stays until the test has seen the prints.
     const sfs::path done = drive.Root() / ("done-" + shot);
     struct Ending {
@@ -177,6 +183,8 @@ class PrintsAtTheWindow : public ::testing::Test {
       // the next run.
       ~Ending() {
         std::ofstream(done).close();
+        // A program still in a print's wait would not read the file soon.
+        if (::testing::Test::HasFailure()) kill(run.pid, SIGKILL);
         drive.Finish(run);
       }
     };
@@ -198,11 +206,31 @@ class PrintsAtTheWindow : public ::testing::Test {
     ASSERT_TRUE(sfs::exists(data)) << "no voucher asked";
     // Half a second after the voucher's OK, with the activation's moment.
     std::this_thread::sleep_for(400ms);
-    // One command: the menu's popup, once open, holds the keyboard, so an
-    // office window that comes up meanwhile cannot take the keys.
-    x.Run("xdotool windowactivate --sync " + window + " sleep 0.1 key alt Right Right Down sleep 0.2 key Return");
-    EXPECT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
-    EXPECT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 150)) << WindowNames();
+    // The keys go to the program's window itself; still, an office window
+    // coming up just then takes the activation, and Qt closes the open menu
+    // with it: the list is not asked. A person sees the menu close and asks
+    // again, and so does the test, once.
+    const auto askTheList = [&] {
+      x.Run("xdotool windowactivate --sync " + window + " key --window " + window +
+            " --delay 40 alt Right Right Down sleep 0.2 key --window " + window + " Return");
+    };
+    askTheList();
+    // Bounded so that a print that never shows ends the test in well under
+    // a minute; the office's cold start on a loaded machine takes seconds.
+    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 25)) << WindowNames();
+    // The list's rows are written once the voucher's macro has read its
+    // data (its mark): none a while after the mark, and the menu was lost.
+    const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
+    const sfs::path mark = drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened";
+    for (int i = 0; i < 200 && !listAsked() && !sfs::exists(mark); ++i) std::this_thread::sleep_for(50ms);
+    for (int ask = 0; ask < 2; ++ask) {
+      for (int i = 0; i < 80 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
+      if (listAsked() || ask == 1) break;
+      std::cout << "the list's menu closed as an office window came up: asked again\n";
+      askTheList();
+    }
+    ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
+    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 15)) << WindowNames();
     std::this_thread::sleep_for(1s);
     if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
       x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");
@@ -241,11 +269,13 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
   {
     SCOPED_TRACE("the office starting");
     VoucherThenList("starting", 1);
+    if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(1, 1);
   }
   {
     SCOPED_TRACE("the office running");
     VoucherThenList("running", 2);
+    if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(2, 2);
   }
   EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
