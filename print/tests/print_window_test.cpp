@@ -173,6 +173,7 @@ class PrintsAtTheWindow : public ::testing::Test {
     std::error_code ec;
     sfs::remove(data, ec);
     sfs::remove(drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened", ec);
+    sfs::remove(drive.Root() / "C/BX4FPTMP/BX4fpsougo.shown", ec);
     // The program stays until the test has seen the prints.
     const sfs::path done = drive.Root() / ("done-" + shot);
     struct Ending {
@@ -231,6 +232,11 @@ class PrintsAtTheWindow : public ::testing::Test {
     }
     ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
     ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 15)) << WindowNames();
+    // The list's macro saw its window on the screen: the program's
+    // hourglass lasted until then.
+    const sfs::path shown = drive.Root() / "C/BX4FPTMP/BX4fpsougo.shown";
+    for (int i = 0; i < 100 && !sfs::exists(shown); ++i) std::this_thread::sleep_for(50ms);
+    EXPECT_TRUE(sfs::exists(shown)) << "no window mark of the list's macro";
     std::this_thread::sleep_for(1s);
     if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
       x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");

@@ -64,11 +64,16 @@ std::u16string PrintShownMark(std::u16string_view baseName) {
   return std::u16string(kPrintDataFolder) + u"\\" + std::u16string(baseName) + u".opened";
 }
 
+std::u16string PrintWindowMark(std::u16string_view baseName) {
+  return std::u16string(kPrintDataFolder) + u"\\" + std::u16string(baseName) + u".shown";
+}
+
 int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind,
                        shell::Opening* opening) {
   if (opening) *opening = shell::Opening();
   if (spreadsheetKind != 1) return OpenPrintTemplate(programFolder, baseName, spreadsheetKind);
   fs::DeleteFile(PrintShownMark(baseName));
+  fs::DeleteFile(PrintWindowMark(baseName));
   std::u16string path(programFolder);
   if (!path.empty() && path.back() != u'\\') path += u'\\';
   path += PrintTemplateName(baseName, spreadsheetKind);

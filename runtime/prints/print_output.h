@@ -44,6 +44,14 @@ int OpenPrintTemplate(std::u16string_view programFolder, std::u16string_view bas
 // so that the program knows the office's window is there and the next
 // print may write its data.
 std::u16string PrintShownMark(std::u16string_view baseName);
+// The mark the macro leaves once the document's window is on the screen
+// (C:\BX4FPTMP\<base name>.shown): the hourglass lasts until then. Apart
+// from PrintShownMark, which gives the next print its turn.
+std::u16string PrintWindowMark(std::u16string_view baseName);
+// How long the hourglass stays after the data mark without the window
+// mark: a headless office or a window the macro could not watch shows no
+// window mark, and the hourglass is not held for the whole start limit.
+inline constexpr int kPrintWindowGraceMs = 3000;
 // How long a program shows that the office suite is starting at most: a
 // start takes half a minute on a busy machine.
 inline constexpr int kPrintStartLimitMs = 90000;
@@ -54,7 +62,7 @@ inline constexpr int kPrintStartLimitMs = 90000;
 // still to read. An office whose macros are blocked never marks, and the
 // next print is not held for the whole start limit.
 inline constexpr int kPrintMacroGraceMs = 10000;
-// Starts a print: the mark removed, then ".ods" opened as a new document
+// Starts a print: both marks removed, then ".ods" opened as a new document
 // of its own (shell::OpenAsNewDocument), ".xls" as OpenPrintTemplate does.
 // The shell's result; `opening` follows the opener afterwards.
 int StartPrintTemplate(std::u16string_view programFolder, std::u16string_view baseName, int spreadsheetKind,

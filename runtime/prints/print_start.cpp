@@ -31,6 +31,8 @@ struct TemplatePrints {
   struct End {
     int result = 0;
     bool unread = false;  // the bound passed without the mark
+    bool marked = false;  // the macro's data mark seen: it watches the window
+    Clock::time_point at;  // when it settled
   };
   std::map<int, End> ends;
 };
@@ -44,8 +46,8 @@ TemplatePrints& PrintsOf(std::u16string_view baseName) {
   return it->second;
 }
 
-void Settle(TemplatePrints& p, int result, bool unread) {
-  p.ends[p.started] = {result, unread};
+void Settle(TemplatePrints& p, int result, bool unread, bool marked = false) {
+  p.ends[p.started] = {result, unread, marked, Clock::now()};
   p.settled = p.started;
   p.opening = shell::Opening();
 }
@@ -55,7 +57,8 @@ void Settle(TemplatePrints& p, int result, bool unread) {
 void Look(std::u16string_view baseName, TemplatePrints& p) {
   if (p.settled >= p.started) return;
   int result = 0;
-  if (PrintTemplateShown(baseName, p.opening, &result)) return Settle(p, result, false);
+  // With no result of the opener's, it is the macro's mark.
+  if (PrintTemplateShown(baseName, p.opening, &result)) return Settle(p, result, false, result == 0);
   const Clock::time_point now = Clock::now();
   if (!p.handedOver && p.opening.DocumentTaken()) {
     p.handedOver = true;
@@ -81,6 +84,23 @@ bool WaitUntilSettled(ui::Application& app, std::u16string_view baseName, int nu
     app.ProcessMessages();
     app.PollSystemClose();
     if (app.SystemCloseRequested()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+// After print `number`'s data mark: handles the program's events until its
+// window mark, kPrintWindowGraceMs after the data mark without it, the
+// start's bound, a later print of the template (which removed the marks),
+// or the program's close.
+void WaitForTheWindow(ui::Application& app, std::u16string_view baseName, int number, Clock::time_point marked,
+                      Clock::time_point until) {
+  TemplatePrints& p = PrintsOf(baseName);
+  until = std::min(until, marked + std::chrono::milliseconds(kPrintWindowGraceMs));
+  while (!fs::FileExists(PrintWindowMark(baseName)) && p.started == number && Clock::now() < until) {
+    if (app.Terminated()) return;
+    app.ProcessMessages();
+    app.PollSystemClose();
+    if (app.SystemCloseRequested()) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
 }
@@ -122,7 +142,8 @@ int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, s
     p.opening = opening;
     p.handedOver = false;
     p.openerEnded = Clock::time_point();
-    p.until = Clock::now() + std::chrono::milliseconds(kPrintStartLimitMs);
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kPrintStartLimitMs);
+    p.until = until;
     if (!WaitUntilSettled(app, baseName, number)) {
       // Closing: the office may still read it; the next print waits no more.
       if (p.settled < number) Settle(p, 0, false);
@@ -131,9 +152,13 @@ int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, s
     }
     const auto end = p.ends.find(number);
     if (end != p.ends.end()) {
-      result = end->second.result;
-      unread = end->second.unread;
+      const TemplatePrints::End settled = end->second;
       p.ends.erase(end);
+      result = settled.result;
+      unread = settled.unread;
+      // The data is read, the next print may write; the hourglass stays
+      // until the document's window is there.
+      if (settled.marked) WaitForTheWindow(app, baseName, number, settled.at, until);
     }
   }
   if (unread) app.ShowMessage(kPrintNotReadMessage);

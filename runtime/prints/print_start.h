@@ -10,7 +10,8 @@
 // Rule: a print handler calls AwaitPrintTurn before its writer, and
 // FinishPrint (or OpenPrintTemplate) after it, with the template's base
 // name. The office's side is the template's macro leaving its mark
-// (PrintShownMark) once it has read all it reads of the data file.
+// (PrintShownMark) once it has read all it reads of the data file, and
+// another (PrintWindowMark) once the document's window is on the screen.
 //
 // Error handling: AwaitPrintTurn refuses (kPrintRefused) with a message
 // while another print already waits for its turn, and without one when the
@@ -40,13 +41,15 @@ inline constexpr std::u16string_view kPrintNotReadMessage =
 int AwaitPrintTurn(ui::Application& app, std::u16string_view baseName);
 
 // Opens the template (StartPrintTemplate) and waits with the hourglass
-// until the office's window shows the print (its macro's mark), or
+// until the office has read the print's data (its macro's mark), or
 // kPrintMacroGraceMs after the office has opened the print's document
 // without the mark, at most kPrintStartLimitMs. An opener that ends (as
 // the office's program does once it has handed the document to an office
 // already running) is not the print shown: the office opens the document
 // a moment later; when nothing has opened it shell::kOpenerSettleMs after
-// the opener's end, nothing is there to wait for. The program's events are handled meanwhile,
+// the opener's end, nothing is there to wait for. After the data mark the
+// next print may write, and the hourglass stays until the document's
+// window is there (PrintWindowMark), kPrintWindowGraceMs without it. The program's events are handled meanwhile,
 // so its windows are drawn; another print asked then waits in
 // AwaitPrintTurn, and the same print asked again is refused
 // (Application::Invoke). A close the system asks for (a log-out) ends the

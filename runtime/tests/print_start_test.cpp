@@ -17,6 +17,7 @@ namespace {
 constexpr std::u16string_view kFolder = u"D:\\BX41\\Bin";
 constexpr std::u16string_view kBase = u"BX4fpsougo";
 constexpr std::u16string_view kMark = u"C:\\BX4FPTMP\\BX4fpsougo.opened";
+constexpr std::u16string_view kWindowMark = u"C:\\BX4FPTMP\\BX4fpsougo.shown";
 
 // The headless view, whose event handling runs what a person does while a
 // print waits, once a round until nothing is left.
@@ -103,6 +104,72 @@ TEST(PrintStart, WithTheOfficeRunningTheOpenersEndIsNotThePrintShown) {
   EXPECT_EQ(office.Ended(), 1);
   macro.join();
   EXPECT_TRUE(app.Messages().empty());
+}
+
+// The cursor the program shows while a print waits, looked at every round
+// of its event handling once the data mark is there.
+class CursorWatch : public ui::HeadlessBackend {
+ public:
+  const testkit::TempDrive* drive = nullptr;
+  ui::Application* app = nullptr;
+  bool busyAfterTheDataMark = false, defaultBeforeTheWindowMark = false;
+  void ProcessMessages() override {
+    if (!app || !drive->Exists(kMark)) return;
+    const bool busy = app->ScreenCursor() == ui::Cursor::kHourGlass;
+    busyAfterTheDataMark = busyAfterTheDataMark || busy;
+    if (!busy && !drive->Exists(kWindowMark)) defaultBeforeTheWindowMark = true;
+  }
+};
+
+// The data mark gives the next print its turn; the hourglass stays until
+// the document's window is there (the macro's second mark), and ends
+// kPrintWindowGraceMs after the data mark without it (a headless office),
+// whether the office was starting or already running.
+TEST(PrintStart, TheHourglassStaysUntilTheWindowMarkOrItsGrace) {
+  const struct {
+    const char* name;
+    bool running;      // the opener hands over and ends at once
+    int windowAfterMs;  // the window mark after the data mark; -1 none
+  } kCases[] = {
+      {"starting, window", false, 700},
+      {"running, window", true, 700},
+      {"starting, no window", false, -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDrive drive;
+    testkit::OfficeStandIn office(drive.Root() / "office");
+    drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+    if (c.running) office.HandOver();
+    auto view = std::make_unique<CursorWatch>();
+    CursorWatch& watch = *view;
+    ui::Application app(std::move(view));
+    watch.drive = &drive;
+    watch.app = &app;
+    std::chrono::steady_clock::time_point marked;
+    std::thread macro([&] {
+      MarkAfterStart(office, drive, 1);
+      marked = std::chrono::steady_clock::now();
+      if (c.windowAfterMs < 0) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(c.windowAfterMs));
+      drive.WriteBytes(kWindowMark, "");
+    });
+    EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+    const auto ended = std::chrono::steady_clock::now();
+    macro.join();
+    EXPECT_TRUE(watch.busyAfterTheDataMark) << "the hourglass ended with the data mark";
+    if (c.windowAfterMs >= 0) {
+      EXPECT_FALSE(watch.defaultBeforeTheWindowMark) << "the hourglass ended before the window";
+      EXPECT_TRUE(drive.Exists(kWindowMark));
+    } else {
+      EXPECT_GE(ended - marked, std::chrono::milliseconds(kPrintWindowGraceMs - 100)) << "ended before the grace";
+      EXPECT_FALSE(drive.Exists(kWindowMark));
+    }
+    EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+    EXPECT_TRUE(app.Messages().empty());
+    // The turn was the data mark's: the next print goes at once.
+    EXPECT_EQ(AwaitPrintTurn(app, kBase), 0);
+  }
 }
 
 }  // namespace
