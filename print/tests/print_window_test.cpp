@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
 #include "testkit/x_display.h"
@@ -286,6 +287,108 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
   }
   EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
   EXPECT_EQ(Windows("^借受資料一覧").size(), 2u) << WindowNames();
+}
+
+// The catalogue's list, and half a second after its OK the detailed list,
+// asked at the program's window while the list's print waits: two
+// documents, each laid out from its own data by the template's macros.
+TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowItsOwnData) {
+  ASSERT_TRUE(drive.Installed("bx41siryou"));
+  const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
+    std::ofstream(drive.D(rel), std::ios::binary) << testkit::Cp932Lines(lines);
+  };
+  put("BXGYO/BXI/HIMOKU.csv", {"1,図書費", "2,学級費"});
+  put("BXGYO/BXI/SIRYOU.csv", {"1,図書", "2,AV資料"});
+  put("BXGYO/BXI/SYUBETU.csv", {"1,購入", "2,寄贈"});
+  catalogue::siryou::testing::CatalogueFixture data(drive.D(""));
+  data.Control(3, 3, 2);
+  data.States({{1, 1, 20210405}, {2, 1, 20210410}, {3, 1, 20210411}});
+  data.TitledPair(1, u"一番の本");
+  data.TitledPair(2, u"二番の本");
+  data.TitledPair(3, u"三番の本");
+  const std::vector<std::string> env = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(),
+                                        "BX41_OPENER=", "ASAN_OPTIONS=detect_leaks=0:abort_on_error=0",
+                                        "LC_ALL=C.UTF-8"};
+  const sfs::path printData = drive.Root() / "C/BX4FPTMP/bx4fpmokudata.$$$";
+  const sfs::path done = drive.Root() / "done-catalogue";
+  // The mode panel shown, the simple layout chosen: the list's print.
+  const testkit::InstalledDrive::Running run = drive.Launch(
+      "bx41siryou", {"24"},
+      {"click TMainForm.Bselect", "menu TMainForm.N2", "click TMainForm.RBokani", "click TMainForm.Bprint",
+       "waitfor " + done.string() + " 200000"},
+      env);
+  struct Ending {
+    testkit::InstalledDrive& drive;
+    const sfs::path& done;
+    testkit::InstalledDrive::Running run;
+    ~Ending() {
+      std::ofstream(done).close();
+      if (::testing::Test::HasFailure()) kill(run.pid, SIGKILL);
+      drive.Finish(run);
+    }
+  } ending{drive, done, run};
+  std::string window;
+  for (int i = 0; i < 40 && window.empty(); ++i) {
+    for (const auto& [id, name] : Named())
+      if (window.empty() && name.find("蔵書目録") != std::string::npos && name.find("LibreOffice") == std::string::npos)
+        window = id;
+    if (window.empty()) std::this_thread::sleep_for(250ms);
+  }
+  ASSERT_FALSE(window.empty()) << "the catalogue's window; windows:\n" << WindowNames();
+  const auto layoutAsked = [&](char layout) {
+    const std::string head = ReadText(printData);
+    return !head.empty() && head[0] == layout;
+  };
+  for (int i = 0; i < 400 && !layoutAsked('1'); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(layoutAsked('1')) << "no list asked";
+  std::this_thread::sleep_for(400ms);
+  // 詳細形式, then 印刷, by the mouse at the window: the form's places
+  // below the menu bar (the window's height less the form's client 620).
+  int height = 0;
+  for (const std::string& line : Lines("xdotool getwindowgeometry " + window))
+    if (const size_t at = line.find("Geometry: "); at != std::string::npos)
+      height = std::atoi(line.c_str() + line.find('x', at) + 1);
+  ASSERT_GT(height, 620) << "the window's geometry";
+  const int top = height - 620;
+  // The clicks go to the program's window itself: an office window coming
+  // up just then may lie over it.
+  const auto click = [&](int left, int y) {
+    x.Run("xdotool windowactivate --sync " + window + " mousemove --window " + window + " " + std::to_string(left) +
+          " " + std::to_string(top + y) + " click --window " + window + " 1");
+  };
+  click(160, 339);
+  std::this_thread::sleep_for(200ms);
+  // A click on 印刷 while the list's print still waits for the office is
+  // the same handler still running, and is not taken: a person clicks
+  // again, and so does the test, until the detailed list is asked.
+  int clicks = 0;
+  for (; clicks < 25 && !layoutAsked('2'); ++clicks) {
+    click(920, 438);
+    for (int i = 0; i < 20 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
+  }
+  std::cout << "印刷 clicked " << clicks << " times for the detailed list\n";
+  ASSERT_TRUE(layoutAsked('2')) << "the detailed list was never asked; windows:\n" << WindowNames();
+  ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 40)) << WindowNames();
+  std::this_thread::sleep_for(1s);
+  if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
+    x.Run("scrot -o '" + std::string(keep) + "/catalogue.png'");
+  // The list a line an item, the detail two lines an item under two
+  // heading rows: each document its own layout's data.
+  size_t lists = 0, details = 0;
+  const std::vector<std::string> docs = Documents();
+  std::string all;
+  for (const std::string& d : docs) {
+    all += d + "\n";
+    if (d.rfind("蔵書目録", 0) != 0) continue;
+    if (d.find("| 番号\t登録番号 | 1\t000001 | 2\t000002 | 3\t000003 |") != std::string::npos) ++lists;
+    if (d.find("| 番号\t登録番号 | \t原簿番号 | 1\t000001 | \t1 | 2\t000002 | \t2 | 3\t000003 |") !=
+        std::string::npos)
+      ++details;
+  }
+  EXPECT_EQ(docs.size(), 2u) << all;
+  EXPECT_EQ(lists, 1u) << all;
+  EXPECT_EQ(details, 1u) << all;
+  EXPECT_TRUE(sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpmoku.shown")) << "no window mark of the detail's macro";
 }
 
 }  // namespace print_window
