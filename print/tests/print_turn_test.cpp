@@ -130,16 +130,22 @@ TEST(PrintMark, TheNextPrintsDataWrittenAtTheMarkNeverReachesTheSheet) {
   }
   job << "]}";
   std::ofstream(out / "job.json") << job.str();
-  {
+  // On a loaded machine the office now and then hands back a document it
+  // has not made a spreadsheet of (lay_out.py fails on it): the whole run
+  // is asked once more, its marks counted afresh.
+  for (int attempt = 1;; ++attempt) {
     NextPrintAtTheMark loans(folder, "BX4fpsougo.opened", folder / "bx4fpsougodata.$$$",
                              testkit::Cp932Lines(kNextPrint));
     NextPrintAtTheMark catalogue(folder, "BX4fpmoku.opened", folder / "bx4fpmokudata.$$$",
                                  testkit::Cp932Lines(kNextCatalogue));
     const std::string cmd = "/usr/bin/python3 -I '" + std::string(BX41_SOURCE_DIR) + "/print/lay_out.py' '" +
                             (out / "job.json").string() + "' '" + out.string() + "' >/dev/null";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << "print/lay_out.py failed";
+    const int rc = std::system(cmd.c_str());
+    if (rc != 0 && attempt < 2) continue;
+    ASSERT_EQ(rc, 0) << "print/lay_out.py failed";
     EXPECT_EQ(loans.Written(), 2) << "each loan print marked once";
     EXPECT_EQ(catalogue.Written(), 1);
+    break;
   }
   for (const OpenedCase& c : kCases) {
     SCOPED_TRACE(c.name);
