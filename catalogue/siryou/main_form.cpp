@@ -678,15 +678,27 @@ void TMainForm::BfileClick() {
 }
 
 void TMainForm::BprintClick() {
-  if (runtime::AwaitPrintTurn(App(), kCatalogueTemplateBase) != 0) return;
-  int rc = 0;
-  {
-    ui::BusyCursor busy(App());
-    rc = WriteCatalogueList(kPrintData, mode_.simpleLayout, kCataloguePrintData, Head(), GridRows(),
-                            Skeleton().Services().log);
-  }
-  runtime::FinishPrint(App(), rc, kCataloguePrintMessage, Lsyspath.Caption(), kCatalogueTemplateBase,
-                       Skeleton().Values().SpreadsheetKind);
+  // Both layouts print from this one button: while one waits for the
+  // office, the other may be asked and waits its turn; the same layout
+  // asked again meanwhile does nothing, as a repeated print.
+  const bool simple = mode_.simpleLayout;
+  bool& printing = simple ? printingSimple_ : printingDetailed_;
+  if (printing) return;
+  printing = true;
+  struct Done {
+    bool& printing;
+    ~Done() { printing = false; }
+  } done{printing};
+  App().RunReentrant(&Bprint.OnClick, [&] {
+    if (runtime::AwaitPrintTurn(App(), kCatalogueTemplateBase) != 0) return;
+    int rc = 0;
+    {
+      ui::BusyCursor busy(App());
+      rc = WriteCatalogueList(kPrintData, simple, kCataloguePrintData, Head(), GridRows(), Skeleton().Services().log);
+    }
+    runtime::FinishPrint(App(), rc, kCataloguePrintMessage, Lsyspath.Caption(), kCatalogueTemplateBase,
+                         Skeleton().Values().SpreadsheetKind);
+  });
 }
 
 void TMainForm::N24Click() {

@@ -232,6 +232,8 @@ class TMainForm : public runtime::MenuMainForm {
 
   CatalogueState state_;
   CatalogueMode mode_;
+  // A print of each layout while it waits for the office (BprintClick).
+  bool printingSimple_ = false, printingDetailed_ = false;
   bool showingMode_ = false;
   std::vector<bool> marks_;
   int filledRows_ = 0;

@@ -97,7 +97,9 @@ void Application::ShowException(std::u16string_view message) {
 
 bool Application::Invoke(const void* key, const std::function<void()>& fn) {
   if (!fn) return true;
-  if (std::find(running_.begin(), running_.end(), key) != running_.end()) return false;
+  if (std::find(running_.begin(), running_.end(), key) != running_.end() &&
+      std::find(reentrant_.begin(), reentrant_.end(), key) == reentrant_.end())
+    return false;
   running_.push_back(key);
   // The handler is left where it threw; the loop goes on.
   std::u16string shown;
@@ -114,6 +116,15 @@ bool Application::Invoke(const void* key, const std::function<void()>& fn) {
   if (thrown) ShowException(shown);
   RunDueSystemClose();
   return true;
+}
+
+void Application::RunReentrant(const void* key, const std::function<void()>& fn) {
+  reentrant_.push_back(key);
+  struct Back {
+    std::vector<const void*>& open;
+    ~Back() { open.pop_back(); }
+  } back{reentrant_};
+  fn();
 }
 
 Answer Application::CancelAnswer(Buttons buttons) {

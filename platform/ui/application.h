@@ -158,6 +158,11 @@ class Application {
   // (an event that arrives while it processes pending events); an escaped
   // exception goes to the exception display.
   bool Invoke(const void* key, const std::function<void()>& fn);
+  // Runs `fn` with the running handler of `key` open to be entered again
+  // meanwhile, for a handler that waits long and itself tells a changed
+  // request from a repeat (the catalogue's one print button for two
+  // layouts); the guard is back once `fn` returns.
+  void RunReentrant(const void* key, const std::function<void()>& fn);
   int HandlerDepth() const { return static_cast<int>(running_.size()); }
   // True when the innermost loop waits for the user: no handler of it runs.
   bool Idle() const;
@@ -209,6 +214,7 @@ class Application {
   Cursor cursor_ = Cursor::kDefault;
   std::vector<MessageRecord> messages_;
   std::vector<const void*> running_;
+  std::vector<const void*> reentrant_;  // keys RunReentrant opened
   std::vector<int> loopBase_;  // handler depth at each modal loop's start
   std::vector<Form*> modal_;
   Form* active_ = nullptr;

@@ -358,15 +358,11 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   };
   click(160, 339);
   std::this_thread::sleep_for(200ms);
-  // A click on 印刷 while the list's print still waits for the office is
-  // the same handler still running, and is not taken: a person clicks
-  // again, and so does the test, until the detailed list is asked.
-  int clicks = 0;
-  for (; clicks < 25 && !layoutAsked('2'); ++clicks) {
-    click(920, 438);
-    for (int i = 0; i < 20 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
-  }
-  std::cout << "印刷 clicked " << clicks << " times for the detailed list\n";
+  // One click on 印刷 while the list's print still waits for the office:
+  // the detailed list waits its turn, and is asked once the office has
+  // read the list's data.
+  click(920, 438);
+  for (int i = 0; i < 400 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(layoutAsked('2')) << "the detailed list was never asked; windows:\n" << WindowNames();
   ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 40)) << WindowNames();
   std::this_thread::sleep_for(1s);

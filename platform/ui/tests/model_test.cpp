@@ -204,6 +204,24 @@ TEST_F(ModelTest, AHandlerStillRunningIsNotEnteredAgain) {
   EXPECT_EQ(runs, 2);
 }
 
+// A handler that waits long may open itself to its own event meanwhile;
+// its guard is back once the opened part returns.
+TEST_F(ModelTest, AHandlerOpenedForReentryIsEnteredAgainOnlyWhileOpen) {
+  Shown();
+  int runs = 0;
+  bool whileOpen = false, afterwards = true;
+  main->Binner.OnClick = [&] {
+    if (++runs > 1) return;
+    app.RunReentrant(&main->Binner.OnClick, [&] { whileOpen = main->Binner.UserClick(); });
+    afterwards = main->Binner.UserClick();
+  };
+  main->Binner.UserClick();
+  EXPECT_TRUE(whileOpen);
+  EXPECT_FALSE(afterwards);
+  EXPECT_EQ(runs, 2);
+  EXPECT_TRUE(app.Idle());
+}
+
 TEST_F(ModelTest, BusyCursorRestoresOnEveryExit) {
   EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
   main->Binner.OnClick = [this] {
