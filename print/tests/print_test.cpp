@@ -1215,37 +1215,10 @@ class DeskPrint : public ::testing::Test {
   }
 
   // The output lines of a command run at the display.
-  std::vector<std::string> Lines(const std::string& command) const {
-    std::vector<std::string> lines;
-    FILE* out = popen(("DISPLAY=" + display_ + " " + command + " 2>/dev/null").c_str(), "r");
-    if (!out) return lines;
-    char line[1024];
-    while (fgets(line, sizeof line, out)) lines.emplace_back(line, strcspn(line, "\n"));
-    pclose(out);
-    return lines;
-  }
-  // Every window with a name, by id: xdotool's own name search misses
-  // names in Japanese, so the names are matched here.
-  std::vector<std::pair<std::string, std::string>> Named() const {
-    std::vector<std::pair<std::string, std::string>> named;
-    for (const std::string& id : Lines("xdotool search --name ."))
-      for (const std::string& name : Lines("xdotool getwindowname " + id)) named.emplace_back(id, name);
-    return named;
-  }
-  // The windows whose name matches (a regular expression over its UTF-8).
-  std::vector<std::string> Windows(const std::string& name) const {
-    const std::regex pattern(name);
-    std::vector<std::string> ids;
-    for (const auto& [id, title] : Named())
-      if (std::regex_search(title, pattern)) ids.push_back(id);
-    return ids;
-  }
-  // Every named window, a line each, for a failure's message.
-  std::string WindowNames() const {
-    std::string names;
-    for (const auto& [id, title] : Named()) names += title + "\n";
-    return names;
-  }
+  std::vector<std::string> Lines(const std::string& command) const { return print_tests::DisplayLines(display_, command); }
+  std::vector<std::pair<std::string, std::string>> Named() const { return print_tests::NamedWindows(display_); }
+  std::vector<std::string> Windows(const std::string& name) const { return print_tests::WindowsNamed(display_, name); }
+  std::string WindowNames() const { return print_tests::WindowNames(display_); }
   bool AwaitWindow(const std::string& name, int seconds) const {
     for (int i = 0; i < seconds * 4; ++i) {
       if (!Windows(name).empty()) return true;

@@ -114,32 +114,10 @@ class PrintsAtTheWindow : public ::testing::Test {
     std::ofstream(drive.Root() / "read_documents.py") << kReadDocuments;
   }
 
-  std::vector<std::string> Lines(const std::string& command) const {
-    std::vector<std::string> lines;
-    std::istringstream out(x.Run(command));
-    for (std::string line; std::getline(out, line);) lines.push_back(line);
-    return lines;
-  }
-  // Every window with a name: xdotool's own name search misses names in
-  // Japanese, so the names are matched here.
-  std::vector<std::pair<std::string, std::string>> Named() const {
-    std::vector<std::pair<std::string, std::string>> named;
-    for (const std::string& id : Lines("xdotool search --name ."))
-      for (const std::string& name : Lines("xdotool getwindowname " + id)) named.emplace_back(id, name);
-    return named;
-  }
-  std::vector<std::string> Windows(const std::string& name) const {
-    const std::regex pattern(name);
-    std::vector<std::string> ids;
-    for (const auto& [id, title] : Named())
-      if (std::regex_search(title, pattern)) ids.push_back(id);
-    return ids;
-  }
-  std::string WindowNames() const {
-    std::string names;
-    for (const auto& [id, title] : Named()) names += title + "\n";
-    return names;
-  }
+  std::vector<std::string> Lines(const std::string& command) const { return print_tests::DisplayLines(x.Name(), command); }
+  std::vector<std::pair<std::string, std::string>> Named() const { return print_tests::NamedWindows(x.Name()); }
+  std::vector<std::string> Windows(const std::string& name) const { return print_tests::WindowsNamed(x.Name(), name); }
+  std::string WindowNames() const { return print_tests::WindowNames(x.Name()); }
   bool AwaitWindows(const std::string& name, size_t count, int seconds) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
