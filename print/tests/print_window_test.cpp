@@ -342,7 +342,14 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   click(920, 438);
   for (int i = 0; i < 400 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(layoutAsked('2')) << "the detailed list was never asked; windows:\n" << WindowNames();
-  ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 40)) << WindowNames();
+  // When the list's print dialog came up before the office had opened the
+  // detail's document, the office opens it once that dialog is closed, as
+  // a person closes it.
+  if (!AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 15)) {
+    std::cout << "the list's print dialog closed for the detail's document\n";
+    for (const std::string& id : Windows("^印刷$")) x.Run("xdotool key --window " + id + " Escape");
+  }
+  ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 30)) << WindowNames();
   std::this_thread::sleep_for(1s);
   if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
     x.Run("scrot -o '" + std::string(keep) + "/catalogue.png'");
