@@ -1,4 +1,5 @@
 include(${CMAKE_CURRENT_LIST_DIR}/long_tests.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/test_needs.cmake)
 
 # bx41_test(NAME name SOURCES ... LIBS ...)
 # One GoogleTest executable per folder, registered with CTest. Tests run with
@@ -50,6 +51,17 @@ function(bx41_test)
   foreach(entry IN LISTS BX41_TEST_COSTS)
     if(entry MATCHES "^${T_NAME}\\.(.+)=([0-9]+)$")
       string(APPEND costs "set_tests_properties([==[${T_NAME}.${CMAKE_MATCH_1}]==] PROPERTIES COST ${CMAKE_MATCH_2})\n")
+    endif()
+  endforeach()
+  # What tests need of the machine (cmake/test_needs.cmake), by a pattern
+  # over the names the discovery listed (${T_NAME}_TESTS).
+  foreach(entry IN LISTS BX41_TEST_NEEDS)
+    if(entry MATCHES "^${T_NAME}\\.([^ ]+) (.+)$")
+      string(APPEND costs "foreach(test IN LISTS ${T_NAME}_TESTS)\n"
+                          "  if(test MATCHES [==[^${T_NAME}[.]${CMAKE_MATCH_1}]==])\n"
+                          "    set_tests_properties(\"\${test}\" PROPERTIES ${CMAKE_MATCH_2})\n"
+                          "  endif()\n"
+                          "endforeach()\n")
     endif()
   endforeach()
   if(costs)

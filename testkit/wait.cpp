@@ -13,4 +13,10 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
   }
 }
 
+::testing::AssertionResult WaitFor(const std::string& what, const std::function<bool()>& done,
+                                   std::chrono::milliseconds limit) {
+  if (WaitUntil(done, limit)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "waited " << limit.count() / 1000.0 << " s for " << what;
+}
+
 }  // namespace testkit

@@ -159,6 +159,16 @@ bool XDisplay::HasState(const std::string& id, const std::string& state) const {
 
 std::vector<std::string> XDisplay::Stacking() const { return WindowIds(Run("xprop -root _NET_CLIENT_LIST_STACKING")); }
 
+std::string XDisplay::ActiveWindow() const {
+  const std::string id = Run("xdotool getactivewindow");
+  return id.substr(0, id.find('\n'));
+}
+
+std::string XDisplay::FocusWindow() const {
+  const std::string id = Run("xdotool getwindowfocus");
+  return id.substr(0, id.find('\n'));
+}
+
 std::optional<XDisplay::Rect> XDisplay::Geometry(const std::string& id) const {
   bool ok = false;
   const std::string shell = Run("xdotool getwindowgeometry --shell " + id, &ok);

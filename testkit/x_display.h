@@ -50,6 +50,10 @@ class XDisplay {
   // The managed windows from the bottom of the stack to its top
   // (_NET_CLIENT_LIST_STACKING), decimal.
   std::vector<std::string> Stacking() const;
+  // The window the window manager has made active (_NET_ACTIVE_WINDOW) and
+  // the one the keyboard is with (the X input focus), decimal; "" for none.
+  std::string ActiveWindow() const;
+  std::string FocusWindow() const;
 
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -23,6 +23,7 @@
 #include "settings/files/password_scramble.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
+#include "testkit/wait.h"
 #include "testkit/x_display.h"
 
 namespace {
@@ -62,11 +63,14 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
                               // The X libraries read strings past their ends and keep
                               // allocations: the sanitizer leaves those to them.
                               {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
-  bool found = false;
-  std::string id = Xdo(x.Name(), "timeout 15 xdotool search --sync --onlyvisible --name '学校設定'", &found);
-  id = id.substr(0, id.find('\n'));
-  if (found && !id.empty()) {
+  const std::string id = x.FindWindow("学校設定", 45);
+  const bool found = !id.empty();
+  ::testing::AssertionResult active = ::testing::AssertionFailure() << "the window did not appear";
+  if (found) {
     Xdo(x.Name(), "xdotool windowactivate --sync " + id);
+    // The keys go where the keyboard is: to this window once it has it.
+    active = testkit::WaitFor("the school settings window to have the keyboard",
+                              [&] { return x.FocusWindow() == id; }, std::chrono::seconds(30));
     const std::string geometry = Xdo(x.Name(), "xdotool getwindowgeometry --shell " + id);
     // The window holds the menu bar over the form's client area (501 high).
     const int height = ShellValue(geometry, "HEIGHT");
@@ -85,15 +89,15 @@ TEST(RealWindow, SchoolSettingsTakeTheirNumbersFromTheKeyboardAndRegister) {
   }
   const std::filesystem::path school = drive.D("BXGYO/BXI/school41.txt");
   std::string saved;
-  for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-       std::chrono::steady_clock::now() < until && saved.find("1,012") == std::string::npos;
-       std::this_thread::sleep_for(std::chrono::milliseconds(100)))
-    saved = testkit::HostBytes(school);
+  if (found)
+    testkit::WaitUntil([&] { return (saved = testkit::HostBytes(school)).find("1,012") != std::string::npos; },
+                       std::chrono::seconds(30));
   std::ofstream(done) << "";
   testkit::ProgramRun run = drive.Finish(running);
   ASSERT_TRUE(found) << "the window did not appear on " << x.Name() << ": "
                      << Xdo(x.Name(), "xdotool search --name . getwindowname %@") << " / "
                      << (run.transcript.empty() ? std::string() : run.transcript.front());
+  ASSERT_TRUE(active);
   EXPECT_NE(saved.find("1,012\r\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("3,6\r\n"), std::string::npos) << saved;
   EXPECT_NE(run.exitCode, -1000) << "the program did not end";
@@ -189,10 +193,10 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
     const auto place = [&](const std::string& id) { return std::find(stack.begin(), stack.end(), id) - stack.begin(); };
     keptAbove = place(dialog) < std::ssize(stack) && place(main) < place(dialog);
     WmClose(x.Name(), dialog);
-    for (int i = 0; i < 100 && Visible(x.Name(), "蔵書資料"); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    testkit::WaitUntil([&] { return !Visible(x.Name(), "蔵書資料"); }, std::chrono::seconds(30));
     dialogClosed = !Visible(x.Name(), "蔵書資料") && Alive(running.pid);
     CloseBox(x.Name(), main);
-    ended = EndsWithin(running.pid, 10000);
+    ended = EndsWithin(running.pid, 30000);
   }
   if (!ended) kill(running.pid, SIGTERM);
   testkit::ProgramRun run = drive.Finish(running);
@@ -212,7 +216,7 @@ TEST(RealWindow, AModalDialogHoldsTheMainWindowAndTheLastCloseEndsTheProgram) {
   auto again = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
   const bool opened = !FindWindow(x.Name(), "蔵書目録").empty();
   kill(again.pid, SIGTERM);
-  const bool stopped = EndsWithin(again.pid, 10000);
+  const bool stopped = EndsWithin(again.pid, 30000);
   if (!stopped) kill(again.pid, SIGKILL);
   testkit::ProgramRun second = drive.Finish(again);
   EXPECT_TRUE(opened) << (second.transcript.empty() ? std::string() : second.transcript.front());
@@ -231,6 +235,8 @@ TEST(RealWindow, TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive) {
   auto running = drive.Launch("bx41siryou", {"24"}, {}, QtOn(x));
   const std::string main = FindWindow(x.Name(), "蔵書目録");
   bool saved = false;
+  ::testing::AssertionResult dialogReady = ::testing::AssertionFailure() << "the window did not appear";
+  ::testing::AssertionResult boxReady = dialogReady, boxGone = dialogReady;
   if (!main.empty()) {
     Xdo(x.Name(), "xdotool windowactivate --sync " + main);
     const int menu = ShellValue(Xdo(x.Name(), "xdotool getwindowgeometry --shell " + main), "HEIGHT") - 620;
@@ -241,29 +247,40 @@ TEST(RealWindow, TheCatalogueListIsSavedThroughTheFileDialogOnTheDrive) {
     click(450, 20);  // 抽出実行
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     click(920, 404);  // ファイル出力
-    // The dialog opens with the keyboard in its name field.
-    FindWindow(x.Name(), "名前を付けて保存");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // The dialog opens with the keyboard in its name field, once the
+    // window manager has given it the keyboard.
+    const std::string dialog = FindWindow(x.Name(), "名前を付けて保存");
+    dialogReady = testkit::WaitFor("the save dialog to have the keyboard",
+                                   [&] { return !dialog.empty() && x.FocusWindow() == dialog; },
+                                   std::chrono::seconds(30));
     Xdo(x.Name(), "xdotool key --delay 20 ctrl+a BackSpace");
     Xdo(x.Name(), "xdotool type --delay 20 '" + out.string() + "'");
     Xdo(x.Name(), "xdotool key Return");
-    for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    saved = std::filesystem::exists(out);
-    // The message box comes up beside the main window; its OK takes Return.
-    for (int i = 0; i < 400; ++i) {
-      const std::string shown = Xdo(x.Name(), "xdotool search --onlyvisible --name .");
-      if (std::count(shown.begin(), shown.end(), '\n') >= 2) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    saved = testkit::WaitUntil([&] { return std::filesystem::exists(out); }, std::chrono::seconds(30));
+    // The message box comes up beside the main window; its OK takes Return
+    // once the box has the keyboard, and the main window takes the close
+    // once the box is gone.
+    const auto shown = [&] {
+      const std::string ids = Xdo(x.Name(), "xdotool search --onlyvisible --name .");
+      return std::count(ids.begin(), ids.end(), '\n');
+    };
+    long withBox = 0;
+    boxReady = testkit::WaitFor("the saved message to have the keyboard", [&] {
+      const std::string focus = x.FocusWindow();
+      return (withBox = shown()) >= 2 && !focus.empty() && focus != main && focus != dialog;
+    }, std::chrono::seconds(30));
     Xdo(x.Name(), "xdotool key Return");  // the message's OK
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    boxGone = testkit::WaitFor("the saved message to close", [&] { return shown() < withBox; },
+                               std::chrono::seconds(30));
     CloseBox(x.Name(), main);
   }
-  if (!EndsWithin(running.pid, 10000)) kill(running.pid, SIGTERM);
+  if (!EndsWithin(running.pid, 30000)) kill(running.pid, SIGTERM);
   testkit::ProgramRun run = drive.Finish(running);
   ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.Name();
+  EXPECT_TRUE(dialogReady);
   EXPECT_TRUE(saved) << Xdo(x.Name(), "xdotool search --name . getwindowname %@");
+  EXPECT_TRUE(boxReady);
+  EXPECT_TRUE(boxGone);
   EXPECT_TRUE(run.Shown("D:\\\\siryou_out.csv に保存しました。")) << (run.transcript.empty() ? "" : run.transcript.back());
   EXPECT_NE(testkit::HostBytes(out).find("\r\n"), std::string::npos);
   EXPECT_EQ(run.exitCode, 0);
@@ -291,6 +308,8 @@ TEST(RealWindow, EnterAfterTheAccessSettingsSaveChangesNothing) {
   const std::string main = FindWindow(x.Name(), "認証設定");
   std::string usersSaved;
   bool stayed = false;
+  ::testing::AssertionResult savedUsers = ::testing::AssertionFailure() << "the window did not appear";
+  ::testing::AssertionResult keyboard = savedUsers;
   if (!main.empty()) {
     Xdo(x.Name(), "xdotool windowactivate --sync " + main);
     // Anything above the form's client area (562 high) is the menu bar's.
@@ -305,9 +324,12 @@ TEST(RealWindow, EnterAfterTheAccessSettingsSaveChangesNothing) {
     click(160, 448);  // 設定値変更 (users): 2 becomes 3
     click(560, 108);  // menu 23
     click(300, 448);  // ユーザーの更新: saves, then turns itself off
-    for (int i = 0; i < 100 && testkit::HostBytes(users) == usersBefore; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    savedUsers = testkit::WaitFor("the users' save", [&] { return testkit::HostBytes(users) != usersBefore; },
+                                  std::chrono::seconds(30));
     usersSaved = testkit::HostBytes(users);
+    // The Enters go where the keyboard is: still this window.
+    keyboard = testkit::WaitFor("the access settings window to have the keyboard",
+                                [&] { return x.FocusWindow() == main; }, std::chrono::seconds(30));
     Xdo(x.Name(), "xdotool key --delay 200 Return Return");
     std::this_thread::sleep_for(std::chrono::milliseconds(800));
     stayed = Visible(x.Name(), "認証設定") && Alive(running.pid);
@@ -316,9 +338,11 @@ TEST(RealWindow, EnterAfterTheAccessSettingsSaveChangesNothing) {
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     CloseBox(x.Name(), main);
   }
-  if (!EndsWithin(running.pid, 10000)) kill(running.pid, SIGTERM);
+  if (!EndsWithin(running.pid, 30000)) kill(running.pid, SIGTERM);
   testkit::ProgramRun run = drive.Finish(running);
   ASSERT_FALSE(main.empty()) << "the window did not appear on " << x.Name();
+  ASSERT_TRUE(savedUsers);
+  EXPECT_TRUE(keyboard);
   EXPECT_NE(usersSaved.find(",taro,"), std::string::npos) << "the users' save did not run";
   EXPECT_EQ(testkit::HostBytes(users), usersSaved);
   EXPECT_EQ(testkit::HostBytes(levels), levelsBefore) << "an Enter after the save changed a menu's level";

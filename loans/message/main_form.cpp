@@ -1,5 +1,8 @@
 #include "loans/message/main_form.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
@@ -57,6 +60,21 @@ bool Blank(std::u16string_view text) {
 }
 
 bool SameMessage(std::u16string_view a, std::u16string_view b) { return ReadFormOf(a) == ReadFormOf(b); }
+
+// For the tests at a real window: with BX41_NOTICE_HOLD naming a host file,
+// a drawn notice writes its text there and stays until the test removes
+// the file (a minute at most), so the test looks at it however late a
+// busy machine lets it.
+void HoldNoticeForTest(std::u16string_view text) {
+  const char* file = std::getenv("BX41_NOTICE_HOLD");
+  if (file == nullptr || *file == '\0') return;
+  const int fd = ::open(file, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return;
+  const std::string line = text::ToUtf8(text) + "\n";
+  (void)!::write(fd, line.data(), line.size());
+  ::close(fd);
+  for (int waited = 0; waited < 60000 && ::access(file, F_OK) == 0; waited += 50) proc::TheClock().SleepMs(50);
+}
 
 void FillList(ui::CheckListBox& list, std::vector<ListedLine> lines, std::vector<std::u16string>& names,
               bool keepTicks = true) {
@@ -401,6 +419,7 @@ void TMainForm::Notice(std::u16string_view text) {
   Posirase.SetVisible(true);
   // The whole window, so the lists show what the notice counts while it holds.
   Notify(ui::Aspect::kRepaint);
+  HoldNoticeForTest(text);
   proc::TheClock().SleepMs(kNoticeMs);
   Posirase.SetVisible(false);
 }

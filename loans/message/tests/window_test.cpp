@@ -90,13 +90,27 @@ class BoardAtARealWindow : public ::testing::Test {
     sfs::create_directories(share / "Message/123");
   }
   // Starts the board with `script`; the id of its window, "" when none came.
-  std::string Launch(const std::vector<std::string>& script) {
-    running = drive.Launch(
-        "bx41message", {"13", "m"}, script,
-        // The X libraries read strings past their ends and keep allocations:
-        // the sanitizer leaves those to them.
-        {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  // With `holdNotices` each notice, once drawn, stays until the test lets it
+  // go (Release), however long a busy machine takes to look at it.
+  std::string Launch(const std::vector<std::string>& script, bool holdNotices = false) {
+    std::vector<std::string> env = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(),
+                                    // The X libraries read strings past their ends and keep
+                                    // allocations: the sanitizer leaves those to them.
+                                    "ASAN_OPTIONS=detect_leaks=0"};
+    if (holdNotices) env.push_back("BX41_NOTICE_HOLD=" + notice.string());
+    running = drive.Launch("bx41message", {"13", "m"}, script, env);
     return x.FindWindow("BibriumV4.1  メッセージ");
+  }
+  // Whether a notice holds the window (BX41_NOTICE_HOLD), and its end.
+  bool NoticeHolds() const { return sfs::exists(notice); }
+  void Release() const {
+    std::error_code ec;
+    sfs::remove(notice, ec);
+  }
+  // A notice held, waited for; the failure names it.
+  ::testing::AssertionResult NoticeComes(const std::string& whose) const {
+    return testkit::WaitFor(whose + " notice (" + notice.string() + ")", [&] { return NoticeHolds(); },
+                            std::chrono::seconds(30));
   }
   // The window's form lines of the transcript ("state TMainForm").
   static std::vector<std::string> FormStates(const testkit::ProgramRun& run) {
@@ -110,6 +124,7 @@ class BoardAtARealWindow : public ::testing::Test {
   testkit::InstalledDrive drive;
   testkit::XDisplay x;
   sfs::path share;
+  sfs::path notice = drive.Root() / "notice";
   testkit::InstalledDrive::Running running;
 };
 
@@ -121,23 +136,21 @@ TEST_F(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersR
   const sfs::path arrived = drive.Root() / "arrived", done = drive.Root() / "done";
   const std::string id = Launch({"waitfor " + arrived.string() + " 120000", "state TMainForm",
                                  "tick TMainForm.Ttimer", "state TMainForm.CLBitiran",
-                                 "waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"});
+                                 "waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"},
+                                true);
   // The first receive holds the window thread for its notice: what the
-  // screen shows then is what the person sees.
+  // screen shows then is what the person sees. The test holds the notice
+  // until it has looked.
+  ::testing::AssertionResult held = ::testing::AssertionFailure() << "the window did not appear";
   bool painted = false, minimised = false, back = false, paintedBack = false, stays = false;
   if (!id.empty()) {
-    // The window keeps its place while the notice holds it: its pixels are
-    // read back one look after another, and the window manager asked for
-    // the icon only between every few looks (each question starts a
-    // program), so that two seconds give many looks on a loaded machine.
-    std::optional<testkit::XDisplay::Rect> r;
-    Within30s([&] { return (r = x.Geometry(id)).has_value() || x.Iconic(id); });
-    int looks = 0;
-    if (r)
-      Within30s([&] {
-        painted = testkit::LooksPainted(x.Pixels(*r));
-        return painted || (++looks % 8 == 0 && x.Iconic(id));
+    held = NoticeComes("the first receive's");
+    if (held)
+      painted = Within30s([&] {
+        const std::optional<testkit::XDisplay::Rect> r = x.Geometry(id);
+        return r && testkit::LooksPainted(x.Pixels(*r));
       });
+    Release();
     minimised = Within30s([&] { return x.Iconic(id); });
   }
   if (minimised) {
@@ -154,19 +167,21 @@ TEST_F(BoardAtARealWindow, QuietModeIsPaintedMinimisedAndBroughtBackByTheTimersR
         return r && testkit::LooksPainted(x.Pixels(*r));
       });
       // The focus the window manager gives the window back is no return of
-      // the person's: no receive runs that would find nothing and minimise
-      // it again (its notice alone holds two seconds).
+      // the person's: no receive runs that would find nothing, hold its
+      // notice and minimise the window again.
       std::this_thread::sleep_for(std::chrono::seconds(5));
-      stays = !x.Iconic(id) && x.Viewable(id);
+      stays = !x.Iconic(id) && x.Viewable(id) && !NoticeHolds();
     }
   }
   std::ofstream(arrived) << "";
   std::ofstream(done) << "";
+  Release();
   testkit::ProgramRun run = drive.Finish(running);
 
   ASSERT_FALSE(id.empty()) << "the window did not appear on " << x.Name() << ": "
                            << x.Run("xdotool search --name . getwindowname %@");
-  EXPECT_TRUE(painted) << "the window stayed unpainted while the first receive ran";
+  ASSERT_TRUE(held);
+  EXPECT_TRUE(painted) << "the window stayed unpainted while the first receive's notice held it";
   ASSERT_TRUE(minimised) << "an empty inbox in quiet mode left the window open";
   for (const std::string& l : run.transcript)
     EXPECT_EQ(l.find("\"event\":\"error\""), std::string::npos) << l;  // a tick of a timer not running, too
@@ -192,37 +207,48 @@ TEST_F(BoardAtARealWindow, ARestoreFromTheTaskBarIsDrawnWhileTheNoticeHoldsThenM
   for (int i = 0; i < 9; ++i)
     HostWrite(drive.D("BXGYO/Message/RECVbox/04524110816420" + std::to_string(i) + "M.tx_"), Utf16File(u"読んだ"));
   const sfs::path done = drive.Root() / "done";
-  const std::string id = Launch({"waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"});
+  const std::string id =
+      Launch({"waitfor " + done.string() + " 120000", "state TMainForm", "close TMainForm"}, true);
   bool minimised = false, restored = false, heldDrawn = false, iconicAgain = false;
+  ::testing::AssertionResult returnsNotice = ::testing::AssertionFailure() << "the board was not minimised";
   Area notice, list;
-  if (!id.empty()) minimised = Within30s([&] { return x.Iconic(id); });
+  if (!id.empty()) {
+    // The start's receive and its notice first.
+    NoticeComes("the start's");
+    Release();
+    minimised = Within30s([&] { return x.Iconic(id); });
+  }
   if (minimised) {
     // Away in another program first, as the person was.
     Within30s([&] { return x.Run("xdotool getactivewindow").find(id) == std::string::npos; });
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     x.Run("xdotool windowactivate " + id);
-    // Back until it goes to its icon again. The notice is up only while it
-    // holds the window: a picture with it is one drawn during the hold.
-    iconicAgain = Within30s([&] {
-      const bool iconic = x.Iconic(id);
-      restored = restored || !iconic;
-      if (!iconic && !heldDrawn)
-        if (std::optional<testkit::XDisplay::Rect> r = x.Geometry(id)) {
-          const std::vector<uint32_t> pixels = x.Pixels(*r);
-          // The notice panel over the memo (design 192..592 x 180..240) and
-          // the received list (8..388 x 244..394), both below a menu bar of
-          // 18 to 40 pixels.
-          notice = Look(pixels, r->width, 410, 222, 580, 256);
-          list = Look(pixels, r->width, 20, 286, 380, 410);
-          heldDrawn = notice.colour != 0 && notice.colour != 0xFFFFFF && notice.share > 0.5 &&
-                      list.colour == 0xFFFFFF && list.share > 0.5 && list.dark > 0.005;
-        }
-      return restored && iconic;
-    });
+    // The return's receive holds its notice until the test has looked.
+    returnsNotice = NoticeComes("the return's receive's");
+    if (returnsNotice) {
+      restored = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
+      heldDrawn = restored && Within30s([&] {
+        const std::optional<testkit::XDisplay::Rect> r = x.Geometry(id);
+        if (!r) return false;
+        const std::vector<uint32_t> pixels = x.Pixels(*r);
+        // The notice panel over the memo (design 192..592 x 180..240) and
+        // the received list (8..388 x 244..394), both below a menu bar of
+        // 18 to 40 pixels.
+        notice = Look(pixels, r->width, 410, 222, 580, 256);
+        list = Look(pixels, r->width, 20, 286, 380, 410);
+        return notice.colour != 0 && notice.colour != 0xFFFFFF && notice.share > 0.5 && list.colour == 0xFFFFFF &&
+               list.share > 0.5 && list.dark > 0.005;
+      });
+    }
+    Release();
+    iconicAgain = returnsNotice && Within30s([&] { return x.Iconic(id); });
   }
   std::ofstream(done) << "";
+  Release();
   testkit::ProgramRun run = drive.Finish(running);
   ASSERT_FALSE(id.empty()) << "the window did not appear on " << x.Name();
   ASSERT_TRUE(minimised) << "an empty inbox in quiet mode left the window open";
+  ASSERT_TRUE(returnsNotice) << "the person's return ran no receive";
   ASSERT_TRUE(restored) << "the window manager did not bring the board back";
   EXPECT_TRUE(heldDrawn) << "no picture of the notice over the listed lines while it held the window; last seen: "
                          << "notice " << notice << ", list " << list;
@@ -272,20 +298,23 @@ TEST_F(BoardAtARealWindow, TheTimersRestoreLeavesTheKeyboardWithTheProgramInFron
     HostWrite(share / "Message/123/045241108164209M.txt", Utf16File(u"届きました\r\n"));
     std::ofstream(arrived) << "";
     back = Within30s([&] { return !x.Iconic(id) && x.Viewable(id); });
-    // The window manager has handled the map by now; what a person types
-    // next goes where the keyboard is.
+    const auto asksAttention = [&] {
+      state = x.Run("xprop -id " + id + " _NET_WM_STATE");
+      hints = x.Run("xprop -id " + id + " WM_HINTS");
+      return state.find("_NET_WM_STATE_DEMANDS_ATTENTION") != std::string::npos ||
+             hints.find("urgency hint set") != std::string::npos;
+    };
+    // The window manager has handled the map (the frame is shown) and the
+    // board its restore (it asks for attention); a margin for anything
+    // either does after, then what a person types goes where the keyboard is.
+    if (back) Within30s(asksAttention);
     std::this_thread::sleep_for(std::chrono::seconds(2));
     x.Run("xdotool type --delay 20 xyz");
     after = Within30s([&] { return received("0x78, x") && received("0x79, y") && received("0x7a, z"); });
     focusAfter = x.Run("xdotool getwindowfocus");
     stacking = x.Stacking();
     stillFocused = focused();
-    attention = Within30s([&] {
-      state = x.Run("xprop -id " + id + " _NET_WM_STATE");
-      hints = x.Run("xprop -id " + id + " WM_HINTS");
-      return state.find("_NET_WM_STATE_DEMANDS_ATTENTION") != std::string::npos ||
-             hints.find("urgency hint set") != std::string::npos;
-    });
+    attention = Within30s(asksAttention);
     // For a person to look at: the screen as it stands.
     if (const char* shot = std::getenv("BX41_BOARD_SCREENSHOT")) x.Run("scrot -o '" + std::string(shot) + "'");
     // The person answers the call (the task bar entry): the board takes the
