@@ -43,8 +43,11 @@ void AttachSink(CURL* easy, Sink& sink);
 // connection the connect time-out is added).
 CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connectMs, long idleMs);
 
-// Our code for a finished transfer.
-int MapCurlCode(CURLcode code, const Sink* sink);
+// Our code for a finished transfer. `error` is the handle's error buffer
+// (CURLOPT_ERRORBUFFER), when one was set: curl gives one code for every
+// refused certificate, and only its words tell a certificate issued to
+// another name (kCertificateName) from an authority not trusted (kSecurity).
+int MapCurlCode(CURLcode code, const Sink* sink, const char* error = nullptr);
 
 // A file written beside `target` and renamed over it only on Commit, so a
 // failed download never leaves a torn or half-replaced file.
