@@ -44,15 +44,6 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
-bool Mentions(std::string_view text, std::string_view word) {
-  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
-    if (k == word.size()) return true;
-  }
-  return false;
-}
-
 // OpenSSL's and GnuTLS's words for a name check that failed: "no alternative
 // certificate subject name matches target host name", "certificate subject
 // name ... does not match target host name".
@@ -63,6 +54,15 @@ bool NameMismatch(const char* error) {
 }
 
 }  // namespace
+
+bool Mentions(std::string_view text, std::string_view word) {
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
 
 void AttachSink(CURL* easy, Sink& sink) {
   SetOpt(easy, CURLOPT_WRITEFUNCTION, WriteToSink);

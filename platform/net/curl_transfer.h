@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/net/curl_library.h"
 
@@ -34,6 +35,10 @@ struct Sink {
   bool writeFailed = false;
   int64_t* activity = nullptr;  // bumped on every callback, for the idle clock
 };
+// `text` holds `word` (lower case), whatever the case of its letters:
+// the words of a server's reply or of curl's error buffer.
+bool Mentions(std::string_view text, std::string_view word);
+
 // Installs the write callback for `sink` on the handle.
 void AttachSink(CURL* easy, Sink& sink);
 

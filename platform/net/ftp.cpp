@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <initializer_list>
 #include <random>
@@ -61,20 +60,10 @@ std::string EscapePath(std::string_view path) {
   return out;
 }
 
-bool Mentions(std::string_view line, std::string_view word) {
-  if (word.size() > line.size()) return false;
-  for (size_t i = 0; i + word.size() <= line.size(); ++i) {
-    size_t k = 0;
-    while (k < word.size() && std::tolower(static_cast<unsigned char>(line[i + k])) == word[k]) ++k;
-    if (k == word.size()) return true;
-  }
-  return false;
-}
-
 // A refusal for want of TLS says so in its words; a bare "530 Permission
 // denied." to USER (vsftpd's user list) or a busy server's 421 does not.
 bool NamesEncryption(std::string_view line) {
-  return Mentions(line, "encrypt") || Mentions(line, "tls") || Mentions(line, "ssl");
+  return detail::Mentions(line, "encrypt") || detail::Mentions(line, "tls") || detail::Mentions(line, "ssl");
 }
 
 // The server's replies as they come: every one is a sign of life, a 234
