@@ -246,6 +246,8 @@ std::string LocalHttpServer::Request::Header(std::string_view name) const {
 
 std::filesystem::path LocalHttpServer::CertificateFile() { return ScriptPath("loopback_cert.pem"); }
 
+std::filesystem::path LocalHttpServer::AuthorityFile() { return ScriptPath("test_ca.pem"); }
+
 LocalHttpServer::LocalHttpServer(std::filesystem::path root, Options options) : tls_(options.tls) {
   scratch_ = MakeScratch("http");
   if (scratch_.empty()) {
@@ -254,7 +256,9 @@ LocalHttpServer::LocalHttpServer(std::filesystem::path root, Options options) : 
   }
   std::vector<std::string> args = {root.string(), (scratch_ / "routes.tsv").string(),
                                    (scratch_ / "requests.log").string()};
-  if (tls_) {
+  if (tls_ && options.authority) {
+    args.insert(args.end(), {"--tls", ScriptPath("sharing_cert.pem").string(), ScriptPath("sharing_key.pem").string()});
+  } else if (tls_) {
     args.insert(args.end(), {"--tls", CertificateFile().string(), ScriptPath("loopback_key.pem").string()});
   }
   process_ = ServerProcess::Start("http_server.py", args, {}, scratch_ / "server.err", port_, error_);
@@ -361,6 +365,7 @@ bool LocalFtpServer::Start() {
   }
   if (options_.cutUploadsAfter >= 0) args.push_back("--cut-uploads=" + std::to_string(options_.cutUploadsAfter));
   if (!options_.replaceOnRename) args.push_back("--no-replace");
+  if (options_.sizeRefused) args.push_back("--size-550");
   const std::filesystem::path scratch = MakeScratch("ftp");
   if (scratch.empty()) {
     error_ = "cannot make a scratch folder";
@@ -383,6 +388,39 @@ bool LocalFtpServer::Running() const { return process_ && process_->Alive(); }
 std::u16string LocalFtpServer::HostPort() const {
   std::string text = "127.0.0.1:" + std::to_string(port_);
   return std::u16string(text.begin(), text.end());
+}
+
+StubFtpServer::StubFtpServer(std::string userReply, std::string passReply) {
+  scratch_ = MakeScratch("ftpstub");
+  if (scratch_.empty()) {
+    error_ = "cannot make a scratch folder";
+    return;
+  }
+  process_ = ServerProcess::Start("ftp_stub.py", {userReply, passReply, (scratch_ / "commands.log").string()}, {},
+                                  scratch_ / "server.err", port_, error_);
+}
+
+StubFtpServer::~StubFtpServer() {
+  process_.reset();
+  if (!scratch_.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch_, ec);
+  }
+}
+
+bool StubFtpServer::Running() const { return process_ && process_->Alive(); }
+
+std::u16string StubFtpServer::HostPort() const {
+  std::string text = "127.0.0.1:" + std::to_string(port_);
+  return std::u16string(text.begin(), text.end());
+}
+
+std::vector<std::string> StubFtpServer::Commands() const {
+  std::vector<std::string> commands;
+  if (scratch_.empty()) return commands;
+  std::istringstream in(ReadWhole(scratch_ / "commands.log"));
+  for (std::string line; std::getline(in, line);) commands.push_back(line);
+  return commands;
 }
 
 namespace {

@@ -1,6 +1,6 @@
 // Real servers on 127.0.0.1 for tests: an HTTP server over a folder, able
-// to give fixed answers and to log request headers, and an FTP server with
-// one user over a folder. Each runs as a child of Debian's /usr/bin/python3
+// to give fixed answers and to log request headers, an FTP server with one
+// user over a folder, and an FTP stub that refuses logins in set words. Each runs as a child of Debian's /usr/bin/python3
 // on a port the system picked, and is killed when the object goes away.
 #pragma once
 #include <cstdint>
@@ -38,7 +38,10 @@ class LocalHttpServer {
     }
   };
   struct Options {
-    bool tls = false;  // https with a self-signed certificate for 127.0.0.1
+    bool tls = false;  // https with a self-signed certificate for 127.0.0.1 and localhost
+    // With tls: instead a certificate of the test authority (AuthorityFile)
+    // issued to 127.0.0.1 alone, so localhost is another name.
+    bool authority = false;
   };
   struct Request {
     std::string method;
@@ -62,6 +65,8 @@ class LocalHttpServer {
   std::u16string Url(std::u16string_view path) const;
   // The certificate a client must trust to talk to the tls server.
   static std::filesystem::path CertificateFile();
+  // The test authority's certificate, which the `authority` server's is signed by.
+  static std::filesystem::path AuthorityFile();
 
   // From now on `path` gets this answer instead of a file.
   void SetResponse(const std::string& path, const Response& response);
@@ -87,6 +92,7 @@ class LocalFtpServer {
     int64_t cutUploadsAfter = -1;     // keep this many bytes of an upload, drop the data
                                       // connection and report the transfer complete
     bool replaceOnRename = true;      // false: a rename onto an existing file is refused
+    bool sizeRefused = false;         // true: every SIZE answered "550 Could not get file size."
   };
   LocalFtpServer(std::filesystem::path root, std::string user, std::string password,
                  Options options);
@@ -110,6 +116,31 @@ class LocalFtpServer {
   std::filesystem::path root_;
   std::string user_, password_;
   Options options_;
+  std::unique_ptr<ServerProcess> process_;
+  std::string error_;
+  int port_ = 0;
+};
+
+// An FTP server that answers USER and PASS with fixed lines, for the ways
+// servers refuse a login ("530 Permission denied." to USER, "421 Too many
+// users" ...). The lines of a multi-line reply are separated by "|"; after
+// a 421 the server hangs up. It takes no TLS and serves no files.
+class StubFtpServer {
+ public:
+  StubFtpServer(std::string userReply, std::string passReply);
+  ~StubFtpServer();
+  StubFtpServer(const StubFtpServer&) = delete;
+  StubFtpServer& operator=(const StubFtpServer&) = delete;
+
+  bool Running() const;
+  const std::string& Error() const { return error_; }
+  std::u16string HostPort() const;
+  // The command lines received so far, oldest first ("USER lib", "PASS ***":
+  // the password is never kept).
+  std::vector<std::string> Commands() const;
+
+ private:
+  std::filesystem::path scratch_;
   std::unique_ptr<ServerProcess> process_;
   std::string error_;
   int port_ = 0;

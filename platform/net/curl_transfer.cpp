@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <random>
+#include <string_view>
 #include <system_error>
 
 #include "platform/net/net_result.h"
@@ -42,7 +44,25 @@ size_t WriteToSink(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// OpenSSL's and GnuTLS's words for a name check that failed: "no alternative
+// certificate subject name matches target host name", "certificate subject
+// name ... does not match target host name".
+bool NameMismatch(const char* error) {
+  if (!error) return false;
+  const std::string_view e(error);
+  return Mentions(e, "host name") || Mentions(e, "hostname") || Mentions(e, "subject name");
+}
+
 }  // namespace
+
+bool Mentions(std::string_view text, std::string_view word) {
+  for (size_t i = 0; i + word.size() <= text.size(); ++i) {
+    size_t k = 0;
+    while (k < word.size() && std::tolower(static_cast<unsigned char>(text[i + k])) == word[k]) ++k;
+    if (k == word.size()) return true;
+  }
+  return false;
+}
 
 void AttachSink(CURL* easy, Sink& sink) {
   SetOpt(easy, CURLOPT_WRITEFUNCTION, WriteToSink);
@@ -96,8 +116,9 @@ CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connect
   return result;
 }
 
-int MapCurlCode(CURLcode code, const Sink* sink) {
+int MapCurlCode(CURLcode code, const Sink* sink, const char* error) {
   if (sink && sink->overCap) return kTooLarge;
+  if (code == CURLE_PEER_FAILED_VERIFICATION && NameMismatch(error)) return kCertificateName;
   switch (code) {
     case CURLE_OK:
       return kOk;

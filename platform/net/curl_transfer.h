@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/net/curl_library.h"
 
@@ -34,6 +35,10 @@ struct Sink {
   bool writeFailed = false;
   int64_t* activity = nullptr;  // bumped on every callback, for the idle clock
 };
+// `text` holds `word` (lower case), whatever the case of its letters:
+// the words of a server's reply or of curl's error buffer.
+bool Mentions(std::string_view text, std::string_view word);
+
 // Installs the write callback for `sink` on the handle.
 void AttachSink(CURL* easy, Sink& sink);
 
@@ -43,8 +48,11 @@ void AttachSink(CURL* easy, Sink& sink);
 // connection the connect time-out is added).
 CURLcode Perform(CURLM* multi, CURL* easy, const int64_t& activity, long connectMs, long idleMs);
 
-// Our code for a finished transfer.
-int MapCurlCode(CURLcode code, const Sink* sink);
+// Our code for a finished transfer. `error` is the handle's error buffer
+// (CURLOPT_ERRORBUFFER), when one was set: curl gives one code for every
+// refused certificate, and only its words tell a certificate issued to
+// another name (kCertificateName) from an authority not trusted (kSecurity).
+int MapCurlCode(CURLcode code, const Sink* sink, const char* error = nullptr);
 
 // A file written beside `target` and renamed over it only on Commit, so a
 // failed download never leaves a torn or half-replaced file.

@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cerrno>
 #include <initializer_list>
 #include <random>
@@ -61,15 +60,30 @@ std::string EscapePath(std::string_view path) {
   return out;
 }
 
+// A refusal for want of TLS says so in its words; a bare "530 Permission
+// denied." to USER (vsftpd's user list) or a busy server's 421 does not.
+bool NamesEncryption(std::string_view line) {
+  return detail::Mentions(line, "encrypt") || detail::Mentions(line, "tls") || detail::Mentions(line, "ssl");
+}
+
 // The server's replies as they come: every one is a sign of life, a 234
-// (the answer to AUTH TLS, and to nothing else) says TLS is in force, a 331
-// that USER was taken and PASS asked for, and the last 4xx or 5xx line is
-// the server's own reason for a refusal.
+// (the answer to AUTH TLS, and to nothing else) says TLS is in force, and
+// the last 4xx or 5xx line is the server's own reason for a refusal; any
+// line of the command's refusals (one reply may take several) may name
+// encryption.
 struct Replies {
   int64_t* activity = nullptr;
   bool tlsTaken = false;
-  bool passAsked = false;
+  bool encryptionNamed = false;
   std::string refusal;
+
+  void Clear() {
+    encryptionNamed = false;
+    refusal.clear();
+  }
+  // 421: the server closes the connection ("Service not available", "Too
+  // many users", its idle time-out); curl reports it as a time-out.
+  bool Closing() const { return refusal.size() >= 4 && refusal.compare(0, 4, "421 ") == 0; }
 };
 
 size_t CountReply(char* data, size_t size, size_t count, void* user) {
@@ -77,7 +91,6 @@ size_t CountReply(char* data, size_t size, size_t count, void* user) {
   ++*replies.activity;
   const size_t n = size * count;
   if (n >= 4 && data[0] == '2' && data[1] == '3' && data[2] == '4' && data[3] == ' ') replies.tlsTaken = true;
-  if (n >= 4 && data[0] == '3' && data[1] == '3' && data[2] == '1') replies.passAsked = true;
   if (n >= 4 && (data[0] == '4' || data[0] == '5') && data[1] >= '0' && data[1] <= '9') {
     // One line, without its line end or any control character, and short.
     std::string line;
@@ -86,34 +99,10 @@ size_t CountReply(char* data, size_t size, size_t count, void* user) {
       if (c == '\r' || c == '\n') break;
       line += c < 0x20 || c == 0x7F ? ' ' : static_cast<char>(c);
     }
+    if (NamesEncryption(line)) replies.encryptionNamed = true;
     replies.refusal = std::move(line);
   }
   return n;
-}
-
-bool Mentions(std::string_view line, std::string_view word) {
-  if (word.size() > line.size()) return false;
-  for (size_t i = 0; i + word.size() <= line.size(); ++i) {
-    size_t k = 0;
-    while (k < word.size() && std::tolower(static_cast<unsigned char>(line[i + k])) == word[k]) ++k;
-    if (k == word.size()) return true;
-  }
-  return false;
-}
-
-// The server wants TLS before it takes a login: its refusal says so, or it
-// refused the user name itself (before any password was asked for), as
-// servers that require TLS answer USER in the clear.
-bool AsksForTls(const Replies& replies) {
-  const std::string& r = replies.refusal;
-  return !replies.passAsked || Mentions(r, "encrypt") || Mentions(r, "tls") || Mentions(r, "ssl");
-}
-
-// curl gives one code for every refused certificate; its words tell a
-// name that is not the server's from an authority that is not trusted.
-bool NameMismatch(const char* error) {
-  const std::string_view e(error);
-  return Mentions(e, "host name") || Mentions(e, "hostname") || Mentions(e, "subject name");
 }
 
 struct Upload {
@@ -233,7 +222,7 @@ struct FtpSession::Impl {
     detail::SetOpt(h, CURLOPT_HEADERDATA, &replies);
     error[0] = 0;
     detail::SetOpt(h, CURLOPT_ERRORBUFFER, error);
-    replies.refusal.clear();
+    replies.Clear();
     return h;
   }
 
@@ -255,8 +244,8 @@ struct FtpSession::Impl {
 
   // Our code for a finished command, with what only the session knows.
   int Code(CURLcode rc, const Sink* sink) const {
-    if (rc == CURLE_PEER_FAILED_VERIFICATION && NameMismatch(error)) return kCertificateName;
-    return detail::MapCurlCode(rc, sink);
+    if (rc != CURLE_OK && replies.Closing()) return kNoConnection;
+    return detail::MapCurlCode(rc, sink, error);
   }
 
   // MKD, DELE, RNFR and RNTO and the like: commands after the login, no
@@ -403,13 +392,18 @@ int FtpSession::Connect(std::u16string_view host, std::u16string_view user,
   CURL* h = impl->Prepare(impl->Url("", true));
   detail::SetOpt(h, CURLOPT_NOBODY, 1L);
   int rc = impl->Code(impl->Run(), nullptr);
-  if (rc == kLoginFailed && options.tls == FtpTls::kOff && AsksForTls(impl->replies)) rc = kTlsRequired;
+  // Only a refusal in words of encryption means the server wants TLS; any
+  // other refusal of the user name or password is told as it stands.
+  if ((rc == kLoginFailed || rc == kNoConnection) && options.tls == FtpTls::kOff && impl->replies.encryptionNamed)
+    rc = kTlsRequired;
   if (rc != kOk) {
     failedReply_ = std::move(impl->replies.refusal);
     return rc;
   }
   impl->connected = true;
   impl->secure = impl->replies.tlsTaken;
+  // An AUTH refused on the way (a server without TLS, tried) is no refusal of the login.
+  impl->replies.Clear();
   if (impl->secure) impl->options.mode = FtpMode::kPassive;
   impl_ = std::move(impl);
   return kOk;
@@ -427,10 +421,21 @@ int FtpSession::GetToHost(std::u16string_view remote, const std::filesystem::pat
   sink.cap = maxBytes;
   sink.activity = &impl_->activity;
   detail::AttachSink(h, sink);
-  const int rc = impl_->Code(impl_->Run([&sink, &temp] {
+  const auto rewind = [&sink, &temp] {
     sink.received = 0;
     sink.writeFailed = ::ftruncate(temp.fd(), 0) != 0 || ::lseek(temp.fd(), 0, SEEK_SET) != 0;
-  }), &sink);
+  };
+  int rc = impl_->Code(impl_->Run(rewind), &sink);
+  if (rc == kNoSuchFile) {
+    // curl asks SIZE before RETR and takes a 550 to it for a missing file.
+    // RETR's own answer is the reason to tell ("550 Failed to open file."),
+    // and a server whose SIZE refuses a file it has serves it so, as a
+    // server without SIZE does (the size bound holds all the same).
+    rewind();
+    impl_->replies.Clear();
+    detail::SetOpt(h, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
+    rc = impl_->Code(impl_->Run(rewind), &sink);
+  }
   if (rc != kOk) return rc;
   return temp.Commit() ? kOk : kLocalFile;
 }

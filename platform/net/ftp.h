@@ -64,12 +64,14 @@ class FtpSession {
   FtpSession(FtpSession&&) noexcept;
   FtpSession& operator=(FtpSession&&) noexcept;
 
-  // Connects and logs in. Errors: kBadAddress, kHostNotFound, kNoConnection,
-  // kTimeOut, kLoginFailed, kNoSession, kSecurity (a certificate of an
-  // authority not trusted), kCertificateName (issued to another name), and
-  // kTlsRequired: TLS off and the server refused the login for want of it
-  // (a refusal naming encryption, TLS or SSL, or the user name refused
-  // before a password was asked for).
+  // Connects and logs in. Errors: kBadAddress, kHostNotFound, kNoConnection
+  // (also a server that answers 421, closing: busy, too many users),
+  // kTimeOut, kLoginFailed (the user name or the password refused; a
+  // refused user name is sent no password), kNoSession, kSecurity (a
+  // certificate of an authority not trusted), kCertificateName (issued to
+  // another name), and kTlsRequired: TLS off and the server refused the
+  // login in words that name encryption, TLS or SSL. The server's line of
+  // each refusal is in ServerReply.
   int Connect(std::u16string_view host, std::u16string_view user, std::u16string_view password,
               const FtpOptions& options = {});
   void Close();

@@ -34,6 +34,8 @@ int Fetch(std::u16string_view url, const HttpOptions& options, Sink& sink, long&
   if (!detail::CurlReady()) return kNoSession;
   const std::string wire = NormaliseHttpUrl(url);
   if (wire.empty()) return kBadAddress;
+  // Before the handle, which may write into it until it is cleaned up.
+  char error[CURL_ERROR_SIZE] = {};
   EasyHandle easy(detail::Curl().easy_init());
   MultiHandle multi(detail::Curl().multi_init());
   if (!easy || !multi) return kNoSession;
@@ -62,11 +64,12 @@ int Fetch(std::u16string_view url, const HttpOptions& options, Sink& sink, long&
     detail::SetOpt(h, CURLOPT_HTTPHEADER, headers.get());
   }
   detail::AttachSink(h, sink);
+  detail::SetOpt(h, CURLOPT_ERRORBUFFER, error);
 
   CURLcode rc = detail::Perform(multi.get(), h, activity, options.connectTimeoutMs,
                                 options.receiveTimeoutMs);
   detail::GetInfo(h, CURLINFO_RESPONSE_CODE, &status);
-  return detail::MapCurlCode(rc, &sink);
+  return detail::MapCurlCode(rc, &sink, error);
 }
 
 }  // namespace

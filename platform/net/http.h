@@ -33,8 +33,11 @@ struct HttpResponse {
 
 // GET of an http or https address (a character outside ASCII or a blank is
 // sent percent-encoded as UTF-8). Errors: kBadAddress, kHostNotFound,
-// kNoConnection, kTimeOut, kTooLarge (body left empty), kSecurity,
-// kTooManyRedirects, kTransfer (body holds what came before the break).
+// kNoConnection, kTimeOut, kTooLarge (body left empty), kSecurity (a
+// certificate of an authority not trusted, or a TLS handshake refused),
+// kCertificateName (a certificate issued to another name than the
+// address's host), kTooManyRedirects, kTransfer (body holds what came
+// before the break).
 HttpResponse HttpGet(std::u16string_view url, const HttpOptions& options = {});
 
 struct HttpDownloadResult {

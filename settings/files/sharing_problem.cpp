@@ -29,8 +29,12 @@ std::u16string SharingServerProblem(int netCode, std::u16string_view serverReply
     case net::kLocalFile: text = u"この端末のファイルを読み書きできませんでした。"; break;
     default: text = u"通信エラー（" + text::FromUtf8(net::ErrorName(netCode)) + u"）"; break;
   }
-  if (!serverReply.empty()) text += u"（サーバーの応答：" + std::u16string(serverReply) + u"）";
-  return text;
+  return text + ServerReplyNote(serverReply);
+}
+
+std::u16string ServerReplyNote(std::u16string_view serverReply) {
+  if (serverReply.empty()) return {};
+  return u"（サーバーの応答：" + std::u16string(serverReply) + u"）";
 }
 
 }  // namespace settings

@@ -12,6 +12,8 @@ namespace settings {
 // ...); `serverReply` is the server's refusal line (FtpSession::ServerReply),
 // added as "（サーバーの応答：...）" when not empty.
 std::u16string SharingServerProblem(int netCode, std::u16string_view serverReply = {});
+// "（サーバーの応答：...）" of a refusal line; empty for none.
+std::u16string ServerReplyNote(std::u16string_view serverReply);
 
 // What the search and the school settings show while they reach the server.
 inline constexpr std::u16string_view kReachingSharingServer = u"共有サーバーに接続しています…";

@@ -20,8 +20,13 @@ FtpTestResult RunFtpTest(const FtpTestInput& in) {
     return {false, std::u16string(kFtpTestFailed) + SharingServerProblem(rc, session.ServerReply())};
   (void)fs::CreateDirectories(u"C:\\BX41TMP");
   const int got = session.Get(remote, kFtpTestFile);
+  const std::u16string reply = got == net::kOk ? std::u16string() : session.ServerReply();
   session.Close();
-  if (got != net::kOk || !fs::FileExists(kFtpTestFile)) return {false, std::u16string(kFtpTestNoFile)};
+  if (got != net::kOk || !fs::FileExists(kFtpTestFile)) {
+    // The server's own words say why ("550 Failed to open file."), as
+    // every other failure of the test does.
+    return {false, std::u16string(kFtpTestNoFile) + ServerReplyNote(reply)};
+  }
   return {true, std::u16string(kFtpTestPassed)};
 }
 

@@ -15,6 +15,7 @@ inline constexpr std::u16string_view kFtpTestPassed =
     u"このメニューを再起動して下さい。再起動した段階で、変更した設定が有効になります。";
 // Followed by why the session could not be opened (SharingServerProblem).
 inline constexpr std::u16string_view kFtpTestFailed = u"通信に失敗しました！";
+// Followed by the server's refusal, when it gave one, as "（サーバーの応答：...）".
 inline constexpr std::u16string_view kFtpTestNoFile = u"通信に失敗しました！(file read err)";
 inline constexpr std::u16string_view kFtpTestFile = u"C:\\BX41TMP\\test.txt";
 

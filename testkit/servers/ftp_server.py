@@ -2,6 +2,7 @@
 
 usage: ftp_server.py ROOT USER [--no-mlsd] [--no-active] [--no-passive]
                      [--port=N] [--refuse=CMD,CMD] [--cut-uploads=N] [--no-replace]
+                     [--size-550]
 (password in BX41_FTP_PASSWORD)
 Prints "PORT <n>" once listening; ends when its standard input closes.
 --no-mlsd makes the server answer MLSD as unknown, like older servers;
@@ -11,7 +12,9 @@ server stopped and started again); --refuse answers those commands as
 unknown; --cut-uploads=N stores the first N bytes of every upload, then
 drops the data connection and reports the transfer complete, as a server
 that takes a broken connection for the end; --no-replace refuses a rename
-onto a file that exists, as some servers do.
+onto a file that exists, as some servers do; --size-550 answers every SIZE
+"550 Could not get file size." (vsftpd's words for a missing file), as a
+server that will not size a file it serves.
 """
 import logging
 import os
@@ -45,6 +48,7 @@ authorizer.add_user(user, password, root, perm="elradfmwMT")
 cut = value("--cut-uploads")
 cut = int(cut) if cut is not None else None
 no_replace = "--no-replace" in flags
+size_550 = "--size-550" in flags
 
 
 class CuttingDTP(DTPHandler):
@@ -70,6 +74,12 @@ class CuttingDTP(DTPHandler):
 
 
 class Handler(FTPHandler):
+    def ftp_SIZE(self, path):
+        if size_550:
+            self.respond("550 Could not get file size.")
+            return
+        return FTPHandler.ftp_SIZE(self, path)
+
     def ftp_RNTO(self, path):
         if no_replace and os.path.lexists(path):
             self._rnfr = None

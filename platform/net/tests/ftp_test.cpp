@@ -106,6 +106,32 @@ TEST_P(FtpTest, MissingServerFileFailsAndLeavesTheLocalFile) {
   EXPECT_EQ(session_.GetToHost(u"test.txt", Local("test.txt")), net::kOk);
 }
 
+// A server that answers SIZE with 550 for every file: a file it has still
+// comes, within its bound, and a missing one is told by RETR's own answer.
+TEST(FtpSizeRefused, AFileStillComesAndAMissingOneIsToldInTheWordsOfRetr) {
+  testkit::TempDrive drive;
+  const std::filesystem::path root = drive.Root() / "ftp";
+  WriteHostFile(root / "env" / "test.txt", "test");
+  WriteHostFile(root / "env" / "big.txt", std::string(5000, 'b'));
+  testkit::LocalFtpServer::Options options;
+  options.sizeRefused = true;
+  testkit::LocalFtpServer server(root, "school", "secret", options);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  FtpSession session;
+  ASSERT_EQ(session.Connect(server.HostPort(), u"school", u"secret"), net::kOk);
+  const std::filesystem::path local = drive.Root() / "C" / "BX41TMP" / "test.txt";
+  std::filesystem::create_directories(local.parent_path());
+  ASSERT_EQ(session.GetToHost(u"env/test.txt", local), net::kOk);
+  EXPECT_EQ(ReadHostFile(local), "test");
+  EXPECT_EQ(session.ServerReply(), u"");
+  EXPECT_EQ(session.GetToHost(u"env/big.txt", local, 4096), net::kTooLarge);
+  EXPECT_EQ(ReadHostFile(local), "test");
+  EXPECT_EQ(session.GetToHost(u"env/none.txt", local), net::kNoSuchFile);
+  EXPECT_EQ(ReadHostFile(local), "test");
+  EXPECT_EQ(session.ServerReply().substr(0, 4), u"550 ");
+  EXPECT_NE(session.ServerReply(), u"550 Could not get file size.");
+}
+
 TEST_P(FtpTest, ListTellsFoldersFromFiles) {
   WriteHostFile(Root() / "KousinBin" / "bx41menu", "m");
   WriteHostFile(Root() / "KousinBin" / "read me.txt", "r");

@@ -305,6 +305,69 @@ TEST(HttpsTest, CertificatesAreChecked) {
   EXPECT_EQ(trusted.body, "secure page");
 }
 
+// A certificate of a trusted authority issued to another name is told
+// apart from one of an authority nobody trusts, as the FTP session tells
+// them: the test authority's certificate is for 127.0.0.1 alone, so the
+// same server reached as localhost is another name. Neither failure lets
+// a byte of the body through, nor replaces a good local file; a redirect
+// to another name is refused the same.
+TEST(HttpsTest, ACertificateForAnotherNameIsToldApartFromAnUntrustedOne) {
+  testkit::TempDrive drive;
+  std::filesystem::create_directories(drive.Root() / "www");
+  WriteHostFile(drive.Root() / "www" / "page.html", "secure page");
+  LocalHttpServer::Options tls;
+  tls.tls = true;
+  tls.authority = true;
+  LocalHttpServer server(drive.Root() / "www", tls);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  LocalHttpServer selfSigned(drive.Root() / "www", LocalHttpServer::Options{true});
+  ASSERT_TRUE(selfSigned.Running()) << selfSigned.Error();
+  LocalHttpServer plain(drive.Root() / "www");
+  ASSERT_TRUE(plain.Running()) << plain.Error();
+  const auto byName = [](const LocalHttpServer& s) {
+    const std::string url = "https://localhost:" + std::to_string(s.Port()) + "/page.html";
+    return std::u16string(url.begin(), url.end());
+  };
+  plain.SetResponse("/moved.html", [&] {
+    LocalHttpServer::Response r = LocalHttpServer::Response::Of(302, "");
+    r.location = text::ToUtf8(byName(server));
+    return r;
+  }());
+
+  struct Case {
+    const char* name;
+    std::u16string url;
+    std::filesystem::path trusted;  // empty: the system's store
+    int error;
+  };
+  const Case cases[] = {
+      {"its own name, its authority trusted", server.Url(u"/page.html"), LocalHttpServer::AuthorityFile(), net::kOk},
+      {"another name, its authority trusted", byName(server), LocalHttpServer::AuthorityFile(),
+       net::kCertificateName},
+      {"redirected to another name", plain.Url(u"/moved.html"), LocalHttpServer::AuthorityFile(),
+       net::kCertificateName},
+      {"its authority known to nobody", server.Url(u"/page.html"), {}, net::kSecurity},
+      {"another name and an authority not trusted", byName(server), LocalHttpServer::CertificateFile(),
+       net::kSecurity},
+      {"self-signed, trusted, a name it holds", byName(selfSigned), LocalHttpServer::CertificateFile(), net::kOk},
+      {"self-signed, not trusted", selfSigned.Url(u"/page.html"), LocalHttpServer::AuthorityFile(),
+       net::kSecurity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    net::HttpOptions options;
+    options.caFile = c.trusted;
+    const net::HttpResponse r = net::HttpGet(c.url, options);
+    EXPECT_EQ(r.error, c.error) << net::ErrorName(r.error);
+    EXPECT_EQ(r.body, c.error == net::kOk ? "secure page" : "");
+    const std::filesystem::path local = drive.Root() / "C" / "BX41TMP" / "page.html";
+    WriteHostFile(local, "good");
+    const net::HttpDownloadResult got = net::HttpDownloadToHost(c.url, local, options);
+    EXPECT_EQ(got.error, c.error) << net::ErrorName(got.error);
+    EXPECT_EQ(ReadHostFile(local), c.error == net::kOk ? "secure page" : "good");
+  }
+}
+
 TEST(HttpFailures, NoAnswerGivesADistinctError) {
   testkit::RefusingPort refusing;
   testkit::SilentPort silent;

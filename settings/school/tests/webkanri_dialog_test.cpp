@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/text/search.h"
+#include "platform/text/unicode.h"
 #include "settings/school/sharing_admin.h"
 #include "settings/school/tests/webkanri_fixture.h"
 #include "testkit/local_server.h"
@@ -69,9 +70,13 @@ TEST_F(WebkanriFtpTest, TheFtpTestAndTheBatches) {
       EXPECT_TRUE(d.BmakeDirSV.Visible());
       EXPECT_EQ(drive.ReadBytes(kFtpTestFile), "test");
     }
+    // No test file in the login folder: the server's own line after the text.
     d.LnosubdomainClick();
     ASSERT_TRUE(d.BtestFtp.UserClick());
-    EXPECT_EQ(app->Messages().back().text, kFtpTestNoFile);
+    const std::u16string noFile = std::u16string(kFtpTestNoFile) + u"（サーバーの応答：550 ";
+    EXPECT_EQ(app->Messages().back().text.substr(0, noFile.size()), noFile)
+        << text::ToUtf8(app->Messages().back().text);
+    EXPECT_EQ(app->Messages().back().text.back(), u'）');
 
     ASSERT_TRUE(d.BmakeDirSV.UserClick());
     EXPECT_EQ(app->Messages().back().text, u"50件 作成しました。");
@@ -111,6 +116,22 @@ TEST_F(WebkanriFtpTest, TheFtpTestNamesWhyAServerCannotBeUsed) {
     EXPECT_NE(told.find(u"BX41_FTP_TLS=try"), std::u16string::npos);
     EXPECT_NE(told.find(u"encryption"), std::u16string::npos) << "the server's own words";
     EXPECT_EQ(told.find(u"パスワード"), std::u16string::npos);
+  });
+}
+
+// vsftpd with no test file in the group's folder: the text of the test
+// and the server's line, and no folder creation offered.
+TEST_F(WebkanriFtpTest, TheFtpTestWithoutItsFileTellsTheServersLine) {
+  std::filesystem::create_directories(drive.Root() / "vsftpd" / "area7");
+  testkit::LocalVsftpd vsftpd(drive.Root() / "vsftpd", {testkit::LocalVsftpd::Certificate::kNone});
+  ASSERT_TRUE(vsftpd.Running()) << vsftpd.Error();
+  Open([&](TWebkanriDialog& d) {
+    ASSERT_TRUE(d.EftpSVadrs.UserSetText(vsftpd.HostPort()));
+    ASSERT_TRUE(d.EftpUSid.UserSetText(u"anonymous"));
+    ASSERT_TRUE(d.EftpUSpass.UserSetText(u"bx41@example.invalid"));
+    ASSERT_TRUE(d.BtestFtp.UserClick());
+    EXPECT_EQ(app->Messages().back().text, u"通信に失敗しました！(file read err)（サーバーの応答：550 Failed to open file.）");
+    EXPECT_FALSE(d.BmakeDirSV.Visible());
   });
 }
 
