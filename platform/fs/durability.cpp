@@ -105,7 +105,7 @@ int AppendDurable(std::u16string_view path, std::string_view bytes) {
   return made ? SyncHost(r->host.parent_path(), true) : kOk;
 }
 
-int SyncHostFolder(const std::string& hostFolder) { return SyncHost(hostFolder, true); }
+int SyncFolderAt(const std::string& hostFolder) { return SyncHost(hostFolder, true); }
 
 void SetRefusalFault(int err) { refusalFault = err; }
 

@@ -60,6 +60,6 @@ void NoteDurable(DurableEvent event, const std::string& hostPath);
 // Whether a recorder is set (a writer then tells what it costs a look to know).
 bool DurableRecording();
 // SyncFolder on a host path, for the writers of platform/fs.
-int SyncHostFolder(const std::string& hostFolder);
+int SyncFolderAt(const std::string& hostFolder);
 
 }  // namespace fs

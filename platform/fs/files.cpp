@@ -173,7 +173,7 @@ int MakeFolders(std::u16string_view path, bool durable) {
       continue;  // another writer's, and its to sync
     }
     NoteDurable(DurableEvent::kCreate, at.native());
-    if (durable && SyncHostFolder(at.parent_path().native()) != kOk) return kIoError;
+    if (durable && SyncFolderAt(at.parent_path().native()) != kOk) return kIoError;
   }
   return KindOf(r->host) == Kind::kFolder ? kOk : kCannotOpen;
 }
