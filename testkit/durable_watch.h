@@ -1,6 +1,7 @@
 // Watches this process's writes and syncs (fs::SetDurableRecorder) and
 // tells what a call left waiting for its sync: a file written in place or
-// appended and not synced since, or a file created whose folder was not.
+// appended and not synced since, or a new name (a file created exclusively
+// or by an append, a folder made) whose folder was not synced since.
 #pragma once
 #include <mutex>
 #include <set>

@@ -274,7 +274,7 @@ SaveResult SaveV4PanelTables(const LibraryLists& lists) {
 SaveResult SaveV32PanelTables(const LibraryLists& lists) {
   SaveResult r;
   for (std::u16string_view folder : {u"\\BXGYO", u"\\BXGYO\\BXI"})
-    if (!fs::DirectoryExists(folder)) (void)fs::CreateDirectories(folder);
+    if (!fs::DirectoryExists(folder)) (void)fs::CreateDirectoriesDurable(folder);
   if (!lists.Shops().empty() && Save(CodeTablePath(CodeTable::kShop), lists.ShopLines(), r) != fs::kOk) return r;
   const text::StringList& syozoku = lists.List(CodeTable::kSyozoku);
   if (syozoku.Count() > 0) {

@@ -74,7 +74,7 @@ void MakeOneLevel(std::u16string_view path) {
   const std::u16string_view parent = path.substr(0, cut);
   const bool root = parent.empty() || (parent.size() == 2 && parent[1] == u':');
   if (root ? (!parent.empty() && !fs::DrivePresent(parent)) : !fs::DirectoryExists(parent)) return;
-  (void)fs::CreateDirectories(path);
+  (void)fs::CreateDirectoriesDurable(path);
 }
 
 // xcopy /D /E /C /I /Y of one lending folder, or its empty target folder
@@ -82,7 +82,7 @@ void MakeOneLevel(std::u16string_view path) {
 bool MoveOne(std::u16string_view name, bool mayBeMissing) {
   const std::u16string from = u"\\BXDAT\\" + std::u16string(name);
   const std::u16string to = u"\\BXGYO\\" + std::u16string(name);
-  if (mayBeMissing && !fs::DirectoryExists(from)) return fs::CreateDirectories(to) == fs::kOk;
+  if (mayBeMissing && !fs::DirectoryExists(from)) return fs::CreateDirectoriesDurable(to) == fs::kOk;
   return fs::CopyTree(from, to, fs::TreeCopy{.newerOnly = true, .emptyFolders = true}) >= 0;
 }
 

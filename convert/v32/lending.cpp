@@ -380,7 +380,7 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
   int32_t position = 0;
   for (int32_t year = state.FirstKeptYear; year <= state.LastKeptYear; ++year) {
     if (!fs::DirectoryExists(sourceFolder(year))) continue;
-    for (char16_t ab : {u'A', u'B'}) (void)fs::CreateDirectories(HistoryFolder(ab, year));
+    for (char16_t ab : {u'A', u'B'}) (void)fs::CreateDirectoriesDurable(HistoryFolder(ab, year));
     std::vector<std::string> monthBytes(std::size(kMonths));
     std::vector<bool> present(std::size(kMonths), false);
     for (size_t i = 0; i < std::size(kMonths); ++i) {

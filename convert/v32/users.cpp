@@ -32,7 +32,7 @@ bool Present(std::u16string_view path) { return fs::FileExists(path) || fs::Dire
 
 // The folder \BXGYO\KASIDASI\<name>, made when missing.
 void MakeFolder(std::u16string_view name) {
-  (void)fs::CreateDirectories(std::u16string(runtime::kBorrowerFolder) + u"\\" + std::u16string(name));
+  (void)fs::CreateDirectoriesDurable(std::u16string(runtime::kBorrowerFolder) + u"\\" + std::u16string(name));
 }
 
 // The user step's writes, counted when they land.

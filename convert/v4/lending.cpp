@@ -582,8 +582,8 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
   };
   for (int y = state.FirstKeptYear; y <= state.LastKeptYear; ++y) {
     if (!fs::DirectoryExists(std::u16string(kMonthFolder) + text::IntToText(y))) continue;
-    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_A\\" + text::IntToText(y));
-    (void)fs::CreateDirectories(u"\\BXGYO\\KASIKIROKU_B\\" + text::IntToText(y));
+    (void)fs::CreateDirectoriesDurable(u"\\BXGYO\\KASIKIROKU_A\\" + text::IntToText(y));
+    (void)fs::CreateDirectoriesDurable(u"\\BXGYO\\KASIKIROKU_B\\" + text::IntToText(y));
     int32_t months = 0;
     for (int m : kMonths) {
       month.Clear();

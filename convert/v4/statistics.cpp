@@ -134,7 +134,7 @@ class Run {
     return rc == fs::kOk;
   }
   bool MakeFolder(std::u16string_view path) {
-    const int rc = fs::CreateDirectories(path);
+    const int rc = fs::CreateDirectoriesDurable(path);
     if (rc != fs::kOk) Failure(rc);
     return rc == fs::kOk;
   }

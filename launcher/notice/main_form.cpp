@@ -141,7 +141,8 @@ int32_t TMainForm::ListNotices() {
   for (const std::u16string& name : fs::List(kNoticeFolder, u"ntc_*.txt")) {
     if (!fs::MapsToDrive(name)) continue;
     text::StringList lines;
-    if (fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit) >= 0 && lines.Count() >= 2)
+    if (fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit, fs::Links::kRefuse) >= 0 &&
+        lines.Count() >= 2)
       past.Add(name + u"  " + lines[0]);
     else past.Add(name);
   }
@@ -151,10 +152,10 @@ int32_t TMainForm::ListNotices() {
 
 bool TMainForm::Load(std::u16string_view name) {
   text::StringList lines;
-  // The folder is shared by every terminal: only a regular file within the
-  // bound is read, and one that is not is named to the person. One gone
-  // meanwhile is skipped without a word.
-  const int rc = fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit);
+  // The folder is shared by every terminal: only a regular file of its own
+  // (no link) within the bound is read, and one that is not is named to the
+  // person. One gone meanwhile is skipped without a word.
+  const int rc = fs::LoadStringList(PathOf(name), lines, fs::kNoticeFileLimit, fs::Links::kRefuse);
   if (rc == fs::kNotFound) return false;
   if (rc < 0) {
     ShowMessage(std::u16string(name) + std::u16string(kNotShownMessage));

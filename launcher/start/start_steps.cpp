@@ -227,7 +227,9 @@ int32_t PrepareGradeProgression(std::u16string_view school, int32_t gradeCount, 
 std::u16string ReleaseText() {
   if (!fs::FileExists(kMenuListFile)) return {};
   text::StringList list;
-  if (fs::LoadStringList(kMenuListFile, list) < 0 || list.Count() < 1) return {};
+  // Any terminal writes the menu folder: a link there is no list.
+  if (fs::LoadStringList(kMenuListFile, list, fs::kListFileLimit, fs::Links::kRefuse) < 0 || list.Count() < 1)
+    return {};
   std::vector<std::u16string> f = text::SplitCommaText(list[0]);
   return f.size() >= 2 ? f[0] : std::u16string();
 }

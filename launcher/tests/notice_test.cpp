@@ -152,6 +152,20 @@ TEST_F(NoticeViewer, ANoticeThatCannotBeReadIsNamedAndCannotBeMarkedUnderAnother
   EXPECT_TRUE(Shows(StateOf(r, "Bnext", 0), R"("visible":false)"));
 }
 
+// A notice that is a link (any terminal writes the folder) is never read
+// through: named as one that cannot be shown, the file it leads to unshown,
+// also in the list of past notices.
+TEST_F(NoticeViewer, ANoticeThatIsALinkIsNamedAndNotReadThrough) {
+  drive.WriteBytes(u"D:\\BX41\\secret.txt", Cp932Lines({u"◇秘密", u"ひみつ"}));
+  sfs::create_directories(drive.Host(u"D:\\BX41\\Notice"));
+  sfs::create_symlink(drive.Host(u"D:\\BX41\\secret.txt"), drive.Host(u"D:\\BX41\\Notice\\ntc_20191001a.tx"));
+  sfs::create_symlink(drive.Host(u"D:\\BX41\\secret.txt"), drive.Host(u"D:\\BX41\\Notice\\ntc_20190901a.txt"));
+  testkit::ProgramRun r = Run({"state TMainForm.Mnotice", "state TMainForm.LBnotice"});
+  EXPECT_TRUE(r.Shown("ntc_20191001a.tx を表示できませんでした。"));
+  for (const std::string& l : r.transcript) EXPECT_FALSE(Shows(l, "ひみつ") || Shows(l, "秘密")) << l;
+  EXPECT_TRUE(Shows(StateOf(r, "LBnotice", 0), "ntc_20190901a.txt")) << StateOf(r, "LBnotice", 0);
+}
+
 // A read notice of the same name is never replaced (it was, by the new text).
 TEST_F(NoticeViewer, ANoticeThatCannotBeMarkedStaysUnread) {
   const struct {

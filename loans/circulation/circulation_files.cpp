@@ -18,11 +18,12 @@ std::u16string YearFolder(std::u16string_view root, int32_t schoolYear) {
   return std::u16string(root) + u'\\' + text::IntToText(schoolYear);
 }
 
-// The year folder, and the root before it when missing; true when the year
-// folder is there afterwards.
+// The year folder, and the root before it when missing, each new one on
+// the disk (the desk tells lends done on files in them); true when the
+// year folder is there afterwards.
 bool MakeYearFolder(std::u16string_view root, int32_t schoolYear) {
   const std::u16string folder = YearFolder(root, schoolYear);
-  (void)fs::CreateDirectories(folder);
+  (void)fs::CreateDirectoriesDurable(folder);
   return fs::DirectoryExists(folder);
 }
 
@@ -73,7 +74,7 @@ CirculationPaths BuildCirculationPaths(int32_t date) {
   const bool counters = MakeYearFolder(kCountersRoot, year);
   if (counters) {
     for (std::u16string_view letter : {u"S", u"T", u"E"}) {
-      (void)fs::CreateDirectories(YearFolder(kCountersRoot, year) + u'\\' + std::u16string(letter));
+      (void)fs::CreateDirectoriesDurable(YearFolder(kCountersRoot, year) + u'\\' + std::u16string(letter));
     }
   }
   if (text) paths.textHistory = TextHistoryPath(year, month);
@@ -160,15 +161,14 @@ int WriteUserLoanFile(const CirculationPaths& paths, int32_t kind, std::u16strin
   if (lend == 1 && (counter < 1 || counter > UserLoanCounters::kCounters)) return kUserFileRefused;
   if (!fs::FileExists(path)) {
     const std::u16string folder = path.substr(0, path.rfind(u'\\'));
-    const bool folderMade = !fs::DirectoryExists(folder);
-    (void)fs::CreateDirectories(folder);
+    // A user's first loan: the new names on the disk, each new folder
+    // level and the file (the record itself is synced by the desk's
+    // operation).
+    if (fs::CreateDirectoriesDurable(folder) == fs::kIoError) return kUserFileCannotCreate;
     // Whole or not at all; when another terminal made it first, that file is used.
     const int rc = fs::CreateExclusive(path, std::string(UserLoanCounters::kFileSize, '\0'));
     if (rc < 0 && rc != fs::kExists) return kUserFileCannotCreate;
-    // A user's first loan: the new names on the disk (the record itself is
-    // synced by the desk's operation).
     if (rc == fs::kOk && fs::SyncFolder(folder) != fs::kOk) return kUserFileCannotCreate;
-    if (folderMade && fs::SyncFolder(folder.substr(0, folder.rfind(u'\\'))) != fs::kOk) return kUserFileCannotCreate;
   }
   return UnderLock(paths, kUserCountersLockName, [&]() -> int {
     fs::RecordFile file;

@@ -1,6 +1,7 @@
 #include "loans/messages/inbox_transport.h"
 
 #include "loans/messages/message_files.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/fs/name_match.h"
 #include "platform/net/ftp.h"
@@ -62,7 +63,8 @@ class FtpInboxTransport : public InboxTransport {
     fs::CreateDirectories(kTransferFolder);
     const std::u16string local = std::u16string(kTransferFolder) + u"\\" + std::u16string(name);
     const int got = Note(session_.Get(Remote(name), local, net::kMaxFtpMessageBytes));
-    const int read = got == net::kOk ? fs::ReadFile(local, bytes, fs::kMessageFileLimit) : fs::kNotFound;
+    const int read =
+        got == net::kOk ? fs::ReadFile(local, bytes, fs::kMessageFileLimit, fs::Links::kRefuse) : fs::kNotFound;
     fs::DeleteFile(local);
     if (got == net::kTooLarge || read == fs::kTooLarge) return kInboxTooLarge;
     return read == fs::kOk ? 0 : kInboxFailed;
@@ -77,7 +79,8 @@ class FtpInboxTransport : public InboxTransport {
     bytes.clear();
     fs::CreateDirectories(kTransferFolder);
     const int got = Note(session_.Get(path, localTemp, net::kMaxFtpListBytes));
-    const int read = got == net::kOk ? fs::ReadFile(localTemp, bytes, fs::kListFileLimit) : fs::kNotFound;
+    const int read =
+        got == net::kOk ? fs::ReadFile(localTemp, bytes, fs::kListFileLimit, fs::Links::kRefuse) : fs::kNotFound;
     fs::DeleteFile(localTemp);
     return read == fs::kOk ? 0 : kInboxFailed;
   }
@@ -150,9 +153,10 @@ class DriveInboxTransport : public InboxTransport {
   int Fetch(std::u16string_view name, std::string& bytes) override {
     bytes.clear();
     if (!fs::IsPlainName(name)) return kInboxFailed;
-    // A peer may have put anything there: a pipe, a link to a device, a
-    // file of any length. Only a regular file within the bound is read.
-    const int rc = fs::ReadFile(Path(name), bytes, fs::kMessageFileLimit);
+    // A peer may have put anything there: a pipe, a link to any file this
+    // account reads, a file of any length. Only a regular file of its own
+    // within the bound is read, also when a link took its name meanwhile.
+    const int rc = fs::ReadFile(Path(name), bytes, fs::kMessageFileLimit, fs::Links::kRefuse);
     if (rc == fs::kTooLarge) return kInboxTooLarge;
     return rc == fs::kOk ? 0 : kInboxFailed;
   }
@@ -165,7 +169,7 @@ class DriveInboxTransport : public InboxTransport {
 
   int FetchServerFile(std::u16string_view path, std::u16string_view, std::string& bytes) override {
     bytes.clear();
-    return fs::ReadFile(path, bytes, fs::kListFileLimit) == fs::kOk ? 0 : kInboxFailed;
+    return fs::ReadFile(path, bytes, fs::kListFileLimit, fs::Links::kRefuse) == fs::kOk ? 0 : kInboxFailed;
   }
 
   int Delete(std::u16string_view name) override {
@@ -173,7 +177,7 @@ class DriveInboxTransport : public InboxTransport {
     return fs::DeleteFile(Path(name)) == fs::kOk ? 0 : kInboxFailed;
   }
 
-  int MakeFolder() override { return fs::CreateDirectories(folder_) == fs::kOk ? 0 : kInboxFailed; }
+  int MakeFolder() override { return fs::CreateDirectoriesDurable(folder_) == fs::kOk ? 0 : kInboxFailed; }
 
   int PutNew(std::string_view bytes, const NameChooser& choose, std::u16string& placed) override {
     // Another sender may take the chosen name at the same moment: the
@@ -185,6 +189,8 @@ class DriveInboxTransport : public InboxTransport {
       const int rc = fs::CreateExclusive(Path(name), bytes);
       if (rc == fs::kExists) continue;
       if (rc != fs::kOk || !fs::FileExists(Path(name))) return kInboxFailed;
+      // Sent is told once the peer's inbox holds it after a power cut too.
+      if (fs::SyncFolder(folder_) != fs::kOk) return kInboxFailed;
       placed = name;
       return 0;
     }
@@ -203,7 +209,10 @@ class DriveInboxTransport : public InboxTransport {
 
 }  // namespace
 
-ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log) {
+namespace {
+
+ReceiveCount Receive(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log,
+                     runtime::ProgramServices* program) {
   ReceiveCount count;
   std::vector<InboxEntry> entries;
   // A folder not there yet holds nothing; a server that cannot be read is told.
@@ -218,15 +227,16 @@ ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::Op
   if (!boxReady) return count;
   OversizedMemory tooLarge;
   ReceiveBoxNames boxNames;
+  std::vector<std::u16string> received;  // in the box: their inbox copies go
   for (auto it = names.rbegin(); it != names.rend(); ++it) {
     if (tooLarge.Knows(*it)) {
       ++count.skipped;
       continue;
     }
     std::string bytes;
-    // One that cannot be read (no regular file, past the bound, a failed
-    // transfer) is a failure like one that cannot be placed: logged, left
-    // in the inbox, and the others are received.
+    // One that cannot be read (no regular file of its own, past the bound,
+    // a failed transfer) is a failure like one that cannot be placed:
+    // logged, left in the inbox, and the others are received.
     const int got = inbox.Fetch(*it, bytes);
     if (got == kInboxTooLarge) {
       const OversizedMessage message{*it, inbox.SizeOf(*it)};
@@ -243,10 +253,28 @@ ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::Op
       continue;
     }
     ++(placement == Placement::kPlaced ? count.placed : count.kept);
-    inbox.Delete(*it);
+    received.push_back(*it);
   }
-  (void)tooLarge.Save(names);
+  // The box's new names on the disk before any sender's copy goes: a power
+  // cut then leaves each message on one side at least. One sync for the
+  // whole receive; the files' data was synced as each was created.
+  if (!received.empty() && fs::SyncFolder(kReceiveBox) != fs::kOk) {
+    if (log) log->WriteLog({8, u"121", u"801", u"メッセージ受信失敗", std::u16string(kReceiveBox)});
+    received.clear();  // kept in the inbox, found there already next time
+  }
+  for (const std::u16string& name : received) inbox.Delete(name);
+  (void)tooLarge.Save(names, program);
   return count;
+}
+
+}  // namespace
+
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log) {
+  return Receive(inbox, boxReady, log, nullptr);
+}
+
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, runtime::ProgramServices& program) {
+  return Receive(inbox, boxReady, &program.log, &program);
 }
 
 std::unique_ptr<InboxTransport> FtpInbox(const settings::SharingServerValues& server, std::u16string folder) {

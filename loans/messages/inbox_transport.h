@@ -11,6 +11,7 @@
 
 #include "loans/messages/oversized_messages.h"
 #include "runtime/services/operation_log.h"
+#include "runtime/services/program_services.h"
 #include "settings/files/web_sharing_settings.h"
 
 namespace loans {
@@ -78,16 +79,24 @@ struct ReceiveCount {
                        // (ServerUnreachable), else 0: nothing was looked at
 };
 // Lists the inbox and takes its plain ".txt" files (no folder, no other
-// name) from the last to the first: each is fetched, placed into the
-// receive box by PlaceReceived, and deleted on the server once the box
-// holds it. A file that cannot be read (no regular file, longer than
-// fs::kMessageFileLimit) or placed stays in the inbox for the next receive,
-// is counted failed and is logged to `log` when given. A file too large is
-// remembered (OversizedMemory), given in `oversized` and logged once, and
-// skipped without a download by every later receive. With `boxReady` false
-// nothing is fetched or deleted. The box is listed once per receive, so a
-// message costs the same however many the box or the inbox hold.
+// name) from the last to the first: each is fetched and placed into the
+// receive box by PlaceReceived; once the box's folder is synced (one sync
+// for the receive), the inbox copy of each placed is deleted, so a power
+// cut leaves every message on one side at least. An entry that is no
+// regular file of its own (a link to anything, a pipe, a socket, a device)
+// is no message: a drive inbox never reads through it nor deletes it. A
+// file that cannot be read (that, or longer than fs::kMessageFileLimit) or
+// placed stays in the inbox for the next receive, is counted failed and is
+// logged to `log` when given. A file too large is remembered
+// (OversizedMemory), given in `oversized` and logged once, and skipped
+// without a download by every later receive. With `boxReady` false nothing
+// is fetched or deleted. The box is listed once per receive, so a message
+// costs the same however many the box or the inbox hold.
 ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, const runtime::OperationLog* log = nullptr);
+// The same for a board: its log, and the memory of messages too large
+// rewritten under the board's lock (another terminal's board may receive
+// at the same moment).
+ReceiveCount ReceiveInto(InboxTransport& inbox, bool boxReady, runtime::ProgramServices& program);
 
 // The inbox `folder` ("[base/]Message/<school>") on the server of `server`
 // (ftpServer, ftpUser, ftpPassword). Downloads and uploads pass through

@@ -304,9 +304,15 @@ std::u16string DriveSchoolListPath(std::u16string_view drive) { return std::u16s
 // ---- Boxes ----
 
 bool EnsureBox(std::u16string_view box) {
-  fs::CreateDirectories(kMessageFolder);
-  fs::CreateDirectories(box);
+  // On the disk as made: a message is deleted from its inbox once the box
+  // holds it, and the box must not vanish with it at a power cut.
+  fs::CreateDirectoriesDurable(kMessageFolder);
+  fs::CreateDirectoriesDurable(box);
   return fs::DirectoryExists(box);
+}
+
+int ReadBoxMessage(std::u16string_view path, std::string& bytes) {
+  return fs::ReadFile(path, bytes, fs::kMessageFileLimit, fs::Links::kRefuse);
 }
 
 std::vector<std::u16string> BoxEntries(std::u16string_view box) { return fs::List(box, u"*", fs::ListKind::kFiles); }
@@ -373,8 +379,7 @@ Placement PlaceReceived(std::u16string_view name, std::string_view bytes, std::u
   if (!names) names = &own.emplace();
   const auto holds = [&](const std::u16string& form) {
     std::string kept;
-    return fs::FileExists(box + form) && fs::ReadFile(box + form, kept, fs::kMessageFileLimit) == fs::kOk &&
-           kept == bytes;
+    return fs::FileExists(box + form) && ReadBoxMessage(box + form, kept) == fs::kOk && kept == bytes;
   };
   for (int n = 1; n <= kPlaceTries; ++n) {
     const std::u16string candidate = n == 1 ? unread : NumberedName(unread, n);
@@ -472,7 +477,7 @@ int64_t EntryNumberValue(std::u16string_view field) {
 }  // namespace
 
 int AppendBorrowEntry(runtime::ProgramServices& program, std::vector<std::u16string> fields) {
-  fs::CreateDirectories(kBorrowFolder);
+  fs::CreateDirectoriesDurable(kBorrowFolder);
   return runtime::RunLocked(program, kBorrowLockName, 1, [&]() -> int {
     // Read under the lock: an entry another terminal has just added stays,
     // and its number is not given twice.

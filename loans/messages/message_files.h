@@ -152,9 +152,14 @@ std::u16string DriveSchoolListPath(std::u16string_view drive);
 
 // ---- Boxes ----
 
-// \BXGYO\Message and the box below it, created when missing; false when
-// the box is not a folder afterwards.
+// \BXGYO\Message and the box below it, created when missing (each new
+// folder synced into its parent); false when the box is not a folder
+// afterwards.
 bool EnsureBox(std::u16string_view box);
+// A message of a box whole: the boxes lie on the shared drive, so only a
+// regular file of its own (no link, pipe or device) within
+// fs::kMessageFileLimit is read. fs codes.
+int ReadBoxMessage(std::u16string_view path, std::string& bytes);
 // The file names of a box, in text order.
 std::vector<std::u16string> BoxEntries(std::u16string_view box);
 // "既読/借受/(東小学校から)045…Q.tx_" and "(西中学校へ)123…M.txt".

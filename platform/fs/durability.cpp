@@ -98,11 +98,14 @@ int AppendDurable(std::u16string_view path, std::string_view bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r || r->AtRoot()) return kNotFound;
   const bool made = !Present(r->host);
+  if (made) NoteDurable(DurableEvent::kCreate, r->host.native());
   NoteDurable(DurableEvent::kWrite, r->host.native());
   if (const int rc = host::Append(r->host, bytes); rc != kOk) return rc;
   if (const int rc = SyncHost(r->host, false); rc != kOk) return rc;
   return made ? SyncHost(r->host.parent_path(), true) : kOk;
 }
+
+int SyncFolderAt(const std::string& hostFolder) { return SyncHost(hostFolder, true); }
 
 void SetRefusalFault(int err) { refusalFault = err; }
 
@@ -161,6 +164,8 @@ void SetDurableRecorder(DurableRecorder r) {
 namespace {
 const EnvTrace envTrace;
 }  // namespace
+
+bool DurableRecording() { return recording.load(std::memory_order_relaxed); }
 
 void NoteDurable(DurableEvent event, const std::string& hostPath) {
   if (!recording.load(std::memory_order_relaxed)) return;

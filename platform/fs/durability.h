@@ -44,8 +44,9 @@ void SetRefusalFault(int err);
 std::u16string RefusalText(int err);
 
 // What a test sees of the writes and syncs of this process, in order, by
-// host path: in-place writes and appends (kWrite), exclusive creations
-// (kCreate), whole-file rewrites (kReplace), SyncFile (kSync), SyncFolder
+// host path: in-place writes and appends (kWrite), new names in a folder
+// (kCreate: exclusive creations, files an append made, folders made),
+// whole-file rewrites (kReplace), SyncFile (kSync), SyncFolder
 // (kSyncFolder) and a batch's settle of every drive (kSyncAll, empty path).
 enum class DurableEvent { kWrite, kCreate, kReplace, kSync, kSyncFolder, kSyncAll };
 using DurableRecorder = std::function<void(DurableEvent, const std::string& hostPath)>;
@@ -56,5 +57,9 @@ using DurableRecorder = std::function<void(DurableEvent, const std::string& host
 void SetDurableRecorder(DurableRecorder recorder);
 // Called by the writers of platform/fs.
 void NoteDurable(DurableEvent event, const std::string& hostPath);
+// Whether a recorder is set (a writer then tells what it costs a look to know).
+bool DurableRecording();
+// SyncFolder on a host path, for the writers of platform/fs.
+int SyncFolderAt(const std::string& hostFolder);
 
 }  // namespace fs

@@ -152,23 +152,44 @@ bool DirectoryExists(std::u16string_view path) {
   return r && KindOf(r->host) == Kind::kFolder;
 }
 
-int CreateDirectories(std::u16string_view path) {
+namespace {
+
+// Each missing level is matched without regard to case before it is made;
+// `durable`: synced into its parent once made.
+int MakeFolders(std::u16string_view path, bool durable) {
   std::optional<Resolved> r = Resolve(path);
   if (!r || !r->RootPresent()) return kNotFound;
   Kind k = KindOf(r->host);
   if (k == Kind::kFolder) return kOk;
   if (k != Kind::kNone) return kCannotOpen;
-  // Each level is matched without regard to case before it is made.
   stdfs::path at = r->root->folder;
   for (const std::u16string& part : r->parts) {
     at = MatchChild(at, part);
     Kind here = KindOf(at);
     if (here == Kind::kFolder) continue;
     if (here != Kind::kNone) return kCannotOpen;
-    if (::mkdir(at.c_str(), 0777) != 0 && errno != EEXIST) return host::CodeOf(errno);
+    if (::mkdir(at.c_str(), 0777) != 0) {
+      if (errno != EEXIST) return host::CodeOf(errno);
+      continue;  // another writer's, and its to sync
+    }
+    NoteDurable(DurableEvent::kCreate, at.native());
+    if (durable && SyncFolderAt(at.parent_path().native()) != kOk) return kIoError;
   }
   return KindOf(r->host) == Kind::kFolder ? kOk : kCannotOpen;
 }
+
+// A file made by an append: told to a test's recorder as a creation, so its
+// folder's sync is looked for (one look more, and only while recording).
+void NoteAppend(const std::string& host) {
+  if (DurableRecording() && !Present(host)) NoteDurable(DurableEvent::kCreate, host);
+  NoteDurable(DurableEvent::kWrite, host);
+}
+
+}  // namespace
+
+int CreateDirectories(std::u16string_view path) { return MakeFolders(path, false); }
+
+int CreateDirectoriesDurable(std::u16string_view path) { return MakeFolders(path, true); }
 
 int DeleteFile(std::u16string_view path) {
   std::optional<Resolved> r = Resolve(path);
@@ -287,11 +308,20 @@ namespace {
 // files of one size into one string reuses its memory. Only a regular file
 // is read: the open never waits (a pipe without writer), and whatever fstat
 // shows is no regular file is refused. At most `limit` bytes (negative: no
-// bound), also when the file grows while it is read.
-int ReadWhole(const char* host, std::string& bytes, int64_t limit) {
+// bound), also when the file grows while it is read. Links::kRefuse: the
+// name itself must be a regular file (lstat), opened without following a
+// link (O_NOFOLLOW) and still the same file once open (a pipe or another
+// file put in its place between the two is refused too).
+int ReadWhole(const char* host, std::string& bytes, int64_t limit, Links links) {
+  const bool own = links == Links::kRefuse;
+  struct stat named;
+  if (own) {
+    if (::lstat(host, &named) != 0) return host::CodeOf(errno);
+    if (!S_ISREG(named.st_mode)) return kCannotOpen;
+  }
   int fd;
   do {
-    fd = ::open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    fd = ::open(host, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (own ? O_NOFOLLOW : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return host::CodeOf(errno);
   struct Closer {
@@ -301,6 +331,7 @@ int ReadWhole(const char* host, std::string& bytes, int64_t limit) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return kIoError;
   if (!S_ISREG(st.st_mode)) return kCannotOpen;
+  if (own && (st.st_dev != named.st_dev || st.st_ino != named.st_ino)) return kCannotOpen;
   if (limit >= 0 && st.st_size > limit) {
     bytes.clear();
     return kTooLarge;
@@ -332,10 +363,10 @@ int ReadWhole(const char* host, std::string& bytes, int64_t limit) {
 
 }  // namespace
 
-int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit) {
+int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit, Links links) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
-  return ReadWhole(r->host.c_str(), bytes, limit);
+  return ReadWhole(r->host.c_str(), bytes, limit, links);
 }
 
 int WriteFile(std::u16string_view path, std::string_view bytes) {
@@ -355,7 +386,7 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
   if (!r) return kNotFound;
   // A folder there refuses the open (EISDIR), which is kCannotOpen too.
   if (r->AtRoot()) return kCannotOpen;
-  NoteDurable(DurableEvent::kWrite, r->host.native());
+  NoteAppend(r->host.native());
   return host::Append(r->host, bytes);
 }
 
@@ -394,7 +425,10 @@ int FolderRun::MakeFolder(std::u16string_view relative) {
     const int rc = CreateDirectories(win);
     return rc < 0 ? rc : 1;
   }
-  if (::mkdir(host.c_str(), 0777) == 0) return 1;
+  if (::mkdir(host.c_str(), 0777) == 0) {
+    NoteDurable(DurableEvent::kCreate, host);
+    return 1;
+  }
   if (errno != EEXIST) return host::CodeOf(errno);
   return KindOf(host) == Kind::kFolder ? 0 : kCannotOpen;
 }
@@ -408,6 +442,7 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
     return fs::AppendFile(win, bytes);
   }
   host::NoteBatchFolder(host_);
+  NoteAppend(host);
   return host::Append(host, bytes, false);
 }
 
@@ -425,7 +460,11 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
   }
   host::NoteBatchFolder(host_);
   int rc = host::CreateExclusive(host, bytes);
-  if (rc == kExists) rc = host::Append(host, bytes, false);
+  if (rc == kOk) NoteDurable(DurableEvent::kCreate, host);
+  if (rc == kExists) {
+    NoteDurable(DurableEvent::kWrite, host);
+    rc = host::Append(host, bytes, false);
+  }
   return rc;
 }
 
@@ -433,7 +472,9 @@ int FolderRun::CreateNew(std::u16string_view name, std::string_view bytes) {
   if (!open_) return kNotFound;
   if (!IsPlainName(name)) return kCannotOpen;
   host::NoteBatchFolder(host_);
-  const int rc = host::CreateExclusive(host_ + "/" + text::ToUtf8(name), bytes, !swept_);
+  const std::string host = host_ + "/" + text::ToUtf8(name);
+  const int rc = host::CreateExclusive(host, bytes, !swept_);
+  if (rc == kOk) NoteDurable(DurableEvent::kCreate, host);
   swept_ = true;
   return rc;
 }
@@ -717,9 +758,9 @@ int ReadFirstLine(std::u16string_view path, std::u16string& line) {
   return list.Count() > 0 ? 1 : 0;
 }
 
-int LoadStringList(std::u16string_view path, text::StringList& list, int64_t limit) {
+int LoadStringList(std::u16string_view path, text::StringList& list, int64_t limit, Links links) {
   std::string bytes;
-  int rc = ReadFile(path, bytes, limit);
+  int rc = ReadFile(path, bytes, limit, links);
   if (rc != kOk) return rc;
   list.Clear();
   list.LoadFromBytes(bytes);

@@ -30,6 +30,10 @@ bool FileExists(std::u16string_view path);
 bool DirectoryExists(std::u16string_view path);
 // Creates the folder and its parents; 0 also when it exists.
 int CreateDirectories(std::u16string_view path);
+// The same for a writer that tells done on files in the new folder: each
+// level it makes is synced into its parent before it returns (kIoError when
+// a sync fails), so a power cut leaves no new folder to lose.
+int CreateDirectoriesDurable(std::u16string_view path);
 int DeleteFile(std::u16string_view path);
 int RenameFile(std::u16string_view from, std::u16string_view to);  // replaces `to`
 // Renames only while `to` is free, also against another terminal making it
@@ -62,10 +66,18 @@ struct DiskSpaceInfo {
 };
 int DiskSpace(std::u16string_view drive, DiskSpaceInfo& info);
 
+// What a read takes for the file at a path whose last name is a link.
+enum class Links {
+  kFollow,  // the regular file it leads to
+  // None: only a regular file of its own is read. For a place other schools
+  // or terminals write, where a link could carry in any file this account
+  // reads; a link put there after a listing is refused at the open too.
+  kRefuse,
+};
 // A regular file whole: anything else there (a folder, a pipe, a device) is
 // kCannotOpen without waiting for it; longer than `limit` bytes (negative:
 // no bound) is kTooLarge with `bytes` left empty.
-int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit = -1);
+int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit = -1, Links links = Links::kFollow);
 // Writes a temporary file beside the target, flushed, renames it over the
 // target and flushes the folder, so the new file outlives a power cut.
 int WriteFile(std::u16string_view path, std::string_view bytes);
@@ -227,7 +239,8 @@ int ReadFirstLine(std::u16string_view path, std::u16string& line);
 
 // A string list from a file (kNotFound, kCannotOpen, kTooLarge past `limit`
 // bytes), or to a file written whole as above.
-int LoadStringList(std::u16string_view path, text::StringList& list, int64_t limit = -1);
+int LoadStringList(std::u16string_view path, text::StringList& list, int64_t limit = -1,
+                   Links links = Links::kFollow);
 int SaveStringList(std::u16string_view path, const text::StringList& list,
                    text::Encoding encoding = text::Encoding::kCp932);
 

@@ -40,11 +40,12 @@ class Durability : public ::testing::Test {
 // entry only when the append made the file.
 TEST_F(Durability, ADurableAppendSyncsItsDataAndTheFolderOfANewFile) {
   ASSERT_EQ(CreateDirectories(u"\\BXGYO\\KASIKIROKU_A"), kOk);
+  events_.clear();
   const std::u16string file = u"\\BXGYO\\KASIKIROKU_A\\kasikirokuA.4";
   ASSERT_EQ(AppendDurable(file, "line 1\r\n"), kOk);
   const std::string host = Host(file), folder = Host(u"\\BXGYO\\KASIKIROKU_A");
-  EXPECT_EQ(events_, (Events{{DurableEvent::kWrite, host}, {DurableEvent::kSync, host},
-                             {DurableEvent::kSyncFolder, folder}}));
+  EXPECT_EQ(events_, (Events{{DurableEvent::kCreate, host}, {DurableEvent::kWrite, host},
+                             {DurableEvent::kSync, host}, {DurableEvent::kSyncFolder, folder}}));
   events_.clear();
   ASSERT_EQ(AppendDurable(file, "line 2\r\n"), kOk);
   EXPECT_EQ(events_, (Events{{DurableEvent::kWrite, host}, {DurableEvent::kSync, host}}));
