@@ -339,11 +339,7 @@ int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit) {
 }
 
 int WriteFile(std::u16string_view path, std::string_view bytes) {
-  std::optional<Resolved> r;
-  {
-    host::RewriteLook look;
-    r = Resolve(path);
-  }
+  std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
   if (r->AtRoot()) return kCannotOpen;
   NoteDurable(DurableEvent::kReplace, r->host.native());
@@ -359,14 +355,19 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
   return host::Append(r->host, bytes);
 }
 
-int FolderRun::Open(std::u16string_view folder) {
+int FolderRun::Open(std::u16string_view folder, WriteBatch* batch) {
   open_ = false;
   swept_ = false;
+  batch_ = nullptr;
   std::optional<Resolved> r = Resolve(folder);
   if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
   win_ = folder;
   host_ = r->host.native();
   open_ = true;
+  if (batch != nullptr) {
+    batch_ = &batch->State();
+    host::NoteBatchFolder(*batch_, host_);
+  }
   return kOk;
 }
 
@@ -407,8 +408,7 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
     win += relative;
     return fs::AppendFile(win, bytes);
   }
-  host::NoteBatchFolder(host_);
-  return host::Append(host, bytes, false);
+  return host::Append(host, bytes);
 }
 
 int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view bytes) {
@@ -423,16 +423,14 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
     const int rc = CreateExclusive(win, bytes);
     return rc == kExists ? fs::AppendFile(win, bytes) : rc;
   }
-  host::NoteBatchFolder(host_);
-  int rc = host::CreateExclusive(host, bytes);
-  if (rc == kExists) rc = host::Append(host, bytes, false);
+  int rc = host::CreateExclusive(host, bytes, true, batch_);
+  if (rc == kExists) rc = host::Append(host, bytes);
   return rc;
 }
 
 int FolderRun::CreateNew(std::u16string_view name, std::string_view bytes) {
   if (!open_) return kNotFound;
   if (!IsPlainName(name)) return kCannotOpen;
-  host::NoteBatchFolder(host_);
   const int rc = host::CreateExclusive(host_ + "/" + text::ToUtf8(name), bytes, !swept_);
   swept_ = true;
   return rc;
@@ -459,6 +457,21 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   if (r->AtRoot()) return kExists;
   NoteDurable(DurableEvent::kCreate, r->host.native());
   return host::CreateExclusive(r->host, bytes);
+}
+
+int CreateLockFile(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kExists;
+  NoteDurable(DurableEvent::kCreate, r->host.native());
+  return host::CreateLockFile(r->host, bytes);
+}
+
+int RemoveIfUnchanged(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  return host::RemoveIfUnchanged(r->host, bytes);
 }
 
 int RemoveIfStale(std::u16string_view path, int64_t olderThanMs) {
@@ -492,7 +505,6 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
   // opened afresh.
   if (fd_ >= 0 && (writable_ || !forWriting) && host_ == host->native() &&
       device_ == static_cast<uint64_t>(st.st_dev) && inode_ == static_cast<uint64_t>(st.st_ino)) {
-    if (forWriting) host::NoteBatchFolder(host->parent_path());
     return kOk;
   }
   (void)Close();
@@ -506,9 +518,6 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
     return kCannotOpen;
   }
   (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Records written in place are settled by an open batch too; its drive
-  // is opened before the first write, so a failed write-back is seen.
-  if (forWriting) host::NoteBatchFolder(host->parent_path());
   fd_ = fd;
   writable_ = forWriting;
   host_ = host->native();
