@@ -508,7 +508,10 @@ int BatchCommit(Batch& batch) {
   return batch.lost ? kLockLost : batch.failed ? kIoError : kOk;
 }
 
-void BatchDrop(Batch& batch) { DropPending(batch); }
+void BatchDrop(Batch& batch) {
+  DropPending(batch);
+  batch.lost = true;
+}
 
 int BatchClose(Batch& batch) {
   // The temporaries durable and in place, then the renames, appends and

@@ -81,7 +81,7 @@ Batch* NewBatch();
 void DeleteBatch(Batch* batch);  // drops what waits
 void BatchUnder(Batch& batch, std::function<bool()> still);
 int BatchCommit(Batch& batch);  // kOk, kIoError (a sync failed), kLockLost
-void BatchDrop(Batch& batch);
+void BatchDrop(Batch& batch);  // the lock found lost: what waits goes, nothing more lands
 int BatchClose(Batch& batch);
 size_t BatchWaiting(const Batch& batch);
 

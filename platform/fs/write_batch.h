@@ -54,7 +54,8 @@ class WriteBatch {
   // The waiting rewrites durable and in place now (the batch stays open):
   // 0, kIoError (a sync failed: the old files stay), kLockLost.
   int Commit();
-  // The waiting rewrites dropped: their targets stay as they are.
+  // The lock was found lost: the waiting rewrites are dropped (their
+  // targets stay as they are) and later writes and commits give kLockLost.
   void Drop();
   size_t Waiting() const;
   // Commits, then syncs every drive written: 0, kIoError or kLockLost.

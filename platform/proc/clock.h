@@ -75,7 +75,7 @@ class SteppedClock : public Clock {
   // `settleMs` of real time. So a file kept by a live holder never stands
   // unchanged for more than refreshMs + 2 steps, however slow its keeper
   // thread is run. The process id, for StopDriving.
-  int StartDriving(int64_t stepMs, int64_t refreshMs, std::vector<std::string> watched, int64_t settleMs = 30000);
+  int StartDriving(int64_t stepMs, int64_t refreshMs, std::vector<std::string> watched, int64_t settleMs = 10000);
   static void StopDriving(int pid);
 
  private:

@@ -47,6 +47,9 @@ int HeldFile::TryTake() {
       lost_ = false;
       stop_ = false;
     }
+    // The keeper's first refresh is due a third of the stale time after
+    // the file is made, not after its thread happens to start.
+    refreshedMs_ = TheClock().MonotonicMs();
     const int rc = fs::CreateLockFile(path_, Contents());
     if (rc >= 0) {
       made = true;
@@ -105,7 +108,10 @@ void HeldFile::Keep() {
   while (!stop_) {
     // Asked at each round: a test may put another clock in meanwhile.
     const std::shared_ptr<Clock> clock = SharedClock();
-    if (clock->WaitFor(wake_, lock, every, [this] { return stop_; })) break;
+    const int64_t left = refreshedMs_ + every - clock->MonotonicMs();
+    if (left > 0 && clock->WaitFor(wake_, lock, left, [this] { return stop_; })) break;
+    if (stop_) break;
+    refreshedMs_ = clock->MonotonicMs();
     (void)RefreshLocked();
   }
 }

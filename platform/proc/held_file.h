@@ -67,6 +67,7 @@ class HeldFile {
   bool stop_ = false;
   bool lost_ = false;
   uint32_t count_ = 0;
+  int64_t refreshedMs_ = 0;  // by the clock, when the file was last written
   std::thread keeper_;
   // A taker's watch of another's file: what it held and since when.
   std::string seen_;

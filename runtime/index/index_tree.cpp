@@ -669,13 +669,10 @@ int IndexTreeGuard::Release() {
   // writer reads them, the guard kept fresh by its keeper till the last has
   // landed; a guard found lost renames nothing.
   int rc = fs::kOk;
-  if (batch_ != nullptr) {
-    rc = batch_->Commit();
-    batch_->Under({});
-  } else if (file_.Lost()) {
-    rc = fs::kLockLost;
-  }
+  if (!FoundLost() && batch_ != nullptr) rc = batch_->Commit();
+  if (batch_ != nullptr) batch_->Under({});
   if (rc == fs::kLockLost) lost_ = true;
+  if (lost_) rc = fs::kLockLost;
   held_ = false;
   file_.Release();
   return rc;

@@ -248,7 +248,12 @@ int RunLockedFor(ProgramServices& program, std::u16string_view name, int32_t thr
                  int32_t owner, const std::function<int()>& write) {
   SettingsValues& v = program.values;
   v.LockResult = kLockHeld;
-  if (v.ExclusiveMode < threshold) return write();
+  if (v.ExclusiveMode < threshold) {
+    // No lock taken; the release still clears whoever's, as it always did.
+    const int rc = write();
+    v.LockResult = LockExclusive(program, name, owner, kLockRelease);
+    return rc;
+  }
   HeldLock held(program, name, owner);
   v.LockResult = held.Result();
   if (held.Refused()) return kLockNotWritable;

@@ -28,6 +28,7 @@
 #include "testkit/two_processes.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
+#include "testkit/wait.h"
 
 namespace maintenance::index {
 namespace {
@@ -253,18 +254,12 @@ Written WriteBothWays(testkit::TempDrive& drive, const std::vector<std::pair<std
   };
   Written out;
   layOut();
-  {
-    fs::WriteBatch batch;  // no flush to the disk per line
-    for (const auto& [regno, keys] : records) {
-      for (const std::u16string& key : keys) AddOneLine(regno, key);
-    }
+  for (const auto& [regno, keys] : records) {
+    for (const std::u16string& key : keys) AddOneLine(regno, key);
   }
   out.oneByOne = Tree(root);
   layOut();
   {
-    // The flushes join one batch: the trees are compared, not their
-    // settling on the disk, which would take a drive-wide sync per flush.
-    fs::WriteBatch batch;
     IndexWriter writer(budget);
     for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
     EXPECT_EQ(writer.Flush(), 0);
@@ -473,14 +468,18 @@ TEST_F(IndexTreeTest, DamagedBucketsStayAsTheyWere) {
 
 // The tree's guard: another holder's is waited for and not had after the
 // wait (told who holds it), a leftover of a killed writer is broken once
-// old, this process's own is taken back, and a release leaves no file.
+// the taker saw it unchanged for the stale time (its file time, old or
+// new, says nothing), this process's own is taken back, a held one is kept
+// fresh by its keeper as the clock moves, and a release leaves no file.
 TEST_F(IndexTreeTest, TheTreeGuard) {
   const std::filesystem::path guardFile = drive_.Host(runtime::kIndexGuardFile);
   auto fake = std::make_shared<proc::FakeClock>(text::DateTime{2020, 2, 29, 10, 0, 0, 0});
   proc::SetClock(fake);
   drive_.WriteBytes(runtime::kIndexGuardFile, "7,1\r\n");
-  // Another writer's guard, kept young as its holder does.
-  auto young = [&] { std::filesystem::last_write_time(guardFile, std::filesystem::file_time_type::clock::now()); };
+  (void)guardFile;
+  // Another writer's guard, kept fresh as its holder does: its count moves.
+  int refreshes = 0;
+  auto young = [&] { drive_.WriteBytes(runtime::kIndexGuardFile, "7,1\r\n" + std::to_string(++refreshes) + "\r\n"); };
   {
     runtime::IndexTreeGuard guard(3);
     guard.waitMs = 2000;
@@ -517,17 +516,21 @@ TEST_F(IndexTreeTest, TheTreeGuard) {
     EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "5,ab,1\r\n");
     EXPECT_EQ(LogLines().back(), u"28,301,803,排他制御タイムオーバー,インデックス,,");
 
-    // Left by a killed writer: old by the drive's time, so broken.
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10);
-    std::filesystem::last_write_time(guardFile, old);
+    // Left by a killed writer: no longer changing, so broken once the
+    // taker's clock (moved by its polls) passed the stale time.
+    const int64_t from = fake->MonotonicMs();
+    guard.waitMs = 10000;
+    guard.waiting = nullptr;
     EXPECT_EQ(guard.Take(), 0);
+    EXPECT_GE(fake->MonotonicMs() - from, runtime::kIndexGuardStaleMs);
     EXPECT_TRUE(guard.Held());
-    EXPECT_EQ(drive_.ReadBytes(runtime::kIndexGuardFile), "3," + std::to_string(::getpid()) + "\r\n");
-    // Kept young while held.
-    std::filesystem::last_write_time(guardFile, old);
+    EXPECT_TRUE(drive_.ReadBytes(runtime::kIndexGuardFile).starts_with("3," + std::to_string(::getpid()) + "\r\n"));
+    // Kept fresh while held: its keeper refreshes once the clock says so.
+    const std::string held = drive_.ReadBytes(runtime::kIndexGuardFile);
     fake->AdvanceMs(1500);
+    EXPECT_TRUE(testkit::WaitUntil([&] { return drive_.ReadBytes(runtime::kIndexGuardFile) != held; }))
+        << "the keeper's refresh";
     EXPECT_EQ(guard.KeepAlive(), 0);
-    EXPECT_GT(std::filesystem::last_write_time(guardFile), old + std::chrono::seconds(5));
     // This process's own (a run that stopped inside) is its again.
     runtime::IndexTreeGuard again(3);
     EXPECT_EQ(again.Take(), 0);
