@@ -1,8 +1,10 @@
 // A step that writes many files (users, loan states, histories) writes each
 // whole through a temporary and a rename, as always, but without a flush of
-// its own: one sync of the drive at the step's end settles them all. A writer
-// killed half-way still leaves only whole files; its marker, written after
-// the step, is then missing and the rerun redoes the step.
+// its own: its rewrites are the step's batch's (batch.Write), its appends
+// and records in place are written at once, and the batch's close syncs the
+// drive once, settling them all. A writer killed half-way still leaves only
+// whole files; its marker, written after the step, is then missing and the
+// rerun redoes the step.
 //
 // A step that appends one list (new arrivals) has it synced on its own
 // (ListSettled): the list's data and its folder's entry, cheaper than a
@@ -18,12 +20,14 @@
 
 namespace convert {
 
-// The step's batch (write_batch.h): opened here, closed here before the
-// caller writes the step's marker.
+// The step's batch (write_batch.h): opened here, handed to the step for its
+// rewrites, closed here before the caller writes the step's marker. The
+// data drive is settled whole at the close.
 template <typename F>
 StepResult Settled(F&& step) {
   fs::WriteBatch batch;
-  StepResult r = std::forward<F>(step)();
+  batch.Settles(u"\\");
+  StepResult r = std::forward<F>(step)(batch);
   const int rc = batch.Close();
   // Files the drive could not settle are a step not done.
   if (rc != fs::kOk && !r.failed) r = {rc, true};

@@ -259,7 +259,7 @@ StepResult ConvertLendingDataUnsettled(StepContext& c) {
 }  // namespace
 
 StepResult ConvertLendingData(StepContext& c) {
-  return Settled([&c] { return ConvertLendingDataUnsettled(c); });
+  return Settled([&c](fs::WriteBatch&) { return ConvertLendingDataUnsettled(c); });
 }
 
 namespace {
@@ -431,7 +431,7 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
 }  // namespace
 
 StepResult ConvertLendingRecords(StepContext& c) {
-  return Settled([&c] { return ConvertLendingRecordsUnsettled(c); });
+  return Settled([&c](fs::WriteBatch&) { return ConvertLendingRecordsUnsettled(c); });
 }
 
 }  // namespace convert::v32

@@ -38,6 +38,7 @@ void MakeFolder(std::u16string_view name) {
 // The user step's writes, counted when they land.
 struct UserWriter {
   StepContext& c;
+  fs::WriteBatch& batch;  // the step's: each record held back until its close
   int32_t written = 0;
   bool failed = false;
 
@@ -45,7 +46,7 @@ struct UserWriter {
     runtime::BorrowerRecord record;
     for (const std::u16string& l : lines) record.lines.Add(l);
     const std::u16string path = runtime::BorrowerRecordPath(userId);
-    if (path.empty() || runtime::SaveBorrowerRecord(path, record) != fs::kOk) {
+    if (path.empty() || runtime::SaveBorrowerRecord(path, record, batch) != fs::kOk) {
       failed = true;
       return;
     }
@@ -149,11 +150,11 @@ int32_t CountV32Users(const RunState& state) {
 }
 
 namespace {
-StepResult ConvertUsersUnsettled(StepContext& c) {
+StepResult ConvertUsersUnsettled(StepContext& c, fs::WriteBatch& batch) {
   const RunState& state = c.state;
   const std::u16string& school = state.SchoolNumberText;
   c.log(kLogUsersStart);
-  UserWriter out{c};
+  UserWriter out{c, batch};
   // A user file that is there but cannot be read leaves its users for a
   // re-run; finding none is no failure.
   auto load = [&out](std::u16string_view path, std::string& bytes) {
@@ -219,7 +220,7 @@ StepResult ConvertUsersUnsettled(StepContext& c) {
 }  // namespace
 
 StepResult ConvertUsers(StepContext& c) {
-  return Settled([&c] { return ConvertUsersUnsettled(c); });
+  return Settled([&c](fs::WriteBatch& batch) { return ConvertUsersUnsettled(c, batch); });
 }
 
 }  // namespace convert::v32

@@ -403,7 +403,7 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
 }
 
 namespace {
-StepResult ConvertLendingDataUnsettled(StepContext& c) {
+StepResult ConvertLendingDataUnsettled(StepContext& c, fs::WriteBatch& batch) {
   RunState& state = c.state;
   V4LendingStateReader reader;
   int failure = 0;
@@ -422,7 +422,7 @@ StepResult ConvertLendingDataUnsettled(StepContext& c) {
     }
     if (bytes.size() < kInfoSize) continue;
     const std::string out = LoanCountersOf(bytes).Encode();
-    const int rc = fs::WriteFile(u"\\BXGYO\\KASITOUKEI41\\kasi_info." + text::IntToText(y), out);
+    const int rc = batch.Write(u"\\BXGYO\\KASITOUKEI41\\kasi_info." + text::IntToText(y), out);
     if (rc != fs::kOk) {
       fail(rc);
       continue;
@@ -466,10 +466,10 @@ StepResult ConvertLendingDataUnsettled(StepContext& c) {
 }  // namespace
 
 StepResult ConvertLendingData(StepContext& c) {
-  return Settled([&c] { return ConvertLendingDataUnsettled(c); });
+  return Settled([&c](fs::WriteBatch& batch) { return ConvertLendingDataUnsettled(c, batch); });
 }
 
-int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
+int32_t ConvertUserFolder(StepContext& c, fs::WriteBatch& batch, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
                           bool& failed, int32_t& done) {
   const std::u16string prefix = text::IntToText(int64_t{c.state.SchoolNumber} + base) + std::u16string(yearGroup);
   const std::unordered_set<std::u16string> names = NamesIn(folder, fs::ListKind::kBoth);
@@ -504,7 +504,7 @@ int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view year
     if (grade > 0 && classNumber > 0 && number > 0)
       kept.lines.Add(text::IntToText(int64_t{grade} + 10) + u"," + text::IntToText(classNumber) + u"," + text::IntToText(number));
     if (kept.lines.Count() == 0) continue;
-    if (runtime::SaveBorrowerRecord(path, kept) != 0) {
+    if (runtime::SaveBorrowerRecord(path, kept, batch) != 0) {
       failed = true;
       continue;
     }
@@ -514,7 +514,7 @@ int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view year
 }
 
 namespace {
-StepResult ConvertUsersUnsettled(StepContext& c) {
+StepResult ConvertUsersUnsettled(StepContext& c, fs::WriteBatch& batch) {
   c.log(u"◇ユーザーデータコンバート開始");
   c.log(u"　　（変換は生徒ﾃﾞｰﾀのみ）");
   int32_t total = 0, done = 0;
@@ -522,7 +522,7 @@ StepResult ConvertUsersUnsettled(StepContext& c) {
   for (int yy = 0; yy < kYearGroups; ++yy) {
     const std::u16string folder = StudentFolder(yy);
     if (!fs::DirectoryExists(folder)) continue;
-    const int32_t n = ConvertUserFolder(c, 1000, YearGroupText(yy), folder, failed, done);
+    const int32_t n = ConvertUserFolder(c, batch, 1000, YearGroupText(yy), folder, failed, done);
     total += n;
     c.log(u"　　・ S" + YearGroupText(yy) + u"  変換数=" + text::IntToText(n));
   }
@@ -532,7 +532,7 @@ StepResult ConvertUsersUnsettled(StepContext& c) {
 }  // namespace
 
 StepResult ConvertUsers(StepContext& c) {
-  return Settled([&c] { return ConvertUsersUnsettled(c); });
+  return Settled([&c](fs::WriteBatch& batch) { return ConvertUsersUnsettled(c, batch); });
 }
 
 namespace {
@@ -607,7 +607,7 @@ StepResult ConvertLendingRecordsUnsettled(StepContext& c) {
 }  // namespace
 
 StepResult ConvertLendingRecords(StepContext& c) {
-  return Settled([&c] { return ConvertLendingRecordsUnsettled(c); });
+  return Settled([&c](fs::WriteBatch&) { return ConvertLendingRecordsUnsettled(c); });
 }
 
 }  // namespace convert::v4

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "convert/core/steps.h"
+#include "platform/fs/write_batch.h"
 #include "loans/circulation/circulation_records.h"
 #include "runtime/records/book_loan_state.h"
 
@@ -96,7 +97,7 @@ int ReadV4LendingRecords(std::u16string_view path, LendingRecordLookups& lookups
 StepResult ConvertLendingData(StepContext& c);
 // The records of one folder S<yy>: the number rewritten; `failed` set for
 // a record there that could not be read or written.
-int32_t ConvertUserFolder(StepContext& c, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
+int32_t ConvertUserFolder(StepContext& c, fs::WriteBatch& batch, int32_t base, std::u16string_view yearGroup, std::u16string_view folder,
                           bool& failed, int32_t& done);
 StepResult ConvertUsers(StepContext& c);
 StepResult ConvertLendingRecords(StepContext& c);

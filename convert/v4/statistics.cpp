@@ -101,7 +101,7 @@ int DeleteNumbered(std::u16string_view folder, std::u16string_view prefix, int l
 
 class Run {
  public:
-  Run(LendingStatistics& stats, StepContext& c) : stats_(stats), c_(c), s_(c.state) {}
+  Run(LendingStatistics& stats, StepContext& c, fs::WriteBatch& batch) : stats_(stats), c_(c), s_(c.state), batch_(batch) {}
 
   void Books();
   void Daily();
@@ -129,7 +129,8 @@ class Run {
     return static_cast<int16_t>(v);
   }
   bool Write(std::u16string_view path, const std::string& bytes) {
-    const int rc = fs::WriteFile(path, bytes);
+    // Held back by the step's batch, durable at its close.
+    const int rc = batch_.Write(path, bytes);
     if (rc != fs::kOk) Failure(rc);
     return rc == fs::kOk;
   }
@@ -155,6 +156,7 @@ class Run {
   LendingStatistics& stats_;
   StepContext& c_;
   const RunState& s_;
+  fs::WriteBatch& batch_;
   int32_t position_ = 0;
   bool failed_ = false;
   int code_ = 0;
@@ -435,10 +437,10 @@ int32_t LimitFor(const LoanThresholds& t, StatisticsKind k) {
 }
 
 StepResult LendingStatistics::Convert(StepContext& c, int32_t part) {
-  Run run(*this, c);
   // Thousands of small files: each still whole or absent for a reader, all
   // settled on the drive once at the end.
   fs::WriteBatch batch;
+  Run run(*this, c, batch);
   c.log(u"◇貸出統計データコンバート開始");
   if (part == kAllParts || part == kBookPart) run.Books();
   if (part == kAllParts || part == kDailyPart) run.Daily();

@@ -5,8 +5,9 @@
 // The appends take no lock; the counters' read and write of a record in
 // place run under the file's lock when exclusive control is on, so two
 // terminals never lose each other's count. None syncs on its own: the
-// desk's operation that calls them (a lend, a return) syncs the drive once
-// before it says done (fs::SyncDrive), far cheaper than a sync per file.
+// desk's operation that calls them (a lend, a return) syncs the files and
+// folders it wrote before it says done (fs::SyncAll, platform/fs/durability.h),
+// each on its own: a sync of the whole drive waits for every other writer.
 #pragma once
 #include <cstdint>
 #include <string>

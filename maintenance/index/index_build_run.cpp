@@ -305,6 +305,11 @@ int IndexBuildRun::BuildKeywordIndex(int32_t a, int32_t b, bool quiet) {
     log_.WriteLog({8, u"005", u"803", u"排他制御タイムオーバー", u"インデックス"});
     sink_.ShowMessage(u"他の端末がインデックスを更新中のため、処理を中止しました。");
   }
+  // The guard was broken while this run stalled: nothing it held back was
+  // written, and only a new run adds those lines.
+  const bool lostGuard = std::any_of(writer.Failures().begin(), writer.Failures().end(),
+                                     [](const IndexWriter::BucketFailure& f) { return f.code == runtime::kLockLost; });
+  if (lostGuard) sink_.ShowMessage(kTreeLostMessage);
   if (failed()) {
     int32_t lost = INT32_MAX;
     for (const IndexWriter::BucketFailure& f : writer.Failures()) lost = std::min(lost, f.smallestRegno);

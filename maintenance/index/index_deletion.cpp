@@ -288,12 +288,16 @@ int DeleteRegnosFromIndex(const std::vector<int32_t>& numbers, const runtime::Op
           if (sink.removed) sink.removed(numbers[k], removed[k]);
         }
         if (after == before) continue;
-        rc = fs::WriteFile(path, after);
+        // Held back by the batch until the guard's commit.
+        rc = guard.Write(path, after);
         if (rc < 0 && first == 0) first = rc;
+        if (rc == fs::kLockLost) stopped = true;
       }
     }
   }
-  guard.Release();
+  // The rewrites land here, while the guard is still this writer's; once
+  // it was broken meanwhile none does, and the deletion must be run again.
+  if (const int rc = guard.Release(); rc < 0 && first == 0) first = rc;
   if (const int rc = batch.Close(); rc < 0 && first == 0) first = rc;
   if (counts != nullptr) *counts = removed;
   return first;

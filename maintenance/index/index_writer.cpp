@@ -503,7 +503,7 @@ int IndexWriter::Publish() {
   fs::WriteBatch batch;
   fs::FolderRun tree;
   // A missing root fails every bucket of the flush; it is never made here.
-  rootPresent_ = anything && tree.Open(runtime::kIndexRoot) == 0;
+  rootPresent_ = anything && tree.Open(runtime::kIndexRoot, &batch) == 0;
   // The lines grouped per bucket in tree order (so each folder is met in
   // one stretch), after those put aside in the order they came.
   std::unique_ptr<uint32_t[]> places;
@@ -562,14 +562,21 @@ int IndexWriter::Publish() {
     }
     most = std::max(most, lines_.size());
     if (guardRc == 0) guardRc = guard.KeepAlive();
-    const int rc = guardRc < 0 ? guardRc : SaveBucket(tree, bucket, ascendingAll);
+    const int rc = guardRc < 0 ? guardRc : SaveBucket(guard, tree, bucket, ascendingAll);
+    if (rc == fs::kLockLost) guardRc = rc;
     if (rc == kDamaged) {
       damaged_.push_back(BucketPathOf(bucket));
     } else if (rc < 0) {
       fail(bucket, smallest, rc);
     }
   }
-  guard.Release();
+  // The rewrites land here, while the guard is still this writer's; a guard
+  // broken meanwhile lands none of them, and the flush fails whole (the
+  // update must be run again: it never goes on under a guard taken anew).
+  if (const int released = guard.Release(); released < 0 && anything) {
+    if (guardRc >= 0) failures_.push_back(BucketFailure{std::u16string(runtime::kIndexRoot), lowestRegno_, released});
+    if (first == 0) first = released;
+  }
   spills_.clear();
   lines_ = {};
   scratch_ = std::string();
@@ -618,7 +625,7 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
   return &folder;
 }
 
-int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending) {
+int IndexWriter::SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, bool ascending) {
   Folder* folder = FolderOf(tree, bucket >> 7);
   if (folder == nullptr) return fs::kNotFound;
   const size_t c = bucket & 127;
@@ -662,7 +669,7 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending
       }
       bytes.append(line.data(), line.size());
     }
-    if (plain) return PublishAndRelease(tree, bucket, path, false, *folder);
+    if (plain) return PublishAndRelease(guard, tree, bucket, path, false, *folder);
     bytes.clear();
   }
   if (!exists) {
@@ -680,14 +687,14 @@ int IndexWriter::SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending
     if (!MergeBytes(old, lines_, bytes)) bytes = MergeDecoded(old, lines_);
     old = std::string();
   }
-  return PublishAndRelease(tree, bucket, path, exists, *folder);
+  return PublishAndRelease(guard, tree, bucket, path, exists, *folder);
 }
 
 // Saves the bucket's bytes in scratch_; room kept for the next bucket only
 // while small, as a large block kept would sit beside the next large merge.
-int IndexWriter::PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
-                                   Folder& folder) {
-  const int rc = Publish(tree, bucket, path, exists, scratch_, folder);
+int IndexWriter::PublishAndRelease(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket,
+                                   const std::u16string& path, bool exists, Folder& folder) {
+  const int rc = Publish(guard, tree, bucket, path, exists, scratch_, folder);
   if (scratch_.capacity() > kChunkBytes) scratch_ = std::string();
   return rc;
 }
@@ -697,11 +704,11 @@ int IndexWriter::PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const s
 // appender to join onto); an old one is replaced whole. A bucket another
 // terminal made since the listing is appended to, which keeps both
 // terminals' lines.
-int IndexWriter::Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
-                         std::string_view bytes, Folder& folder) {
+int IndexWriter::Publish(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket,
+                         const std::u16string& path, bool exists, std::string_view bytes, Folder& folder) {
   int rc = 0;
   if (exists) {
-    rc = fs::WriteFile(path, bytes);
+    rc = guard.Write(path, bytes);
   } else {
     std::u16string relative;
     AppendNumber(relative, bucket >> 14);

@@ -20,6 +20,11 @@
 
 namespace maintenance::index {
 
+// Told when the tree's guard was broken while a run stalled (another
+// terminal found it unchanged for its stale time): nothing held back landed.
+inline constexpr std::u16string_view kTreeLostMessage =
+    u"他の端末がインデックスを更新したため、この更新は書き込まれませんでした。もう一度実行してください。";
+
 inline constexpr std::u16string_view kNationalIndexRoot = u"\\BXZSX";
 
 // Creates \BXIDX when it is missing (once, when the program starts).
@@ -96,12 +101,14 @@ class IndexWriter {
   // Saves one bucket with its lines in lines_ (each ended by CR LF): 0,
   // kDamaged for a bucket left as it was, or a failure's code.
   static constexpr int kDamaged = 1;
-  int SaveBucket(fs::FolderRun& tree, uint32_t bucket, bool ascending);
-  int PublishAndRelease(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists,
-                        Folder& folder);
+  // A bucket that is there is rewritten under the guard (held back by its
+  // batch until the guard's commit); a new one is made at once.
+  int SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, bool ascending);
+  int PublishAndRelease(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket,
+                        const std::u16string& path, bool exists, Folder& folder);
   Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
-  int Publish(fs::FolderRun& tree, uint32_t bucket, const std::u16string& path, bool exists, std::string_view bytes,
-              Folder& folder);
+  int Publish(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, const std::u16string& path,
+              bool exists, std::string_view bytes, Folder& folder);
   // A line by its place (chunk << 20 | offset of its header).
   std::string_view LineAt(uint32_t place, uint32_t* bucket) const;
   int32_t RegnoAt(uint32_t place) const;

@@ -628,6 +628,7 @@ void TMainForm::BkobetuokClick() {
     const int rc = DeleteRegnosFromIndex(numbers, Skeleton().Services().log, sink);
     Lkobetumsg.SetCaption(kDeletionDone);
     if (rc == runtime::kLockNotObtained) App().ShowMessage(kTreeBusyMessage);
+    if (rc == runtime::kLockLost) App().ShowMessage(kTreeLostMessage);
   }
   LockWindow(false);
 }

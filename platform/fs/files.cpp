@@ -370,11 +370,7 @@ int ReadFile(std::u16string_view path, std::string& bytes, int64_t limit, Links 
 }
 
 int WriteFile(std::u16string_view path, std::string_view bytes) {
-  std::optional<Resolved> r;
-  {
-    host::RewriteLook look;
-    r = Resolve(path);
-  }
+  std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
   if (r->AtRoot()) return kCannotOpen;
   NoteDurable(DurableEvent::kReplace, r->host.native());
@@ -390,14 +386,19 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
   return host::Append(r->host, bytes);
 }
 
-int FolderRun::Open(std::u16string_view folder) {
+int FolderRun::Open(std::u16string_view folder, WriteBatch* batch) {
   open_ = false;
   swept_ = false;
+  batch_ = nullptr;
   std::optional<Resolved> r = Resolve(folder);
   if (!r || KindOf(r->host) != Kind::kFolder) return kNotFound;
   win_ = folder;
   host_ = r->host.native();
   open_ = true;
+  if (batch != nullptr) {
+    batch_ = &batch->State();
+    host::NoteBatchFolder(*batch_, host_);
+  }
   return kOk;
 }
 
@@ -441,9 +442,8 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
     win += relative;
     return fs::AppendFile(win, bytes);
   }
-  host::NoteBatchFolder(host_);
   NoteAppend(host);
-  return host::Append(host, bytes, false);
+  return host::Append(host, bytes);
 }
 
 int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view bytes) {
@@ -458,12 +458,11 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
     const int rc = CreateExclusive(win, bytes);
     return rc == kExists ? fs::AppendFile(win, bytes) : rc;
   }
-  host::NoteBatchFolder(host_);
-  int rc = host::CreateExclusive(host, bytes);
+  int rc = host::CreateExclusive(host, bytes, true, batch_);
   if (rc == kOk) NoteDurable(DurableEvent::kCreate, host);
   if (rc == kExists) {
     NoteDurable(DurableEvent::kWrite, host);
-    rc = host::Append(host, bytes, false);
+    rc = host::Append(host, bytes);
   }
   return rc;
 }
@@ -471,7 +470,6 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
 int FolderRun::CreateNew(std::u16string_view name, std::string_view bytes) {
   if (!open_) return kNotFound;
   if (!IsPlainName(name)) return kCannotOpen;
-  host::NoteBatchFolder(host_);
   const std::string host = host_ + "/" + text::ToUtf8(name);
   const int rc = host::CreateExclusive(host, bytes, !swept_);
   if (rc == kOk) NoteDurable(DurableEvent::kCreate, host);
@@ -500,6 +498,21 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   if (r->AtRoot()) return kExists;
   NoteDurable(DurableEvent::kCreate, r->host.native());
   return host::CreateExclusive(r->host, bytes);
+}
+
+int CreateLockFile(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kExists;
+  NoteDurable(DurableEvent::kCreate, r->host.native());
+  return host::CreateLockFile(r->host, bytes);
+}
+
+int RemoveIfUnchanged(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  return host::RemoveIfUnchanged(r->host, bytes);
 }
 
 int RemoveIfStale(std::u16string_view path, int64_t olderThanMs) {
@@ -533,7 +546,6 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
   // opened afresh.
   if (fd_ >= 0 && (writable_ || !forWriting) && host_ == host->native() &&
       device_ == static_cast<uint64_t>(st.st_dev) && inode_ == static_cast<uint64_t>(st.st_ino)) {
-    if (forWriting) host::NoteBatchFolder(host->parent_path());
     return kOk;
   }
   (void)Close();
@@ -547,9 +559,6 @@ int RecordFile::Open(std::u16string_view path, bool forWriting) {
     return kCannotOpen;
   }
   (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  // Records written in place are settled by an open batch too; its drive
-  // is opened before the first write, so a failed write-back is seen.
-  if (forWriting) host::NoteBatchFolder(host->parent_path());
   fd_ = fd;
   writable_ = forWriting;
   host_ = host->native();

@@ -84,17 +84,18 @@ int WriteFile(std::u16string_view path, std::string_view bytes);
 // One write(2) with O_APPEND, creating the file; the folder must exist.
 int AppendFile(std::u16string_view path, std::string_view bytes);
 
-// WriteBatch and BatchPause: write_batch.h.
+// WriteBatch: write_batch.h.
 
 // Many files below one folder in a run (an index flush): the folder is
 // resolved once, and a path below it whose names have no case (digits) is
 // taken as spelled, so each file costs only its own calls. A path below
-// with other names goes the way of the functions above. An open batch
-// settles the folder's drive (one below on another mount is not looked for).
+// with other names goes the way of the functions above. Opened on a batch,
+// its new files are not flushed one by one and the batch settles the
+// folder's drive at its close (one below on another mount is not looked for).
 class FolderRun {
  public:
   // 0, or kNotFound when the folder is not there.
-  int Open(std::u16string_view folder);
+  int Open(std::u16string_view folder, WriteBatch* batch = nullptr);
   // One folder level, its parent there: 1 made, 0 when a folder was there
   // already, or a negative code (kCannotOpen for a file of that name).
   int MakeFolder(std::u16string_view relative);
@@ -118,6 +119,7 @@ class FolderRun {
   bool HostOf(std::u16string_view relative, std::string& host) const;
   std::u16string win_;
   std::string host_;
+  host::Batch* batch_ = nullptr;
   bool open_ = false;
   bool swept_ = false;
 };
@@ -131,6 +133,13 @@ int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes);
 // The bytes are complete before the name appears (temporary file + link, or
 // a rename that never replaces); kCannotOpen where the drive offers neither.
 int CreateExclusive(std::u16string_view path, std::string_view bytes);
+// A lock's own file (held_file.h): as CreateExclusive, and where the drive
+// has neither, a plain exclusive create of its name (atomic on every share
+// tried), its bytes written after.
+int CreateLockFile(std::u16string_view path, std::string_view bytes);
+// Deletes the file while it holds exactly `bytes`: 1 deleted, 0 changed
+// (put back) or gone, or a negative code.
+int RemoveIfUnchanged(std::u16string_view path, std::string_view bytes);
 // Deletes a file left behind: when its last write lies more than
 // `olderThanMs` before the drive's own time now. 1 deleted, 0 young or
 // missing, or a negative code; a file put in its place meanwhile stays.

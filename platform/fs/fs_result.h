@@ -11,5 +11,6 @@ inline constexpr int kCannotOpen = -2;   // there, but cannot be read or written
 inline constexpr int kExists = -3;       // exclusive creation found a file
 inline constexpr int kIoError = -4;      // a read or write failed part-way
 inline constexpr int kTooLarge = -5;     // longer than the read's bound for its kind
+inline constexpr int kLockLost = -6;     // the lock a batch wrote under was broken: nothing held back landed
 
 }  // namespace fs

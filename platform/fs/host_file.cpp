@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cerrno>
 #include <functional>
+#include <mutex>
 #include <set>
 #include <string>
 #include <system_error>
@@ -22,7 +23,6 @@
 #include <vector>
 
 #include "platform/fs/files.h"
-#include "platform/fs/write_batch.h"
 
 namespace fs::host {
 namespace {
@@ -91,17 +91,18 @@ bool IsFolder(const stdfs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+}  // namespace
+
 // A rewrite of a batch whose temporary waits for the batch's next sync
 // before it replaces its target.
 struct PendingRename {
   std::string tmp, target;
 };
 
-// The batch of this thread: folders already swept, one open folder per file
-// system written (opened before its first write, for the syncs), and the
-// rewrites whose renames wait for a sync.
+// A write batch's state (write_batch.h): folders already swept, one open
+// folder per file system written (opened before its first write, for the
+// syncs), and the rewrites whose renames wait for a sync.
 struct Batch {
-  int depth = 0;
   std::set<std::string> swept;
   std::vector<std::pair<dev_t, int>> drives;
   std::string lastFolder;  // the last told by NoteBatchFolder
@@ -113,11 +114,12 @@ struct Batch {
   std::unordered_set<std::string> pendingFolders;
   int64_t pendingBytes = 0;
   std::chrono::steady_clock::time_point pendingSince;
-  // Told by the guard the batch's writes land under (BatchKeepWith).
-  std::function<bool()> keeper;
-  int64_t keepEveryMs = 0;
+  // The lock the batch's writes land under: asked before every rename.
+  std::function<bool()> still;
+  bool lost = false;  // found lost: nothing more lands
 };
-thread_local Batch batch;
+
+namespace {
 
 // Host paths compared as the drive map's lookup does: ASCII case ignored.
 std::string Folded(std::string_view path) {
@@ -127,7 +129,7 @@ std::string Folded(std::string_view path) {
   return out;
 }
 
-void NoteBatchDrive(const stdfs::path& dir) {
+void NoteBatchDrive(Batch& batch, const stdfs::path& dir) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0) return;
   for (const auto& d : batch.drives) {
@@ -141,9 +143,19 @@ void NoteBatchDrive(const stdfs::path& dir) {
 std::atomic<int> syncFault{0};
 std::atomic<int64_t> syncDelayMs{0};
 
-// A slow drive stood in for by tests: every flush waits first.
+std::mutex syncHookMutex;
+std::function<void()> syncHook;
+
+// A slow drive stood in for by tests: every flush waits first (the hook
+// lets a test's clock decide how long a sync takes).
 void SyncDelay() {
   if (const int64_t ms = syncDelayMs.load(); ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  std::function<void()> hook;
+  {
+    std::lock_guard<std::mutex> lock(syncHookMutex);
+    hook = syncHook;
+  }
+  if (hook) hook();
 }
 
 int FlushData(int fd) {
@@ -157,7 +169,7 @@ int FlushFile(int fd) {
 }
 
 // One sync of every drive written so far; false when one failed.
-bool SyncDrives() {
+bool SyncDrives(Batch& batch) {
   bool ok = true;
   for (const auto& d : batch.drives) {
     SyncDelay();
@@ -174,18 +186,26 @@ constexpr size_t kPendingFiles = 20000;
 constexpr int64_t kPendingBytes = int64_t{1} << 30;
 constexpr auto kPendingAge = std::chrono::seconds(60);
 
-// The waiting temporaries made durable, then renamed over their targets.
-// After a failed sync none replaces its target: the old files stay, and the
-// batch reports the failure at its close.
-void SettlePending() {
+void DropPending(Batch& batch) {
+  for (const PendingRename& p : batch.pending) ::unlink(p.tmp.c_str());
+  batch.pending.clear();
+  batch.pendingAt.clear();
+  batch.pendingFolders.clear();
+  batch.pendingBytes = 0;
+}
+
+// The waiting temporaries made durable, then renamed over their targets
+// while the batch's lock is still its holder's. After a failed sync none
+// replaces its target: the old files stay, and the batch reports the
+// failure at its close.
+void SettlePending(Batch& batch) {
+  if (batch.lost) DropPending(batch);
   if (batch.pending.empty()) return;
   std::vector<PendingRename> pending = std::move(batch.pending);
   batch.pending.clear();
   batch.pendingAt.clear();
   batch.pendingFolders.clear();
   batch.pendingBytes = 0;
-  // The guard the renames land under stays its holder's until the last.
-  KeepYoung keeping(batch.keeper, batch.keepEveryMs);
   // A few are flushed one by one (a busy drive's sync would write every
   // other writer's data too); many with one sync of their drives.
   bool synced = true;
@@ -196,13 +216,13 @@ void SettlePending() {
       if (fd >= 0) ::close(fd);
     }
   } else {
-    synced = SyncDrives();
+    synced = SyncDrives(batch);
   }
   if (!synced) batch.failed = true;
-  // A guard taken by another writer meanwhile (this one stalled): its
+  // A lock broken by another writer meanwhile (this one stalled): its
   // reads did not see these files, which must not replace its work.
-  if (synced && !keeping.Still()) {
-    batch.failed = true;
+  if (synced && batch.still && !batch.still()) {
+    batch.lost = true;
     synced = false;
   }
   for (const PendingRename& p : pending) {
@@ -267,17 +287,28 @@ int MakeTemp(const stdfs::path& target, stdfs::path& tmp) {
 using Writer = std::function<bool(int fd)>;
 
 // Writes the temporary whole and durable; on failure it is gone again.
+std::atomic<int> chmodFault{0};
+
+// The target's mode on its new file. A share that cannot set modes
+// (EOPNOTSUPP, EPERM on a GVfs or SMB mount) keeps its own: the mode is
+// not the data, and the rewrite goes on.
+bool KeepMode(int fd, const struct stat& keep) {
+  int err = chmodFault.load();
+  if (err == 0) err = ::fchmod(fd, keep.st_mode & 07777) == 0 ? 0 : errno;
+  return err == 0 || err == EOPNOTSUPP || err == ENOTSUP || err == EPERM || err == ENOSYS;
+}
+
 int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
-             const struct stat* keep) {
+             const struct stat* keep, Batch* batch) {
   // The drive is open for the batch's sync before anything goes there, so
   // a write-back error of this file is reported at the sync.
-  if (batch.depth > 0) NoteBatchFolder(target.parent_path());
+  if (batch != nullptr) NoteBatchFolder(*batch, target.parent_path());
   int fd = MakeTemp(target, tmp);
   if (fd < 0) return CodeOf(-fd);
   Fd file(fd);
   bool ok = write(file.get());
-  if (ok && keep != nullptr) ok = ::fchmod(file.get(), keep->st_mode & 07777) == 0;
-  if (ok && batch.depth == 0) ok = FlushFile(file.get()) == 0;
+  if (ok && keep != nullptr) ok = KeepMode(file.get(), *keep);
+  if (ok && batch == nullptr) ok = FlushFile(file.get()) == 0;
   ok = file.Close() && ok;
   if (!ok) {
     ::unlink(tmp.c_str());
@@ -286,7 +317,7 @@ int FillTemp(const stdfs::path& target, const Writer& write, stdfs::path& tmp,
   return kOk;
 }
 
-void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own);
+void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own, Batch* batch);
 
 // The folder's entries on the disk: a file renamed into it stays after a
 // power cut. A file system that cannot flush a folder (EINVAL) keeps its
@@ -303,7 +334,7 @@ bool SyncHostFolder(const stdfs::path& dir) {
 // A batch's rewrite: the written temporary waits for the next sync of the
 // batch, which makes its data durable before it replaces the target. A
 // second rewrite of the same target before then takes the first one's place.
-int Defer(const stdfs::path& file, const stdfs::path& tmp) {
+int Defer(Batch& batch, const stdfs::path& file, const stdfs::path& tmp) {
   std::string key = Folded(file.native());
   if (auto it = batch.pendingAt.find(key); it != batch.pendingAt.end()) {
     PendingRename& earlier = batch.pending[it->second];
@@ -322,11 +353,11 @@ int Defer(const stdfs::path& file, const stdfs::path& tmp) {
   if (::stat(tmp.c_str(), &st) == 0) batch.pendingBytes += st.st_size;
   if (batch.pending.size() >= kPendingFiles || batch.pendingBytes >= kPendingBytes ||
       std::chrono::steady_clock::now() - batch.pendingSince > kPendingAge)
-    SettlePending();
-  return kOk;
+    SettlePending(batch);
+  return batch.lost ? kLockLost : kOk;
 }
 
-int ReplaceWith(const stdfs::path& file, const Writer& write) {
+int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nullptr) {
   if (IsFolder(file)) return kCannotOpen;
   if (!IsFolder(file.parent_path())) return kNotFound;
   struct stat st;
@@ -334,10 +365,10 @@ int ReplaceWith(const stdfs::path& file, const Writer& write) {
   // A file the user may not write stays as it is, as it would on Windows.
   if (existed && ::access(file.c_str(), W_OK) != 0) return kCannotOpen;
   stdfs::path tmp;
-  int rc = FillTemp(file, write, tmp, existed ? &st : nullptr);
+  int rc = FillTemp(file, write, tmp, existed ? &st : nullptr, batch);
   if (rc != kOk) return rc;
-  RemoveAbandonedTemps(file, tmp);
-  if (batch.depth > 0) return Defer(file, tmp);
+  RemoveAbandonedTemps(file, tmp, batch);
+  if (batch != nullptr) return Defer(*batch, file, tmp);
   if (::rename(tmp.c_str(), file.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
@@ -353,6 +384,10 @@ bool NoHardLinks(int err) {
 bool NoNoReplaceRename(int err) {
   return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
 }
+
+// PublishNew's answer where the drive has neither hard links nor a rename
+// that never replaces.
+constexpr int kNoAtomicName = -100;
 
 // Gives the complete temporary the name `file` unless a file has it. The
 // temporary is gone afterwards, whatever the result.
@@ -376,7 +411,22 @@ int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
   if (err == EEXIST) return kExists;
   // Neither way: refuse rather than show a part of the file under its name
   // or replace a file a peer has just made.
-  return NoNoReplaceRename(err) ? kCannotOpen : CodeOf(err);
+  return NoNoReplaceRename(err) ? kNoAtomicName : CodeOf(err);
+}
+
+// A lock's own file where the share has neither (smbnetfs): a plain
+// exclusive create of the name is atomic there, the line written after.
+int CreateInPlace(const stdfs::path& file, std::string_view bytes) {
+  const int fd = OpenRetry(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return errno == EEXIST ? kExists : CodeOf(errno);
+  Fd made(fd);
+  bool ok = WriteAll(made.get(), bytes) && FlushFile(made.get()) == 0;
+  ok = made.Close() && ok;
+  if (!ok) {
+    ::unlink(file.c_str());
+    return kIoError;
+  }
+  return kOk;
 }
 
 // Temporaries of `target` by earlier writers that were killed half-way:
@@ -384,10 +434,10 @@ int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
 // just written), so that no live writer can still be filling them.
 // In a batch, the first write in a folder sweeps the temporaries of every
 // target there, and later writes there sweep nothing.
-void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
+void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own, Batch* batch) {
   const stdfs::path dir = target.parent_path();
-  const bool wholeFolder = batch.depth > 0;
-  if (wholeFolder && !batch.swept.insert(dir.native()).second) return;
+  const bool wholeFolder = batch != nullptr;
+  if (wholeFolder && !batch->swept.insert(dir.native()).second) return;
   struct stat ownSt;
   if (::stat(own.c_str(), &ownSt) != 0) return;
   const std::string base = TempBase(target);
@@ -405,16 +455,14 @@ void RemoveAbandonedTemps(const stdfs::path& target, const stdfs::path& own) {
   ::closedir(d);
 }
 
-int CreateWith(const stdfs::path& file, const Writer& write, bool bornNow = false, bool sweepTemps = true) {
+int CreateWith(const stdfs::path& file, const Writer& write, bool sweepTemps = true, Batch* batch = nullptr) {
   if (!IsFolder(file.parent_path())) return kNotFound;
   stdfs::path tmp;
-  int rc = FillTemp(file, write, tmp, nullptr);
+  int rc = FillTemp(file, write, tmp, nullptr, batch);
   if (rc != kOk) return rc;
-  // A guard is as old as its publication, not as its flush: on a slow
-  // share the flush alone may outlast the guard's stale time.
-  if (bornNow) (void)::utimensat(AT_FDCWD, tmp.c_str(), nullptr, 0);
-  if (sweepTemps) RemoveAbandonedTemps(file, tmp);
-  return PublishNew(tmp, file);
+  if (sweepTemps) RemoveAbandonedTemps(file, tmp, batch);
+  rc = PublishNew(tmp, file);
+  return rc == kNoAtomicName ? kCannotOpen : rc;
 }
 
 // The drive's own time now: the mtime of a file just made beside `file`
@@ -444,54 +492,55 @@ Writer BytesWriter(std::string_view bytes) {
 
 }  // namespace
 
-void BatchOpen() { ++batch.depth; }
+Batch* NewBatch() { return new Batch; }
 
-int BatchClose() {
-  if (batch.depth == 0 || --batch.depth > 0) return kOk;
+void DeleteBatch(Batch* batch) {
+  if (batch == nullptr) return;
+  DropPending(*batch);
+  for (const auto& d : batch->drives) ::close(d.second);
+  delete batch;
+}
+
+void BatchUnder(Batch& batch, std::function<bool()> still) { batch.still = std::move(still); }
+
+int BatchCommit(Batch& batch) {
+  SettlePending(batch);
+  return batch.lost ? kLockLost : batch.failed ? kIoError : kOk;
+}
+
+void BatchDrop(Batch& batch) {
+  DropPending(batch);
+  batch.lost = true;
+}
+
+int BatchClose(Batch& batch) {
   // The temporaries durable and in place, then the renames, appends and
   // records written in place settled by a second sync.
-  SettlePending();
-  bool ok = SyncDrives() && !batch.failed;
+  SettlePending(batch);
+  bool ok = SyncDrives(batch) && !batch.failed;
   for (const auto& d : batch.drives) ::close(d.second);
   batch.drives.clear();
   batch.swept.clear();
   batch.lastFolder.clear();
+  const bool lost = batch.lost;
   batch.failed = false;
-  batch.keeper = nullptr;  // its guard belongs to the batch that ends here
+  batch.lost = false;
+  batch.still = nullptr;
+  if (lost) return kLockLost;
   return ok ? kOk : kIoError;
 }
 
-int BatchPause() {
-  SettlePending();
-  const int depth = batch.depth;
-  batch.depth = 0;
-  return depth;
-}
-
-void BatchResume(int depth) { batch.depth = depth; }
-
-void BatchCommit() { SettlePending(); }
-
-void BatchKeepWith(std::function<bool()> keeper, int64_t everyMs) {
-  batch.keeper = std::move(keeper);
-  batch.keepEveryMs = std::max<int64_t>(everyMs, 1);
-}
-
-thread_local bool RewriteLook::active = false;
-
-void SettleBefore(const stdfs::path& path) {
-  if (batch.pending.empty()) return;
-  std::string key = Folded(path.native());
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  // The file itself, or a folder above a waiting file (a listing, a
-  // removal of the tree).
-  if (batch.pendingAt.contains(key) || batch.pendingFolders.contains(key)) SettlePending();
-}
+size_t BatchWaiting(const Batch& batch) { return batch.pending.size(); }
 
 void SetLinkFault(int err) { linkFault = err; }
 void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
 void SetSyncFault(int err) { syncFault = err; }
 void SetSyncDelay(int64_t ms) { syncDelayMs = ms; }
+void SetChmodFault(int err) { chmodFault = err; }
+void SetSyncHook(std::function<void()> hook) {
+  std::lock_guard<std::mutex> lock(syncHookMutex);
+  syncHook = std::move(hook);
+}
 
 int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   struct stat seen;
@@ -547,22 +596,18 @@ int Read(const stdfs::path& file, std::string& bytes) {
   return kOk;
 }
 
-int WriteAtomic(const stdfs::path& file, std::string_view bytes) {
-  return ReplaceWith(file, BytesWriter(bytes));
+int WriteAtomic(const stdfs::path& file, std::string_view bytes, Batch* batch) {
+  if (batch != nullptr && batch->lost) return kLockLost;
+  return ReplaceWith(file, BytesWriter(bytes), batch);
 }
 
-int Append(const stdfs::path& file, std::string_view bytes) { return Append(file, bytes, true); }
-
-void NoteBatchFolder(const stdfs::path& dir) {
-  if (batch.depth == 0 || batch.lastFolder == dir.native()) return;
-  NoteBatchDrive(dir);
+void NoteBatchFolder(Batch& batch, const stdfs::path& dir) {
+  if (batch.lastFolder == dir.native()) return;
+  NoteBatchDrive(batch, dir);
   batch.lastFolder = dir.native();
 }
 
-int Append(const stdfs::path& file, std::string_view bytes, bool noteBatch) {
-  // A batch settles appended files with the rest at its close; its drive is
-  // open before the write.
-  if (noteBatch && batch.depth > 0) NoteBatchFolder(file.parent_path());
+int Append(const stdfs::path& file, std::string_view bytes) {
   Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_APPEND | O_CREAT));
   if (!fd.ok()) return CodeOf(errno);
   // One write keeps a record whole among several terminals' appends; the
@@ -620,13 +665,46 @@ int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   if (offset < 0) return kIoError;
   Fd fd(OpenRegular(file, O_WRONLY));
   if (!fd.ok()) return fd.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
-  NoteBatchFolder(file.parent_path());
   if (const int rc = WriteAtFd(fd.get(), offset, bytes); rc != kOk) return rc;
   return fd.Close() ? kOk : kIoError;
 }
 
-int CreateExclusive(const stdfs::path& file, std::string_view bytes, bool sweepTemps) {
-  return CreateWith(file, BytesWriter(bytes), true, sweepTemps);
+int CreateExclusive(const stdfs::path& file, std::string_view bytes, bool sweepTemps, Batch* batch) {
+  return CreateWith(file, BytesWriter(bytes), sweepTemps, batch);
+}
+
+int CreateLockFile(const stdfs::path& file, std::string_view bytes) {
+  if (!IsFolder(file.parent_path())) return kNotFound;
+  stdfs::path tmp;
+  const int rc = FillTemp(file, BytesWriter(bytes), tmp, nullptr, nullptr);
+  if (rc != kOk) return rc;
+  const int published = PublishNew(tmp, file);
+  return published == kNoAtomicName ? CreateInPlace(file, bytes) : published;
+}
+
+int RemoveIfUnchanged(const stdfs::path& file, std::string_view bytes) {
+  struct stat seen;
+  if (::lstat(file.c_str(), &seen) != 0) return errno == ENOENT ? 0 : CodeOf(errno);
+  if (!S_ISREG(seen.st_mode)) return kCannotOpen;
+  // Moved aside before it goes, so that only the file judged stale is
+  // removed: its holder may have refreshed it, or a taker replaced it.
+  stdfs::path aside;
+  const int fd = MakeTemp(file, aside);
+  if (fd < 0) return CodeOf(-fd);
+  ::close(fd);
+  if (::rename(file.c_str(), aside.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(aside.c_str());
+    return err == ENOENT ? 0 : CodeOf(err);
+  }
+  std::string now;
+  if (Read(aside, now) == kOk && now == bytes) {
+    ::unlink(aside.c_str());
+    return 1;
+  }
+  // Changed since the look: it goes back unless its name is taken again.
+  if (PublishNew(aside, file) == kNoAtomicName) (void)CreateInPlace(file, now);
+  return 0;
 }
 
 int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {

@@ -12,18 +12,21 @@
 
 namespace fs::host {
 
+// The state of one write batch, made and owned by fs::WriteBatch.
+struct Batch;
+
 int Read(const std::filesystem::path& file, std::string& bytes);
 // Temporary file beside the target (flushed to disk), then rename(2) over it
-// and the folder flushed; the target's permission bits are kept. The temporary never outlives a
+// and the folder flushed; the target's permission bits are kept where the
+// drive can set them. The temporary never outlives a
 // failure; those of writers killed half-way are removed by a later rewrite
 // or creation of the same file once older than kAbandonedTempMs.
-int WriteAtomic(const std::filesystem::path& file, std::string_view bytes);
+// With a batch: the temporary is not flushed, and waits, unrenamed, for the
+// batch's next commit (BatchCommit).
+int WriteAtomic(const std::filesystem::path& file, std::string_view bytes, Batch* batch = nullptr);
 int Append(const std::filesystem::path& file, std::string_view bytes);
-// Without telling an open batch of the file's drive: the caller told it of
-// the drive once (NoteBatchFolder) for many files on it.
-int Append(const std::filesystem::path& file, std::string_view bytes, bool noteBatch);
-// While a batch is open: the drive of the folder is settled at its close.
-void NoteBatchFolder(const std::filesystem::path& dir);
+// The drive of the folder is settled at the batch's close.
+void NoteBatchFolder(Batch& batch, const std::filesystem::path& dir);
 // Count read (short at the end), or a negative code.
 int ReadAt(const std::filesystem::path& file, int64_t offset, int64_t size,
            std::string& bytes);
@@ -39,7 +42,17 @@ int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // Where it has neither, kCannotOpen: nothing is created.
 // `sweepTemps` false: the abandoned temporaries beside it are left for a
 // later write (the caller swept the folder once for a run of creations).
-int CreateExclusive(const std::filesystem::path& file, std::string_view bytes, bool sweepTemps = true);
+// With a batch: not flushed here, the drive settled at the batch's close.
+int CreateExclusive(const std::filesystem::path& file, std::string_view bytes, bool sweepTemps = true,
+                    Batch* batch = nullptr);
+// A lock's own file (held_file.h): as CreateExclusive, and where the drive
+// has neither hard links nor a rename that never replaces, a plain
+// exclusive create of the name with the bytes written after.
+int CreateLockFile(const std::filesystem::path& file, std::string_view bytes);
+// Deletes the file while it holds exactly `bytes` (a lock file seen
+// unchanged for its stale time): 1 deleted, 0 changed meanwhile or gone
+// (a changed one is put back), or a negative code.
+int RemoveIfUnchanged(const std::filesystem::path& file, std::string_view bytes);
 // rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link(2) and
 // unlink(2) where the file system has no such rename; between drives a copy
 // created exclusively, then the original removed. kExists when `to` is
@@ -56,36 +69,21 @@ int Copy(const std::filesystem::path& from, const std::filesystem::path& to,
 // or a negative code. A file put in its place meanwhile is left alone.
 int RemoveIfStale(const std::filesystem::path& file, int64_t olderThanMs);
 
-// While a batch is open on this thread, temporaries are not flushed one by
-// one: a rewrite's temporary waits, unrenamed, for the batch's next sync (at
-// its close, before a look at the file, or when many wait), and only then
-// replaces its target, so each target is the old file or a durable new one.
-// Abandoned temporaries are swept once per folder, and BatchClose settles
-// every written drive (appends and records in place included) with one
-// more sync. Nested opens join the outer batch.
-void BatchOpen();
-int BatchClose();  // kIoError when a drive could not be opened or synced
-// Before a look at `path` (a file, or a folder above files) while rewrites
-// of the batch wait for its sync: they are settled first, so the look sees
-// them as a reader outside the batch will.
-void SettleBefore(const std::filesystem::path& path);
-// Settles what waits and leaves the batch for a while: the depth to hand
-// back to BatchResume.
-int BatchPause();
-void BatchResume(int depth);
-// What waits settled now, the batch left open.
-void BatchCommit();
-// The guard every settle of this thread's batch keeps young (write_batch.h).
-void BatchKeepWith(std::function<bool()> keeper, int64_t everyMs);
-// While one lives on this thread, resolving a path settles nothing: the
-// resolve of a rewrite's own target (a waiting rewrite of it is replaced).
-struct RewriteLook {
-  RewriteLook() { active = true; }
-  ~RewriteLook() { active = false; }
-  RewriteLook(const RewriteLook&) = delete;
-  RewriteLook& operator=(const RewriteLook&) = delete;
-  static thread_local bool active;
-};
+// A batch: rewrites' temporaries are not flushed one by one; each waits,
+// unrenamed, for the batch's next commit, which makes them durable with a
+// few syncs and only then renames them over their targets, so each target
+// is the old file or a durable new one. Abandoned temporaries are swept
+// once per folder, and BatchClose settles every written drive (appends and
+// records in place included) with one more sync. A batch told a lock
+// (BatchUnder) renames nothing once the lock is found lost: the waiting
+// temporaries are dropped, and the commit and close give kLockLost.
+Batch* NewBatch();
+void DeleteBatch(Batch* batch);  // drops what waits
+void BatchUnder(Batch& batch, std::function<bool()> still);
+int BatchCommit(Batch& batch);  // kOk, kIoError (a sync failed), kLockLost
+void BatchDrop(Batch& batch);  // the lock found lost: what waits goes, nothing more lands
+int BatchClose(Batch& batch);
+size_t BatchWaiting(const Batch& batch);
 
 // Tests stand in for file systems without hard links or without a rename
 // that never replaces: the call fails with `err` (0: the real call again).
@@ -96,6 +94,11 @@ void SetNoReplaceRenameFault(int err);
 void SetSyncFault(int err);
 // A slow drive: each flush (fsync, fdatasync, syncfs) waits this long first.
 void SetSyncDelay(int64_t ms);
+// The same by a test's own wait: `hook` runs before each flush (a sleep on
+// the test's clock, so the clock decides how long a sync takes).
+void SetSyncHook(std::function<void()> hook);
+// A share that refuses to set a file's mode (fchmod gives `err`).
+void SetChmodFault(int err);
 
 // The code of a failed call's errno: kNotFound for a missing file or
 // folder, kCannotOpen for the rest.

@@ -156,8 +156,6 @@ std::optional<Resolved> Resolve(std::u16string_view win, Looked& looked) {
   // Spelled as on the drive, the path needs no folder to be searched.
   stdfs::path spelled = r.root->folder;
   for (const std::u16string& part : r.parts) spelled /= text::ToUtf8(part);
-  // Rewrites of a batch that wait for its sync are in place before a look.
-  if (!host::RewriteLook::active) host::SettleBefore(spelled);
   if (!r.parts.empty() && ::lstat(spelled.c_str(), &looked.st) == 0) {
     // A link is looked at through; a dangling one is still the path.
     looked.found = !S_ISLNK(looked.st.st_mode) || ::stat(spelled.c_str(), &looked.st) == 0;
@@ -197,7 +195,7 @@ const stdfs::path* ResolveFile(std::u16string_view win, ResolveMemo& memo, Looke
   char buf[PATH_MAX];
   const char* cwd = ::getcwd(buf, sizeof buf);
   if (cwd != nullptr && memo.kept && memo.map == map.get() && memo.cwd == cwd && memo.win == win &&
-      (host::SettleBefore(memo.host), ::stat(memo.host.c_str(), &looked.st) == 0)) {
+      ::stat(memo.host.c_str(), &looked.st) == 0) {
     looked.found = true;
     return &memo.host;
   }

@@ -1,70 +1,49 @@
 #include "platform/fs/write_batch.h"
 
-#include <chrono>
 #include <utility>
 
 #include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
+#include "platform/fs/resolve.h"
 
 namespace fs {
 
-BatchPause::BatchPause() : depth_(host::BatchPause()) {}
+WriteBatch::WriteBatch() : state_(host::NewBatch()) {}
 
-BatchPause::~BatchPause() { host::BatchResume(depth_); }
-
-namespace {
-thread_local int openBatches = 0;  // for the recorder: the outermost close syncs
-}  // namespace
-
-WriteBatch::WriteBatch() {
-  ++openBatches;
-  host::BatchOpen();
+WriteBatch::~WriteBatch() {
+  (void)Close();
+  host::DeleteBatch(state_);
 }
 
-WriteBatch::~WriteBatch() { (void)Close(); }
+void WriteBatch::Under(std::function<bool()> still) { host::BatchUnder(*state_, std::move(still)); }
 
-void WriteBatch::Commit() {
-  if (open_) host::BatchCommit();
+int WriteBatch::Write(std::u16string_view path, std::string_view bytes) {
+  if (!open_) return WriteFile(path, bytes);
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  NoteDurable(DurableEvent::kReplace, r->host.native());
+  return host::WriteAtomic(r->host, bytes, state_);
 }
 
-void WriteBatch::KeepWith(std::function<bool()> keeper, int64_t everyMs) {
-  if (open_) host::BatchKeepWith(std::move(keeper), everyMs);
+void WriteBatch::Settles(std::u16string_view folder) {
+  std::optional<Resolved> r = Resolve(folder);
+  if (r) host::NoteBatchFolder(*state_, r->host);
 }
+
+int WriteBatch::Commit() { return open_ ? host::BatchCommit(*state_) : closed_; }
+
+void WriteBatch::Drop() { host::BatchDrop(*state_); }
+
+size_t WriteBatch::Waiting() const { return host::BatchWaiting(*state_); }
 
 int WriteBatch::Close() {
-  if (!open_) return kOk;
+  if (!open_) return closed_;
   open_ = false;
-  const int rc = host::BatchClose();
-  if (--openBatches == 0) NoteDurable(DurableEvent::kSyncAll, {});
-  return rc;
-}
-
-KeepYoung::KeepYoung(std::function<bool()> keep, int64_t everyMs) : keep_(std::move(keep)) {
-  if (!keep_) return;
-  thread_ = std::thread([this, everyMs] {
-    std::unique_lock<std::mutex> lock(mutex_);
-    while (!wake_.wait_for(lock, std::chrono::milliseconds(everyMs), [this] { return stop_; })) {
-      if (!keep_()) lost_ = true;
-    }
-  });
-}
-
-KeepYoung::~KeepYoung() {
-  if (!thread_.joinable()) return;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  thread_.join();
-}
-
-bool KeepYoung::Still() {
-  if (!keep_) return true;
-  std::lock_guard<std::mutex> lock(mutex_);
-  if (!keep_()) lost_ = true;
-  return !lost_;
+  closed_ = host::BatchClose(*state_);
+  NoteDurable(DurableEvent::kSyncAll, {});
+  return closed_;
 }
 
 }  // namespace fs

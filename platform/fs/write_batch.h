@@ -1,17 +1,22 @@
 // One write batch: many rewrites (an index flush, a converter step) made
 // durable by a few syncs instead of one flush each.
 //
-// Who opens: the writer of the run, as a WriteBatch on its own stack (the
-// index writer's flush, the index deletion, a converter step through
-// Settled). Batches opened inside on the same thread join the outer one.
-// Who commits: whoever holds the guard the writes land under calls Commit
-// before letting the guard go (IndexTreeGuard does it for the batch it was
-// given), and a lock's take or release (BatchPause) commits what waits
-// before other terminals are let at the files; Close (or the destructor)
-// settles the rest. A batch also commits by itself when 20,000 rewrites,
-// 1 GB or 60 s wait (under the guard's keeping still), and before a look
-// at a waiting file or a folder above one (only that path and its folders
-// are asked about), so the writer reads what it wrote.
+// The writes are the batch's own calls: Write(path, bytes) holds a whole-
+// file rewrite back (its temporary written, not yet flushed nor renamed);
+// nothing else changes what a write means, and fs::WriteFile outside a
+// batch is durable when it returns. Appends, records in place and new
+// files of the run are written by their own calls at once; the batch is
+// told their folder (Settles, or a FolderRun opened on it) and syncs that
+// drive at its close.
+// Who opens: the writer of the run, on its own stack. Who commits: the
+// holder of the lock the writes land under (an index flush's guard, a
+// converter step's Settled); Commit makes what waits durable and renames
+// it in place, Close commits the rest and syncs the drives. A batch also
+// commits by itself when 20,000 rewrites, 1 GB or 60 s wait.
+// Under a lock (Under): before every rename the lock is asked whether it is
+// still its holder's; once it is found lost (broken by another terminal
+// after a stall) the waiting rewrites are dropped and every later Write,
+// Commit and Close gives kLockLost. Nothing of them lands.
 // What a kill or power cut leaves: every file is its old contents or a
 // whole new one. A rewrite's temporary replaces its target only after the
 // temporary's data is on the disk; a writer killed before that leaves the
@@ -19,18 +24,16 @@
 // commit's renames but before Close's sync may lose the renames, never
 // tear a file; appends and records written in place are durable after
 // Close.
-// A guard kept with KeepWith stays its holder's through every commit: its
-// keeper runs on a thread of its own while the syncs take their time, and
-// once more before the renames; a keeper that finds the guard lost stops
-// the renames (the old files stay; Close reports kIoError).
 #pragma once
-#include <condition_variable>
-#include <cstdint>
+#include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
+#include <string_view>
 
 namespace fs {
+
+namespace host {
+struct Batch;
+}
 
 class WriteBatch {
  public:
@@ -38,55 +41,32 @@ class WriteBatch {
   ~WriteBatch();
   WriteBatch(const WriteBatch&) = delete;
   WriteBatch& operator=(const WriteBatch&) = delete;
-  // The waiting rewrites durable and in place now (the batch stays open).
-  void Commit();
-  // While set, every commit keeps a guard young: `keeper` refreshes it and
-  // says whether it is still the holder's, called every `everyMs` during
-  // the commit's syncs. An empty keeper ends that.
-  void KeepWith(std::function<bool()> keeper, int64_t everyMs);
-  // 0, or kIoError when the data could not be settled on a drive.
+
+  // The rewrites land only while `still` answers that the lock they are
+  // written under is its holder's (proc::HeldFile::Still; empty: under no
+  // lock). Set by the holder when it takes the lock.
+  void Under(std::function<bool()> still);
+  // A whole-file rewrite held back until the next commit: 0, a code of
+  // WriteFile, or kLockLost (nothing written).
+  int Write(std::u16string_view path, std::string_view bytes);
+  // The drive of `folder` (its appends, records, new files) synced at Close.
+  void Settles(std::u16string_view folder);
+  // The waiting rewrites durable and in place now (the batch stays open):
+  // 0, kIoError (a sync failed: the old files stay), kLockLost.
+  int Commit();
+  // The lock was found lost: the waiting rewrites are dropped (their
+  // targets stay as they are) and later writes and commits give kLockLost.
+  void Drop();
+  size_t Waiting() const;
+  // Commits, then syncs every drive written: 0, kIoError or kLockLost.
   int Close();
 
+  host::Batch& State() { return *state_; }
+
  private:
+  host::Batch* state_;
   bool open_ = true;
-};
-
-// While one lives, this thread's writes are published and flushed one by
-// one as outside a batch (files other terminals wait on, as lock files);
-// what an open batch holds waiting is committed first.
-class BatchPause {
- public:
-  BatchPause();
-  ~BatchPause();
-  BatchPause(const BatchPause&) = delete;
-  BatchPause& operator=(const BatchPause&) = delete;
-
- private:
-  int depth_ = 0;
-};
-
-// While one lives, `keep` runs every `everyMs` on a thread of its own: a
-// guard kept young through writes that may outlast its stale time (a
-// commit's syncs, a lock's take on a slow share). `keep` refreshes the
-// guard and says whether it is still the holder's. An empty `keep` runs
-// nothing.
-class KeepYoung {
- public:
-  KeepYoung(std::function<bool()> keep, int64_t everyMs);
-  ~KeepYoung();
-  KeepYoung(const KeepYoung&) = delete;
-  KeepYoung& operator=(const KeepYoung&) = delete;
-  // Refreshes once more from the caller's thread: false when the guard was
-  // found lost, now or before.
-  bool Still();
-
- private:
-  std::function<bool()> keep_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  bool stop_ = false;
-  bool lost_ = false;
-  std::thread thread_;
+  int closed_ = 0;
 };
 
 }  // namespace fs

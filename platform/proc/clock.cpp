@@ -1,8 +1,17 @@
 #include "platform/proc/clock.h"
 
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <mutex>
+#include <new>
+#include <thread>
 
 namespace proc {
 namespace {
@@ -30,6 +39,11 @@ class SystemClock : public Clock {
     timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  }
+
+  bool WaitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, int64_t ms,
+               const std::function<bool()>& done) override {
+    return wake.wait_for(lock, std::chrono::milliseconds(ms < 0 ? 0 : ms), done);
   }
 
   void SleepMs(int64_t ms) override {
@@ -103,10 +117,27 @@ text::DateTime AddMs(const text::DateTime& t, int64_t ms) {
 
 }  // namespace
 
+bool Clock::WaitFor(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, int64_t ms,
+                    const std::function<bool()>& done) {
+  const int64_t until = MonotonicMs() + ms;
+  for (;;) {
+    if (done()) return true;
+    if (MonotonicMs() >= until) return false;
+    (void)wake.wait_for(lock, std::chrono::milliseconds(1));
+  }
+}
+
 Clock& TheClock() {
   Installed& installed = TheInstalled();
   std::lock_guard<std::mutex> guard(installed.mutex);
   return installed.clock ? *installed.clock : System();
+}
+
+std::shared_ptr<Clock> SharedClock() {
+  Installed& installed = TheInstalled();
+  std::lock_guard<std::mutex> guard(installed.mutex);
+  if (installed.clock) return installed.clock;
+  return std::shared_ptr<Clock>(&System(), [](Clock*) {});
 }
 
 void SetClock(std::shared_ptr<Clock> clock) {
@@ -124,6 +155,82 @@ void FakeClock::AdvanceMs(int64_t ms) {
   if (ms < 0) return;  // monotonic time never runs back; Set() moves the date
   ms_ += ms;
   now_ = AddMs(now_, ms);
+}
+
+SteppedClock::SteppedClock(text::DateTime start) : start_(start) {
+  void* page = ::mmap(nullptr, sizeof(std::atomic<int64_t>), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (page != MAP_FAILED) ms_ = new (page) std::atomic<int64_t>(0);
+}
+
+SteppedClock::~SteppedClock() {
+  if (ms_ != nullptr) ::munmap(ms_, sizeof(std::atomic<int64_t>));
+}
+
+text::DateTime SteppedClock::Now() { return AddMs(start_, MonotonicMs()); }
+
+int64_t SteppedClock::MonotonicMs() { return ms_ != nullptr ? ms_->load() : 0; }
+
+void SteppedClock::AdvanceMs(int64_t ms) {
+  if (ms_ != nullptr && ms > 0) ms_->fetch_add(ms);
+}
+
+void SteppedClock::SleepMs(int64_t ms) {
+  // Bounded by real time too: a test whose driver is gone still ends.
+  const int64_t until = MonotonicMs() + ms;
+  for (int waited = 0; MonotonicMs() < until && waited < 120000; ++waited) ::usleep(1000);
+}
+
+namespace {
+
+std::string ReadHost(const std::string& path) {
+  std::string bytes;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return bytes;
+  char buf[512];
+  for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) bytes.append(buf, static_cast<size_t>(n));
+  ::close(fd);
+  return bytes;
+}
+
+}  // namespace
+
+int SteppedClock::StartDriving(int64_t stepMs, int64_t refreshMs, std::vector<std::string> watched,
+                               int64_t settleMs) {
+  const pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  struct Seen {
+    bool there = false;
+    std::string bytes;
+    int64_t since = 0;
+  };
+  std::vector<Seen> seen(watched.size());
+  for (;;) {
+    const int64_t now = MonotonicMs();
+    for (size_t i = 0; i < watched.size(); ++i) {
+      Seen& s = seen[i];
+      const bool there = ::access(watched[i].c_str(), F_OK) == 0;
+      std::string bytes = there ? ReadHost(watched[i]) : std::string();
+      if (there && s.there && bytes == s.bytes && now - s.since >= refreshMs) {
+        // Its holder's refresh is due: time stands until it came (or the
+        // file went), so a live holder's file never looks stale.
+        for (int64_t waited = 0; waited < settleMs; ++waited) {
+          if (::access(watched[i].c_str(), F_OK) != 0 || (bytes = ReadHost(watched[i])) != s.bytes) break;
+          ::usleep(1000);
+        }
+      }
+      if (!there || !s.there || bytes != s.bytes) s.since = now;
+      s.there = there;
+      s.bytes = std::move(bytes);
+    }
+    AdvanceMs(stepMs);
+    ::usleep(500);
+  }
+}
+
+void SteppedClock::StopDriving(int pid) {
+  if (pid <= 0) return;
+  ::kill(pid, SIGKILL);
+  (void)::waitpid(pid, nullptr, 0);
 }
 
 }  // namespace proc

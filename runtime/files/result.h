@@ -21,6 +21,7 @@ inline constexpr int kCannotOpen = fs::kCannotOpen;  // -2 there, but cannot be 
 inline constexpr int kExists = fs::kExists;          // -3 exclusive creation found a file
 inline constexpr int kIoError = fs::kIoError;        // -4 a read or write failed part-way
 inline constexpr int kTooLarge = fs::kTooLarge;      // -5 longer than the read's bound
+inline constexpr int kLockLost = fs::kLockLost;      // -6 a held lock broken meanwhile: nothing held back landed
 
 // The exclusive-control lock (lock_file.h) was not obtained: nothing was
 // written. Every writer that takes the lock passes this on unchanged.
@@ -46,9 +47,8 @@ inline constexpr int kUnknownProgramExit = 2;
 //   platform/proc/spawn.h                 -1       a program that cannot start
 //   platform/proc/shutdown.h              -1..-2   the shutdown command
 //   platform/shell/open.h                 -1       the opener
-//   runtime/services/lock_file.h          1..-2    the lock's own states (held,
-//                                                  released, timed out, the
-//                                                  drive refused the file)
+//   runtime/services/lock_file.h          1..-1    the lock's own states (held,
+//                                                  released, not obtained)
 //   runtime/records/control_record.h      -1..-3   the control record
 //   runtime/records/catalogue_records.h   -1..-4   a record's block file
 //   runtime/records/record_address.h      -10      a registration number out of range

@@ -575,50 +575,41 @@ constexpr std::u16string_view kWaiterFile = u"\\BXGYO\\HAITA41\\bxidx_H.wait";
 constexpr int64_t kPollMs = 10;
 constexpr int64_t kStretchMs = 1000;   // held this long, a holder lets a waiter in
 constexpr int64_t kYieldMs = 40;       // a few polls of the waiter
-constexpr int64_t kYoungMs = 1000;     // a holder's guard is never older than this
 std::atomic<int64_t> staleMs{kIndexGuardStaleMs};
-// Young enough that a stale look never finds a live holder's guard.
-int64_t YoungMs() { return std::min(kYoungMs, staleMs.load() / 3); }
 constexpr int64_t kWaiterLeftMs = 10000;  // a waiter's mark this old was left by a killed one
+
+std::string HolderLine(int32_t terminal) {
+  return std::to_string(terminal) + "," + std::to_string(static_cast<long long>(::getpid()));
+}
 
 }  // namespace
 
 void SetIndexGuardStaleMs(int64_t ms) { staleMs = ms > 0 ? ms : kIndexGuardStaleMs; }
 
-IndexTreeGuard::IndexTreeGuard(int32_t terminal, fs::WriteBatch* batch) : batch_(batch) {
-  line_ = std::to_string(terminal) + "," + std::to_string(static_cast<long long>(::getpid())) + "\r\n";
-}
+IndexTreeGuard::IndexTreeGuard(int32_t terminal, fs::WriteBatch* batch)
+    : batch_(batch), file_(std::u16string(kIndexGuardFile), HolderLine(terminal), staleMs.load()) {}
 
-IndexTreeGuard::~IndexTreeGuard() { Release(); }
-
-bool IndexTreeGuard::Own() const {
-  std::string bytes;
-  return fs::ReadFile(kIndexGuardFile, bytes) == fs::kOk && bytes == line_;
-}
-
-bool IndexTreeGuard::Refresh() const { return Own() && fs::WriteAt(kIndexGuardFile, 0, line_) == fs::kOk; }
+IndexTreeGuard::~IndexTreeGuard() { (void)Release(); }
 
 int IndexTreeGuard::Take() {
+  // Lost once: what this writer read before is not to be written again.
+  if (lost_) return fs::kLockLost;
   if (held_) return fs::kOk;
   proc::Clock& clock = proc::TheClock();
   const int64_t start = clock.MonotonicMs();
   bool told = false;
   int result = fs::kOk;
   for (;;) {
-    int rc = fs::CreateExclusive(kIndexGuardFile, line_);
-    if (rc == fs::kNotFound && fs::CreateDirectories(kGuardFolder) == 0) rc = fs::CreateExclusive(kIndexGuardFile, line_);
-    if (rc >= 0 || (rc == fs::kExists && Own())) break;
+    int rc = file_.TryTake();
+    if (rc == fs::kNotFound && fs::CreateDirectories(kGuardFolder) == 0) rc = file_.TryTake();
+    if (rc == fs::kOk) break;
     if (rc != fs::kExists) {
       result = rc;
       break;
     }
-    if (fs::RemoveIfStale(kIndexGuardFile, staleMs.load()) == 1) continue;
-    (void)fs::CreateExclusive(kWaiterFile, line_);
+    (void)fs::CreateExclusive(kWaiterFile, file_.Holder() + "\r\n");
     if (waiting) {
-      std::string holder;
-      (void)fs::ReadFile(kIndexGuardFile, holder);
-      while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r')) holder.pop_back();
-      waiting(text::FromCp932(holder));
+      waiting(text::FromCp932(file_.HolderNow()));
       told = true;
     }
     if (clock.MonotonicMs() - start >= waitMs) {
@@ -630,14 +621,25 @@ int IndexTreeGuard::Take() {
   if (told && waiting) waiting(u"");
   if (result != fs::kOk) return result;
   held_ = true;
-  takenMs_ = youngMs_ = clock.MonotonicMs();
-  if (batch_ != nullptr) batch_->KeepWith([this] { return Refresh(); }, YoungMs());
+  takenMs_ = clock.MonotonicMs();
+  // The batch's renames land only while the guard is still this writer's.
+  if (batch_ != nullptr) batch_->Under([this] { return file_.Still(); });
   // Whoever waited has it now; others mark again at their next poll.
   if (fs::FileExists(kWaiterFile)) (void)fs::DeleteFile(kWaiterFile);
   return fs::kOk;
 }
 
+bool IndexTreeGuard::FoundLost() {
+  if (lost_) return true;
+  if (!held_ || !file_.Lost()) return false;
+  // Broken by another writer after a stall: what waits is dropped.
+  lost_ = true;
+  if (batch_ != nullptr) batch_->Drop();
+  return true;
+}
+
 int IndexTreeGuard::KeepAlive() {
+  if (FoundLost()) return fs::kLockLost;
   if (!held_) return Take();
   proc::Clock& clock = proc::TheClock();
   const int64_t now = clock.MonotonicMs();
@@ -645,36 +647,35 @@ int IndexTreeGuard::KeepAlive() {
   const bool look = now - takenMs_ >= kStretchMs && now - lookedMs_ >= kPollMs;
   if (look) lookedMs_ = now;
   if (look && fs::FileExists(kWaiterFile) && fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
-    Release();
+    // Its writes land before the waiter reads; only then is it let go.
+    if (const int rc = Release(); rc < 0) return rc;
     clock.SleepMs(kYieldMs);
     return Take();
-  }
-  if (now - youngMs_ >= YoungMs()) {
-    // Rewritten in place, so its time is now; a guard that is no longer
-    // ours (broken after a stall) is not held any more.
-    if (!Own()) {
-      held_ = false;
-      return Take();
-    }
-    (void)fs::WriteAt(kIndexGuardFile, 0, line_);
-    youngMs_ = now;
   }
   return fs::kOk;
 }
 
-void IndexTreeGuard::Release() {
-  if (!held_) return;
+int IndexTreeGuard::Write(std::u16string_view path, std::string_view bytes) {
+  if (FoundLost()) return fs::kLockLost;
+  if (!held_) return kLockNotObtained;
+  const int rc = batch_ != nullptr ? batch_->Write(path, bytes) : fs::WriteFile(path, bytes);
+  if (rc == fs::kLockLost) lost_ = true;
+  return rc;
+}
+
+int IndexTreeGuard::Release() {
+  if (!held_) return lost_ ? fs::kLockLost : fs::kOk;
   // The buckets rewritten under the guard are in place before the next
-  // writer reads them (a batch's rewrites wait for its sync), the guard
-  // kept young till the last has landed.
-  if (batch_ != nullptr) {
-    batch_->Commit();
-    batch_->KeepWith({}, 0);
-  } else {
-    const fs::BatchPause settled;
-  }
+  // writer reads them, the guard kept fresh by its keeper till the last has
+  // landed; a guard found lost renames nothing.
+  int rc = fs::kOk;
+  if (!FoundLost() && batch_ != nullptr) rc = batch_->Commit();
+  if (batch_ != nullptr) batch_->Under({});
+  if (rc == fs::kLockLost) lost_ = true;
+  if (lost_) rc = fs::kLockLost;
   held_ = false;
-  if (Own()) (void)fs::DeleteFile(kIndexGuardFile);
+  file_.Release();
+  return rc;
 }
 
 }  // namespace runtime

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/proc/held_file.h"
+
 namespace fs {
 class WriteBatch;
 }
@@ -56,15 +58,19 @@ bool IsIndexBucketText(std::string_view bytes);
 
 // The one guard of the whole tree, \BXGYO\HAITA41\bxidx_H.take on the data
 // drive, held by every writer from reading a bucket it replaces (or adds to)
-// to publishing it, whatever the school's exclusive-control mode. It is made
-// by exclusive creation and names its holder (terminal and process), so two
-// processes of one terminal never both hold it. A holder keeps it young
-// (KeepAlive); one older than kIndexGuardStaleMs by the drive's clock was
-// left by a killed writer and is broken, as the lock's guard is. A holder
-// that held it a while and finds another writer waiting lets it in.
-// The guard of a writer's batch commits that batch before it lets the tree
-// go, kept young while the commit's syncs take their time; its writes have
-// all landed when another writer can take it.
+// to publishing it, whatever the school's exclusive-control mode. It is a
+// held file (platform/proc/held_file.h): made by exclusive creation, naming
+// its holder (terminal and process) so two processes of one terminal never
+// both hold it, kept fresh by its own keeper for as long as it is held, and
+// broken by a taker that finds it unchanged for kIndexGuardStaleMs (left by
+// a killed writer). A holder that held it a while and finds another writer
+// waiting commits its writes and lets it in.
+// The writes belong to the guard: a bucket's rewrite is Write(path, bytes),
+// held back by the writer's batch and committed by Release before the tree
+// is let go. A guard found lost (broken by another writer after this one
+// stalled past the stale time) drops what it held back; its Write,
+// KeepAlive, Take and Release give fs::kLockLost from then on, and it is
+// never taken again: the writer's run fails and must be run again.
 inline constexpr std::u16string_view kIndexGuardFile = u"\\BXGYO\\HAITA41\\bxidx_H.take";
 inline constexpr int64_t kIndexGuardStaleMs = 3000;
 inline constexpr int64_t kIndexGuardWaitMs = 30000;
@@ -77,13 +83,20 @@ class IndexTreeGuard {
   IndexTreeGuard& operator=(const IndexTreeGuard&) = delete;
 
   // kOk when held (at once when held already); after `waitMs` of another
-  // writer's hold kLockNotObtained; a guard that cannot be made its code.
+  // writer's hold kLockNotObtained; a guard that cannot be made its code;
+  // kLockLost once lost.
   int Take();
-  // Between two buckets of a long hold: keeps the guard young, and after a
-  // stretch lets a waiting writer have it (then takes it again).
+  // Between two buckets of a long hold: kLockLost once the guard is found
+  // lost; after a stretch lets a waiting writer have it (its writes
+  // committed first), then takes it again.
   int KeepAlive();
-  void Release();
+  // A rewrite of a bucket under the guard (held back by its batch).
+  int Write(std::u16string_view path, std::string_view bytes);
+  // Commits the batch under the guard, then lets the guard go: 0, kIoError
+  // or kLockLost (nothing held back landed).
+  int Release();
   bool Held() const { return held_; }
+  bool Lost() const { return lost_; }
 
   int64_t waitMs = kIndexGuardWaitMs;
   // Told the holder's line ("terminal,process") while waiting, "" when the
@@ -91,14 +104,12 @@ class IndexTreeGuard {
   std::function<void(std::u16string_view holder)> waiting;
 
  private:
-  bool Own() const;
-  // Made young again while still ours (from the batch's keeping thread too).
-  bool Refresh() const;
+  bool FoundLost();
   fs::WriteBatch* batch_ = nullptr;
-  std::string line_;
+  proc::HeldFile file_;
   bool held_ = false;
+  bool lost_ = false;
   int64_t takenMs_ = 0;
-  int64_t youngMs_ = 0;
   int64_t lookedMs_ = 0;  // when a waiter was last looked for
 };
 

@@ -84,4 +84,8 @@ int SaveBorrowerRecord(std::u16string_view path, const BorrowerRecord& record) {
   return fs::SaveStringList(path, record.lines);
 }
 
+int SaveBorrowerRecord(std::u16string_view path, const BorrowerRecord& record, fs::WriteBatch& batch) {
+  return batch.Write(path, record.lines.SaveToBytes(text::Encoding::kCp932));
+}
+
 }  // namespace runtime

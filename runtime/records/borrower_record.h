@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fs/write_batch.h"
 #include "platform/text/string_list.h"
 
 namespace runtime {
@@ -38,5 +39,7 @@ struct BorrowerRecord {
 int LoadBorrowerRecord(std::u16string_view path, BorrowerRecord& record);
 // Rewrites the whole file (CP932, CR LF); 0 or an fs code.
 int SaveBorrowerRecord(std::u16string_view path, const BorrowerRecord& record);
+// The same held back by a run's batch (fs::WriteBatch), durable at its close.
+int SaveBorrowerRecord(std::u16string_view path, const BorrowerRecord& record, fs::WriteBatch& batch);
 
 }  // namespace runtime

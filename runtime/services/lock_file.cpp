@@ -2,12 +2,12 @@
 
 #include <atomic>
 #include <cerrno>
-#include <optional>
 
 #include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/close_request.h"
+#include "platform/proc/held_file.h"
 #include "platform/text/c_number.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
@@ -72,13 +72,13 @@ void WriteTimeout(ProgramServices& program, std::u16string_view name) {
 // Testing a lock and writing the owner are two steps. Takers on this
 // system hold a guard file beside the lock across both, so two terminals
 // that find the same free lock (no file, an empty one, or one naming them)
-// cannot both take it. The guard is created exclusively, names its taker
-// and is deleted at once; a guard left by a run of this terminal that
-// stopped inside is this terminal's again, as a lock is. One that has
-// stood longer than kGuardExpiryMs by the drive's own clock was left by a
-// taker that was killed inside: it is broken, and the take goes on. The
-// lock file, its format and its free rules stay as they are for every
-// other reader.
+// cannot both take it. The guard is a held file (proc::HeldFile): created
+// exclusively, naming its taker, kept fresh by its keeper while the take
+// lasts and deleted at once; a guard left by a run of this terminal that
+// stopped inside is this terminal's again, as a lock is. One a taker finds
+// unchanged for kGuardExpiryMs was left by a taker that was killed inside:
+// it is broken, and the take goes on. The lock file, its format and its
+// free rules stay as they are for every other reader.
 std::u16string GuardPath(std::u16string_view name) {
   return std::u16string(kLockFolder) + u"\\" + std::u16string(name) + u"_H.take";
 }
@@ -95,7 +95,7 @@ void RemoveOwnGuard(std::u16string_view name, int32_t owner) {
   if (fs::FileExists(guard) && GuardIsOwn(guard, owner)) (void)fs::DeleteFile(guard);
 }
 
-int32_t Release(ProgramServices& program, std::u16string_view name, int32_t owner) {
+int32_t LetGo(ProgramServices& program, std::u16string_view name, int32_t owner) {
   if (SkipsLocks(program)) return kLockHeld;
   ClampWait(program.values);
   // Whoever holds it: the release is also how stale locks are cleared.
@@ -105,35 +105,22 @@ int32_t Release(ProgramServices& program, std::u16string_view name, int32_t owne
   return kLockReleased;
 }
 
-enum class Attempt { kTaken, kBusy, kCannotWrite };
+enum class Attempt { kTaken, kBusy, kGuardBusy, kCannotWrite };
 
-// kTaken here: the guard is ours.
-Attempt EnterGuard(std::u16string_view guard, int32_t owner, const std::string& line) {
-  for (int tries = 0; tries < 2; ++tries) {
-    const int rc = fs::CreateExclusive(guard, line);
-    if (rc >= 0) return Attempt::kTaken;
-    if (rc != fs::kExists) return Attempt::kCannotWrite;
-    if (GuardIsOwn(guard, owner)) return Attempt::kTaken;
-    if (fs::RemoveIfStale(guard, guardExpiryMs.load()) != 1) return Attempt::kBusy;
-  }
-  return Attempt::kBusy;
-}
-
-Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line) {
+// One test-and-take under the guard. kGuardBusy: another taker's guard
+// stands (live, or not yet seen unchanged for the expiry).
+Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line, proc::HeldFile& guard) {
+  const int entered = guard.TryTake();
+  if (entered == fs::kExists) return Attempt::kGuardBusy;
+  if (entered < 0) return Attempt::kCannotWrite;
+  // The guard's keeper keeps it fresh until the lock names its taker (the
+  // lock's write may outlast the expiry on a slow share).
   const std::u16string path = LockFilePath(name);
-  const std::u16string guard = GuardPath(name);
-  const Attempt entered = EnterGuard(guard, owner, line);
-  if (entered != Attempt::kTaken) return entered;
-  // The lock's write may outlast the guard's expiry on a slow share: the
-  // guard is kept young until the lock names its taker.
-  std::optional<fs::KeepYoung> young;
-  young.emplace([&] { return GuardIsOwn(guard, owner) && fs::WriteAt(guard, 0, line) == fs::kOk; },
-                guardExpiryMs.load() / 3);
   Attempt result = Attempt::kBusy;
   switch (TestLock(path, owner)) {
     case LockState::kNoFile: {
       // Exclusive still: a writer that takes no guard may have made it.
-      const int rc = fs::CreateExclusive(path, line);
+      const int rc = fs::CreateLockFile(path, line);
       result = rc >= 0 ? Attempt::kTaken : rc == fs::kExists ? Attempt::kBusy
                                                               : Attempt::kCannotWrite;
       break;
@@ -144,31 +131,58 @@ Attempt TryTake(std::u16string_view name, int32_t owner, const std::string& line
     case LockState::kTaken:
       break;
   }
-  young.reset();  // never touched once it may go
-  // Only while it is still ours: a take stalled past the expiry may find
-  // its guard broken and another taker's in its place.
-  RemoveOwnGuard(name, owner);
+  // Only while still ours: a take stalled past the expiry may find its
+  // guard broken and another taker's in its place.
+  guard.Release();
   return result;
 }
 
 enum class Outcome { kAcquired, kTimedOut, kCannotWrite };
 
 // W + 1 tests, a second apart, each failed one followed by a sleep: a lock
-// that stays taken is given up after W + 1 sleeps.
+// that stays taken is given up after W + 1 sleeps. A guard standing in the
+// way is watched at least for its expiry, so one left by a killed taker is
+// broken even by a short wait.
 Outcome WaitAndTake(ProgramServices& program, std::u16string_view name, int32_t owner) {
   const bool waitLabel = program.Profile().lock.waitLabel;
   const std::string line = OwnerLine(owner);
+  const int64_t expiry = guardExpiryMs.load();
+  proc::HeldFile guard(GuardPath(name), std::to_string(owner), expiry);
+  const int64_t start = proc::TheClock().MonotonicMs();
   for (int32_t polls = 0;;) {
-    switch (TryTake(name, owner, line)) {
+    const Attempt attempt = TryTake(name, owner, line, guard);
+    switch (attempt) {
       case Attempt::kTaken: return Outcome::kAcquired;
       case Attempt::kCannotWrite: return Outcome::kCannotWrite;
-      case Attempt::kBusy: break;
+      case Attempt::kBusy:
+      case Attempt::kGuardBusy: break;
     }
     proc::TheClock().SleepMs(kLockPollMs);
     // The system closes the program: it waits no more (nothing is taken).
-    if (++polls > program.values.LockWaitSeconds || proc::CloseRequested()) return Outcome::kTimedOut;
+    if (proc::CloseRequested()) return Outcome::kTimedOut;
+    const bool watching = attempt == Attempt::kGuardBusy &&
+                          proc::TheClock().MonotonicMs() - start <= expiry + kLockPollMs;
+    if (++polls > program.values.LockWaitSeconds && !watching) return Outcome::kTimedOut;
     if (waitLabel) program.View().SetVisible(kWaitLabel, true);
   }
+}
+
+Outcome Take(ProgramServices& program, std::u16string_view name, int32_t owner) {
+  ClampWait(program.values);
+  const Outcome outcome = WaitAndTake(program, name, owner);
+  if (program.Profile().lock.waitLabel) program.View().SetVisible(kWaitLabel, false);
+  if (outcome != Outcome::kAcquired) RemoveOwnGuard(name, owner);
+  switch (outcome) {
+    case Outcome::kAcquired: lastRefusal.clear(); break;
+    case Outcome::kTimedOut: lastRefusal.clear(); WriteTimeout(program, name); break;
+    case Outcome::kCannotWrite:
+      // The shared drive refuses the lock file: the lock is not held, and
+      // the caller must not write as if it were; nor tell it as another's.
+      lastRefusal = fs::RefusalText(fs::DirectoryExists(kLockFolder) ? fs::WriteRefusal(LockFilePath(name)) : ENOENT);
+      if (lastRefusal.empty()) lastRefusal = u"書き込めません";
+      break;
+  }
+  return outcome;
 }
 
 }  // namespace
@@ -181,28 +195,38 @@ std::u16string LockFilePath(std::u16string_view name) {
 
 int32_t LockExclusive(ProgramServices& program, std::u16string_view name, int32_t owner,
                       int32_t mode) {
-  // Other terminals wait on these files: written at once even inside a
-  // batch, and what the batch wrote under the lock is in place before the
-  // lock goes.
-  const fs::BatchPause pause;
-  if (mode == kLockRelease) return Release(program, name, owner);
-
+  if (mode == kLockRelease) return LetGo(program, name, owner);
   if (SkipsLocks(program)) return kLockHeld;
-  ClampWait(program.values);
-  const Outcome outcome = WaitAndTake(program, name, owner);
-  if (program.Profile().lock.waitLabel) program.View().SetVisible(kWaitLabel, false);
-  if (outcome != Outcome::kAcquired) RemoveOwnGuard(name, owner);
+  // Not obtained, whether held elsewhere or refused by the drive: -1, the
+  // refusal's reason kept for LockRefusalText.
+  return Take(program, name, owner) == Outcome::kAcquired ? kLockHeld : kLockTimedOut;
+}
 
-  switch (outcome) {
-    case Outcome::kAcquired: return kLockHeld;
-    case Outcome::kTimedOut: WriteTimeout(program, name); return kLockTimedOut;
-    case Outcome::kCannotWrite: break;
+HeldLock::HeldLock(ProgramServices& program, std::u16string_view name, int32_t owner)
+    : program_(&program), name_(name), owner_(owner) {
+  if (SkipsLocks(program)) {
+    result_ = kLockHeld;
+    held_ = true;
+    return;
   }
-  // The shared drive refuses the lock file: the lock is not held, and the
-  // caller must not write as if it were; nor tell it as another's lock.
-  lastRefusal = fs::RefusalText(fs::DirectoryExists(kLockFolder) ? fs::WriteRefusal(LockFilePath(name)) : ENOENT);
-  if (lastRefusal.empty()) lastRefusal = u"書き込めません";
-  return kLockCannotWrite;
+  const Outcome outcome = Take(program, name, owner);
+  held_ = outcome == Outcome::kAcquired;
+  result_ = held_ ? kLockHeld : kLockTimedOut;
+  refused_ = outcome == Outcome::kCannotWrite;
+}
+
+HeldLock::~HeldLock() { (void)Release(); }
+
+int HeldLock::Write(std::u16string_view path, std::string_view bytes) {
+  if (!held_) return refused_ ? kLockNotWritable : kLockNotObtained;
+  return fs::WriteFile(path, bytes);
+}
+
+int32_t HeldLock::Release() {
+  if (!held_) return result_;
+  held_ = false;
+  result_ = LetGo(*program_, name_, owner_);
+  return result_;
 }
 
 std::u16string LockRefusalText() { return lastRefusal; }
@@ -224,13 +248,18 @@ int RunLockedFor(ProgramServices& program, std::u16string_view name, int32_t thr
                  int32_t owner, const std::function<int()>& write) {
   SettingsValues& v = program.values;
   v.LockResult = kLockHeld;
-  if (v.ExclusiveMode >= threshold) {
-    v.LockResult = LockExclusive(program, name, owner, kLockAcquire);
+  if (v.ExclusiveMode < threshold) {
+    // No lock taken; the release still clears whoever's, as it always did.
+    const int rc = write();
+    v.LockResult = LockExclusive(program, name, owner, kLockRelease);
+    return rc;
   }
-  if (v.LockResult == kLockCannotWrite) return kLockNotWritable;
-  if (v.LockResult != kLockHeld) return kLockNotObtained;
+  HeldLock held(program, name, owner);
+  v.LockResult = held.Result();
+  if (held.Refused()) return kLockNotWritable;
+  if (!held.Held()) return kLockNotObtained;
   const int rc = write();
-  v.LockResult = LockExclusive(program, name, owner, kLockRelease);
+  v.LockResult = held.Release();
   return rc;
 }
 

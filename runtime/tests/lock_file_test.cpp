@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -203,7 +204,8 @@ TEST_F(LockTest, LockThatCannotBeWrittenIsNotHeld) {
     Program p(u"bx41system");
     p.services.values.ExclusiveMode = 1;
     const int sleeps = clock_->Sleeps();
-    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockCannotWrite);
+    // Not obtained, as the lock's results go; the reason kept beside it.
+    EXPECT_EQ(LockExclusive(p.services, u"kidoumenu", 1, kLockAcquire), kLockTimedOut);
     EXPECT_EQ(clock_->Sleeps(), sleeps);
     EXPECT_EQ(LockRefusalText(), c.reason);
     bool ran = false;
@@ -334,28 +336,39 @@ TEST_F(LockTest, TwoProcessesNeverHoldTheLockTogether) {
 }
 
 // A terminal on a slow share whose flushes outlast a take's guard, a
-// second on a fast one: the first keeps its guard until the lock names it,
-// so of the two finding the same empty lock only one takes it, and each
-// holder finds the lock its own all the while it holds it.
+// second on a fast one: the first's guard is kept fresh by its keeper until
+// the lock names it, so of the two finding the same empty lock only one
+// takes it, and each holder finds the lock its own all the while it holds
+// it. The time both see is moved by the test, a step only once a guard
+// standing was refreshed: the slow one's syncs take 300 ms of it, a guard
+// is stale after 100.
 TEST_F(LockTest, TakesOnASlowDriveNeverHoldTheLockTogether) {
-  proc::SetClock(std::make_shared<InstantClock>());
   ASSERT_EQ(fs::WriteFile(LockFilePath(u"slow"), ""), fs::kOk);
   SetLockGuardExpiryMs(100);
+  auto clock = std::make_shared<proc::SteppedClock>(text::DateTime{2026, 4, 10, 9, 0, 0, 0});
+  const std::filesystem::path guard = drive_.Host(u"\\BXGYO\\HAITA41\\slow_H.take");
+  const int driver = clock->StartDriving(10, 34, {guard.string()});
   testkit::RunTwoAtOnce([&](int child) {
+    proc::SetClock(clock);
     const int32_t owner = child + 1;
-    if (owner == 1) fs::host::SetSyncDelay(300);
-    else ::usleep(400 * 1000);  // once the slow one holds the guard
+    if (owner == 1) {
+      fs::host::SetSyncHook([] { proc::TheClock().SleepMs(300); });
+    } else {
+      // Once the slow one holds the guard (or has the lock already).
+      for (int i = 0; i < 30000 && !std::filesystem::exists(guard); ++i) ::usleep(1000);
+    }
     ProgramServices program(ServiceProfileOf(u"bx41siryou"));
     program.values.LockWaitSeconds = 30;
     while (LockExclusive(program, u"slow", owner, kLockAcquire) != kLockHeld) {
     }
-    ::usleep(700 * 1000);
+    proc::TheClock().SleepMs(700);
     std::string bytes;
     const bool own = fs::ReadFile(LockFilePath(u"slow"), bytes) == fs::kOk &&
                      bytes == std::to_string(owner) + "\r\n";
     (void)LockExclusive(program, u"slow", owner, kLockRelease);
     return own ? 0 : 1;
   });
+  proc::SteppedClock::StopDriving(driver);
   SetLockGuardExpiryMs(0);
   EXPECT_TRUE(fs::List(kLockFolder, u"*").empty());
 }
@@ -377,7 +390,9 @@ class DriveAgingClock : public proc::FakeClock {
       const auto when = std::filesystem::last_write_time(e.path());
       std::filesystem::last_write_time(e.path(), when - std::chrono::milliseconds(ms));
     }
+    if (onSleep) onSleep();
   }
+  std::function<void()> onSleep;  // another terminal meanwhile
 
  private:
   std::filesystem::path folder_;
@@ -385,8 +400,11 @@ class DriveAgingClock : public proc::FakeClock {
 
 TEST_F(LockTest, TakeGuardLeftBehind) {
   // A take that stopped half-way leaves its guard. This terminal's own is
-  // taken back at once; another terminal's holds the lock only until it is
-  // a few seconds old by the drive's clock, then it is broken.
+  // taken back at once; another terminal's holds the lock only until the
+  // taker has seen it unchanged for a few seconds by its own clock, then
+  // it is broken, whatever the file's time says (old, or 1970 on a share);
+  // one its holder keeps changing is never broken, and the wait lasts at
+  // least the guard's expiry.
   const std::u16string guard = u"\\BXGYO\\HAITA41\\kidoumenu_H.take";
   struct Case {
     const char* name;
@@ -396,19 +414,24 @@ TEST_F(LockTest, TakeGuardLeftBehind) {
     int32_t result;
     int sleeps;
     bool atMost;  // the drive's own clock runs on during the take too
+    bool refreshed = false;  // its holder lives and refreshes it
   };
   const Case kCases[] = {
       {"this terminal's own guard", "3\r\n", std::chrono::milliseconds(0), 2, kLockHeld, 0, false},
-      {"another terminal's old guard", "5\r\n", std::chrono::seconds(10), 2, kLockHeld, 0, false},
+      {"another terminal's guard, old by its file time", "5\r\n", std::chrono::seconds(10), 2, kLockHeld, 3,
+       false},
+      {"another terminal's guard of 1970", "5\r\n", std::chrono::hours(24 * 365 * 50), 2, kLockHeld, 3, false},
       {"another terminal's fresh guard", "5\r\n", std::chrono::milliseconds(0), 5, kLockHeld, 3,
        true},
-      {"a fresh guard outlasting the wait", "5\r\n", std::chrono::milliseconds(0), 1,
-       kLockTimedOut, 2, false},
+      {"a kept guard outlasting the wait", "5\r\n", std::chrono::milliseconds(0), 1,
+       kLockTimedOut, 5, false, true},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     auto clock = std::make_shared<DriveAgingClock>(drive_.Host(kLockFolder));
     proc::SetClock(clock);
+    int refreshes = 0;
+    if (c.refreshed) clock->onSleep = [&] { Hold(guard, (std::string(c.guard) + std::to_string(++refreshes) + "\r\n").c_str()); };
     (void)fs::DeleteFile(kMenuLock);
     Hold(guard, c.guard);
     Age(drive_.Host(guard), c.age);
@@ -426,7 +449,7 @@ TEST_F(LockTest, TakeGuardLeftBehind) {
     } else {
       // Another terminal's guard is not this one's to remove on a time-out.
       EXPECT_FALSE(drive_.Exists(kMenuLock));
-      EXPECT_EQ(drive_.ReadBytes(guard), c.guard);
+      EXPECT_TRUE(drive_.ReadBytes(guard).starts_with(c.guard));
     }
     (void)fs::DeleteFile(guard);
   }

@@ -337,16 +337,21 @@ TEST_F(IndexRunTest, TwoBuildersOnASlowDriveLoseNoLine) {
   }
   // A tree of a quarter of it: each builder rewrites the buckets there.
   ASSERT_EQ(NewRun()->BuildKeywordIndex(1, kRecords / 4, true), 0);
+  // The time both see is moved by the test, a step only once each live
+  // guard was refreshed: each sync takes 300 ms of it, the guard is stale
+  // after 150.
   runtime::SetIndexGuardStaleMs(150);
-  fs::host::SetSyncDelay(300);
+  auto clock = std::make_shared<proc::SteppedClock>(text::DateTime{2020, 2, 29, 10, 0, 0, 0});
+  const int driver = clock->StartDriving(15, 50, {drive_.Host(runtime::kIndexGuardFile).string()});
   testkit::RunTwoAtOnce([&](int child) {
-    proc::SetClock(nullptr);  // real waits between the two
+    proc::SetClock(clock);
+    fs::host::SetSyncHook([] { proc::TheClock().SleepMs(300); });
     auto run = NewRun();
     run->terminal = child + 1;
     const int32_t from = kRecords / 4 + 1 + child * (3 * kRecords / 8);
     return run->BuildKeywordIndex(from, from + 3 * kRecords / 8 - 1, true) == 0 ? 0 : 1;
   });
-  fs::host::SetSyncDelay(0);
+  proc::SteppedClock::StopDriving(driver);
   runtime::SetIndexGuardStaleMs(0);
   std::set<std::string> expected;
   for (int32_t n = 1; n <= kRecords; ++n) expected.insert(std::to_string(n) + ",ab,1");

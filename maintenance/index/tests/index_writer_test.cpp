@@ -6,15 +6,18 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
 
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
+#include "platform/fs/write_batch.h"
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/search.h"
@@ -25,6 +28,7 @@
 #include "testkit/two_processes.h"
 #include "testkit/bytes.h"
 #include "testkit/temp_drive.h"
+#include "testkit/wait.h"
 
 namespace maintenance::index {
 namespace {
@@ -250,18 +254,12 @@ Written WriteBothWays(testkit::TempDrive& drive, const std::vector<std::pair<std
   };
   Written out;
   layOut();
-  {
-    fs::WriteBatch batch;  // no flush to the disk per line
-    for (const auto& [regno, keys] : records) {
-      for (const std::u16string& key : keys) AddOneLine(regno, key);
-    }
+  for (const auto& [regno, keys] : records) {
+    for (const std::u16string& key : keys) AddOneLine(regno, key);
   }
   out.oneByOne = Tree(root);
   layOut();
   {
-    // The flushes join one batch: the trees are compared, not their
-    // settling on the disk, which would take a drive-wide sync per flush.
-    fs::WriteBatch batch;
     IndexWriter writer(budget);
     for (const auto& [regno, keys] : records) writer.WriteRecordKeys(regno, keys);
     EXPECT_EQ(writer.Flush(), 0);
@@ -470,14 +468,18 @@ TEST_F(IndexTreeTest, DamagedBucketsStayAsTheyWere) {
 
 // The tree's guard: another holder's is waited for and not had after the
 // wait (told who holds it), a leftover of a killed writer is broken once
-// old, this process's own is taken back, and a release leaves no file.
+// the taker saw it unchanged for the stale time (its file time, old or
+// new, says nothing), this process's own is taken back, a held one is kept
+// fresh by its keeper as the clock moves, and a release leaves no file.
 TEST_F(IndexTreeTest, TheTreeGuard) {
   const std::filesystem::path guardFile = drive_.Host(runtime::kIndexGuardFile);
   auto fake = std::make_shared<proc::FakeClock>(text::DateTime{2020, 2, 29, 10, 0, 0, 0});
   proc::SetClock(fake);
   drive_.WriteBytes(runtime::kIndexGuardFile, "7,1\r\n");
-  // Another writer's guard, kept young as its holder does.
-  auto young = [&] { std::filesystem::last_write_time(guardFile, std::filesystem::file_time_type::clock::now()); };
+  (void)guardFile;
+  // Another writer's guard, kept fresh as its holder does: its count moves.
+  int refreshes = 0;
+  auto young = [&] { drive_.WriteBytes(runtime::kIndexGuardFile, "7,1\r\n" + std::to_string(++refreshes) + "\r\n"); };
   {
     runtime::IndexTreeGuard guard(3);
     guard.waitMs = 2000;
@@ -514,17 +516,21 @@ TEST_F(IndexTreeTest, TheTreeGuard) {
     EXPECT_EQ(Bucket(u"\\BXIDX\\97\\0\\98"), "5,ab,1\r\n");
     EXPECT_EQ(LogLines().back(), u"28,301,803,排他制御タイムオーバー,インデックス,,");
 
-    // Left by a killed writer: old by the drive's time, so broken.
-    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::seconds(10);
-    std::filesystem::last_write_time(guardFile, old);
+    // Left by a killed writer: no longer changing, so broken once the
+    // taker's clock (moved by its polls) passed the stale time.
+    const int64_t from = fake->MonotonicMs();
+    guard.waitMs = 10000;
+    guard.waiting = nullptr;
     EXPECT_EQ(guard.Take(), 0);
+    EXPECT_GE(fake->MonotonicMs() - from, runtime::kIndexGuardStaleMs);
     EXPECT_TRUE(guard.Held());
-    EXPECT_EQ(drive_.ReadBytes(runtime::kIndexGuardFile), "3," + std::to_string(::getpid()) + "\r\n");
-    // Kept young while held.
-    std::filesystem::last_write_time(guardFile, old);
+    EXPECT_TRUE(drive_.ReadBytes(runtime::kIndexGuardFile).starts_with("3," + std::to_string(::getpid()) + "\r\n"));
+    // Kept fresh while held: its keeper refreshes once the clock says so.
+    const std::string held = drive_.ReadBytes(runtime::kIndexGuardFile);
     fake->AdvanceMs(1500);
+    EXPECT_TRUE(testkit::WaitUntil([&] { return drive_.ReadBytes(runtime::kIndexGuardFile) != held; }))
+        << "the keeper's refresh";
     EXPECT_EQ(guard.KeepAlive(), 0);
-    EXPECT_GT(std::filesystem::last_write_time(guardFile), old + std::chrono::seconds(5));
     // This process's own (a run that stopped inside) is its again.
     runtime::IndexTreeGuard again(3);
     EXPECT_EQ(again.Take(), 0);
@@ -645,9 +651,12 @@ std::multiset<std::string> LinesOf(const std::string& bytes) {
   return lines;
 }
 
-// A slow drive: each flush outlasts the guard's stale time. A flush's
-// renames land while its writer still holds the guard, so the second
-// writer never reads a bucket the first is about to replace.
+// A slow drive: each flush outlasts the guard's stale time (by the clock
+// the test moves: each sync waits 400 ms of it, the guard is stale after
+// 150). A flush's renames land while its writer still holds the guard, kept
+// fresh by its keeper, so the second writer never reads a bucket the first
+// is about to replace. The clock moves only once each live guard has been
+// refreshed, so the verdict does not hang on how fast a thread is run.
 TEST_F(IndexTreeTest, FlushesSlowerThanTheGuardsStaleTimeLoseNoLine) {
   const std::u16string key = u"あい";
   {
@@ -656,19 +665,107 @@ TEST_F(IndexTreeTest, FlushesSlowerThanTheGuardsStaleTimeLoseNoLine) {
     ASSERT_EQ(writer.Flush(), 0);
   }
   runtime::SetIndexGuardStaleMs(150);
-  fs::host::SetSyncDelay(400);
+  auto clock = std::make_shared<proc::SteppedClock>(text::DateTime{2020, 2, 29, 10, 0, 0, 0});
+  const int driver = clock->StartDriving(15, 50, {drive_.Host(runtime::kIndexGuardFile).string()});
   testkit::RunTwoAtOnce([&](int child) {
+    proc::SetClock(clock);
+    fs::host::SetSyncHook([] { proc::TheClock().SleepMs(400); });
     IndexWriter writer;
     writer.WriteRecordKeys(100 + child, {key});
     return writer.Flush() == 0 ? 0 : 1;
   });
-  fs::host::SetSyncDelay(0);
+  proc::SteppedClock::StopDriving(driver);
   runtime::SetIndexGuardStaleMs(0);
   EXPECT_EQ(LinesOf(Bucket(runtime::BucketPath(key))),
             (std::multiset<std::string>{text::ToCp932(runtime::IndexLine(99, key)),
                                         text::ToCp932(runtime::IndexLine(100, key)),
                                         text::ToCp932(runtime::IndexLine(101, key))}));
   EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
+}
+
+// Runs `stalled` in a child that stops itself (SIGSTOP) where it says, then
+// `meanwhile` here, then lets the child go on; the child's exit code.
+int StallWhile(const std::function<int(const std::function<void()>& stall)>& stalled,
+               const std::function<void()>& meanwhile) {
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    proc::SetClock(nullptr);
+    _exit(stalled([] { ::raise(SIGSTOP); }));
+  }
+  int status = 0;
+  // Stopped where it chose: its refreshes have stopped for as long as we like.
+  if (::waitpid(pid, &status, WUNTRACED) != pid || !WIFSTOPPED(status)) return -1;
+  meanwhile();
+  ::kill(pid, SIGCONT);
+  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Writer A rewrites a bucket (held back), then stalls past the guard's
+// stale time; writer B finds the guard unchanged for that long (by B's
+// clock, which its waits move), breaks it and adds its line. When A goes
+// on, its next look and its release tell it the guard is lost: nothing of
+// A's lands, B's line stays, and A never takes the guard back to go on.
+TEST_F(IndexTreeTest, AWriterWhoseGuardWasBrokenInAStallLandsNothing) {
+  const std::u16string key = u"あい";
+  const std::u16string bucket = runtime::BucketPath(key);
+  const std::string old = text::ToCp932(runtime::IndexLine(99, key)) + "\r\n";
+  const std::string aLine = text::ToCp932(runtime::IndexLine(100, key)) + "\r\n";
+  const std::string bLine = text::ToCp932(runtime::IndexLine(101, key)) + "\r\n";
+  auto clock = std::make_shared<proc::FakeClock>(text::DateTime{2020, 2, 29, 10, 0, 0, 0});
+  struct Case {
+    const char* name;
+    bool inTheCommit;  // A stalls in its commit's sync, else between buckets
+  };
+  for (const Case c : {Case{"between buckets", false}, Case{"in the commit's sync", true}}) {
+    SCOPED_TRACE(c.name);
+    drive_.WriteBytes(bucket, old);
+    const int a = StallWhile(
+        [&](const std::function<void()>& stall) {
+          if (c.inTheCommit) {
+            // The whole writer: its flush fails and says so.
+            bool once = false;
+            fs::host::SetSyncHook([&] {
+              if (!once && drive_.Exists(runtime::kIndexGuardFile)) once = true, stall();
+            });
+            IndexWriter writer;
+            writer.WriteRecordKeys(100, {key});
+            const int rc = writer.Flush();
+            return rc == runtime::kLockLost && !writer.Failures().empty() ? 0 : 10 + (rc < 0 ? -rc % 100 : rc);
+          }
+          fs::WriteBatch batch;
+          runtime::IndexTreeGuard guard(1, &batch);
+          if (guard.Take() != 0) return 2;
+          std::string bytes;
+          if (runtime::ReadIndexBucket(bucket, bytes) != 0) return 3;
+          if (guard.Write(bucket, bytes + aLine) != 0) return 4;
+          stall();
+          // Its keeper may not have looked yet: the guard is never taken
+          // again, and the commit looks before any rename.
+          const int kept = guard.KeepAlive();
+          if (kept != 0 && kept != runtime::kLockLost) return 5;
+          if (drive_.Exists(runtime::kIndexGuardFile)) return 6;
+          const int wrote = guard.Write(bucket, bytes + aLine + aLine);
+          if (wrote != 0 && wrote != runtime::kLockLost) return 6;
+          if (guard.Release() != runtime::kLockLost) return 7;
+          if (guard.Take() != runtime::kLockLost) return 8;
+          return batch.Close() == runtime::kLockLost ? 0 : 9;
+        },
+        [&] {
+          proc::SetClock(clock);
+          IndexWriter writer;
+          writer.terminal = 2;
+          writer.WriteRecordKeys(101, {key});
+          EXPECT_EQ(writer.Flush(), 0);
+          proc::SetClock(nullptr);
+        });
+    fs::host::SetSyncHook({});
+    EXPECT_EQ(a, 0) << "A reports the lost guard at its next look and release";
+    EXPECT_EQ(LinesOf(Bucket(bucket)), LinesOf(old + bLine)) << "B's line kept, nothing of A's";
+    EXPECT_FALSE(drive_.Exists(runtime::kIndexGuardFile));
+    for (const auto& e : std::filesystem::directory_iterator(drive_.Host(bucket).parent_path()))
+      EXPECT_FALSE(fs::host::IsTempName(e.path().filename().string())) << "A's held-back rewrite dropped";
+  }
 }
 
 }  // namespace

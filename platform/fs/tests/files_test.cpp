@@ -439,15 +439,12 @@ TEST_F(Files, ABatchOfRewritesShowsWholeFilesAndSweepsEachFolderOnce) {
   Age(dir / oldB, std::chrono::hours(2));
   {
     WriteBatch batch;
-    ASSERT_EQ(WriteFile(folder + u"\\98", "new"), kOk);
+    ASSERT_EQ(batch.Write(folder + u"\\98", "new"), kOk);
+    ASSERT_EQ(batch.Commit(), kOk);
     EXPECT_EQ(drive_.ReadBytes(folder + u"\\98"), "new");
     EXPECT_EQ(TempsIn(dir), std::vector<std::string>{young});
-    {
-      WriteBatch inner;  // joins the outer batch
-      ASSERT_EQ(CreateExclusive(folder + u"\\99", "made"), kOk);
-      EXPECT_EQ(inner.Close(), kOk);
-    }
-    ASSERT_EQ(WriteFile(folder + u"\\98", "newer"), kOk);
+    ASSERT_EQ(CreateExclusive(folder + u"\\99", "made"), kOk);
+    ASSERT_EQ(batch.Write(folder + u"\\98", "newer"), kOk);
     EXPECT_EQ(batch.Close(), kOk);
     EXPECT_EQ(batch.Close(), kOk);
   }
@@ -487,6 +484,7 @@ TEST_F(Files, AFolderRunMakesFoldersAndAppendsBelowOneFolder) {
   EXPECT_TRUE(stdfs::is_directory(drive_.Host(u"\\BXIDX\\Abc\\5")));
   {
     WriteBatch batch;
+    ASSERT_EQ(run.Open(u"\\bxidx", &batch), kOk);
     EXPECT_EQ(run.AppendFile(u"97\\0\\98", "1,ab,1\r\n"), kOk);
     EXPECT_EQ(run.AppendFile(u"97\\0\\98", "2,ab,1\r\n"), kOk);
     EXPECT_EQ(run.AppendFile(u"abc\\5\\1", "x"), kOk);
@@ -506,7 +504,6 @@ TEST_F(Files, AFolderRunCreatesLargeFilesWhole) {
   drive_.WriteBytes(u"\\BXIDX\\97\\0\\99", "old\r\n");
   drive_.WriteBytes(u"\\BXIDX\\Abc\\2", "old\r\n");
   FolderRun run;
-  ASSERT_EQ(run.Open(u"\\BXIDX"), kOk);
   const std::string large(3 * 4096 + 17, 'x');
   struct Case {
     const char* name;
@@ -522,6 +519,7 @@ TEST_F(Files, AFolderRunCreatesLargeFilesWhole) {
   };
   {
     WriteBatch batch;
+    ASSERT_EQ(run.Open(u"\\BXIDX", &batch), kOk);
     for (const Case& c : kCases) EXPECT_EQ(run.CreateOrAppend(c.relative, c.bytes), kOk) << c.name;
     EXPECT_EQ(run.CreateOrAppend(u"98\\0\\1", large), kNotFound);
     EXPECT_EQ(batch.Close(), kOk);

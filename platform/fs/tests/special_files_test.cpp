@@ -257,61 +257,74 @@ class DurableSaves : public ::testing::Test {
 };
 
 // Inside a batch a rewrite replaces its target only once its data are on
-// the disk: a reader outside sees the old file until the batch's sync, a
-// look through the file layer settles first, and a failed sync replaces
+// the disk: a reader outside sees the old file until the batch's commit, a
+// write outside the batch is durable at once, and a failed sync replaces
 // nothing and fails the batch.
 TEST_F(DurableSaves, ABatchReplacesATargetOnlyWithDurableData) {
   drive_.WriteBytes(u"\\BXGYO\\a.txt", "old a");
   drive_.WriteBytes(u"\\BXGYO\\b.txt", "old b");
+  drive_.WriteBytes(u"\\BXGYO\\c.txt", "old c");
   const stdfs::path a = drive_.Host(u"\\BXGYO\\a.txt"), b = drive_.Host(u"\\BXGYO\\b.txt");
   {
     WriteBatch batch;
-    ASSERT_EQ(WriteFile(u"\\BXGYO\\a.txt", "new a"), kOk);
-    ASSERT_EQ(WriteFile(u"\\BXGYO\\A.TXT", "newer a"), kOk);  // the same target, its case aside
+    ASSERT_EQ(batch.Write(u"\\BXGYO\\a.txt", "new a"), kOk);
+    ASSERT_EQ(batch.Write(u"\\BXGYO\\A.TXT", "newer a"), kOk);  // the same target, its case aside
+    EXPECT_EQ(batch.Waiting(), 1u);
     EXPECT_EQ(HostRead(a), "old a") << "not yet durable";
-    std::string bytes;
-    ASSERT_EQ(ReadFile(u"\\BXGYO\\a.txt", bytes), kOk);
-    EXPECT_EQ(bytes, "newer a");
+    ASSERT_EQ(WriteFile(u"\\BXGYO\\c.txt", "new c"), kOk);
+    EXPECT_EQ(HostRead(drive_.Host(u"\\BXGYO\\c.txt")), "new c") << "outside the batch: at once";
+    EXPECT_EQ(batch.Commit(), kOk);
     EXPECT_EQ(HostRead(a), "newer a");
-    ASSERT_EQ(WriteFile(u"\\BXGYO\\b.txt", "new b"), kOk);
+    ASSERT_EQ(batch.Write(u"\\BXGYO\\b.txt", "new b"), kOk);
     EXPECT_EQ(batch.Close(), kOk);
   }
   EXPECT_EQ(HostRead(b), "new b");
   {
     WriteBatch batch;
-    ASSERT_EQ(WriteFile(u"\\BXGYO\\b.txt", "lost b"), kOk);
+    ASSERT_EQ(batch.Write(u"\\BXGYO\\b.txt", "lost b"), kOk);
     host::SetSyncFault(EIO);
     EXPECT_EQ(batch.Close(), kIoError);
   }
   host::SetSyncFault(0);
   EXPECT_EQ(HostRead(b), "new b") << "the old file stays";
-  EXPECT_EQ(List(u"\\BXGYO", u"*"), (std::vector<std::u16string>{u"a.txt", u"b.txt"}));
-  EXPECT_EQ(std::distance(stdfs::directory_iterator(drive_.Host(u"\\BXGYO")), stdfs::directory_iterator()), 2)
+  EXPECT_EQ(List(u"\\BXGYO", u"*"), (std::vector<std::u16string>{u"a.txt", u"b.txt", u"c.txt"}));
+  EXPECT_EQ(std::distance(stdfs::directory_iterator(drive_.Host(u"\\BXGYO")), stdfs::directory_iterator()), 3)
       << "no temporary left";
 }
 
-// A commit on a slow drive keeps its guard young while the syncs take
-// their time, and renames nothing once the guard is found lost: the old
-// file stays and the batch fails.
-TEST_F(DurableSaves, ACommitKeepsItsGuardThroughSlowSyncs) {
+// A commit on a slow drive asks its lock once the syncs are done and
+// renames nothing once the lock is found lost: the old file stays, and the
+// commit, later writes and the close tell it. A share whose files take no
+// mode keeps the rewrite going.
+TEST_F(DurableSaves, ACommitUnderALostLockRenamesNothing) {
   drive_.WriteBytes(u"\\BXGYO\\g.txt", "old g");
   const stdfs::path g = drive_.Host(u"\\BXGYO\\g.txt");
-  host::SetSyncDelay(120);
   for (const bool lost : {false, true}) {
     SCOPED_TRACE(lost);
-    std::atomic<int> kept{0};
+    drive_.WriteBytes(u"\\BXGYO\\g.txt", "old g");
+    int asked = 0;
     WriteBatch batch;
-    batch.KeepWith([&] { return ++kept, !lost; }, 10);
-    ASSERT_EQ(WriteFile(u"\\BXGYO\\g.txt", lost ? "lost g" : "new g"), kOk);
-    batch.Commit();
-    EXPECT_GE(kept.load(), 3) << "young through the sync";
-    EXPECT_EQ(HostRead(g), "new g");
-    const int after = kept.load();
-    batch.KeepWith({}, 0);
-    EXPECT_EQ(batch.Close(), lost ? kIoError : kOk);
-    EXPECT_EQ(kept.load(), after) << "kept only while it was asked";
+    batch.Under([&] { return ++asked, !lost; });
+    ASSERT_EQ(batch.Write(u"\\BXGYO\\g.txt", lost ? "lost g" : "new g"), kOk);
+    EXPECT_EQ(batch.Commit(), lost ? kLockLost : kOk);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(HostRead(g), lost ? "old g" : "new g");
+    EXPECT_EQ(batch.Write(u"\\BXGYO\\g.txt", "later g"), lost ? kLockLost : kOk);
+    batch.Under({});
+    EXPECT_EQ(batch.Close(), lost ? kLockLost : kOk);
   }
-  host::SetSyncDelay(0);
+  EXPECT_EQ(HostRead(g), "old g") << "nothing of the lost batch landed";
+  host::SetChmodFault(EOPNOTSUPP);
+  EXPECT_EQ(WriteFile(u"\\BXGYO\\g.txt", "no mode"), kOk);
+  {
+    WriteBatch batch;
+    EXPECT_EQ(batch.Write(u"\\BXGYO\\g.txt", "no mode either"), kOk);
+    EXPECT_EQ(batch.Close(), kOk);
+  }
+  host::SetChmodFault(EPERM);
+  EXPECT_EQ(WriteFile(u"\\BXGYO\\g.txt", "still no mode"), kOk);
+  host::SetChmodFault(0);
+  EXPECT_EQ(HostRead(g), "still no mode");
   EXPECT_EQ(List(u"\\BXGYO", u"*"), (std::vector<std::u16string>{u"g.txt"}));
 }
 
@@ -333,6 +346,7 @@ TEST_F(DurableSaves, ABatchOfRecordsInPlaceIsSynced) {
   host::SetSyncFault(EIO);
   {
     WriteBatch batch;
+    batch.Settles(u"\\BXGYO\\KASIKIROKU41");
     RecordFile records;
     ASSERT_EQ(records.Open(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", true), kOk);
     ASSERT_EQ(records.WriteAt(32, std::string(32, '\1')), kOk);
@@ -340,11 +354,13 @@ TEST_F(DurableSaves, ABatchOfRecordsInPlaceIsSynced) {
   }
   {
     WriteBatch batch;
+    batch.Settles(u"\\BXGYO\\KASIKIROKU41");
     ASSERT_EQ(WriteAt(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", 0, std::string(32, '\2')), kOk);
     EXPECT_EQ(batch.Close(), kIoError);
   }
   host::SetSyncFault(0);
   WriteBatch batch;
+  batch.Settles(u"\\BXGYO\\KASIKIROKU41");
   ASSERT_EQ(WriteAt(u"\\BXGYO\\KASIKIROKU41\\Kbook_0", 0, std::string(32, '\3')), kOk);
   EXPECT_EQ(batch.Close(), kOk);
 }
@@ -361,10 +377,9 @@ TEST_F(DurableSaves, AKillInTheMiddleOfABatchLeavesWholeFiles) {
   if (pid == 0) {
     WriteBatch batch;
     for (int round = 0;; ++round) {
-      for (int i = 0; i < kFiles; ++i) (void)WriteFile(u"\\BXGYO\\U\\" + text::IntToText(i), newBytes);
+      for (int i = 0; i < kFiles; ++i) (void)batch.Write(u"\\BXGYO\\U\\" + text::IntToText(i), newBytes);
       if (round == 0) std::ofstream(ready) << "x";
-      std::string bytes;
-      (void)ReadFile(u"\\BXGYO\\U\\0", bytes);  // settles, renames
+      (void)batch.Commit();  // syncs, renames
     }
   }
   EXPECT_TRUE(testkit::WaitUntil([&] { return stdfs::exists(ready); }));
