@@ -50,11 +50,11 @@ struct ProcessStat {
 
 // A process's parent and processor time; nullopt when it is gone.
 std::optional<ProcessStat> StatOf(const std::string& dir) {
-  const std::string stat = ReadProcFile(dir + "/stat");
+  const std::string text = ReadProcFile(dir + "/stat");
   // The name in parentheses may hold blanks: the fields follow its end.
-  const size_t close = stat.rfind(')');
-  if (close == std::string::npos) return std::nullopt;
-  std::istringstream fields(stat.substr(close + 1));
+  const size_t nameEnd = text.rfind(')');
+  if (nameEnd == std::string::npos) return std::nullopt;
+  std::istringstream fields(text.substr(nameEnd + 1));
   std::string field;
   ProcessStat s;
   // Field 3 (the state) is the first after the name; the parent is field
@@ -100,16 +100,16 @@ std::map<pid_t, long long> OfficeProcesses(const std::string& document, bool* ho
     if (ReadProcFile(dir + "/comm") != "soffice.bin\n") continue;
     struct stat owner {};
     if (stat(dir.c_str(), &owner) != 0 || owner.st_uid != getuid()) continue;
-    const std::string environ = ReadProcFile(dir + "/environ");
-    if (Entry(environ, "HOME") != home || Entry(environ, "XDG_CONFIG_HOME") != config) continue;
+    const std::string env = ReadProcFile(dir + "/environ");
+    if (Entry(env, "HOME") != home || Entry(env, "XDG_CONFIG_HOME") != config) continue;
     // A conversion or check with a profile of its own is no office of ours.
     if (ReadProcFile(dir + "/cmdline").find("-env:UserInstallation=") != std::string::npos) continue;
-    const std::optional<ProcessStat> stat = StatOf(dir);
-    if (!stat) continue;
+    const std::optional<ProcessStat> process = StatOf(dir);
+    if (!process) continue;
     // A child the office forks bears its name until it runs its own
     // program: no office process of its own.
-    if (ReadProcFile("/proc/" + std::to_string(stat->parent) + "/comm") == "soffice.bin\n") continue;
-    found[pid] = stat->ticks;
+    if (ReadProcFile("/proc/" + std::to_string(process->parent) + "/comm") == "soffice.bin\n") continue;
+    found[pid] = process->ticks;
     if (!document.empty() && !*holding) *holding = Holds(dir, document);
   }
   closedir(all);
