@@ -7,6 +7,8 @@
 // stand-in waits for every start to end.
 #pragma once
 #include <filesystem>
+#include <optional>
+#include <string>
 
 namespace testkit {
 
@@ -25,6 +27,19 @@ class OfficeStandIn {
   // From now on each start opens its document and ends at once, as the
   // opener does that hands the document to an office already running.
   void HandOver() const;
+  // From now on each start is the office's first start on a new profile:
+  // a process named as the office's (soffice.bin, with the stand-in's
+  // folder for HOME, as the programs started from here get it until the
+  // end) works for `workMs` and then opens the document (its load), as the
+  // office does after its own checks and its restart. Its work uses a
+  // processor; with `typeFirst` it opens the document at once instead, as
+  // the office finds its type, and holds it open while it waits, using
+  // none (the office's checks draw through the X server). `programEnds`:
+  // the start itself ends a moment after, as the office's program does
+  // that found an office starting, else it runs on.
+  void FirstStart(int workMs, bool typeFirst, bool programEnds);
+  // How many first starts have opened their document after their work.
+  int Loaded() const;
   // Every start ends.
   void LetGo() const;
   // How many starts have ended.
@@ -32,6 +47,8 @@ class OfficeStandIn {
 
  private:
   std::filesystem::path folder_;
+  bool homeSet_ = false;
+  std::optional<std::string> home_;  // the programs' HOME before FirstStart
 };
 
 }  // namespace testkit

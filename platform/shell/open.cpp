@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/fs/drive_map.h"
+#include "platform/shell/office_work.h"
 #include "platform/proc/spawn.h"
 #include "platform/text/unicode.h"
 
@@ -46,7 +47,7 @@ int Opening::Result() const {
 // An inotify watch of the document's opens, set before the opener starts:
 // this program never opens the document itself, so any open is the office's.
 struct Opening::DocumentWatch {
-  explicit DocumentWatch(int fd) : fd(fd) {}
+  DocumentWatch(int fd, std::string file) : fd(fd), file(std::move(file)) {}
   ~DocumentWatch() {
     if (fd >= 0) close(fd);
   }
@@ -54,6 +55,7 @@ struct Opening::DocumentWatch {
   DocumentWatch& operator=(const DocumentWatch&) = delete;
   std::mutex mutex;
   int fd;
+  const std::string file;  // the document's host path
   bool taken = false;
 };
 
@@ -77,6 +79,8 @@ bool Opening::DocumentTaken() const {
   }
   return document_->taken;
 }
+
+bool Opening::OfficeBusy() const { return OfficeAtWork(document_ ? document_->file : std::string()); }
 
 namespace {
 
@@ -363,7 +367,10 @@ int OpenAsNewDocument(std::u16string_view target, std::u16string_view verb, Open
   if (opening && office) {
     const int fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (fd >= 0 && inotify_add_watch(fd, host->c_str(), IN_OPEN) >= 0) {
-      opening->WatchDocument(std::make_shared<Opening::DocumentWatch>(fd));
+      // As the office's open file names it: every link resolved.
+      std::error_code ec;
+      const std::filesystem::path real = std::filesystem::canonical(*host, ec);
+      opening->WatchDocument(std::make_shared<Opening::DocumentWatch>(fd, (ec ? *host : real).string()));
     } else if (fd >= 0) {
       close(fd);
     }

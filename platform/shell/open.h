@@ -52,6 +52,9 @@ class Opening {
   // an open as a new document by the office's own program (or a configured
   // opener) is watched so; false for any other.
   bool DocumentTaken() const;
+  // Whether the office is at work for the open: OfficeAtWork for the
+  // document of an open watched as DocumentTaken is, else for none.
+  bool OfficeBusy() const;
   struct DocumentWatch;
   // Internal: the state the opener's thread sets, and the document's watch.
   void Watch(std::shared_ptr<State> state) { state_ = std::move(state); }

@@ -118,6 +118,16 @@ class PrintsAtTheWindow : public ::testing::Test {
   std::vector<std::pair<std::string, std::string>> Named() const { return print_tests::NamedWindows(x.Name()); }
   std::vector<std::string> Windows(const std::string& name) const { return print_tests::WindowsNamed(x.Name(), name); }
   std::string WindowNames() const { return print_tests::WindowNames(x.Name()); }
+  // Whether the program's transcript tells the person that the office never
+  // read a print's data.
+  static bool NotReadTold(const sfs::path& transcript) {
+    std::istringstream lines(ReadText(transcript));
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("\"event\":\"message\"") != std::string::npos &&
+          line.find("印刷データを読み込みませんでした") != std::string::npos)
+        return true;
+    return false;
+  }
   bool AwaitWindows(const std::string& name, size_t count, int seconds) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (std::chrono::steady_clock::now() < until) {
@@ -172,6 +182,7 @@ class PrintsAtTheWindow : public ::testing::Test {
         drive.Launch("bx41sougo", {"35"},
                      {"row TMainForm.SGdata 2", "click TMainForm.BBprint", "waitfor " + done.string() + " 200000"}, env);
     Ending ending{drive, done, run};
+    transcript_ = run.transcript;
     // The loan desk's main window, by its title.
     std::string window;
     for (int i = 0; i < 40 && window.empty(); ++i) {
@@ -195,9 +206,10 @@ class PrintsAtTheWindow : public ::testing::Test {
             " --delay 40 alt Right Right Down sleep 0.2 key --window " + window + " Return");
     };
     askTheList();
-    // Bounded so that a print that never shows ends the test in well under
-    // a minute; the office's cold start on a loaded machine takes seconds.
-    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 25)) << WindowNames();
+    // The office's first start on a new profile (its own checks, its
+    // restart) takes tens of seconds on a busy machine: bounded as the
+    // program's own wait for the office is.
+    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 90)) << WindowNames();
     // The list's rows are written once the voucher's macro has read its
     // data (its mark): none a while after the mark, and the menu was lost.
     const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
@@ -210,7 +222,7 @@ class PrintsAtTheWindow : public ::testing::Test {
       askTheList();
     }
     ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
-    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 15)) << WindowNames();
+    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 60)) << WindowNames();
     // The list's macro saw its window on the screen: the program's
     // hourglass lasted until then.
     const sfs::path shown = drive.Root() / "C/BX4FPTMP/BX4fpsougo.shown";
@@ -245,31 +257,38 @@ class PrintsAtTheWindow : public ::testing::Test {
   testkit::InstalledDrive drive;
   testkit::XDisplay x;
   std::string pipe_;
+  sfs::path transcript_;  // the last loan desk run's
 };
 
-// The office not running at the first pair, then running at the second:
-// two windows each time, 受入・貸出・返却伝票 and 借受資料一覧, the
-// voucher's 受入番号 the row asked.
+// The office not running at the first pair (its first start on the drive's
+// new profile: its own checks and its restart before it loads the voucher),
+// then running at the second: two windows each time, 受入・貸出・返却伝票
+// and 借受資料一覧, the voucher's 受入番号 the row asked, and no word that
+// the office never read the data.
 TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData) {
   {
     SCOPED_TRACE("the office starting");
     VoucherThenList("starting", 1);
     if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(1, 1);
+    EXPECT_FALSE(NotReadTold(transcript_)) << "told that the office never read data it read";
   }
   {
     SCOPED_TRACE("the office running");
     VoucherThenList("running", 2);
     if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(2, 2);
+    EXPECT_FALSE(NotReadTold(transcript_)) << "told that the office never read data it read";
   }
   EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
   EXPECT_EQ(Windows("^借受資料一覧").size(), 2u) << WindowNames();
 }
 
 // The catalogue's list, and half a second after its OK the detailed list,
-// asked at the program's window while the list's print waits: two
-// documents, each laid out from its own data by the template's macros.
+// asked at the program's window while the list's print waits for the
+// office's first start on the drive's new profile: two documents, each
+// laid out from its own data by the template's macros, and no word that
+// the office never read the data.
 TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowItsOwnData) {
   ASSERT_TRUE(drive.Installed("bx41siryou"));
   const auto put = [&](const std::string& rel, const std::vector<std::string>& lines) {
@@ -340,7 +359,9 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   // the detailed list waits its turn, and is asked once the office has
   // read the list's data.
   click(920, 438);
-  for (int i = 0; i < 400 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
+  // Once the office, on its first start on the drive's new profile, has
+  // read the list's data: bounded as the program's own wait is.
+  for (int i = 0; i < 1800 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(layoutAsked('2')) << "the detailed list was never asked; windows:\n" << WindowNames();
   // When the list's print dialog came up before the office had opened the
   // detail's document, the office opens it once that dialog is closed, as
@@ -349,7 +370,7 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
     std::cout << "the list's print dialog closed for the detail's document\n";
     for (const std::string& id : Windows("^印刷$")) x.Run("xdotool key --window " + id + " Escape");
   }
-  ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 30)) << WindowNames();
+  ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 60)) << WindowNames();
   std::this_thread::sleep_for(1s);
   if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
     x.Run("scrot -o '" + std::string(keep) + "/catalogue.png'");
@@ -370,6 +391,7 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   EXPECT_EQ(lists, 1u) << all;
   EXPECT_EQ(details, 1u) << all;
   EXPECT_TRUE(sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpmoku.shown")) << "no window mark of the detail's macro";
+  EXPECT_FALSE(NotReadTold(run.transcript)) << "told that the office never read data it read";
 }
 
 }  // namespace print_window

@@ -60,7 +60,8 @@ inline constexpr int kPrintStartLimitMs = 90000;
 // already running, without the mark. Its macro reads the print data then:
 // a next print before that would write over the data the first sheet has
 // still to read. An office whose macros are blocked never marks, and the
-// next print is not held for the whole start limit.
+// next print is not held for the whole start limit. Counted from the end of
+// the office's work (shell::Opening::OfficeBusy), not from its first open.
 inline constexpr int kPrintMacroGraceMs = 10000;
 // Starts a print: both marks removed, then ".ods" opened as a new document
 // of its own (shell::OpenAsNewDocument), ".xls" as OpenPrintTemplate does.

@@ -26,7 +26,9 @@ struct TemplatePrints {
   shell::Opening opening;
   Clock::time_point until;
   bool handedOver = false;  // the office has opened the document
+  Clock::time_point handedAt;  // when that was first seen
   Clock::time_point openerEnded;  // when the opener was first seen ended
+  Clock::time_point busyAt;  // when the office was last seen loading or at work
   // How the settled prints ended, until their own waits take it.
   struct End {
     int result = 0;
@@ -60,15 +62,30 @@ void Look(std::u16string_view baseName, TemplatePrints& p) {
   // With no result of the opener's, it is the macro's mark.
   if (PrintTemplateShown(baseName, p.opening, &result)) return Settle(p, result, false, result == 0);
   const Clock::time_point now = Clock::now();
+  // An office that holds the document open or is at work has yet to load
+  // it or run its macro: its first start on a new profile opens the
+  // document to find its type, then runs its own checks with it open, tens
+  // of seconds on a busy machine; an opener that found it starting may
+  // have ended long before. The graces below count from the end of that;
+  // only the start's bound ends a wait meanwhile.
   if (!p.handedOver && p.opening.DocumentTaken()) {
     p.handedOver = true;
-    p.until = std::min(p.until, now + std::chrono::milliseconds(kPrintMacroGraceMs));
-  } else if (!p.handedOver && p.opening.Ended()) {
+    p.handedAt = now;
+  }
+  // Looked at only where a grace runs: the office's processes are looked
+  // for among all of the machine's.
+  if ((p.handedOver || p.opening.Ended()) && p.opening.OfficeBusy()) p.busyAt = now;
+  if (p.handedOver) {
+    if (now - std::max(p.handedAt, p.busyAt) >= std::chrono::milliseconds(kPrintMacroGraceMs))
+      return Settle(p, 0, true);
+  } else if (p.opening.Ended()) {
     // An opener that ended well handed the document to an office already
     // running, which opens it a moment later; one that never opens it
-    // (no office behind the opener) leaves nothing to wait for.
+    // (no office behind the opener, or none at work) leaves nothing to
+    // wait for.
     if (p.openerEnded == Clock::time_point()) p.openerEnded = now;
-    if (now - p.openerEnded >= std::chrono::milliseconds(shell::kOpenerSettleMs)) return Settle(p, 0, false);
+    if (now - std::max(p.openerEnded, p.busyAt) >= std::chrono::milliseconds(shell::kOpenerSettleMs))
+      return Settle(p, 0, false);
   }
   if (now >= p.until) Settle(p, 0, true);
 }
@@ -141,7 +158,9 @@ int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, s
     const int number = ++p.started;
     p.opening = opening;
     p.handedOver = false;
+    p.handedAt = Clock::time_point();
     p.openerEnded = Clock::time_point();
+    p.busyAt = Clock::time_point();
     const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kPrintStartLimitMs);
     p.until = until;
     if (!WaitUntilSettled(app, baseName, number)) {

@@ -47,7 +47,11 @@ int AwaitPrintTurn(ui::Application& app, std::u16string_view baseName);
 // the office's program does once it has handed the document to an office
 // already running) is not the print shown: the office opens the document
 // a moment later; when nothing has opened it shell::kOpenerSettleMs after
-// the opener's end, nothing is there to wait for. After the data mark the
+// the opener's end, nothing is there to wait for. Both graces count from
+// the last moment the office was at work (shell::Opening::OfficeBusy: the
+// document held open, a processor used): its first start on a new profile
+// opens the document to find its type and loads it only after its own
+// checks and its restart, tens of seconds on a busy machine. After the data mark the
 // next print may write, and the hourglass stays until the document's
 // window is there (PrintWindowMark), kPrintWindowGraceMs without it. The program's events are handled meanwhile,
 // so its windows are drawn; another print asked then waits in

@@ -106,6 +106,64 @@ TEST(PrintStart, WithTheOfficeRunningTheOpenersEndIsNotThePrintShown) {
   EXPECT_TRUE(app.Messages().empty());
 }
 
+// The office's first start on a new profile works a long while before it
+// loads the print's document (its own checks, its restart): with a
+// processor, its program ending at once as one that found an office
+// starting does, or waiting with the document open since it found its
+// type, its program running on. The wait holds until the macro's mark
+// however long that takes, and says nothing of unread data. An office that never marks (its macros
+// blocked) still ends the wait, once it has loaded the document and a grace
+// has passed without the mark, not at the start's bound.
+TEST(PrintStart, AnOfficeAtWorkOnItsFirstStartHoldsTheWaitUntilItsMark) {
+  const struct {
+    const char* name;
+    int workMs;
+    bool typeFirst;    // the office holds the document open from the start, using no processor
+    bool programEnds;  // the office's program ends a moment after its start
+    bool marks;        // its macro runs
+  } kCases[] = {
+      {"its program ends, its other process works, then opens the document", shell::kOpenerSettleMs + 1500, false,
+       true, true},
+      {"it finds the document's type, waits with it open, then loads it", kPrintMacroGraceMs + 1500, true, false,
+       true},
+      {"its macros blocked", 500, true, false, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    testkit::TempDrive drive;
+    testkit::OfficeStandIn office(drive.Root() / "office");
+    drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+    office.FirstStart(c.workMs, c.typeFirst, c.programEnds);
+    std::thread macro([&] {
+      if (!c.marks) return;
+      for (int i = 0; i < 6000 && office.Loaded() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      drive.WriteBytes(kMark, "");
+      drive.WriteBytes(kWindowMark, "");
+    });
+    ui::Application app;
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+    const auto took = std::chrono::steady_clock::now() - started;
+    const bool markedAtTheEnd = drive.Exists(kMark);
+    const int loadedAtTheEnd = office.Loaded();
+    macro.join();
+    EXPECT_EQ(office.Starts(), 1);
+    EXPECT_EQ(loadedAtTheEnd, 1) << "the wait ended while the office still worked";
+    if (c.marks) {
+      EXPECT_TRUE(markedAtTheEnd) << "the wait ended before the macro's mark";
+      EXPECT_TRUE(app.Messages().empty()) << "a word of unread data, or of no office";
+    } else {
+      ASSERT_EQ(app.Messages().size(), 1u);
+      EXPECT_EQ(app.Messages().back().text, kPrintNotReadMessage);
+      EXPECT_LT(took, std::chrono::milliseconds(kPrintStartLimitMs)) << "held for the whole start limit";
+    }
+    EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+    // The next print goes at once.
+    EXPECT_EQ(AwaitPrintTurn(app, kBase), 0);
+  }
+}
+
 // The cursor the program shows while a print waits, looked at every round
 // of its event handling once the data mark is there.
 class CursorWatch : public ui::HeadlessBackend {
