@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/net/net_result.h"
 #include "platform/proc/clock.h"
@@ -437,7 +438,7 @@ int TMainForm::ReceiveMessages(int type) {
         if (netCode != net::kOk) TellServerFailure(netCode, openReply_);
         return rc;
       }
-      const ReceiveCount count = ReceiveInto(*inbox, boxReady, &Skeleton().Services().log);
+      const ReceiveCount count = ReceiveInto(*inbox, boxReady, Skeleton().Services());
       inbox->Close();
       if (count.unreadable != 0) {
         TellServerFailure(count.unreadable, inbox->LastReply());
@@ -546,7 +547,9 @@ void TMainForm::BsendClick() {
     ShowMessage(kNotSentMessage);
     return;
   }
-  const bool copied = EnsureBox(kSendBox) && fs::CreateExclusive(copy, bytes) == fs::kOk;
+  // The sent copy stays after a power cut: its folder entry is synced too.
+  const bool copied = EnsureBox(kSendBox) && fs::CreateExclusive(copy, bytes) == fs::kOk &&
+                      fs::SyncFolder(kSendBox) == fs::kOk;
   ShowMessage(kSentMessage);
   if (!copied) ShowMessage(kCopyNotSavedMessage);
   Mmsg.Clear();
@@ -601,7 +604,7 @@ void TMainForm::CLBitiranClick() {
   if (IsBorrowRequest(name)) Bkariuke.SetVisible(true);
   const std::u16string path = std::u16string(kReceiveBox) + u"\\" + name;
   std::string bytes;
-  if (!fs::FileExists(path) || fs::ReadFile(path, bytes) != fs::kOk) {
+  if (ReadBoxMessage(path, bytes) != fs::kOk) {
     ShowMessage(kBadFileMessage);
     return;
   }
@@ -704,7 +707,7 @@ void TMainForm::CLBrcvBoxClick() {
   }
   const std::u16string path = std::u16string(kReceiveBox) + u"\\" + rcvBoxNames_[i];
   std::string bytes;
-  if (!fs::FileExists(path) || fs::ReadFile(path, bytes) != fs::kOk) {
+  if (ReadBoxMessage(path, bytes) != fs::kOk) {
     ShowMessage(kNotInReceiveBox);
     return;
   }
@@ -725,7 +728,7 @@ void TMainForm::CLBsndBoxClick() {
   }
   const std::u16string path = std::u16string(kSendBox) + u"\\" + sndBoxNames_[i];
   std::string bytes;
-  if (!fs::FileExists(path) || fs::ReadFile(path, bytes) != fs::kOk) {
+  if (ReadBoxMessage(path, bytes) != fs::kOk) {
     ShowMessage(kNotInSendBox);
     return;
   }
