@@ -22,6 +22,7 @@
 #include "maintenance/index/index_writer.h"
 #include "platform/fs/drive_map.h"
 #include "platform/fs/files.h"
+#include "platform/text/unicode.h"
 #include "runtime/services/program_services.h"
 #include "settings/files/system_settings.h"
 #include "settings/system/system_edit.h"
@@ -62,14 +63,14 @@ std::vector<std::u16string> KeysOf(int32_t n) {
 }
 
 struct Figures {
-  double save = 0, lend = 0, index = 0;
+  double save = 0, lend = 0, index = 0, add = 0;
   int64_t buckets = 0;
 };
 
-int64_t BuildIndex(int records) {
+int64_t BuildIndex(int records, int32_t first = 1) {
   maintenance::index::IndexWriter writer;
   writer.terminal = 1;
-  for (int32_t n = 1; n <= records; ++n) writer.WriteRecordKeys(n, KeysOf(n));
+  for (int32_t n = first; n < first + records; ++n) writer.WriteRecordKeys(n, KeysOf(n));
   if (writer.Flush() != 0) std::fprintf(stderr, "index build failed\n");
   return writer.BucketsSaved();
 }
@@ -90,8 +91,9 @@ Figures Measure(const sfs::path& folder, int records) {
   paths.program = &Program();
   t = Clock::now();
   for (int i = 0; i < kLends; ++i) {
-    const std::u16string barcode = u"10140" + std::u16string(5 - std::to_string(i).size(), u'0') +
-                                   std::u16string(std::to_string(i).begin(), std::to_string(i).end());
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "10140%05d", i);
+    const std::u16string barcode = text::FromUtf8(digits);
     const loans::sougo::LendRequest request{barcode, u"45", u"1027190077", u"x", u"20240131", u"20240131", u"", 5, 2};
     if (loans::sougo::LendItem(paths, request, 20240117) != 0) std::fprintf(stderr, "lend failed\n");
   }
@@ -99,6 +101,9 @@ Figures Measure(const sfs::path& folder, int records) {
   t = Clock::now();
   f.buckets = BuildIndex(records);
   f.index = Seconds(t);
+  t = Clock::now();
+  (void)BuildIndex(records, records + 1);
+  f.add = Seconds(t);
   fs::SetDrives({});
   return f;
 }
@@ -127,6 +132,14 @@ int main(int argc, char** argv) {
     const int64_t buckets = BuildIndex(records);
     std::printf("index build of %d records on %s: %.3f s, %lld buckets\n", records, onShare ? "sftp" : "local",
                 Seconds(t), static_cast<long long>(buckets));
+    // The same number of records more, into the buckets the first made: a
+    // marker line on stderr parts the two in a system call trace.
+    std::fprintf(stderr, "-- adding to the tree --\n");
+    const auto t2 = Clock::now();
+    const int64_t again = BuildIndex(records, records + 1);
+    std::fprintf(stderr, "-- added --\n");
+    std::printf("index build adding %d records on %s: %.3f s, %lld buckets\n", records, onShare ? "sftp" : "local",
+                Seconds(t2), static_cast<long long>(again));
     fs::SetDrives({});
     share.reset();
     sfs::remove_all(pattern);
@@ -139,6 +152,8 @@ int main(int argc, char** argv) {
   std::printf("%-28s %8.2fms %8.2fms %7.1fx\n", "lend", l.lend * 1e3, s.lend * 1e3, s.lend / l.lend);
   std::printf("%-28s %9.3fs %9.3fs %7.1fx\n", ("index build, " + std::to_string(records)).c_str(), l.index, s.index,
               s.index / l.index);
+  std::printf("%-28s %9.3fs %9.3fs %7.1fx\n", ("index add, " + std::to_string(records)).c_str(), l.add, s.add,
+              s.add / l.add);
   std::printf("buckets: %lld\n", static_cast<long long>(l.buckets));
   share.reset();
   sfs::remove_all(pattern);

@@ -16,6 +16,8 @@
 #include <unistd.h>
 
 #include "platform/fs/durability.h"
+#include "platform/text/search.h"
+#include "runtime/records/catalogue_records.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/close_request.h"
 #include "platform/proc/command_line.h"
@@ -340,6 +342,10 @@ TEST_F(IndexForm, AWholeRunOverThreeRecords) {
 // failed, not only by a line of the log box; the next run over the same
 // numbers adds what the first could not, and a third adds nothing more.
 TEST_F(IndexForm, AFailedUpdateIsToldAndTheNextRunAddsItsLines) {
+  for (int32_t n = 1; n <= 3; ++n) {
+    ASSERT_EQ(runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1ab,$t1ｱｲｳ,$bC,$$"), 0);
+    ASSERT_EQ(runtime::WriteHoldingRecord(n, u",$v" + text::IntToText(n) + u",$$"), 0);
+  }
   TMainForm& f = Start();
   auto treeLines = [&] {
     std::multiset<std::string> lines;
@@ -360,11 +366,13 @@ TEST_F(IndexForm, AFailedUpdateIsToldAndTheNextRunAddsItsLines) {
                           [&](const auto& m) { return m.text.starts_with(told); }))
       << "a failed update must be told in a message";
   app->ClearMessages();
+  Enter(f.Eednum, u"3");
   ASSERT_TRUE(f.Bstart.UserClick());
   EXPECT_FALSE(std::any_of(app->Messages().begin(), app->Messages().end(),
                            [&](const auto& m) { return m.text.starts_with(told); }));
   const std::multiset<std::string> second = treeLines();
   EXPECT_FALSE(second.empty());
+  Enter(f.Eednum, u"3");
   ASSERT_TRUE(f.Bstart.UserClick());
   EXPECT_EQ(treeLines(), second) << "the second run left lines out, or the third doubled them";
 }

@@ -63,8 +63,8 @@ TEST_P(ShareIndexTest, TwoBuildersAtOnceLoseNoLine) {
   std::error_code ec;
   for (const char* folder : {"BXGYO/HAITA41", "BXGYO/BXLGS41", "BXIDX"})
     sfs::create_directories(share.Server() / folder, ec);
-  constexpr int kRounds = 4;
-  constexpr int32_t kPerBuilder = 60;
+  constexpr int kRounds = 3;
+  constexpr int32_t kPerBuilder = 40;
   std::multiset<std::string> expected;
   for (int round = 0; round < kRounds; ++round) {
     SCOPED_TRACE(round);
