@@ -93,7 +93,7 @@ bool AwaitTrue(const std::function<bool()>& ok, int limitMs) {
   return true;
 }
 
-std::string ReadAll(const sfs::path& file) {
+std::string ReadLogTail(const sfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -102,7 +102,7 @@ std::string ReadAll(const sfs::path& file) {
   return text;
 }
 
-void WriteText(const sfs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+void WriteConfig(const sfs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
 
 std::string UserName() {
   const passwd* pw = ::getpwuid(::getuid());
@@ -167,7 +167,7 @@ ShareDrive::ShareDrive(ShareKind kind) : kind_(kind) {
   if (ready_) {
     for (int t = 0; t < 2 && ready_; ++t) {
       const sfs::path probe = Terminal(t) / ("probe" + std::to_string(t));
-      WriteText(probe, "x");
+      WriteConfig(probe, "x");
       if (!sfs::exists(Server() / probe.filename(), ec)) ready_ = Fail("a file written through mount " + std::to_string(t) + " does not reach the server");
       sfs::remove(probe, ec);
     }
@@ -260,7 +260,7 @@ bool ShareDrive::StartSftp() {
   sfs::create_directories(dir, ec);
   for (const char* key : {"host_key", "user_key"}) {
     if (RunToEnd({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", (dir / key).string()}, {}, log, 20'000) != 0)
-      return Fail("ssh-keygen failed: " + ReadAll(log));
+      return Fail("ssh-keygen failed: " + ReadLogTail(log));
   }
   sfs::copy_file(dir / "user_key.pub", dir / "authorized_keys", ec);
   // sshd insists on its privilege separation folder, which only the
@@ -268,7 +268,7 @@ bool ShareDrive::StartSftp() {
   if (!sfs::is_directory("/run/sshd", ec) && ::mkdir("/run/sshd", 0755) != 0)
     return Fail("sshd needs /run/sshd and it cannot be made: " + std::string(std::strerror(errno)));
   const int port = FreePort();
-  WriteText(dir / "sshd_config", "Port " + std::to_string(port) +
+  WriteConfig(dir / "sshd_config", "Port " + std::to_string(port) +
                                      "\nListenAddress 127.0.0.1\nHostKey " + (dir / "host_key").string() +
                                      "\nAuthorizedKeysFile " + (dir / "authorized_keys").string() +
                                      "\nPermitRootLogin prohibit-password\nPasswordAuthentication no\n"
@@ -278,7 +278,7 @@ bool ShareDrive::StartSftp() {
   const pid_t sshd = Spawn({"/usr/sbin/sshd", "-D", "-e", "-f", (dir / "sshd_config").string()}, {}, log);
   if (sshd < 0) return Fail("cannot start sshd");
   children_.push_back(sshd);
-  if (!AwaitTrue([&] { return PortAnswers(port); }, kShareStartMs)) return Fail("sshd did not answer: " + ReadAll(log));
+  if (!AwaitTrue([&] { return PortAnswers(port); }, kShareStartMs)) return Fail("sshd did not answer: " + ReadLogTail(log));
   for (int t = 0; t < 2; ++t) {
     const sfs::path point = root_ / ("mount" + std::to_string(t));
     sfs::create_directories(point, ec);
@@ -295,7 +295,7 @@ bool ShareDrive::StartSftp() {
     mounts_.push_back(point);
     unmounts_.push_back({FuseUnmounter(), "-u", "-z", point.string()});
     if (!AwaitTrue([&] { return Mounted(point); }, kShareStartMs))
-      return Fail("sshfs did not mount: " + ReadAll(mlog) + ReadAll(log));
+      return Fail("sshfs did not mount: " + ReadLogTail(mlog) + ReadLogTail(log));
   }
   return true;
 }
@@ -309,7 +309,7 @@ bool ShareDrive::StartSmb() {
   if (::getuid() != 0) return Fail("smbd of the test runs as root only");
   const int port = FreePort();
   const std::string user = UserName();
-  WriteText(dir / "smb.conf",
+  WriteConfig(dir / "smb.conf",
             "[global]\n"
             "server role = standalone server\n"
             "smb ports = " + std::to_string(port) + "\n"
@@ -331,7 +331,7 @@ bool ShareDrive::StartSmb() {
                            {}, log);
   if (smbd < 0) return Fail("cannot start smbd");
   children_.push_back(smbd);
-  if (!AwaitTrue([&] { return PortAnswers(port); }, kShareStartMs)) return Fail("smbd did not answer: " + ReadAll(log));
+  if (!AwaitTrue([&] { return PortAnswers(port); }, kShareStartMs)) return Fail("smbd did not answer: " + ReadLogTail(log));
   const std::string url = "smb://127.0.0.1:" + std::to_string(port) + "/d/";
   for (int t = 0; t < 2; ++t) {
     // A session bus of the terminal's own, which starts its gvfsd, and
@@ -358,9 +358,9 @@ bool ShareDrive::StartSmb() {
     if (bus < 0) return Fail("cannot start dbus-daemon");
     children_.push_back(bus);
     if (!AwaitTrue([&] { return sfs::exists(rt / "bus", ec); }, kShareStartMs))
-      return Fail("the session bus did not start: " + ReadAll(blog));
+      return Fail("the session bus did not start: " + ReadLogTail(blog));
     if (RunToEnd({"gio", "mount", "-a", url}, env, blog, kShareStartMs) != 0)
-      return Fail("gio mount " + url + " failed: " + ReadAll(blog));
+      return Fail("gio mount " + url + " failed: " + ReadLogTail(blog));
     const sfs::path point = rt / "gvfs" / ("smb-share:port=" + std::to_string(port) + ",server=127.0.0.1,share=d");
     mounts_.push_back(point);
     unmounts_.push_back({"gio", "mount", "-u", url});
@@ -368,7 +368,7 @@ bool ShareDrive::StartSmb() {
     for (const std::string& e : env) unmounts_.back().insert(unmounts_.back().begin() + 1, e);
     unmounts_.push_back({FuseUnmounter(), "-u", "-z", (rt / "gvfs").string()});
     if (!AwaitTrue([&] { return sfs::is_directory(point, ec); }, kShareStartMs))
-      return Fail("the GVfs FUSE bridge shows no " + point.string() + ": " + ReadAll(blog));
+      return Fail("the GVfs FUSE bridge shows no " + point.string() + ": " + ReadLogTail(blog));
   }
   return true;
 }

@@ -62,7 +62,7 @@ int Errno(DriveStep step) {
   return errno != 0 ? errno : EIO;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
+bool WriteWhole(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t n = ::write(fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
@@ -72,7 +72,7 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-std::string ReadAll(const stdfs::path& file) {
+std::string ReadProbe(const stdfs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream s;
   s << in.rdbuf();
@@ -93,7 +93,7 @@ void RunSteps(const stdfs::path& dir, DriveCheck& check) {
                ? -1
                : ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return fail(DriveStep::kCreateExclusive, Errno(DriveStep::kCreateExclusive));
-  bool ok = WriteAll(fd, "1\r\n");
+  bool ok = WriteWhole(fd, "1\r\n");
   errno = 0;
   // The sync of what was just written is the one a lend stands on.
   const bool synced = Fault(DriveStep::kSync) == 0 && ::fsync(fd) == 0;
@@ -111,20 +111,20 @@ void RunSteps(const stdfs::path& dir, DriveCheck& check) {
   if (!synced) return fail(DriveStep::kSync, syncErr);
   fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return fail(DriveStep::kRenameOver, errno);
-  ok = WriteAll(fd, "2\r\n");
+  ok = WriteWhole(fd, "2\r\n");
   ::close(fd);
   errno = 0;
   if (!ok || Fault(DriveStep::kRenameOver) != 0 || ::rename(temp.c_str(), lock.c_str()) != 0)
     return fail(DriveStep::kRenameOver, Errno(DriveStep::kRenameOver));
-  if (ReadAll(lock) != "2\r\n") return fail(DriveStep::kRenameOver, EIO);
+  if (ReadProbe(lock) != "2\r\n") return fail(DriveStep::kRenameOver, EIO);
   errno = 0;
   fd = Fault(DriveStep::kAppend) != 0 ? -1 : ::open(lock.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return fail(DriveStep::kAppend, Errno(DriveStep::kAppend));
-  ok = WriteAll(fd, "3\r\n");
+  ok = WriteWhole(fd, "3\r\n");
   const int appendErr = ok ? 0 : (errno != 0 ? errno : EIO);
   ok = ::close(fd) == 0 && ok;
   if (!ok) return fail(DriveStep::kAppend, appendErr != 0 ? appendErr : (errno != 0 ? errno : EIO));
-  if (ReadAll(lock) != "2\r\n3\r\n") return fail(DriveStep::kAppend, EIO);
+  if (ReadProbe(lock) != "2\r\n3\r\n") return fail(DriveStep::kAppend, EIO);
 }
 
 }  // namespace
