@@ -125,6 +125,7 @@ void SetWriteFault(int err, std::string hostPart) {
   writeFault = err;
   writeFaultPart = std::move(hostPart);
   writeFaulting = err != 0;
+  lastWriteError = 0;
 }
 
 int WriteFaultFor(const std::string& hostPath) {
@@ -137,12 +138,17 @@ void NoteWriteError(int err) { lastWriteError = err; }
 int LastWriteError() { return lastWriteError; }
 
 int WriteFailure(std::u16string_view path) {
-  if (const int err = WriteRefusal(path); err != 0) return err;
-  return lastWriteError;
+  // A missing folder or drive is told by the callers' own words; this is
+  // the drive's refusal of a write (full, read-only, no permission, I/O).
+  auto refusal = [](int err) { return err == ENOENT || err == ENOTDIR ? 0 : err; };
+  if (const int err = refusal(WriteRefusal(path)); err != 0) return err;
+  return refusal(lastWriteError);
 }
 
 std::u16string WithWriteFailure(std::u16string_view message, std::u16string_view path) {
   const std::u16string why = RefusalText(WriteFailure(path));
+  // Told once: a later message of no write of its own does not repeat it.
+  lastWriteError = 0;
   return why.empty() ? std::u16string(message) : std::u16string(message) + u"\n" + why;
 }
 

@@ -47,7 +47,8 @@ std::u16string RefusalText(int err);
 // WriteFile, AppendFile, CreateExclusive or WriteAt (its errno), 0 when the
 // last one succeeded. A save that failed tells it with the drive's refusal:
 // WriteFailure is WriteRefusal(path), or this reason when the drive would
-// take a small write now (a share that refused one step of the rewrite).
+// take a small write now (a share that refused one step of the rewrite);
+// 0 for a path or folder that is not there (the callers tell that).
 int LastWriteError();
 int WriteFailure(std::u16string_view path);
 // The message of a refused save: `message`, then the reason on a line of
