@@ -1,6 +1,7 @@
 #include "convert/core/backup.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/fs/drive_map.h"
 #include "platform/fs/durability.h"
@@ -44,7 +45,17 @@ bool CopyFolder(std::u16string_view from, std::u16string_view drive, std::vector
     }
     return false;
   }
-  for (const fs::TreeCopyFailure& f : files) failed.push_back({f.file, std::u16string(ReasonOf(f.code))});
+  // A file the drive refused is told with the drive's reason (a full or
+  // write-protected stick), not only "cannot write".
+  int refusal = -1;
+  for (const fs::TreeCopyFailure& f : files) {
+    std::u16string why(ReasonOf(f.code));
+    if (f.code != fs::kNotFound && f.code != fs::kExists) {
+      if (refusal < 0) refusal = fs::WriteRefusal(target);
+      if (refusal > 0 && refusal != ENOENT) why = fs::RefusalText(refusal);
+    }
+    failed.push_back({f.file, why});
+  }
   return rc >= 0;
 }
 
@@ -120,7 +131,9 @@ std::u16string RunBackup(const ConverterTexts& texts, std::u16string_view drive,
   bool progOk = true;
   if (withProgramFolder) progOk = copy(texts.programFolder, texts.programCopied);
   if (dataOk && gyoOk && progOk) return std::u16string(kBackupDone);
-  if (!dataOk && !gyoOk && !progOk) return std::u16string(kBackupFailed);
+  // "Partly" only when a folder asked for was copied: the program folder
+  // not asked for is no success.
+  if (!dataOk && !gyoOk && (!withProgramFolder || !progOk)) return std::u16string(kBackupFailed);
   return std::u16string(kBackupPartly);
 }
 

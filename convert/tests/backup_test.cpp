@@ -1,4 +1,5 @@
 // The backup on a drive that refuses it, and links in the copied folders.
+#include <chrono>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -60,8 +61,9 @@ TEST_F(BackupTest, ARefusingDriveIsToldAsSuchNotAsATargetInsideTheSource) {
     SCOPED_TRACE(c.name);
     fs::SetRefusalFault(c.err);
     std::vector<BackupFailure> failed;
-    // Without the program folder its copy counts as done: "partly".
-    EXPECT_EQ(Run(&failed), u"バックアップ一部失敗！");
+    // No folder was copied: failed, not "partly" (the program folder not
+    // asked for is no success).
+    EXPECT_EQ(Run(&failed), u"バックアップ失敗！");
     ASSERT_EQ(failed.size(), 2u);
     for (const BackupFailure& f : failed) EXPECT_EQ(f.reason, c.reason);
     EXPECT_EQ(lines[2], u"　　コピー失敗：\\BXDAT（" + c.reason + u"）");
@@ -90,6 +92,32 @@ TEST_F(BackupTest, ALinkToAFileOutsideTheFolderIsNotCopiedAndIsLogged) {
                                                 u"　　コピー対象外（フォルダー外へのリンク）：\\BXDAT\\secretlink.txt",
                                                 u"　・BXGYOコピー完了"};
   EXPECT_EQ(lines, expected);
+}
+
+// Files the drive refuses one by one (a stick that fills up) are each told
+// with the drive's reason, and "partly" only when a folder was copied.
+TEST_F(BackupTest, FilesARefusingDriveDidNotTakeAreToldWithItsReason) {
+  const sfs::path e = drive.AddDrive(u"E:");
+  drive.WriteBytes(u"D:\\BXDAT\\a.bin", "a");
+  drive.WriteBytes(u"D:\\BXGYO\\b.txt", "b");
+  // A folder where a file would go: that file cannot be copied.
+  const auto old = sfs::file_time_type::clock::now() - std::chrono::hours(1);
+  sfs::create_directories(e / "BXDAT" / "a.bin" / "x");
+  sfs::last_write_time(e / "BXDAT" / "a.bin", old);
+  fs::SetRefusalFault(ENOSPC);
+  std::vector<BackupFailure> failed;
+  EXPECT_EQ(Run(&failed), u"バックアップ一部失敗！") << "b.txt was copied";
+  ASSERT_EQ(failed.size(), 1u);
+  EXPECT_EQ(failed[0].reason, u"空き容量がありません");
+  // Neither file taken: failed.
+  sfs::remove(e / "BXGYO" / "b.txt");
+  sfs::create_directories(e / "BXGYO" / "b.txt" / "x");
+  sfs::last_write_time(e / "BXGYO" / "b.txt", old);
+  failed.clear();
+  EXPECT_EQ(Run(&failed), u"バックアップ失敗！");
+  EXPECT_EQ(failed.size(), 2u);
+  for (const BackupFailure& f : failed) EXPECT_EQ(f.reason, u"空き容量がありません");
+  fs::SetRefusalFault(0);
 }
 
 }  // namespace

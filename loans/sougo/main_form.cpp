@@ -13,6 +13,7 @@
 #include "loans/sougo/lending.h"
 #include "loans/sougo/print_data.h"
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/command_line.h"
@@ -604,7 +605,8 @@ void TMainForm::BkasiOKClick() {
     return;
   }
   if (rc != 0) {
-    App().ShowMessage(kOnLoanNotWrittenMessage);
+    // The drive's reason (full, read-only, no permission, an I/O error).
+    App().ShowMessage(fs::WithWriteFailure(kOnLoanNotWrittenMessage, OnLoanPath(Ebookbar.Text())));
     return;
   }
   const int row = FindRowByBarcode(state_.list, Ebookbar.Text());

@@ -21,6 +21,11 @@ namespace maintenance::index {
 namespace {
 
 constexpr char16_t kReturn = 13;
+// The log box's line of a failed build, and what the person is told.
+constexpr std::u16string_view kRunFailedLine = u"インデックス作成失敗！";
+constexpr std::u16string_view kIndexUpdateFailedMessage =
+    u"インデックスの更新に失敗しました！\n"
+    u"追加できなかった資料があります。ドライブを確認して、同じ範囲でもう一度インデックスを作成して下さい。";
 constexpr std::u16string_view kLocalManual = u"\\BX41\\マニュアル\\BibriumV41・インデックス構築.pdf";
 
 struct ItemBox {
@@ -453,7 +458,14 @@ void TMainForm::BstartClick() {
   in.noMessages = CBnoMSG.Checked();
   in.nationalInitial = CBzeninitial.Checked();
   in.converterMode = caller_ == 999;
+  const size_t before = run_->LogLines().size();
   (void)run_->Start(in);
+  // A failed update is told to the person, not only in the log box; an
+  // unattended run (41, 42) only logs it, as no one is there to answer.
+  const std::vector<std::u16string>& lines = run_->LogLines();
+  const bool failed = std::any_of(lines.begin() + static_cast<std::ptrdiff_t>(std::min(before, lines.size())),
+                                  lines.end(), [](const std::u16string& l) { return l.starts_with(kRunFailedLine); });
+  if (failed && caller_ != 41 && caller_ != 42) App().ShowMessage(kIndexUpdateFailedMessage);
 }
 
 // The run's sink.

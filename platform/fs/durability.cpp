@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <cerrno>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include "platform/fs/files.h"
 #include "platform/fs/host_file.h"
 #include "platform/fs/resolve.h"
+#include "platform/text/unicode.h"
 
 namespace fs {
 namespace {
@@ -24,6 +26,11 @@ std::mutex recorderLock;
 std::shared_ptr<DurableRecorder> recorder;
 std::atomic<bool> recording{false};
 std::atomic<int> refusalFault{0};
+std::mutex writeFaultLock;
+int writeFault = 0;
+std::string writeFaultPart;
+std::atomic<bool> writeFaulting{false};
+thread_local int lastWriteError = 0;
 
 int OpenForSync(const char* path, int flags) {
   int fd;
@@ -100,7 +107,14 @@ int AppendDurable(std::u16string_view path, std::string_view bytes) {
   const bool made = !Present(r->host);
   if (made) NoteDurable(DurableEvent::kCreate, r->host.native());
   NoteDurable(DurableEvent::kWrite, r->host.native());
-  if (const int rc = host::Append(r->host, bytes); rc != kOk) return rc;
+  if (const int err = WriteFaultFor(r->host.native()); err != 0) {
+    NoteWriteError(err);
+    return kCannotOpen;
+  }
+  if (const int rc = host::Append(r->host, bytes); rc != kOk) {
+    NoteWriteError(errno != 0 ? errno : EIO);
+    return rc;
+  }
   if (const int rc = SyncHost(r->host, false); rc != kOk) return rc;
   return made ? SyncHost(r->host.parent_path(), true) : kOk;
 }
@@ -109,10 +123,43 @@ int SyncFolderAt(const std::string& hostFolder) { return SyncHost(hostFolder, tr
 
 void SetRefusalFault(int err) { refusalFault = err; }
 
+void SetWriteFault(int err, std::string hostPart) {
+  std::lock_guard<std::mutex> hold(writeFaultLock);
+  writeFault = err;
+  writeFaultPart = std::move(hostPart);
+  writeFaulting = err != 0;
+  lastWriteError = 0;
+}
+
+int WriteFaultFor(const std::string& hostPath) {
+  if (!writeFaulting.load(std::memory_order_relaxed)) return 0;
+  std::lock_guard<std::mutex> hold(writeFaultLock);
+  return hostPath.find(writeFaultPart) != std::string::npos ? writeFault : 0;
+}
+
+void NoteWriteError(int err) { lastWriteError = err; }
+int LastWriteError() { return lastWriteError; }
+
+int WriteFailure(std::u16string_view path) {
+  // A missing folder or drive is told by the callers' own words; this is
+  // the drive's refusal of a write (full, read-only, no permission, I/O).
+  auto refusal = [](int err) { return err == ENOENT || err == ENOTDIR ? 0 : err; };
+  if (const int err = refusal(WriteRefusal(path)); err != 0) return err;
+  return refusal(lastWriteError);
+}
+
+std::u16string WithWriteFailure(std::u16string_view message, std::u16string_view path) {
+  const std::u16string why = RefusalText(WriteFailure(path));
+  // Told once: a later message of no write of its own does not repeat it.
+  lastWriteError = 0;
+  return why.empty() ? std::u16string(message) : std::u16string(message) + u"\n" + why;
+}
+
 int WriteRefusal(std::u16string_view path) {
   if (const int err = refusalFault.load(); err != 0) return err;
   std::optional<Resolved> r = Resolve(path);
   if (!r) return ENOENT;
+  if (const int err = WriteFaultFor(r->host.native()); err != 0) return err;
   stdfs::path dir = r->host;
   struct stat st;
   while (!(::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) {
@@ -122,7 +169,9 @@ int WriteRefusal(std::u16string_view path) {
   struct statvfs vfs;
   if (::statvfs(dir.c_str(), &vfs) == 0) {
     if (vfs.f_flag & ST_RDONLY) return EROFS;
-    if (vfs.f_bavail == 0) return ENOSPC;
+    // A client that does not know the share's size tells 0 blocks of 0
+    // (smbnetfs): no block count is no full drive.
+    if (vfs.f_bavail == 0 && vfs.f_blocks > 0) return ENOSPC;
   }
   if (::access(dir.c_str(), W_OK) != 0) return errno;
   // The drive's own answer to a small write, the way a lock file is made.
@@ -151,7 +200,9 @@ std::u16string RefusalText(int err) {
     case EPERM: return u"書き込む権限がありません";
     case ENOENT:
     case ENOTDIR: return u"見つかりません";
-    default: return u"書き込めません";
+    case EIO: return u"入出力エラーです（ドライブとの接続を確認して下さい）";
+    case ENOTSUP: return u"ドライブがこの書き込み方を受け付けません（" + text::FromUtf8(std::strerror(err)) + u"）";
+    default: return u"書き込めません（" + text::FromUtf8(std::strerror(err)) + u"）";
   }
 }
 

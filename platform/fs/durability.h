@@ -43,6 +43,28 @@ void SetRefusalFault(int err);
 // The refusal as the person reads it: "書き込み禁止です" and so on; empty for 0.
 std::u16string RefusalText(int err);
 
+// The system's reason for the last failed write of this thread through
+// WriteFile, AppendFile, CreateExclusive or WriteAt (its errno), 0 when the
+// last one succeeded. A save that failed tells it with the drive's refusal:
+// WriteFailure is WriteRefusal(path), or this reason when the drive would
+// take a small write now (a share that refused one step of the rewrite);
+// 0 for a path or folder that is not there (the callers tell that).
+int LastWriteError();
+int WriteFailure(std::u16string_view path);
+// The message of a refused save: `message`, then the reason on a line of
+// its own ("保存できませんでした！\n空き容量がありません").
+std::u16string WithWriteFailure(std::u16string_view message, std::u16string_view path);
+// Called by the writers of platform/fs.
+void NoteWriteError(int err);
+
+// Tests stand in for a drive that refuses the data writes (root writes
+// anywhere): every write of a host path containing `hostPart` (a file name,
+// so lock files go on) fails with `err`, and WriteRefusal below it
+// answers `err`. 0 ends it.
+void SetWriteFault(int err, std::string hostPart);
+// The fault's errno for a host path (0: none).
+int WriteFaultFor(const std::string& hostPath);
+
 // What a test sees of the writes and syncs of this process, in order, by
 // host path: in-place writes and appends (kWrite), new names in a folder
 // (kCreate: exclusive creations, files an append made, folders made),

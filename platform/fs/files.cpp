@@ -1,5 +1,6 @@
 #include "platform/fs/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -31,6 +32,62 @@ Kind KindOf(const stdfs::path& p) {
   if (S_ISDIR(st.st_mode)) return Kind::kFolder;
   if (S_ISREG(st.st_mode)) return Kind::kFile;
   return Kind::kOther;
+}
+
+// A share's client may keep "not there" for a name another terminal has
+// just made (sshfs, CIFS and Windows clients cache a failed look for
+// seconds): a folder the drive said exists, or the parent of a name
+// refused as "not found", is looked for again, its parent listed (which
+// refreshes the client's view of it) between short waits, bounded.
+constexpr int kLookAgainTries = 12;
+
+bool LookAgainForFolder(const stdfs::path& folder) {
+  for (int i = 0; i < kLookAgainTries; ++i) {
+    if (KindOf(folder) == Kind::kFolder) return true;
+    if (DIR* d = ::opendir(folder.parent_path().c_str())) {
+      while (::readdir(d) != nullptr) {
+      }
+      ::closedir(d);
+    }
+    if (KindOf(folder) == Kind::kFolder) return true;
+    timespec pause{0, (i < 4 ? 20 : 150) * 1'000'000L};
+    ::nanosleep(&pause, nullptr);
+  }
+  return KindOf(folder) == Kind::kFolder;
+}
+
+// A write of this layer: a test's refusal stands in for the drive's, and
+// the system's reason of a failure is kept for the message (errno still
+// holds it: the host layer's clean-up after a failure does not fail).
+template <typename Write>
+int Noted(const stdfs::path& host, Write write) {
+  if (const int err = WriteFaultFor(host.native()); err != 0) {
+    NoteWriteError(err);
+    return err == ENOENT ? kNotFound : kCannotOpen;
+  }
+  errno = 0;
+  const int rc = write();
+  NoteWriteError(rc < 0 ? (errno != 0 ? errno : EIO) : 0);
+  return rc;
+}
+
+// mkdir, where a parent another terminal made may look missing at first;
+// EEXIST with a folder there is success.
+int MakeOneFolder(const stdfs::path& at) {
+  if (::mkdir(at.c_str(), 0777) == 0) {
+    NoteDurable(DurableEvent::kCreate, at.native());
+    return 1;
+  }
+  int err = errno;
+  if (err == ENOENT && LookAgainForFolder(at.parent_path())) {
+    if (::mkdir(at.c_str(), 0777) == 0) {
+      NoteDurable(DurableEvent::kCreate, at.native());
+      return 1;
+    }
+    err = errno;
+  }
+  if (err != EEXIST) return host::CodeOf(err);
+  return KindOf(at) == Kind::kFolder || LookAgainForFolder(at) ? 0 : kCannotOpen;
 }
 
 // `inner` is `outer` or lies below it, after links are followed.
@@ -168,14 +225,12 @@ int MakeFolders(std::u16string_view path, bool durable) {
     Kind here = KindOf(at);
     if (here == Kind::kFolder) continue;
     if (here != Kind::kNone) return kCannotOpen;
-    if (::mkdir(at.c_str(), 0777) != 0) {
-      if (errno != EEXIST) return host::CodeOf(errno);
-      continue;  // another writer's, and its to sync
-    }
-    NoteDurable(DurableEvent::kCreate, at.native());
+    const int made = MakeOneFolder(at);
+    if (made < 0) return made;
+    if (made == 0) continue;  // another writer's, and its to sync
     if (durable && SyncFolderAt(at.parent_path().native()) != kOk) return kIoError;
   }
-  return KindOf(r->host) == Kind::kFolder ? kOk : kCannotOpen;
+  return KindOf(r->host) == Kind::kFolder || LookAgainForFolder(r->host) ? kOk : kCannotOpen;
 }
 
 // A file made by an append: told to a test's recorder as a creation, so its
@@ -374,7 +429,7 @@ int WriteFile(std::u16string_view path, std::string_view bytes) {
   if (!r) return kNotFound;
   if (r->AtRoot()) return kCannotOpen;
   NoteDurable(DurableEvent::kReplace, r->host.native());
-  return host::WriteAtomic(r->host, bytes);
+  return Noted(r->host, [&] { return host::WriteAtomic(r->host, bytes); });
 }
 
 int AppendFile(std::u16string_view path, std::string_view bytes) {
@@ -383,7 +438,7 @@ int AppendFile(std::u16string_view path, std::string_view bytes) {
   // A folder there refuses the open (EISDIR), which is kCannotOpen too.
   if (r->AtRoot()) return kCannotOpen;
   NoteAppend(r->host.native());
-  return host::Append(r->host, bytes);
+  return Noted(r->host, [&] { return host::Append(r->host, bytes); });
 }
 
 int FolderRun::Open(std::u16string_view folder, WriteBatch* batch) {
@@ -426,12 +481,7 @@ int FolderRun::MakeFolder(std::u16string_view relative) {
     const int rc = CreateDirectories(win);
     return rc < 0 ? rc : 1;
   }
-  if (::mkdir(host.c_str(), 0777) == 0) {
-    NoteDurable(DurableEvent::kCreate, host);
-    return 1;
-  }
-  if (errno != EEXIST) return host::CodeOf(errno);
-  return KindOf(host) == Kind::kFolder ? 0 : kCannotOpen;
+  return MakeOneFolder(host);
 }
 
 int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) {
@@ -443,7 +493,14 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
     return fs::AppendFile(win, bytes);
   }
   NoteAppend(host);
-  return host::Append(host, bytes);
+  if (const int err = WriteFaultFor(host); err != 0) {
+    NoteWriteError(err);
+    return kCannotOpen;
+  }
+  const int rc = host::Append(host, bytes);
+  // The open found no folder: one another terminal made may look missing.
+  if (rc == kNotFound && LookAgainForFolder(stdfs::path(host).parent_path())) return host::Append(host, bytes);
+  return rc;
 }
 
 int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view bytes) {
@@ -458,7 +515,13 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
     const int rc = CreateExclusive(win, bytes);
     return rc == kExists ? fs::AppendFile(win, bytes) : rc;
   }
+  if (const int err = WriteFaultFor(host); err != 0) {
+    NoteWriteError(err);
+    return kCannotOpen;
+  }
   int rc = host::CreateExclusive(host, bytes, true, batch_);
+  if (rc == kNotFound && LookAgainForFolder(stdfs::path(host).parent_path()))
+    rc = host::CreateExclusive(host, bytes, true, batch_);
   if (rc == kOk) NoteDurable(DurableEvent::kCreate, host);
   if (rc == kExists) {
     NoteDurable(DurableEvent::kWrite, host);
@@ -489,7 +552,7 @@ int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes) {
   if (!r) return kNotFound;
   if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
   NoteDurable(DurableEvent::kWrite, r->host.native());
-  return host::WriteAt(r->host, offset, bytes);
+  return Noted(r->host, [&] { return host::WriteAt(r->host, offset, bytes); });
 }
 
 int CreateExclusive(std::u16string_view path, std::string_view bytes) {
@@ -497,7 +560,7 @@ int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   if (!r) return kNotFound;
   if (r->AtRoot()) return kExists;
   NoteDurable(DurableEvent::kCreate, r->host.native());
-  return host::CreateExclusive(r->host, bytes);
+  return Noted(r->host, [&] { return host::CreateExclusive(r->host, bytes); });
 }
 
 int CreateLockFile(std::u16string_view path, std::string_view bytes) {

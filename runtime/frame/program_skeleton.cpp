@@ -1,5 +1,6 @@
 #include "runtime/frame/program_skeleton.h"
 
+#include "platform/fs/drive_check.h"
 #include "platform/fs/drive_map.h"
 #include "platform/proc/close_request.h"
 #include "platform/text/c_number.h"
@@ -96,6 +97,19 @@ bool ProgramSkeleton::OfferUpdate(SkeletonHost& host) {
   return false;
 }
 
+// A data drive on a share that cannot hold the suite's writers is told
+// once, at start, with the step it refused and what to use instead; a
+// local disk is not tried.
+static void CheckDataDrive(SkeletonHost& host) {
+  static bool checked = false;
+  if (checked) return;
+  checked = true;
+  const std::u16string drive = fs::Drives().Find(u"D:") != nullptr ? u"D:" : fs::CurrentDrive();
+  if (drive.empty()) return;
+  const std::u16string text = fs::DriveCheckText(drive, fs::CheckDrive(drive));
+  if (!text.empty()) host.ShowMessage(text);
+}
+
 bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u16string>& arguments) {
   services_.SetView(host.View());
   screen_ = [&] {
@@ -111,6 +125,7 @@ bool ProgramSkeleton::BeginStartUp(SkeletonHost& host, const std::vector<std::u1
   }
   startDirectory_ = fs::CurrentDirectory();
   host.SetStartDirectoryLabel(startDirectory_);
+  CheckDataDrive(host);
   if (!profile_->skeleton) return true;
   const bool hooked = profile_->startOrder == StartOrder::kHooked;
   if (hooked || profile_->startOrder == StartOrder::kRecordFirst)

@@ -1,5 +1,6 @@
 #include "settings/files/reach.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,14 @@ std::u16string MapFileText() {
 
 std::u16string SystemMessage(int error) { return text::FromUtf8(std::strerror(error)); }
 
+// The errno of a look at a path when it is another than "not there"
+// (an I/O error, no permission); 0 when it is there or simply missing.
+int LookError(const sfs::path& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0 || errno == ENOENT || errno == ENOTDIR) return 0;
+  return errno;
+}
+
 // The drive a path lies on: "D:", "\\server\share", or the current one.
 std::u16string DriveOf(std::u16string_view winPath) {
   if (winPath.size() >= 2 && winPath[1] == u':') return std::u16string(winPath.substr(0, 2));
@@ -54,8 +63,13 @@ std::u16string WhyNotReached(std::u16string_view winPath) {
   const fs::DriveRoot* root = fs::Drives().Find(drive);
   if (root == nullptr) return u"ドライブ " + drive + u" が割り当てられていません。\n" + MapFileText();
   std::error_code ec;
-  if (!sfs::is_directory(root->folder, ec))
+  if (!sfs::is_directory(root->folder, ec)) {
+    // A folder the drive cannot answer for (an I/O error of a share) is no
+    // missing folder: the system's reason is told.
+    if (const int err = LookError(root->folder); err != 0)
+      return u"ドライブ " + drive + u" のフォルダー「" + Host(root->folder) + u"」を読めません：" + SystemMessage(err);
     return u"ドライブ " + drive + u" のフォルダー「" + Host(root->folder) + u"」がありません。\n" + MapFileText();
+  }
   const std::optional<sfs::path> host = fs::ToHost(winPath);
   if (!host) return u"「" + std::u16string(winPath) + u"」の場所が分かりません。";
   // The nearest folder of the path that is missing, as the drive names it.
@@ -65,6 +79,10 @@ std::u16string WhyNotReached(std::u16string_view winPath) {
     if (!sfs::is_directory(p, ec)) missing = p;
   }
   if (missing) {
+    if (const int err = LookError(*missing); err != 0) {
+      const std::u16string name = fs::FromHost(*missing);
+      return u"フォルダー「" + (name.empty() ? Host(*missing) : name) + u"」を読めません：" + SystemMessage(err);
+    }
     const std::u16string name = fs::FromHost(*missing);
     return u"フォルダー「" + (name.empty() ? Host(*missing) : name) + u"」がありません。";
   }

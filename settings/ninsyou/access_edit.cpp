@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "settings/files/password_scramble.h"
+#include "platform/fs/durability.h"
+#include "runtime/services/lock_file.h"
 
 namespace settings::ninsyou {
 namespace {
@@ -159,7 +161,7 @@ Bounds ScaledForm(Bounds now, double factor, int designWidth, int designHeight) 
   return {now.left + (now.width - width) / 2, now.top + (now.height - height) / 2, width, height};
 }
 
-std::u16string SaveFailureMessage(int rc, const std::vector<UserRow>& rows) {
+std::u16string SaveFailureMessage(int rc, const std::vector<UserRow>& rows, std::u16string_view path) {
   switch (rc) {
     case 0: return {};
     case kLoginLockNotObtained: return std::u16string(kLoginFileLockMessage);
@@ -170,7 +172,8 @@ std::u16string SaveFailureMessage(int rc, const std::vector<UserRow>& rows) {
           return u"ユーザー「" + row.name + u"」のパスワードは保存できません！\n半角英数字と記号だけを使って下さい。";
       }
       return u"パスワードを保存できません！";
-    default: return u"保存できませんでした！";
+    case runtime::kLockNotWritable: return u"保存できませんでした！\n" + runtime::LockRefusalText();
+    default: return path.empty() ? std::u16string(u"保存できませんでした！") : fs::WithWriteFailure(u"保存できませんでした！", path);
   }
 }
 

@@ -81,6 +81,7 @@ Bounds ScaledForm(Bounds now, double factor, int designWidth, int designHeight);
 
 // The message of a save that did not succeed (empty for 0). -4 names the
 // first user whose password the file cannot hold.
-std::u16string SaveFailureMessage(int rc, const std::vector<UserRow>& rows);
+// `path`: the file the save wrote, whose drive's reason a refused write tells.
+std::u16string SaveFailureMessage(int rc, const std::vector<UserRow>& rows, std::u16string_view path = {});
 
 }  // namespace settings::ninsyou

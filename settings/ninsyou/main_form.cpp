@@ -6,6 +6,7 @@
 #include "runtime/web/build_check.h"
 #include "runtime/frame/form_resize.h"
 #include "runtime/frame/resize_tables.h"
+#include "settings/files/user_files.h"
 
 namespace settings::ninsyou {
 namespace {
@@ -335,7 +336,7 @@ bool TMainForm::SaveUsersNow() {
   const int rc = settings::SaveUsers(Skeleton().Services(), users_);
   if (rc != 0) {
     // The edits stay in the grid and the flag stays set: the close asks again.
-    App().ShowMessage(SaveFailureMessage(rc, users_.rows));
+    App().ShowMessage(SaveFailureMessage(rc, users_.rows, kUserAccountsPath));
     return false;
   }
   const Cells cells = UserCells(users_.rows);
@@ -350,7 +351,7 @@ bool TMainForm::SaveLevelsNow() {
   Cells cells = ReadCells(SGninsyou);
   const int rc = settings::SaveMenuLevels(Skeleton().Services(), MenuRowsOf(cells));
   if (rc != 0) {
-    App().ShowMessage(SaveFailureMessage(rc, {}));
+    App().ShowMessage(SaveFailureMessage(rc, {}, kMenuLevelsPath));
     return false;
   }
   const int row = SGninsyou.Row();

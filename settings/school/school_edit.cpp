@@ -11,6 +11,9 @@
 #include "settings/files/terminal_settings.h"
 #include "runtime/services/lock_file.h"
 #include "runtime/files/result.h"
+#include "platform/fs/durability.h"
+#include "settings/files/school_settings.h"
+#include "settings/files/user_files.h"
 
 namespace settings::school {
 
@@ -146,7 +149,7 @@ SaveReport SaveFlagged(runtime::ProgramServices& program, bool schoolDirty, bool
 
 namespace {
 
-std::u16string Failure(int rc, std::u16string_view file) {
+std::u16string Failure(int rc, std::u16string_view file, std::u16string_view path) {
   switch (rc) {
     case kSchoolLockNotObtained: return std::u16string(kLockedMessage) + u"\n" + std::u16string(file);
     case kMasterIncomplete: return std::u16string(kMasterIncompleteMessage);
@@ -155,7 +158,8 @@ std::u16string Failure(int rc, std::u16string_view file) {
     // reason says why (no other terminal holds anything).
     case runtime::kLockNotWritable:
       return std::u16string(kWriteFailedMessage) + u"\n" + std::u16string(file) + u"\n" + runtime::LockRefusalText();
-    default: return std::u16string(kWriteFailedMessage) + u"\n" + std::u16string(file);
+    // A refused data write, in every mode: the drive's reason too.
+    default: return fs::WithWriteFailure(std::u16string(kWriteFailedMessage) + u"\n" + std::u16string(file), path);
   }
 }
 
@@ -164,9 +168,9 @@ std::u16string Failure(int rc, std::u16string_view file) {
 std::vector<std::u16string> ReportMessages(const SaveReport& report) {
   std::vector<std::u16string> m;
   if (report.school)
-    m.push_back(*report.school == 0 ? std::u16string(kSchoolSavedMessage) : Failure(*report.school, u"school41.txt"));
+    m.push_back(*report.school == 0 ? std::u16string(kSchoolSavedMessage) : Failure(*report.school, u"school41.txt", kSchoolSettingsPath));
   if (report.account)
-    m.push_back(*report.account == 0 ? std::u16string(kMasterSavedMessage) : Failure(*report.account, u"scrt.bxi"));
+    m.push_back(*report.account == 0 ? std::u16string(kMasterSavedMessage) : Failure(*report.account, u"scrt.bxi", kUserAccountsPath));
   return m;
 }
 

@@ -12,6 +12,7 @@
 #include "runtime/files/result.h"
 #include "runtime/services/settings_readers.h"
 #include "settings/files/school_settings.h"
+#include "platform/fs/durability.h"
 
 namespace settings::system {
 namespace {
@@ -136,13 +137,16 @@ SaveOutcome SaveSystemEdits(runtime::ProgramServices& program, const SystemSetti
                             std::u16string_view failureEvent) {
   const int rc = SaveSystemSettings(program, settings);
   if (rc == 0) return {0, std::u16string(kSystemSavedMessage)};
+  // The drive's reason, asked before the log's own write.
+  const std::u16string refused = fs::WithWriteFailure(kSaveFailedMessage, kSystemSettingsPath);
   program.log.WriteLog({7, std::u16string(failureEvent), u"703", u"システム設定ファイル保存失敗",
                         text::IntToText(rc)});
   // A drive that refuses the lock file is a failed save, told with the
   // drive's reason, not another terminal's lock.
   if (rc == runtime::kLockNotWritable)
     return {rc, std::u16string(kSaveFailedMessage) + u"\n" + runtime::LockRefusalText()};
-  return {rc, std::u16string(rc == -1 ? kSystemLockMessage : kSaveFailedMessage)};
+  // In every mode a refused data write is told with the drive's reason.
+  return {rc, rc == -1 ? std::u16string(kSystemLockMessage) : refused};
 }
 
 int ReleaseAllLocks(runtime::ProgramServices& program) {

@@ -7,6 +7,8 @@
 #include "platform/text/comma_text.h"
 #include "platform/text/string_list.h"
 #include "runtime/services/settings_readers.h"
+#include "platform/fs/durability.h"
+#include "runtime/services/lock_file.h"
 
 namespace settings::tanmatu {
 
@@ -71,8 +73,15 @@ std::vector<std::u16string> SaveReport::FailureMessages() const {
   std::vector<std::u16string> out;
   for (int k = 0; k < kKindCount; ++k) {
     if (!attempted[k] || result[k] >= 0) continue;
-    std::u16string_view text = result[k] == kTerminalLockNotObtained ? kCounterLockMessage : kWriteFailedMessage;
-    out.push_back(std::u16string(text) + u"\n" + std::u16string(KindFile(Kind(k))));
+    const std::u16string named = std::u16string(result[k] == kTerminalLockNotObtained ? kCounterLockMessage
+                                                                                      : kWriteFailedMessage) +
+                                 u"\n" + std::u16string(KindFile(Kind(k)));
+    if (result[k] == runtime::kLockNotWritable) {
+      out.push_back(named + u"\n" + runtime::LockRefusalText());
+    } else {
+      // A refused data write, in every mode: the drive's reason too.
+      out.push_back(result[k] == kTerminalLockNotObtained ? named : fs::WithWriteFailure(named, KindFile(Kind(k))));
+    }
   }
   return out;
 }

@@ -12,6 +12,7 @@
 #include "loans/sougo/main_form.h"
 #include "loans/sougo/print_data.h"
 #include "loans/sougo/tests/list_fixture.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/host_file.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
@@ -206,6 +207,22 @@ TEST_F(LendingFormTest, ALendRefusesAnItemLentElsewhereAndABadUserId) {
     form->BkasiOK.SetEnabled(true);
     form->BkasiOK.UserClick();
     EXPECT_EQ(MessageTexts(), (std::vector<std::u16string>{u"利用者IDが正しくありません！"}));
+    EXPECT_FALSE(drive.Exists(std::u16string(kOnLoan) + u"1014000321.txt"));
+    EXPECT_FALSE(drive.Exists(kTextHistory));
+  }
+}
+
+// The drive refuses the on-loan file: the lend is told failed with the
+// drive's reason, and nothing of it is written.
+TEST_F(LendingFormTest, ALendTheDriveRefusesIsToldWithItsReason) {
+  ASSERT_NE(Start(), nullptr);
+  for (const int err : {ENOSPC, EROFS, EACCES}) {
+    SCOPED_TRACE(err);
+    app->ClearMessages();
+    fs::SetWriteFault(err, "1014000321");
+    Lend(u"45", u"1027190077");
+    fs::SetWriteFault(0, "");
+    EXPECT_EQ(MessageTexts(), (std::vector<std::u16string>{u"貸出ファイルが作成できません！\n" + fs::RefusalText(err)}));
     EXPECT_FALSE(drive.Exists(std::u16string(kOnLoan) + u"1014000321.txt"));
     EXPECT_FALSE(drive.Exists(kTextHistory));
   }

@@ -3,6 +3,9 @@
 // on a temporary drive.
 #include "maintenance/index/main_form.h"
 
+#include <algorithm>
+#include <fstream>
+#include <set>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +15,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/fs/durability.h"
+#include "platform/text/search.h"
+#include "runtime/records/catalogue_records.h"
 #include "platform/proc/clock.h"
 #include "platform/proc/close_request.h"
 #include "platform/proc/command_line.h"
@@ -330,6 +336,45 @@ TEST_F(IndexForm, AWholeRunOverThreeRecords) {
   EXPECT_TRUE(drive.Exists(u"D:\\BXIDX\\mkindexlog_2020229.txt"));
   EXPECT_FALSE(f.Busy());
   EXPECT_TRUE(f.BBclose.Enabled());
+}
+
+// The drive refuses the tree's buckets: the person is told the update
+// failed, not only by a line of the log box; the next run over the same
+// numbers adds what the first could not, and a third adds nothing more.
+TEST_F(IndexForm, AFailedUpdateIsToldAndTheNextRunAddsItsLines) {
+  for (int32_t n = 1; n <= 3; ++n) {
+    ASSERT_EQ(runtime::WriteBibRecord(n, u",$v" + text::IntToText(n) + u",$T1ab,$t1ｱｲｳ,$bC,$$"), 0);
+    ASSERT_EQ(runtime::WriteHoldingRecord(n, u",$v" + text::IntToText(n) + u",$$"), 0);
+  }
+  TMainForm& f = Start();
+  auto treeLines = [&] {
+    std::multiset<std::string> lines;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(drive.Host(u"D:\\BXIDX"))) {
+      const std::string name = e.path().filename().string();
+      if (!e.is_regular_file() || name.find_first_not_of("0123456789") != std::string::npos) continue;
+      std::ifstream in(e.path(), std::ios::binary);
+      for (std::string line; std::getline(in, line);) lines.insert(line);
+    }
+    return lines;
+  };
+  const std::u16string told = u"インデックスの更新に失敗しました！";
+  Enter(f.Eednum, u"3");
+  fs::SetWriteFault(EIO, "/BXIDX/");
+  ASSERT_TRUE(f.Bstart.UserClick());
+  fs::SetWriteFault(0, "");
+  EXPECT_TRUE(std::any_of(app->Messages().begin(), app->Messages().end(),
+                          [&](const auto& m) { return m.text.starts_with(told); }))
+      << "a failed update must be told in a message";
+  app->ClearMessages();
+  Enter(f.Eednum, u"3");
+  ASSERT_TRUE(f.Bstart.UserClick());
+  EXPECT_FALSE(std::any_of(app->Messages().begin(), app->Messages().end(),
+                           [&](const auto& m) { return m.text.starts_with(told); }));
+  const std::multiset<std::string> second = treeLines();
+  EXPECT_FALSE(second.empty());
+  Enter(f.Eednum, u"3");
+  ASSERT_TRUE(f.Bstart.UserClick());
+  EXPECT_EQ(treeLines(), second) << "the second run left lines out, or the third doubled them";
 }
 
 TEST_F(IndexForm, CloseByCaller) {

@@ -61,7 +61,7 @@ TEST_F(Durability, ARefusedWriteIsToldWithTheDrivesReason) {
   EXPECT_EQ(List(u"\\BXGYO\\HAITA41", u"*", ListKind::kBoth), std::vector<std::u16string>{}) << "no probe left";
   const std::pair<int, std::u16string> kCases[] = {
       {EROFS, u"書き込み禁止です"},     {ENOSPC, u"空き容量がありません"},     {EDQUOT, u"空き容量がありません"},
-      {EACCES, u"書き込む権限がありません"}, {EPERM, u"書き込む権限がありません"}, {EIO, u"書き込めません"},
+      {EACCES, u"書き込む権限がありません"}, {EPERM, u"書き込む権限がありません"}, {EIO, u"入出力エラーです（ドライブとの接続を確認して下さい）"},
       {0, u""}};
   for (const auto& [err, text] : kCases) {
     SetRefusalFault(err);

@@ -4,6 +4,8 @@
 #include <filesystem>
 
 #include "platform/fs/durability.h"
+
+#include <tuple>
 #include "platform/fs/host_file.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -180,6 +182,30 @@ TEST_F(SchoolFormTest, ADriveThatRefusesTheLockFileIsToldAsAFailedSave) {
   EXPECT_EQ(drive.ReadBytes(kSchoolFile), before);
   EXPECT_TRUE(form->SchoolDirty());
 }
+
+// The drive refuses the school file itself, in either exclusive-control
+// mode: the failed save is told with the drive's reason.
+class SchoolDataWriteRefusalTest : public SchoolFormTest,
+                                   public ::testing::WithParamInterface<std::tuple<const char16_t*, int>> {};
+
+TEST_P(SchoolDataWriteRefusalTest, IsToldWithTheDrivesReason) {
+  const auto [mode, err] = GetParam();
+  WriteLines(kSystemFile, {mode});
+  const std::string before = drive.ReadBytes(kSchoolFile);
+  TMainForm* form = Start();
+  ASSERT_NE(form, nullptr);
+  Type(form->Egakunen, u"4");
+  fs::SetWriteFault(err, "school41");
+  ASSERT_TRUE(form->BBok.UserClick());
+  fs::SetWriteFault(0, "");
+  EXPECT_TRUE(Shown(std::u16string(kWriteFailedMessage) + u"\nschool41.txt\n" + fs::RefusalText(err)));
+  EXPECT_EQ(drive.ReadBytes(kSchoolFile), before);
+  EXPECT_TRUE(form->SchoolDirty());
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesAndRefusals, SchoolDataWriteRefusalTest,
+                         ::testing::Combine(::testing::Values(u"3,0,5,", u"3,1,5,"),
+                                            ::testing::Values(EROFS, ENOSPC, EACCES)));
 
 TEST_F(SchoolFormTest, ALockNotObtainedKeepsTheEditAndTheWindow) {
   WriteLines(kSystemFile, {u"3,1,1,"});

@@ -344,6 +344,36 @@ TEST_F(MainFormTest, ADriveThatRefusesTheLockFileIsToldAsAFailedSave) {
   EXPECT_EQ(U8(app->Messages().back().text), U8(kSystemSavedMessage));
 }
 
+// The lock is taken (or not needed) but the drive refuses the settings file
+// itself: in either exclusive-control mode the failed save is told with
+// the drive's reason, and the file keeps its bytes.
+class DataWriteRefusalTest : public MainFormTest, public ::testing::WithParamInterface<const char16_t*> {};
+
+TEST_P(DataWriteRefusalTest, IsToldWithTheDrivesReason) {
+  WriteSystem({GetParam(), u"7,0,", u"9,0,"});
+  const std::string before = SystemBytes();
+  TMainForm* f = Start();
+  ASSERT_NE(f, nullptr);
+  f->RBmanLocal.UserClick();
+  const std::pair<int, std::u16string> kReasons[] = {
+      {ENOSPC, u"空き容量がありません"}, {EROFS, u"書き込み禁止です"}, {EACCES, u"書き込む権限がありません"}};
+  for (const auto& [err, reason] : kReasons) {
+    SCOPED_TRACE(err);
+    fs::SetWriteFault(err, "bxsysenv41");
+    f->Bsave.UserClick();
+    fs::SetWriteFault(0, "");
+    EXPECT_EQ(U8(app->Messages().back().text), U8(std::u16string(kSaveFailedMessage) + u"\n" + reason));
+    EXPECT_FALSE(Shown(kSystemLockMessage));
+    EXPECT_TRUE(testkit::BytesEqual(SystemBytes(), before));
+    EXPECT_FALSE(drive.Exists(u"D:\\BXGYO\\HAITA41\\bxsysenv_H.txt")) << "the lock is given back";
+  }
+  f->Bsave.UserClick();
+  EXPECT_EQ(U8(app->Messages().back().text), U8(kSystemSavedMessage));
+}
+
+INSTANTIATE_TEST_SUITE_P(ExclusiveModes, DataWriteRefusalTest, ::testing::Values(u"3,0,5,", u"3,1,5,"),
+                         [](const auto& info) { return info.index == 0 ? "Off" : "On"; });
+
 TEST_F(MainFormTest, AFailedWriteSaysSoKeepsTheEditsAndTheWindow) {
   WriteSystem(kDefaultSystem);
   TMainForm* f = Start();
