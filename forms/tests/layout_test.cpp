@@ -123,8 +123,12 @@ const Known kKnown[] = {
 };
 
 // Panels that lie hidden over a form until a link shows them: each is
-// shown in turn and the form checked again.
+// shown in turn (with the control named second, which shows with it) and
+// the form checked again.
 const Known kHiddenPanels[] = {
+    {"bx41ninsyou TMainForm", "Phelp", "", "the help panel, shown by the label \" ヘルプ \""},
+    {"bx41ninsyou TMainForm", "Pwindowstate", "", "the window-state panel, shown by 起動時のウィンドウ表示"},
+    {"bx41skensaku TSyousaiDialog", "Pbangou", "Bsmall", "the number panel and its minimise button (登録番号で検索)"},
     {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
     {"bx41sougo TMainForm", "Pcal", "", "the calendar, shown by a click on a date"},
     {"bx41siryou TWeb4Dialog", "Pweb3", "", "the V3 publication's explanation, shown by its link"},
@@ -341,8 +345,52 @@ class FormsLayout : public ::testing::Test {
         if (KnownFault(name, NameOf(a), NameOf(b))) Note(name, what);
         else Find(name, what);
       }
+    CheckReach(name, shown, widgets, window);
     CheckGridTexts(form, window);
     CheckGridBars(form, window);
+  }
+
+  // Controls a person works with: a label only when a click on it does
+  // something.
+  static bool Clickable(const ui::Control& c) {
+    switch (c.GetKind()) {
+      case K::kPanel:
+      case K::kGroupBox:
+      case K::kTabSheet:
+      case K::kImage:
+      case K::kStatusBar:
+      case K::kProgressBar:
+      case K::kWebView:
+      case K::kPageControl: return false;
+      case K::kLabel: return static_cast<bool>(c.OnClick) || static_cast<bool>(c.OnDblClick);
+      default: return true;
+    }
+  }
+  // Every enabled control a person works with is where a click reaches it:
+  // the widget the window finds at the control's centre is the control's
+  // own (or a part of it), not a sibling drawn above it, nor what lies
+  // there because the control is drawn outside its parent.
+  void CheckReach(const std::string& name, const std::vector<const ui::Control*>& shown,
+                  const std::map<const ui::Control*, QWidget*>& widgets, QWidget* window) {
+    for (const ui::Control* c : shown) {
+      if (!Clickable(*c) || !c->EffectivelyEnabled()) continue;
+      auto it = widgets.find(c);
+      if (it == widgets.end() || it->second->width() <= 0 || it->second->height() <= 0) continue;
+      QWidget* w = it->second;
+      const QPoint centre = w->mapTo(window, w->rect().center());
+      QWidget* hit = window->childAt(centre);
+      const ui::Control* at = nullptr;
+      for (QWidget* up = hit; up && up != window && !at; up = up->parentWidget())
+        if (QVariant v = up->property("bx41control"); v.isValid()) at = static_cast<const ui::Control*>(v.value<void*>());
+      if (at == c) continue;
+      ++covered_;
+      std::string what = NameOf(*c) + " " + R(QRect(centre - w->rect().center(), w->size())) + " is not reached at its centre: " +
+                         (at ? NameOf(*at) + " " + R(widgets.count(at) ? widgets.at(at)->geometry() : QRect()) +
+                                   " is there"
+                             : std::string("nothing of the form is there"));
+      if (at && Intended(name, NameOf(*c), NameOf(*at))) continue;
+      Find(name, what);
+    }
   }
 
   // The table view that shows a grid control in the window.
@@ -685,9 +733,12 @@ class FormsLayout : public ::testing::Test {
         }
         for (ui::Control* c : under) c->SetVisible(false);
         panel->SetVisible(true);
+        ui::Control* with = *h.b ? form.FindControl(text::FromUtf8(h.b)) : nullptr;
+        if (with) with->SetVisible(true);
         testkit::PumpQtEvents([] { return false; }, 5);
         CheckForm(form, window);
         Shoot(*app, form, p.name, h.a, "");
+        if (with) with->SetVisible(false);
         panel->SetVisible(false);
         for (ui::Control* c : under) c->SetVisible(true);
       }
@@ -705,7 +756,7 @@ class FormsLayout : public ::testing::Test {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> pictures_;
   std::vector<std::string> findings_, notes_;
   std::set<std::string> seen_;
-  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0, fitting_ = 0, prepared_ = 0;
+  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0, fitting_ = 0, prepared_ = 0, covered_ = 0;
 };
 
 TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {

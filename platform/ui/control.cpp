@@ -21,6 +21,21 @@ Control::~Control() {
   form_->Unregister(this);
 }
 
+bool Control::SetParent(Container* parent) {
+  if (!parent || &parent->ContainerForm() != form_ || observer_) return false;
+  if (parent == parent_) return true;
+  for (Container* up = parent; up;) {
+    Control* c = up->AsControl();
+    if (c == this) return false;  // not into itself
+    up = c ? c->Parent() : nullptr;
+  }
+  auto& siblings = parent_->children_;
+  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  parent_ = parent;
+  parent_->children_.push_back(this);
+  return true;
+}
+
 Application& Control::App() const { return form_->App(); }
 
 void Control::SetBounds(int left, int top, int width, int height) {

@@ -73,6 +73,12 @@ class Control {
   const std::u16string& Name() const { return name_; }
   Kind GetKind() const { return kind_; }
   Container* Parent() const { return parent_; }
+  // Moves the control into another container of its form, above the
+  // controls already there, before the form has a view (a form's shared
+  // controls placed into the panels of the program's own design). A view
+  // already made, or another form's container, leaves it where it is:
+  // false.
+  bool SetParent(Container* parent);
   Form& OwnerForm() const { return *form_; }
 
   int Left() const { return bounds_.left; }
