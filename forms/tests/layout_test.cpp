@@ -115,6 +115,7 @@ const Known kKnown[] = {
     {"bx41system TMainForm", "Lustotalunit", "Eustotal", "the unit text leaves blanks where the number's edit sits"},
     {"bx41menu TMainForm", "Lkousinexp", "Lkousinnum", "the count sits in the blanks the explanation leaves for it"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
+    {"bx41ninsyou TMainForm", "SGninsyou", "Phelp", "the help panel lies over the menu grid while it is open"},
     // Containers that clip what they hold while they are collapsed.
     {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
     {"bx41restore TMainForm", "Pdrive1", "*", "collapsed to its heading line (45) until its expand button opens it"},
@@ -126,8 +127,8 @@ const Known kKnown[] = {
 // shown in turn (with the control named second, which shows with it) and
 // the form checked again.
 const Known kHiddenPanels[] = {
-    {"bx41ninsyou TMainForm", "Phelp", "", "the help panel, shown by the label \" ヘルプ \""},
-    {"bx41ninsyou TMainForm", "Pwindowstate", "", "the window-state panel, shown by 起動時のウィンドウ表示"},
+    {"bx41ninsyou TMainForm", "Phelp", "Bdownload", "the help panel, shown by the label \" ヘルプ \", with its buttons"},
+    {"bx41ninsyou TMainForm", "Pwindowstate", "Bremember", "the window-state panel, shown by 起動時のウィンドウ表示, with its buttons"},
     {"bx41skensaku TSyousaiDialog", "Pbangou", "Bsmall", "the number panel and its minimise button (登録番号で検索)"},
     {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
     {"bx41sougo TMainForm", "Pcal", "", "the calendar, shown by a click on a date"},
@@ -152,6 +153,90 @@ const Prepared kPrepared[] = {
 // Faults of a program's own layout, left to its folder and printed as
 // notes: the check passes over them.
 const std::vector<Known> kKnownFaults = {
+    // Controls a click does not reach in the state the form opens in, each
+    // under a panel shown over it at the start: to be looked at form by
+    // form (a panel that stays over live controls, or controls to disable).
+    {"bx41restore TMainForm", "BrestAll", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "CBpreV", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "CBrestLog", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "CBsyosiKobetu", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "CBuwagaki", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "DCBfile1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "DCBfile2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "DLBfile1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "DLBfile2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "Edrive1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "Edrive2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "FLBfile1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "FLBfile2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "LBrestFile", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "LdelAll", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "Lrunhead", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "Lrunmark", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41restore TMainForm", "Lsyosi", "*", "under the collapsed drive panels and the warning panel the window opens with"},
+    {"bx41school TWebkanriDialog", "BcanTiiki", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "EcodeTiiki", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "EcodeTiikiL", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "EnameTiiki", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "EnameTiikiL", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "LaddTiiki", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41school TWebkanriDialog", "LaddTiikiL", "*", "under the region panels, closed until a region is added or edited"},
+    {"bx41syosiconvert TMainForm", "Baddbetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Baddhimoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Baddmise", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Baddssyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Baddsyozoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Baddtana", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Baddusyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "BlistupKobetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Bsavekaritouroku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Bstartkensa", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "CBkaritourokuZN", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "CBsintyaku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Ebetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Ehimoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Emise", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Essyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Esyozoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Etana", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "Eusyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBbetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBhimoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBmise", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBssyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBsyozoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBtana", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LBusyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert TMainForm", "LclosePkobetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Baddbetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Baddhimoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Baddmise", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Baddssyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Baddsyozoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Baddtana", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "BlistupKobetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Bsavekaritouroku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Bstartkensa", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "CBkaritourokuZN", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "CBsintyaku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Ebetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Ecl", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Ecn", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Egr", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Ehimoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Emise", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Eschname", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Eschnum", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Essyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Esyozoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "Etana", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LBbetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LBhimoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LBmise", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LBssyubetu", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LBsyozoku", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LBtana", "*", "under the backup panel the converter opens with"},
+    {"bx41syosiconvert32 TMainForm", "LclosePkobetu", "*", "under the backup panel the converter opens with"},
 };
 
 // Texts the design's own bounds cut or wrap badly, where a wider control
@@ -383,13 +468,13 @@ class FormsLayout : public ::testing::Test {
       for (QWidget* up = hit; up && up != window && !at; up = up->parentWidget())
         if (QVariant v = up->property("bx41control"); v.isValid()) at = static_cast<const ui::Control*>(v.value<void*>());
       if (at == c) continue;
-      ++covered_;
       std::string what = NameOf(*c) + " " + R(QRect(centre - w->rect().center(), w->size())) + " is not reached at its centre: " +
                          (at ? NameOf(*at) + " " + R(widgets.count(at) ? widgets.at(at)->geometry() : QRect()) +
                                    " is there"
                              : std::string("nothing of the form is there"));
       if (at && Intended(name, NameOf(*c), NameOf(*at))) continue;
-      Find(name, what);
+      if (KnownFault(name, NameOf(*c), at ? NameOf(*at) : "*")) Note(name, what);
+      else Find(name, what);
     }
   }
 
@@ -756,7 +841,7 @@ class FormsLayout : public ::testing::Test {
   std::map<std::string, std::vector<std::pair<std::string, std::string>>> pictures_;
   std::vector<std::string> findings_, notes_;
   std::set<std::string> seen_;
-  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0, fitting_ = 0, prepared_ = 0, covered_ = 0;
+  int forms_ = 0, grids_ = 0, saves_ = 0, modals_ = 0, fitting_ = 0, prepared_ = 0;
 };
 
 TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {

@@ -44,16 +44,17 @@ struct Waiter {
   const char* program;
   std::vector<std::string> args;
   const char* title;  // the window's caption, as xdotool matches it
-  // Where the waiting text lies in the window's client area (below its
-  // menu bar, whose height the test measures).
+  // A band of the window's client area (below its menu bar) that holds the
+  // waiting text and nothing else that is dark, wide enough for a window
+  // manager's frame counted in or not.
   testkit::XDisplay::Rect text;
 };
 
 const Waiter kWaiters[] = {
     // The cover over the whole window ("必要なファイルを読み込んでいます・・・"
     // in its middle) and the wait line naming the server at its foot.
-    {"the menu manager's cover", "bx41menu", {"39"}, "メニュー管理", {230, 280, 400, 24}},
-    {"the menu manager's wait line", "bx41menu", {"39"}, "メニュー管理", {30, 564, 500, 16}},
+    {"the menu manager's cover", "bx41menu", {"39"}, "メニュー管理", {200, 240, 460, 100}},
+    {"the menu manager's wait line", "bx41menu", {"39"}, "メニュー管理", {30, 530, 500, 60}},
 };
 
 TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
@@ -108,8 +109,15 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
     program.join();
     ASSERT_FALSE(id.empty()) << "no window \"" << w.title << "\" came on " << x.Name();
     size_t lit = std::count_if(last.begin(), last.end(), [](uint32_t p) { return p != 0; });
+    int darkest = 255;
+    for (uint32_t p : last) darkest = std::min(darkest, int(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
+    const std::optional<testkit::XDisplay::Rect> g = id.empty() ? std::nullopt : x.Geometry(id);
     EXPECT_TRUE(shown) << "the waiting text was not on the screen while the server was silent (" << lit << " of "
-                       << last.size() << " pixels lit)";
+                       << last.size() << " pixels lit, the darkest at " << darkest << "; the window "
+                       << (g ? std::to_string(g->x) + "," + std::to_string(g->y) + " " + std::to_string(g->width) + "x" +
+                                   std::to_string(g->height)
+                             : std::string("unknown"))
+                       << ")";
     EXPECT_EQ(exitCode, 0);
   }
 }

@@ -16,9 +16,15 @@ Control::Control(Container* parent, std::u16string name, Kind kind)
 }
 
 Control::~Control() {
-  auto& siblings = parent_->children_;
-  siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
   form_->Unregister(this);
+}
+
+Container::~Container() {
+  for (Control* c : children_) c->parent_ = nullptr;
 }
 
 bool Control::SetParent(Container* parent) {

@@ -192,6 +192,7 @@ class Control {
   std::u16string caption_;
 
  private:
+  friend class Container;
   std::u16string name_;
   Kind kind_;
   Container* parent_;
@@ -209,7 +210,9 @@ class Control {
 // A control that holds others: the form, panels, group boxes, tab sheets.
 class Container {
  public:
-  virtual ~Container() = default;
+  // A control moved in from elsewhere (SetParent) may outlive the
+  // container: it is let go of here.
+  virtual ~Container();
   const std::vector<Control*>& Children() const { return children_; }
   virtual Form& ContainerForm() = 0;
   // The control this container is, or null for the form.

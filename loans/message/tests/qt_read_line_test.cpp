@@ -28,9 +28,9 @@ namespace loans::message {
 namespace {
 
 namespace sfs = std::filesystem;
-using loans::message::testing::HostWrite;
+using loans::message::testing::HostWrite;  // NOLINT
 
-std::string Cp932Bytes(const std::vector<std::u16string>& lines) {
+std::string ReadLineBytes(const std::vector<std::u16string>& lines) {
   std::string out;
   for (const std::u16string& l : lines) out += text::ToCp932(l) + "\r\n";
   return out;
@@ -45,15 +45,15 @@ class ReadLine : public ::testing::Test {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"})
       sfs::create_directories(drive.Host(folder));
-    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", Cp932Bytes({u"1,2"}));
+    drive.WriteBytes(u"C:\\BX41LENV\\bxtanmatu.txt", ReadLineBytes({u"1,2"}));
     const std::u16string secret = runtime::ScrambleSetting(u"pw", 1);
-    HostWrite(ftp / "north/env/user.txt", Cp932Bytes({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+    HostWrite(ftp / "north/env/user.txt", ReadLineBytes({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
     HostWrite(ftp / "north/env/TiikiSVlist.txt",
-              Cp932Bytes({u"1," + server.HostPort() + u",north,bx41," + secret + u",21"}));
+              ReadLineBytes({u"1," + server.HostPort() + u",north,bx41," + secret + u",21"}));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt",
-                     Cp932Bytes({u"1,1", u"5,1,北地区", u"11," + server.HostPort(), u"12,bx41", u"13," + secret,
+                     ReadLineBytes({u"1,1", u"5,1,北地区", u"11," + server.HostPort(), u"12,bx41", u"13," + secret,
                                  u"15,north"}));
-    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", Cp932Bytes({u"1,123", u"2,学校"}));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\school41.txt", ReadLineBytes({u"1,123", u"2,学校"}));
     for (const auto& [name, body] : std::vector<std::pair<std::u16string, std::u16string>>{
              {u"045241108164209M.txt", u"first"}, {u"045241108164210M.txt", u"second"},
              {u"123241108164211M.txt", u"third"}})
