@@ -136,6 +136,18 @@ const Known kHiddenPanels[] = {
     {"bx41siryou TWeb4Dialog", "Pweb4", "", "the V4 publication's explanation, shown by its link"},
 };
 
+// Panels a form opens with over its work, which the person puts away with
+// a choice of theirs: what lies under one is not reached while it is up.
+// They are put away in this order, the form checked again after each.
+const Known kOpeningSheets[] = {
+    {"bx41syosiconvert TMainForm", "Pbkup", "", "the backup choice the converter opens with, put away by either choice"},
+    {"bx41syosiconvert TMainForm", "Pkobetukan", "",
+     "the code tables, over the step panels until このパネルを閉じる, so that they are completed first"},
+    {"bx41syosiconvert32 TMainForm", "Pbkup", "", "the backup choice the converter opens with, put away by either choice"},
+    {"bx41syosiconvert32 TMainForm", "Pkobetukan", "",
+     "the code tables, over the step panels until このパネルを閉じる, so that they are completed first"},
+};
+
 // Forms looked at once more as a person leaves them after some choices
 // (each a list and the item chosen, as a person chooses it): the check
 // then sees what those choices fill and show.
@@ -153,90 +165,6 @@ const Prepared kPrepared[] = {
 // Faults of a program's own layout, left to its folder and printed as
 // notes: the check passes over them.
 const std::vector<Known> kKnownFaults = {
-    // Controls a click does not reach in the state the form opens in, each
-    // under a panel shown over it at the start: to be looked at form by
-    // form (a panel that stays over live controls, or controls to disable).
-    {"bx41restore TMainForm", "BrestAll", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "CBpreV", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "CBrestLog", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "CBsyosiKobetu", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "CBuwagaki", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "DCBfile1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "DCBfile2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "DLBfile1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "DLBfile2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "Edrive1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "Edrive2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "FLBfile1", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "FLBfile2", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "LBrestFile", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "LdelAll", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "Lrunhead", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "Lrunmark", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41restore TMainForm", "Lsyosi", "*", "under the collapsed drive panels and the warning panel the window opens with"},
-    {"bx41school TWebkanriDialog", "BcanTiiki", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41school TWebkanriDialog", "EcodeTiiki", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41school TWebkanriDialog", "EcodeTiikiL", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41school TWebkanriDialog", "EnameTiiki", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41school TWebkanriDialog", "EnameTiikiL", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41school TWebkanriDialog", "LaddTiiki", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41school TWebkanriDialog", "LaddTiikiL", "*", "under the region panels, closed until a region is added or edited"},
-    {"bx41syosiconvert TMainForm", "Baddbetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Baddhimoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Baddmise", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Baddssyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Baddsyozoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Baddtana", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Baddusyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "BlistupKobetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Bsavekaritouroku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Bstartkensa", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "CBkaritourokuZN", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "CBsintyaku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Ebetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Ehimoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Emise", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Essyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Esyozoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Etana", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "Eusyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBbetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBhimoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBmise", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBssyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBsyozoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBtana", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LBusyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert TMainForm", "LclosePkobetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Baddbetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Baddhimoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Baddmise", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Baddssyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Baddsyozoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Baddtana", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "BlistupKobetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Bsavekaritouroku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Bstartkensa", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "CBkaritourokuZN", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "CBsintyaku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Ebetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Ecl", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Ecn", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Egr", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Ehimoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Emise", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Eschname", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Eschnum", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Essyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Esyozoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "Etana", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LBbetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LBhimoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LBmise", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LBssyubetu", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LBsyozoku", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LBtana", "*", "under the backup panel the converter opens with"},
-    {"bx41syosiconvert32 TMainForm", "LclosePkobetu", "*", "under the backup panel the converter opens with"},
 };
 
 // Texts the design's own bounds cut or wrap badly, where a wider control
@@ -310,6 +238,14 @@ std::string NameOf(const ui::Control& c) {
 }
 
 bool IsLabel(const ui::Control& c) { return c.GetKind() == K::kLabel; }
+
+// The opening sheet `c` is, or lies in, while it is up.
+bool InOpeningSheet(const std::string& form, const ui::Control* c) {
+  for (; c; c = c->Parent() ? c->Parent()->AsControl() : nullptr)
+    for (const Known& k : kOpeningSheets)
+      if (form == k.where && NameOf(*c) == k.a) return used.insert(&k), true;
+  return false;
+}
 
 class FormsLayout : public ::testing::Test {
  protected:
@@ -463,6 +399,19 @@ class FormsLayout : public ::testing::Test {
       if (it == widgets.end() || it->second->width() <= 0 || it->second->height() <= 0) continue;
       QWidget* w = it->second;
       const QPoint centre = w->mapTo(window, w->rect().center());
+      // A container that cuts the control off: the containment check
+      // reports its parent; one further up is told here.
+      bool cut = false;
+      for (const ui::Control* up = c->Parent()->AsControl(); up && !cut;
+           up = up->Parent() ? up->Parent()->AsControl() : nullptr) {
+        auto u = widgets.find(up);
+        if (u == widgets.end() || QRect(u->second->mapTo(window, QPoint(0, 0)), u->second->size()).contains(centre))
+          continue;
+        cut = true;
+        if (up != c->Parent()->AsControl() && !ClipsByDesign(name, NameOf(*up)) && !KnownFault(name, NameOf(*up), "*"))
+          Find(name, NameOf(*c) + " is cut off at its centre by " + NameOf(*up) + " " + R(u->second->geometry()));
+      }
+      if (cut) continue;
       QWidget* hit = window->childAt(centre);
       const ui::Control* at = nullptr;
       for (QWidget* up = hit; up && up != window && !at; up = up->parentWidget())
@@ -472,7 +421,7 @@ class FormsLayout : public ::testing::Test {
                          (at ? NameOf(*at) + " " + R(widgets.count(at) ? widgets.at(at)->geometry() : QRect()) +
                                    " is there"
                              : std::string("nothing of the form is there"));
-      if (at && Intended(name, NameOf(*c), NameOf(*at))) continue;
+      if (at && (Intended(name, NameOf(*c), NameOf(*at)) || InOpeningSheet(name, at))) continue;
       if (KnownFault(name, NameOf(*c), at ? NameOf(*at) : "*")) Note(name, what);
       else Find(name, what);
     }
@@ -827,6 +776,17 @@ class FormsLayout : public ::testing::Test {
         panel->SetVisible(false);
         for (ui::Control* c : under) c->SetVisible(true);
       }
+      std::vector<ui::Control*> putAway;
+      for (const Known& k : kOpeningSheets) {
+        ui::Control* sheet = form.FindControl(text::FromUtf8(k.a));
+        if (program_ + " " + S(form.ClassName()) != k.where || !sheet || !sheet->Visible()) continue;
+        sheet->SetVisible(false);
+        putAway.push_back(sheet);
+        testkit::PumpQtEvents([] { return false; }, 5);
+        CheckForm(form, window);
+        Shoot(*app, form, p.name, std::string("without-") + k.a, "");
+      }
+      for (ui::Control* sheet : putAway) sheet->SetVisible(true);
       if (!wasShown && &form != app->MainForm()) {
         form.Hide();
         testkit::PumpQtEvents([] { return false; }, 3);
@@ -854,6 +814,8 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
   if (!only || !*only) {
     for (const Known& k : kKnown)
       if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a table entry that met nothing");
+    for (const Known& k : kOpeningSheets)
+      if (!used.count(&k)) Note(k.where, std::string(k.a) + ": an opening sheet that covered nothing");
     for (const Known& k : kKnownFaults)
       if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a known fault that is gone");
   }
