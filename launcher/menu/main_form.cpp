@@ -284,9 +284,9 @@ bool TMainForm::OfferSelfUpdate() {
   const runtime::SettingsValues& v = Skeleton().Values();
   if (v.WebCommunicationDisabled || v.AutoUpdateOff || callMode_ == kModeNoHandBack) return true;
   bool newer = false;
-  ShowWaiting(kWaitBuildList);
-  runtime::CheckBuildList(Skeleton().Profile().menuId, Skeleton().Profile().buildNumber, newer);
-  DoneWaiting();
+  const auto menuId = Skeleton().Profile().menuId;
+  const auto build = Skeleton().Profile().buildNumber;
+  WaitFor(kWaitBuildList, {[&] { runtime::CheckBuildList(menuId, build, newer); }});
   if (!newer || !AskYesNo(runtime::kUpdateQuestion, runtime::kUpdateCaption)) return true;
   Record(1, u"102", u"201", u"アップデート実行", u"－");
   App().ShowMessage(runtime::kDownloadInstruction);
