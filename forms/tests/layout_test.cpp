@@ -427,6 +427,22 @@ class FormsLayout : public ::testing::Test {
     }
   }
 
+  // The reach of a panel's own controls and of `with`, with the form as
+  // it stands.
+  void CheckReachOf(ui::Form& form, QWidget* window, const ui::Control& panel, const ui::Control* with) {
+    std::vector<const ui::Control*> shown;
+    for (ui::Control* c : form.AllControls()) {
+      if (!c->Showing()) continue;
+      bool in = c == with;
+      for (const ui::Control* up = c; up && !in; up = up->Parent() ? up->Parent()->AsControl() : nullptr)
+        in = up == &panel;
+      if (in) shown.push_back(c);
+    }
+    if (with && !with->Showing())
+      Find(program_ + " " + S(form.ClassName()), NameOf(*with) + " is not shown with " + NameOf(panel));
+    CheckReach(program_ + " " + S(form.ClassName()), shown, WidgetsOf(window), window);
+  }
+
   // The table view that shows a grid control in the window.
   static QTableView* TableOf(const ui::Control& c, QWidget* window) {
     for (auto* t : window->findChildren<QTableView*>())
@@ -772,9 +788,14 @@ class FormsLayout : public ::testing::Test {
         testkit::PumpQtEvents([] { return false; }, 5);
         CheckForm(form, window);
         Shoot(*app, form, p.name, h.a, "");
+        // And as a person sees it, over what it lies on: its controls and
+        // the one shown with it are where a click reaches them.
+        for (ui::Control* c : under) c->SetVisible(true);
+        testkit::PumpQtEvents([] { return false; }, 5);
+        CheckReachOf(form, window, *panel, with);
+        Shoot(*app, form, p.name, std::string(h.a) + "-over", "");
         if (with) with->SetVisible(false);
         panel->SetVisible(false);
-        for (ui::Control* c : under) c->SetVisible(true);
       }
       std::vector<ui::Control*> putAway;
       for (const Known& k : kOpeningSheets) {

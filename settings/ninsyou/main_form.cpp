@@ -147,7 +147,7 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
   Bwindow.OnClick = [this] { BwindowClick(); };
   Pwindowstate.SetBounds(560, 100, 230, 70);
   // Under the panel's close button, above the window-state button.
-  PlaceCommandButtons(Phelp, 8, 38, Pwindowstate, 5, 8);
+  PlaceCommandButtons(Phelp, 8, 36, Pwindowstate, 5, 8);
   if (ui::Control* manual = FindControl(u"Bwebman")) manual->OnClick = [this] { BwebmanClick(); };
   ShowHelp(false);
 
