@@ -115,6 +115,7 @@ const Known kKnown[] = {
     {"bx41system TMainForm", "Lustotalunit", "Eustotal", "the unit text leaves blanks where the number's edit sits"},
     {"bx41menu TMainForm", "Lkousinexp", "Lkousinnum", "the count sits in the blanks the explanation leaves for it"},
     {"bx41menuindex TMainForm", "Lidhttp", "Lindexbld", "the communication mark sits in the index note's two-line box"},
+    {"bx41ninsyou TMainForm", "SGninsyou", "Phelp", "the help panel lies over the menu grid while it is open"},
     // Containers that clip what they hold while they are collapsed.
     {"bx41restore TMainForm", "Pfile", "*", "collapsed to its heading line (45) until its expand button opens it"},
     {"bx41restore TMainForm", "Pdrive1", "*", "collapsed to its heading line (45) until its expand button opens it"},
@@ -123,12 +124,28 @@ const Known kKnown[] = {
 };
 
 // Panels that lie hidden over a form until a link shows them: each is
-// shown in turn and the form checked again.
+// shown in turn (with the control named second, which shows with it) and
+// the form checked again.
 const Known kHiddenPanels[] = {
+    {"bx41ninsyou TMainForm", "Phelp", "Bdownload", "the help panel, shown by the label \" ヘルプ \", with its buttons"},
+    {"bx41ninsyou TMainForm", "Pwindowstate", "Bremember", "the window-state panel, shown by 起動時のウィンドウ表示, with its buttons"},
+    {"bx41skensaku TSyousaiDialog", "Pbangou", "Bsmall", "the number panel and its minimise button (登録番号で検索)"},
     {"bx41syosiconvert TMainForm", "Pkasikekka", "", "the statistics check panel, shown by its link"},
     {"bx41sougo TMainForm", "Pcal", "", "the calendar, shown by a click on a date"},
     {"bx41siryou TWeb4Dialog", "Pweb3", "", "the V3 publication's explanation, shown by its link"},
     {"bx41siryou TWeb4Dialog", "Pweb4", "", "the V4 publication's explanation, shown by its link"},
+};
+
+// Panels a form opens with over its work, which the person puts away with
+// a choice of theirs: what lies under one is not reached while it is up.
+// They are put away in this order, the form checked again after each.
+const Known kOpeningSheets[] = {
+    {"bx41syosiconvert TMainForm", "Pbkup", "", "the backup choice the converter opens with, put away by either choice"},
+    {"bx41syosiconvert TMainForm", "Pkobetukan", "",
+     "the code tables, over the step panels until このパネルを閉じる, so that they are completed first"},
+    {"bx41syosiconvert32 TMainForm", "Pbkup", "", "the backup choice the converter opens with, put away by either choice"},
+    {"bx41syosiconvert32 TMainForm", "Pkobetukan", "",
+     "the code tables, over the step panels until このパネルを閉じる, so that they are completed first"},
 };
 
 // Forms looked at once more as a person leaves them after some choices
@@ -221,6 +238,14 @@ std::string NameOf(const ui::Control& c) {
 }
 
 bool IsLabel(const ui::Control& c) { return c.GetKind() == K::kLabel; }
+
+// The opening sheet `c` is, or lies in, while it is up.
+bool InOpeningSheet(const std::string& form, const ui::Control* c) {
+  for (; c; c = c->Parent() ? c->Parent()->AsControl() : nullptr)
+    for (const Known& k : kOpeningSheets)
+      if (form == k.where && NameOf(*c) == k.a) return used.insert(&k), true;
+  return false;
+}
 
 class FormsLayout : public ::testing::Test {
  protected:
@@ -341,8 +366,81 @@ class FormsLayout : public ::testing::Test {
         if (KnownFault(name, NameOf(a), NameOf(b))) Note(name, what);
         else Find(name, what);
       }
+    CheckReach(name, shown, widgets, window);
     CheckGridTexts(form, window);
     CheckGridBars(form, window);
+  }
+
+  // Controls a person works with: a label only when a click on it does
+  // something.
+  static bool Clickable(const ui::Control& c) {
+    switch (c.GetKind()) {
+      case K::kPanel:
+      case K::kGroupBox:
+      case K::kTabSheet:
+      case K::kImage:
+      case K::kStatusBar:
+      case K::kProgressBar:
+      case K::kWebView:
+      case K::kPageControl: return false;
+      case K::kLabel: return static_cast<bool>(c.OnClick) || static_cast<bool>(c.OnDblClick);
+      default: return true;
+    }
+  }
+  // Every enabled control a person works with is where a click reaches it:
+  // the widget the window finds at the control's centre is the control's
+  // own (or a part of it), not a sibling drawn above it, nor what lies
+  // there because the control is drawn outside its parent.
+  void CheckReach(const std::string& name, const std::vector<const ui::Control*>& shown,
+                  const std::map<const ui::Control*, QWidget*>& widgets, QWidget* window) {
+    for (const ui::Control* c : shown) {
+      if (!Clickable(*c) || !c->EffectivelyEnabled()) continue;
+      auto it = widgets.find(c);
+      if (it == widgets.end() || it->second->width() <= 0 || it->second->height() <= 0) continue;
+      QWidget* w = it->second;
+      const QPoint centre = w->mapTo(window, w->rect().center());
+      // A container that cuts the control off: the containment check
+      // reports its parent; one further up is told here.
+      bool cut = false;
+      for (const ui::Control* up = c->Parent()->AsControl(); up && !cut;
+           up = up->Parent() ? up->Parent()->AsControl() : nullptr) {
+        auto u = widgets.find(up);
+        if (u == widgets.end() || QRect(u->second->mapTo(window, QPoint(0, 0)), u->second->size()).contains(centre))
+          continue;
+        cut = true;
+        if (up != c->Parent()->AsControl() && !ClipsByDesign(name, NameOf(*up)) && !KnownFault(name, NameOf(*up), "*"))
+          Find(name, NameOf(*c) + " is cut off at its centre by " + NameOf(*up) + " " + R(u->second->geometry()));
+      }
+      if (cut) continue;
+      QWidget* hit = window->childAt(centre);
+      const ui::Control* at = nullptr;
+      for (QWidget* up = hit; up && up != window && !at; up = up->parentWidget())
+        if (QVariant v = up->property("bx41control"); v.isValid()) at = static_cast<const ui::Control*>(v.value<void*>());
+      if (at == c) continue;
+      std::string what = NameOf(*c) + " " + R(QRect(centre - w->rect().center(), w->size())) + " is not reached at its centre: " +
+                         (at ? NameOf(*at) + " " + R(widgets.count(at) ? widgets.at(at)->geometry() : QRect()) +
+                                   " is there"
+                             : std::string("nothing of the form is there"));
+      if (at && (Intended(name, NameOf(*c), NameOf(*at)) || InOpeningSheet(name, at))) continue;
+      if (KnownFault(name, NameOf(*c), at ? NameOf(*at) : "*")) Note(name, what);
+      else Find(name, what);
+    }
+  }
+
+  // The reach of a panel's own controls and of `with`, with the form as
+  // it stands.
+  void CheckReachOf(ui::Form& form, QWidget* window, const ui::Control& panel, const ui::Control* with) {
+    std::vector<const ui::Control*> shown;
+    for (ui::Control* c : form.AllControls()) {
+      if (!c->Showing()) continue;
+      bool in = c == with;
+      for (const ui::Control* up = c; up && !in; up = up->Parent() ? up->Parent()->AsControl() : nullptr)
+        in = up == &panel;
+      if (in) shown.push_back(c);
+    }
+    if (with && !with->Showing())
+      Find(program_ + " " + S(form.ClassName()), NameOf(*with) + " is not shown with " + NameOf(panel));
+    CheckReach(program_ + " " + S(form.ClassName()), shown, WidgetsOf(window), window);
   }
 
   // The table view that shows a grid control in the window.
@@ -685,12 +783,31 @@ class FormsLayout : public ::testing::Test {
         }
         for (ui::Control* c : under) c->SetVisible(false);
         panel->SetVisible(true);
+        ui::Control* with = *h.b ? form.FindControl(text::FromUtf8(h.b)) : nullptr;
+        if (with) with->SetVisible(true);
         testkit::PumpQtEvents([] { return false; }, 5);
         CheckForm(form, window);
         Shoot(*app, form, p.name, h.a, "");
-        panel->SetVisible(false);
+        // And as a person sees it, over what it lies on: its controls and
+        // the one shown with it are where a click reaches them.
         for (ui::Control* c : under) c->SetVisible(true);
+        testkit::PumpQtEvents([] { return false; }, 5);
+        CheckReachOf(form, window, *panel, with);
+        Shoot(*app, form, p.name, std::string(h.a) + "-over", "");
+        if (with) with->SetVisible(false);
+        panel->SetVisible(false);
       }
+      std::vector<ui::Control*> putAway;
+      for (const Known& k : kOpeningSheets) {
+        ui::Control* sheet = form.FindControl(text::FromUtf8(k.a));
+        if (program_ + " " + S(form.ClassName()) != k.where || !sheet || !sheet->Visible()) continue;
+        sheet->SetVisible(false);
+        putAway.push_back(sheet);
+        testkit::PumpQtEvents([] { return false; }, 5);
+        CheckForm(form, window);
+        Shoot(*app, form, p.name, std::string("without-") + k.a, "");
+      }
+      for (ui::Control* sheet : putAway) sheet->SetVisible(true);
       if (!wasShown && &form != app->MainForm()) {
         form.Hide();
         testkit::PumpQtEvents([] { return false; }, 3);
@@ -718,6 +835,8 @@ TEST_F(FormsLayout, EveryControlOfEveryFormIsShownWhereTheModelPutsIt) {
   if (!only || !*only) {
     for (const Known& k : kKnown)
       if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a table entry that met nothing");
+    for (const Known& k : kOpeningSheets)
+      if (!used.count(&k)) Note(k.where, std::string(k.a) + ": an opening sheet that covered nothing");
     for (const Known& k : kKnownFaults)
       if (!used.count(&k)) Note(k.where, std::string(k.a) + " / " + k.b + ": a known fault that is gone");
   }

@@ -284,9 +284,9 @@ bool TMainForm::OfferSelfUpdate() {
   const runtime::SettingsValues& v = Skeleton().Values();
   if (v.WebCommunicationDisabled || v.AutoUpdateOff || callMode_ == kModeNoHandBack) return true;
   bool newer = false;
-  ShowWaiting(kWaitBuildList);
-  runtime::CheckBuildList(Skeleton().Profile().menuId, Skeleton().Profile().buildNumber, newer);
-  DoneWaiting();
+  const auto menuId = Skeleton().Profile().menuId;
+  const auto build = Skeleton().Profile().buildNumber;
+  WaitFor(kWaitBuildList, {[&] { runtime::CheckBuildList(menuId, build, newer); }});
   if (!newer || !AskYesNo(runtime::kUpdateQuestion, runtime::kUpdateCaption)) return true;
   Record(1, u"102", u"201", u"アップデート実行", u"－");
   App().ShowMessage(runtime::kDownloadInstruction);
@@ -299,20 +299,25 @@ void TMainForm::FormActivate() {
   const runtime::SettingsValues& v = Skeleton().Values();
   if (!v.WebCommunicationDisabled) Lidhttp.SetCaption(u"◆");
   if (!OfferSelfUpdate()) return;
+  // "w" and a terminal without web communication fetch nothing here.
+  const bool mayFetch = callMode_ != kModeNoHandBack && !v.WebCommunicationDisabled;
   int fetched = 0;
   if (callMode_ != kModeNoHandBack) {
-    if (!v.WebCommunicationDisabled) ShowWaiting(kWaitMenuList);
-    fetched = FetchMenuList(v.WebCommunicationDisabled, LBmlist);
+    // The menu list's web copy and, when the download list is missing, the
+    // list itself, at once: a silent server holds the window one limit long.
+    text::StringList web;
+    std::vector<std::function<void()>> fetches{
+        [&] { fetched = FetchMenuList(v.WebCommunicationDisabled, web); }};
+    const bool urlsMissing = mayFetch && !fs::FileExists(kDownloadListFile);
+    if (urlsMissing) fetches.push_back([] { DownloadMenuUrls(); });
+    WaitFor(!mayFetch ? std::u16string_view() : urlsMissing ? kWaitBothLists : kWaitMenuList, std::move(fetches));
+    LBmlist = std::move(web);
     Lgetweb.SetVisible(fetched == 1);
     Lgetwebnon.SetVisible(fetched != 1);
   }
   LinstRel.SetCaption(InstalledReleaseText());
   BuildMenuGrid(fetched);
-  // "w" and a terminal without web communication fetch nothing here.
-  const bool mayFetch = callMode_ != kModeNoHandBack && !v.WebCommunicationDisabled;
-  if (mayFetch) ShowWaiting(kWaitDownloadList);
-  const int urls = mayFetch || fs::FileExists(kDownloadListFile) ? LoadUrlList(SGexeUrl) : -1;
-  DoneWaiting();
+  const int urls = mayFetch || fs::FileExists(kDownloadListFile) ? LoadUrlList(SGexeUrl, false) : -1;
   LdownurlNO.SetVisible(urls <= 0);
   const int needed = MarkUpdatesNeeded(cells_);
   ShowUpdateCount(needed);
@@ -324,6 +329,12 @@ void TMainForm::FormActivate() {
   Pupdate.SetVisible(needed > 0);
   Pkaisi.SetVisible(false);
   MenuMainForm::FormActivate();
+}
+
+void TMainForm::WaitFor(std::u16string_view what, std::vector<std::function<void()>> fetches) {
+  if (!what.empty()) ShowWaiting(what);
+  App().WaitServiced(std::move(fetches));
+  DoneWaiting();
 }
 
 void TMainForm::ShowWaiting(std::u16string_view what) {
@@ -428,7 +439,8 @@ void TMainForm::HandBack() {
 // Menu commands.
 
 void TMainForm::N6Click() {
-  const int32_t rc = DownloadMenuList();
+  int32_t rc = -1;
+  WaitFor(kWaitMenuList, {[&rc] { rc = DownloadMenuList(); }});
   if (rc < 0) {
     Record(8, u"102", u"804", u"メニューリストダウンロード失敗", text::IntToText(rc));
     App().ShowMessage(kDownloadFailedMessage);
@@ -439,7 +451,8 @@ void TMainForm::N6Click() {
 }
 
 void TMainForm::URL1Click() {
-  const int32_t rc = DownloadMenuUrls();
+  int32_t rc = -1;
+  WaitFor(kWaitDownloadList, {[&rc] { rc = DownloadMenuUrls(); }});
   if (rc < 0) {
     Record(8, u"102", u"804", u"メニューリストダウンロード失敗", text::IntToText(rc));
     App().ShowMessage(kDownloadFailedMessage);

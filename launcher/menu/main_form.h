@@ -3,6 +3,7 @@
 // archive's panels and the hand-back to the start menu at close. The rules
 // live in menu_lists.h, menu_grid.h and version_archive.h.
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,7 @@ inline constexpr std::u16string_view kUrlListDownloaded =
 inline constexpr std::u16string_view kWaitBuildList = u"最新ビルド情報を確認しています…";
 inline constexpr std::u16string_view kWaitMenuList = u"メニューリストの最新版を確認しています…";
 inline constexpr std::u16string_view kWaitDownloadList = u"ダウンロード先一覧を確認しています…";
+inline constexpr std::u16string_view kWaitBothLists = u"メニューリストの最新版とダウンロード先一覧を確認しています…";
 inline constexpr std::u16string_view kListRebuilt = u"メニューリストを更新しました。";
 inline constexpr std::u16string_view kPackAllPath = u"/UpdateMenu/bx41packall.EXE";
 inline constexpr std::u16string_view kInstallPath = u"/UpdateMenu/bx41install.EXE";
@@ -101,9 +103,6 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Label LinstRel{this, u"LinstRel"};
   ui::Label Lgetweb{this, u"Lgetweb"};
   ui::Label Lgetwebnon{this, u"Lgetwebnon"};
-  // What the window waits for on the maker's web server, shown and painted
-  // before each fetch of the activation, hidden when the fetches are done.
-  ui::Label Lwait{this, u"Lwait"};
   ui::Label Lkousinexp{this, u"Lkousinexp"};
   ui::Label Lkousinnum{this, u"Lkousinnum"};
   ui::Label Lkousinexpnon{this, u"Lkousinexpnon"};
@@ -148,6 +147,10 @@ class TMainForm : public runtime::MenuMainForm {
   ui::Button BkobetuOVend{&PkobetuOV, u"BkobetuOVend"};
   // Covers the window until the first activation has finished.
   ui::Panel Pkaisi{this, u"Pkaisi"};
+  // What the window waits for on the maker's web server, shown and painted
+  // before each fetch, hidden when it is done; made after Pkaisi, so it
+  // lies above it.
+  ui::Label Lwait{this, u"Lwait"};
   ui::Image Image1{this, u"Image1"};
   ui::ResizeKit ResizeKit1{this, u"ResizeKit1"};
 
@@ -184,6 +187,8 @@ class TMainForm : public runtime::MenuMainForm {
   bool OfferSelfUpdate();
   void ShowWaiting(std::u16string_view what);
   void DoneWaiting();
+  // The fetches of one step, together, with the window drawn meanwhile.
+  void WaitFor(std::u16string_view what, std::vector<std::function<void()>> fetches);
   void HandBack();
   void OpenPackage(std::u16string_view first, std::u16string_view code, std::u16string_view message,
                    std::u16string_view path);

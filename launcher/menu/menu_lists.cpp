@@ -121,9 +121,9 @@ int32_t FetchMenuList(bool webCommunicationDisabled, text::StringList& list) {
   return 1;
 }
 
-int32_t LoadUrlList(UrlTable& urls) {
+int32_t LoadUrlList(UrlTable& urls, bool fetchWhenMissing) {
   urls.fill({});
-  if (!fs::FileExists(kDownloadListFile)) DownloadMenuUrls();
+  if (fetchWhenMissing && !fs::FileExists(kDownloadListFile)) DownloadMenuUrls();
   text::StringList lines;
   if (!fs::FileExists(kDownloadListFile) || fs::LoadStringList(kDownloadListFile, lines) != fs::kOk) return -1;
   int32_t valid = 0;

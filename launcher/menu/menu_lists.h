@@ -74,8 +74,9 @@ int32_t FetchMenuList(bool webCommunicationDisabled, text::StringList& list);
 // SGexeUrl: row n holds menu n and its address.
 using UrlTable = std::array<std::u16string, 200>;
 // Fills the table from the local download list (fetching it first when
-// missing): the number of valid lines, -1 when it is still missing.
-int32_t LoadUrlList(UrlTable& urls);
+// missing, unless the caller has just tried that itself): the number of
+// valid lines, -1 when it is still missing.
+int32_t LoadUrlList(UrlTable& urls, bool fetchWhenMissing = true);
 
 // A program file name from a list that stays in its folder (no separator,
 // drive or "..").

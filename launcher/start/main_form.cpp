@@ -108,7 +108,9 @@ void TMainForm::OwnStartUp() {
     // The budget runs from before the window is painted: the paint is part of the wait.
     const runtime::FetchBudget& budget = NetworkBudget();
     if (v.ReadOnlyTerminal != 1) ShowWaiting(kWaitBuildList);
-    const int32_t rc = FetchBuildList(v.ReadOnlyTerminal, newer, budget);
+    int32_t rc = -1;
+    // On a thread of its own: the window stays drawn while the server is slow.
+    App().WaitServiced({[&] { rc = FetchBuildList(v.ReadOnlyTerminal, newer, budget); }});
     if (rc < 0) Log(8, u"115", u"812", u"BLDリスト参照・失敗", text::IntToText(rc));
     else Log(2, u"116", u"206", u"BLDリスト参照・成功", newer ? u"1" : u"0");
   }
@@ -213,8 +215,9 @@ void TMainForm::DoneWaiting() {
 
 void TMainForm::StartNoticesViewer() {
   const int32_t readOnly = Skeleton().Values().ReadOnlyTerminal;
-  FetchNotices(readOnly, NetworkBudget(), [this](int slot) {
+  FetchNotices(readOnly, NetworkBudget(), [this](int slot, const std::function<void()>& fetch) {
     ShowWaiting(std::u16string(kWaitNotices) + u"(" + text::IntToText(slot) + u"/3)");
+    App().WaitServiced({fetch});
   });
   DoneWaiting();
   if (CountUnreadNotices() <= 0) return;

@@ -121,8 +121,7 @@ bool IsNoticeName(std::u16string_view name) {
   return (last >= u'0' && last <= u'9') || (last >= u'a' && last <= u'z') || (last >= u'A' && last <= u'Z');
 }
 
-void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
-                  const std::function<void(int slot)>& waiting) {
+void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget, const NoticeFetch& around) {
   if (!fs::DirectoryExists(kNoticeFolder)) {
     if (fs::DirectoryExists(u"\\BX41")) (void)fs::CreateDirectories(kNoticeFolder);
     if (!fs::DirectoryExists(kComposerFolder)) (void)fs::CreateDirectories(kComposerFolder);
@@ -131,10 +130,13 @@ void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
   for (int slot = 1; slot <= 3; ++slot) {
     const int32_t limit = budget.Next(runtime::kNoticeFetchMs);
     if (limit <= 0) return;
-    if (waiting) waiting(slot);
-    const runtime::HttpTextResult r =
-        runtime::HttpGetTextWithStatus(runtime::WebServerBase() + u"/Notice/notice_" + text::IntToText(slot) + u".txt",
-                                       runtime::HttpTextVariant::kLists, limit);
+    runtime::HttpTextResult r;
+    const std::function<void()> fetch = [&] {
+      r = runtime::HttpGetTextWithStatus(runtime::WebServerBase() + u"/Notice/notice_" + text::IntToText(slot) + u".txt",
+                                         runtime::HttpTextVariant::kLists, limit);
+    };
+    if (around) around(slot, fetch);
+    else fetch();
     // An error page or a cut transfer is an empty slot.
     if (r.error != 0 || r.status < 200 || r.status > 299) continue;
     text::StringList lines;

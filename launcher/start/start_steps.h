@@ -77,9 +77,11 @@ inline constexpr std::u16string_view kComposerFolder = u"C:\\Notice41";
 // taken for a name from the web.
 bool IsNoticeName(std::u16string_view name);
 // Each slot's fetch within its limit or what `budget` has left; the slots
-// after the time is spent are not asked for. `waiting` is told before each.
-void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget,
-                  const std::function<void(int slot)>& waiting = {});
+// after the time is spent are not asked for. `around`, when given, runs
+// each slot's fetch itself (the window's wait for it); without, it runs
+// here.
+using NoticeFetch = std::function<void(int slot, const std::function<void()>& fetch)>;
+void FetchNotices(int32_t readOnlyTerminal, const runtime::FetchBudget& budget, const NoticeFetch& around = {});
 // The unread notices: the files "ntc_*.tx" of the notice folder.
 int32_t CountUnreadNotices();
 

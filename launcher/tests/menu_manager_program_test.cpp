@@ -5,8 +5,14 @@
 // as the transcript's spawn and the manager then just ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
+
+#include "launcher/menu/main_form.h"
 
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -161,6 +167,70 @@ TEST_F(MenuProgram, ThePackageOfAllUpdatesEndsTheManagerAtOnce) {
   EXPECT_TRUE(r.Has({"\"event\":\"open\"", text::ToUtf8(server.Url(u"/UpdateMenu/bx41packall.EXE"))}));
   EXPECT_FALSE(Recorded(text::ToUtf8(u"109,003,メニュー終了,－")));
   EXPECT_FALSE(r.Has({"\"event\":\"spawn\""}));
+}
+
+}  // namespace
+}  // namespace launcher::menu
+
+namespace launcher::menu {
+namespace {
+
+// The maker's web server accepts and never answers until the test lets it
+// go: the cover and the wait line are read while the window waits (the
+// script's `waiting` lines run inside the wait), and once it is over the
+// cover is gone. Both fetches of the activation are in that one wait.
+TEST_F(MenuProgram, WhileTheWebServerIsSilentTheCoverAndTheWaitLineAreShown) {
+  sfs::remove(drive.Host(u"D:\\BX41\\Menu\\bx41menudown.txt"));
+  std::optional<testkit::SilentPort> silent(std::in_place);
+  const std::string host = "http://127.0.0.1:" + std::to_string(silent->Port());
+  const sfs::path scriptFile = drive.Root() / "script.txt", transcript = drive.Root() / "transcript.jsonl";
+  const sfs::path released = drive.Root() / "released";
+  std::ofstream(scriptFile, std::ios::binary) << "waiting\n"
+                                                 "state TMainForm.Pkaisi\n"
+                                                 "state TMainForm.Lwait\n"
+                                                 "waitfor " + released.string() + " 60000\n"
+                                                 "state TMainForm.Pkaisi\n"
+                                                 "state TMainForm.Lwait\n";
+  int exitCode = -1;
+  std::thread program([&] {
+    exitCode = testkit::RunBuiltProgram(
+        "bx41menu", {"39"},
+        {"BX41_UI=headless", "BX41_UI_SCRIPT=" + scriptFile.string(), "BX41_UI_TRANSCRIPT=" + transcript.string(),
+         "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(), "BX41_WEB_HOST=" + host});
+  });
+  std::vector<std::string> lines;
+  const auto states = [&] {
+    return std::count_if(lines.begin(), lines.end(),
+                         [](const std::string& l) { return l.find("\"event\":\"state\"") != std::string::npos; });
+  };
+  for (int i = 0; i < 600 && states() < 2; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    lines = testkit::FileLines(transcript);
+  }
+  // What the window showed while it waited, before the server lets go.
+  const std::vector<std::string> during = lines;
+  silent.reset();
+  std::ofstream(released) << "";
+  program.join();
+  testkit::ProgramRun r;
+  r.exitCode = exitCode;
+  r.transcript = testkit::FileLines(transcript);
+  ASSERT_GE(std::count_if(during.begin(), during.end(),
+                          [](const std::string& l) { return l.find("\"event\":\"state\"") != std::string::npos; }),
+            2)
+      << "no state was read while the server was silent";
+  const auto in = [&](const std::vector<std::string>& from, const std::string& a, const std::string& b) {
+    return std::any_of(from.begin(), from.end(), [&](const std::string& l) {
+      return l.find(a) != std::string::npos && l.find(b) != std::string::npos;
+    });
+  };
+  EXPECT_TRUE(in(during, "\"control\":\"Pkaisi\"", "\"visible\":true")) << during.front();
+  EXPECT_TRUE(in(during, "\"control\":\"Lwait\"", text::ToUtf8(kWaitBothLists)));
+  EXPECT_TRUE(in(during, "\"control\":\"Lwait\"", host));
+  EXPECT_EQ(r.Count({"\"control\":\"Pkaisi\"", "\"visible\":false"}), 1);
+  EXPECT_EQ(r.Count({"\"control\":\"Lwait\"", "\"visible\":false"}), 1);
+  EXPECT_TRUE(r.Has({"\"event\":\"spawn\"", "bx41start.exe"}));
+  EXPECT_FALSE(r.Errors());
 }
 
 }  // namespace

@@ -253,7 +253,8 @@ TEST(QtMenuFormWaiting, ASilentWebServerIsWaitedForInAPaintedWindow) {
   testkit::PumpQtEvents([&] { return form.Lgetwebnon.Visible(); }, 100);
   qApp->removeEventFilter(&paints);
   ASSERT_FALSE(paints.paints.empty()) << "the wait was never painted";
-  const std::string waiting = text::ToUtf8(kWaitMenuList);
+  // No download list on this drive: both lists are fetched in the one wait.
+  const std::string waiting = text::ToUtf8(kWaitBothLists);
   const auto first = std::find_if(paints.paints.begin(), paints.paints.end(),
                                   [&](const auto& p) { return p.second.find(waiting) != std::string::npos; });
   ASSERT_NE(first, paints.paints.end());

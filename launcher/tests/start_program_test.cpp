@@ -234,3 +234,34 @@ TEST_F(StartProgram, ASilentOrTricklingWebServerHoldsTheStartOnlyItsTime) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wait line read from inside each wait (the script's `waiting` lines):
+// it names what the start waits for and the server, for the build list
+// (refused at once) and then for the first notice (a server that stays
+// silent), while the window waits.
+TEST_F(StartProgram, WhileTheWebServerIsSilentTheWaitLineSaysWhatItWaitsFor) {
+  ASSERT_TRUE(installed);
+  testkit::LocalHttpServer web(root / "web");
+  ASSERT_TRUE(web.Running()) << web.Error();
+  testkit::LocalHttpServer::Response mute;
+  mute.body = std::string(2000, 'm');
+  mute.stallMs = 600000;
+  mute.stallAfter = 0;
+  web.SetResponse("/UpdateBX41/bx41bldlist.txt", testkit::LocalHttpServer::Response::Of(404, "no"));
+  for (const char* path : {"/Notice/notice_1.txt", "/Notice/notice_2.txt", "/Notice/notice_3.txt"})
+    web.SetResponse(path, mute);
+  const std::u16string url = web.Url(u"");
+  const std::string host(url.begin(), url.end());
+  testkit::ProgramRun r =
+      drive.Run("bx41start", {}, {"waiting", "state TMainForm.Lwait", "waiting", "state TMainForm.Lwait"},
+                {"BX41_WEB_HOST=" + host, "BX41_WEB_TIME_LIMIT_MS=1500"});
+  const std::string server = host.substr(0, host.find_last_not_of('/') + 1);
+  EXPECT_TRUE(r.Has({"\"control\":\"Lwait\"", "\"visible\":true", "最新ビルド情報を確認しています…", server}));
+  EXPECT_TRUE(r.Has({"\"control\":\"Lwait\"", "\"visible\":true", "お知らせを確認しています…(1/3)", server}));
+  EXPECT_EQ(LastSpawn(r), R"({"event":"spawn","mode":"overlay","program":"bx41category.exe","args":"9"})");
+  EXPECT_FALSE(r.Errors());
+}
+
+}  // namespace

@@ -432,14 +432,23 @@ int TMainForm::ReceiveMessages(int type) {
     // Without an own number the inbox would be the whole Message folder.
     if (!ownNumber_.empty()) {
       int rc = 0, netCode = net::kOk;
-      std::unique_ptr<InboxTransport> inbox = OwnInbox(rc, netCode);
+      std::unique_ptr<InboxTransport> inbox;
+      ReceiveCount count;
+      // On a thread of its own, so the window stays drawn while the server
+      // is slow; the opening and the transfers touch no control.
+      // The services' lock keeps the oversized-message memory whole.
+      runtime::ProgramServices& services = Skeleton().Services();
+      App().WaitServiced({[&] {
+        inbox = OwnInbox(rc, netCode);
+        if (!inbox) return;
+        count = ReceiveInto(*inbox, boxReady, services);
+        inbox->Close();
+      }});
       if (!inbox) {
         // A start whose server did not answer has said so already.
         if (netCode != net::kOk) TellServerFailure(netCode, openReply_);
         return rc;
       }
-      const ReceiveCount count = ReceiveInto(*inbox, boxReady, Skeleton().Services());
-      inbox->Close();
       if (count.unreadable != 0) {
         TellServerFailure(count.unreadable, inbox->LastReply());
         return kInboxNoConnection;

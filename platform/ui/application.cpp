@@ -1,7 +1,11 @@
 #include "platform/ui/application.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <exception>
+#include <mutex>
+#include <thread>
 
 #include "platform/proc/close_request.h"
 #include "platform/text/unicode.h"
@@ -204,6 +208,43 @@ void Application::FormHidden(Form& form) {
   // A modeless form's hiding gives the window back to the main form; the
   // return from a modal showing is handled by ShowModal itself.
   if (!form.Modal() && MainForm() && MainForm() != &form && MainForm()->Visible()) Activate(*MainForm());
+}
+
+void Backend::ServiceUntil(const std::function<bool()>& done) {
+  while (!done()) {
+    if (app_) app_->PollSystemClose();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void Application::WaitServiced(std::vector<std::function<void()>> jobs) {
+  std::atomic<size_t> left{jobs.size()};
+  std::exception_ptr thrown;
+  std::mutex m;
+  std::vector<std::thread> threads;
+  threads.reserve(jobs.size());
+  for (auto& job : jobs)
+    threads.emplace_back([&, fn = std::move(job)] {
+      try {
+        if (fn) fn();
+      } catch (...) {
+        std::lock_guard<std::mutex> lock(m);
+        if (!thrown) thrown = std::current_exception();
+      }
+      left.fetch_sub(1);
+    });
+  ++waiting_;
+  // The script's look inside the wait comes first, so it meets even a wait
+  // that is over at once.
+  bool looked = false;
+  backend_->ServiceUntil([&] {
+    if (script_ && !looked) looked = script_->StepInWait();
+    return left.load() == 0;
+  });
+  --waiting_;
+  for (std::thread& t : threads) t.join();
+  if (script_) script_->EndWait();
+  if (thrown) std::rethrow_exception(thrown);
 }
 
 void Application::SetScript(std::unique_ptr<ScriptRunner> script) { script_ = std::move(script); }

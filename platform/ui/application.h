@@ -87,6 +87,11 @@ class Backend {
   virtual void ShowPopup(PopupMenu& menu, int x, int y) { (void)menu, (void)x, (void)y; }
   // A script's pause.
   virtual void Sleep(int ms) { (void)ms; }
+  // Services the windows until `done` says so (Application::WaitServiced):
+  // what the window system asks to be drawn is drawn, a person's input and
+  // the program's timer ticks wait until the handler is over. The headless
+  // view only polls.
+  virtual void ServiceUntil(const std::function<bool()>& done);
   // Does a script's action through the view's widgets: true done, false
   // impossible (as a refused User... call); empty when the view leaves it
   // to the model's User... calls (the headless view).
@@ -132,6 +137,15 @@ class Application {
   bool Terminated() const { return terminated_; }
   int ExitCode() const { return exitCode_; }
   void ProcessMessages() { backend_->ProcessMessages(); }
+  // Runs each job on a thread of its own and services the windows until
+  // every one has returned, so a handler that waits for a server leaves its
+  // window drawn (what it shows before the call is what the person sees)
+  // and its jobs share one wait. The jobs touch no form or control; an
+  // exception one throws comes out here once all have ended. A script's
+  // `waiting` line and the `state` lines after it run inside the wait.
+  void WaitServiced(std::vector<std::function<void()>> jobs);
+  // True while a handler waits in WaitServiced.
+  bool WaitingServiced() const { return waiting_ > 0; }
 
   Rect WorkArea() const { return backend_->WorkArea(); }
   Rect DesktopRect() const { return backend_->DesktopRect(); }
@@ -211,6 +225,7 @@ class Application {
   bool onTaskbar_ = false, terminated_ = false, activationDue_ = false;
   bool closeRequested_ = false, closeRan_ = false;
   int exitCode_ = 0;
+  int waiting_ = 0;
   Cursor cursor_ = Cursor::kDefault;
   std::vector<MessageRecord> messages_;
   std::vector<const void*> running_;

@@ -16,9 +16,30 @@ Control::Control(Container* parent, std::u16string name, Kind kind)
 }
 
 Control::~Control() {
+  if (parent_) {
+    auto& siblings = parent_->children_;
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+  }
+  form_->Unregister(this);
+}
+
+Container::~Container() {
+  for (Control* c : children_) c->parent_ = nullptr;
+}
+
+bool Control::SetParent(Container* parent) {
+  if (!parent || &parent->ContainerForm() != form_ || observer_) return false;
+  if (parent == parent_) return true;
+  for (Container* up = parent; up;) {
+    Control* c = up->AsControl();
+    if (c == this) return false;  // not into itself
+    up = c ? c->Parent() : nullptr;
+  }
   auto& siblings = parent_->children_;
   siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
-  form_->Unregister(this);
+  parent_ = parent;
+  parent_->children_.push_back(this);
+  return true;
 }
 
 Application& Control::App() const { return form_->App(); }

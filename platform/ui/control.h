@@ -73,6 +73,12 @@ class Control {
   const std::u16string& Name() const { return name_; }
   Kind GetKind() const { return kind_; }
   Container* Parent() const { return parent_; }
+  // Moves the control into another container of its form, above the
+  // controls already there, before the form has a view (a form's shared
+  // controls placed into the panels of the program's own design). A view
+  // already made, or another form's container, leaves it where it is:
+  // false.
+  bool SetParent(Container* parent);
   Form& OwnerForm() const { return *form_; }
 
   int Left() const { return bounds_.left; }
@@ -186,6 +192,7 @@ class Control {
   std::u16string caption_;
 
  private:
+  friend class Container;
   std::u16string name_;
   Kind kind_;
   Container* parent_;
@@ -203,7 +210,9 @@ class Control {
 // A control that holds others: the form, panels, group boxes, tab sheets.
 class Container {
  public:
-  virtual ~Container() = default;
+  // A control moved in from elsewhere (SetParent) may outlive the
+  // container: it is let go of here.
+  virtual ~Container();
   const std::vector<Control*>& Children() const { return children_; }
   virtual Form& ContainerForm() = 0;
   // The control this container is, or null for the form.

@@ -179,6 +179,22 @@ bool ScriptRunner::Step() {
   return true;
 }
 
+bool ScriptRunner::StepInWait() {
+  if (AtEnd() || inWait_) return true;
+  std::u16string_view first = lines_[next_];
+  if (NextWord(first) != u"waiting") return true;
+  ++next_;
+  inWait_ = true;
+  // Only reading: nothing a person does reaches a window that waits.
+  while (!AtEnd()) {
+    std::u16string_view rest = lines_[next_];
+    const std::u16string_view verb = NextWord(rest);
+    if (verb != u"state" && verb != u"screenshot") break;
+    Execute(lines_[next_++]);
+  }
+  return true;
+}
+
 bool ScriptRunner::TakeAnswer(Answer& answer) {
   if (!answers_.empty()) {
     answer = answers_.front();
@@ -328,6 +344,8 @@ void ScriptRunner::Execute(std::u16string_view line) {
     app_.View().Sleep(ms);
     return;
   }
+
+  if (verb == u"waiting") return Error(u"waiting: the program did not wait for a server");
 
   if (verb == u"waitfor") {
     if (std::u16string error = WaitForFile(app_, rest); !error.empty()) Error(std::move(error));

@@ -25,6 +25,11 @@ class ScriptRunner {
 
   // Runs the next action. False when the script has run out.
   bool Step();
+  // Inside a serviced wait (Application::WaitServiced): when the next line
+  // is `waiting`, it and the `state` and `screenshot` lines after it run
+  // now. True when it looked (once a wait is enough).
+  bool StepInWait();
+  void EndWait() { inWait_ = false; }
   bool AtEnd();
   // The answer for a message box being shown: a queued `answer`, or the
   // next line when it is one (taken). False: the box takes its default.
@@ -46,6 +51,7 @@ class ScriptRunner {
   Application& app_;
   std::vector<std::u16string> lines_;
   size_t next_ = 0;
+  bool inWait_ = false;
   // A `file` or `color` line: its answer, or false (recorded) when unreadable.
   bool ParseFile(std::u16string_view rest, std::u16string& name);
   bool ParseColor(std::u16string_view rest, std::optional<Color>& color);

@@ -662,6 +662,18 @@ class QtBackend : public ui::Backend {
     return v ? v->Perform(a) : std::nullopt;
   }
 
+  // A handler's wait for its jobs: as the program's sleeps, the window
+  // system's exposes are drawn, input, timer ticks and close requests wait.
+  void ServiceUntil(const std::function<bool()>& done) override {
+    Hold(1);
+    while (!done()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (app_) app_->PollSystemClose();
+      QThread::msleep(kServiceStepMs);
+    }
+    Hold(-1);
+  }
+
   void Sleep(int ms) override {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -709,7 +721,7 @@ class QtBackend : public ui::Backend {
   std::map<ui::Timer*, std::unique_ptr<QTimer>> timers_;
   std::vector<QEventLoop*> loops_;
   bool stepPending_ = false, wasInactive_ = false;
-  static constexpr int kOwnRestoreMs = 3000, kShownRestoreMs = 500, kHeldReturnMs = 50;
+  static constexpr int kOwnRestoreMs = 3000, kShownRestoreMs = 500, kHeldReturnMs = 50, kServiceStepMs = 10;
   std::unique_ptr<QTimer> ownRestore_;
   // A return of the person's by the focus, by a restore: its other half,
   // if it comes within moments, is no second return.

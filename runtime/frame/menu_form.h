@@ -54,6 +54,26 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
 
   ProgramSkeleton& Skeleton() { return skeleton_; }
 
+  // Where a program with buttons for the commands (RememberShown::kButtonStar)
+  // shows them: the three help commands one under another in `help` from
+  // (left, top), the two window-state commands in `window` from
+  // (windowLeft, windowTop), each shown and hidden with its panel. Called
+  // from the program's constructor, before the form is shown.
+  void PlaceCommandButtons(ui::Container& help, int left, int top, ui::Container& window, int windowLeft,
+                           int windowTop) {
+    for (size_t i = 0; i < helpButtons_.size(); ++i) {
+      ui::Button& b = *helpButtons_[i];
+      b.SetParent(&help);
+      b.SetBounds(left, top + 28 * int(i), b.Width(), b.Height());
+    }
+    int y = windowTop;
+    for (ui::Button* b : {&Bremember, &Breset}) {
+      b->SetParent(&window);
+      b->SetBounds(windowLeft, y, b->Width(), b->Height());
+      y += 30;
+    }
+  }
+
   // The program's own start-up steps, between the prefix and the window
   // state; EndProgram() there ends the program with no close step.
   virtual void OwnStartUp() {}
@@ -163,14 +183,15 @@ class MenuMainForm : public ui::Form, public SkeletonHost, public StartUpView {
       helpButtons_.push_back(std::make_unique<ui::Button>(this, u"Bversion"));
       helpButtons_.back()->SetCaption(u"バージョン情報");
       helpButtons_.back()->OnClick = [this] { ShowBuildVersion(); };
-      for (size_t i = 0; i < helpButtons_.size(); ++i) helpButtons_[i]->SetBounds(300, 8 + 28 * int(i), 250, 25);
+      // Placed into the program's own panels by PlaceCommandButtons.
+      for (size_t i = 0; i < helpButtons_.size(); ++i) helpButtons_[i]->SetBounds(8, 8 + 28 * int(i), 250, 25);
 
       Bremember.SetCaption(u"終了時の状態を保存");
-      Bremember.SetBounds(560, 8, 220, 25);
+      Bremember.SetBounds(5, 8, 220, 25);
       Bremember.SetVisible(true);
       Bremember.OnClick = [this] { RememberWindowState(); };
       Breset.SetCaption(u"オリジナルに戻す");
-      Breset.SetBounds(560, 36, 220, 25);
+      Breset.SetBounds(5, 38, 220, 25);
       Breset.SetVisible(true);
       Breset.OnClick = [this] { RestoreOriginalWindow(); };
       return;

@@ -116,7 +116,7 @@ void TSyousaiDialog::BuildBasicPages() {
   Bhenkou.OnClick = [this] { BhenkouClick(); };
   Bsmall.SetCaption(u"×");
   Bsmall.SetHint(u"パネルを最小化します。");
-  Bsmall.SetBounds(770, 4, 26, 24);
+  Bsmall.SetBounds(806, 36, 26, 22);
   Bsmall.SetVisible(false);
   Bsmall.OnClick = [this] { BsmallClick(); };
   PlaceCaption(LzyosekiCaption, u"除籍：", 610, 372, 50);

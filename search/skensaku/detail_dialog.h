@@ -146,7 +146,6 @@ class TSyousaiDialog : public ui::Form {
   ui::Edit EsyosiID{&TSkihon, u"EsyosiID"};
   ui::Button Bdelsyosi{&TSkihon, u"Bdelsyosi"};
   ui::Button Bhenkou{&TSkihon, u"Bhenkou"};
-  ui::Button Bsmall{&TSkihon, u"Bsmall"};
   ui::Label LzyosekiCaption{&TSkihon, u"LzyosekiCaption"};
   ui::ComboBox CBzyoseki{&TSkihon, u"CBzyoseki"};
   ui::Button Bnii{&TSkihon, u"Bnii"};
@@ -213,6 +212,10 @@ class TSyousaiDialog : public ui::Form {
   ui::Button BBclose{this, u"BBclose"};
 
   // The number panel.
+  // The number panel's minimise button: on the form, in the free end of the
+  // tab row right above the panel, where the panel (on the form, over the
+  // pages) does not cover it.
+  ui::Button Bsmall{this, u"Bsmall"};
   ui::Panel Pbangou{this, u"Pbangou"};
   ui::Label Lbangouexp{&Pbangou, u"Lbangouexp"};
   ui::Label LbangouCaption{&Pbangou, u"LbangouCaption"};

@@ -132,7 +132,9 @@ int TMainForm::LookupIsbnOnWeb() {
   {
     ui::BusyCursor busy(App());
     if (detail) detail->ClearRecordDetail();
-    skensaku::LookupIsbnOnWeb(typed, lookup_);
+    // On a thread of its own: the window stays drawn while the book sites
+    // are slow.
+    App().WaitServiced({[&] { skensaku::LookupIsbnOnWeb(typed, lookup_); }});
   }
   // A failed lookup shows nothing and says nothing.
   if (lookup_.title.empty() || !detail) return 0;

@@ -147,6 +147,8 @@ TMainForm::TMainForm(ui::Application& app) : runtime::MenuMainForm(app, u"bx41ni
   Bwindow.SetBounds(8, 120, 250, 25);
   Bwindow.OnClick = [this] { BwindowClick(); };
   Pwindowstate.SetBounds(560, 100, 230, 70);
+  // Under the panel's close button, above the window-state button.
+  PlaceCommandButtons(Phelp, 8, 36, Pwindowstate, 5, 8);
   if (ui::Control* manual = FindControl(u"Bwebman")) manual->OnClick = [this] { BwebmanClick(); };
   ShowHelp(false);
 
@@ -374,12 +376,9 @@ void TMainForm::LevelsEdited() {
 }
 
 void TMainForm::ShowHelp(bool shown) {
+  // The command buttons lie in the two panels and show with them.
   Phelp.SetVisible(shown);
-  for (std::u16string_view name : {u"Bwebman", u"Bdownload", u"Bversion"})
-    if (ui::Control* c = FindControl(name)) c->SetVisible(shown);
   if (!shown) Pwindowstate.SetVisible(false);
-  Bremember.SetVisible(shown && Pwindowstate.Visible());
-  Breset.SetVisible(shown && Pwindowstate.Visible());
 }
 
 void TMainForm::LhelpClick() { ShowHelp(!Phelp.Visible()); }
@@ -387,8 +386,6 @@ void TMainForm::BhelpCloseClick() { ShowHelp(false); }
 
 void TMainForm::BwindowClick() {
   Pwindowstate.SetVisible(!Pwindowstate.Visible());
-  Bremember.SetVisible(Pwindowstate.Visible());
-  Breset.SetVisible(Pwindowstate.Visible());
 }
 
 void TMainForm::BwebmanClick() {

@@ -348,6 +348,21 @@ TEST_F(BoardProgram, OnTheSharedDriveTheMessageMovesAndTheReplyMakesTheFolder) {
   EXPECT_EQ(HostRead(share / "Message/045" / reply[0]), Utf16File(u" > 共有ドライブから\r\n"));
 }
 
+// A receive by the button waits with the window serviced: the script's
+// look from inside the wait (an error if the receive did not wait so)
+// finds the list as it stood, with the message the start took.
+TEST_F(BoardProgram, TheReceiveWaitsWithTheWindowAsItWas) {
+  for (const SchoolDrive* s : {&east, &west})
+    HostWrite(s->D("BXGYO/BXI/web_kyouyuu_env.txt"), Cp932({u"1,0", u"2,S", u"5,1,北地区"}));
+  HostWrite(share / "env/user.txt", Cp932({u"45,東小学校,1,北地区", u"123,西中学校,1,北地区"}));
+  HostWrite(share / "Message/123/045241108164209M.txt", Utf16File(u"共有ドライブから\r\n"));
+  const testkit::ProgramRun r =
+      Run(west, {"13", "f"}, {"click TMainForm.Bcheck", "waiting", "state TMainForm.CLBitiran", "close TMainForm"});
+  EXPECT_FALSE(r.Errors());
+  EXPECT_TRUE(r.State("CLBitiran", {U8(u"(東小学校から)045241108164209M.txt")}));
+  EXPECT_EQ(r.exitCode, 0);
+}
+
 // Every school writes into the others' inboxes: there a pipe, a socket, a
 // link to a device, a link to nothing and a file past any message's length
 // lie under message names, and the receive box holds a pipe too. The board

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <QStyle>
+#include <QTimer>
 
 #include "platform/ui/controls.h"
 #include "platform/ui/file_controls.h"
@@ -130,6 +131,10 @@ class ListView : public ControlView {
       ++choices_;
       model_.UserSelect(now.row());
       SyncSelection();
+      // The press that chose goes on selecting the row under the mouse once
+      // this returns; a handler that re-sorted the list has moved its choice
+      // elsewhere, so the selection follows the model after the press.
+      QTimer::singleShot(0, list_, [this] { SyncSelection(); });
     });
     // A click on the chosen item is a click too (not for ticks, whose mark
     // takes the click).

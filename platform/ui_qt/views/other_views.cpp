@@ -10,6 +10,7 @@
 #include <QTabBar>
 #include <QTextBrowser>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "platform/ui/controls.h"
 #include "platform/ui_qt/views/control_view.h"
@@ -17,9 +18,25 @@
 namespace ui_qt {
 namespace {
 
+// A panel's caption shows in its middle, as the platform draws it, when the
+// panel holds no controls (a sheet that covers a window while it waits);
+// a panel that holds controls leaves the caption to them.
 class PanelView : public ControlView {
  public:
-  PanelView(ui::Control& c, QWidget* parent) : ControlView(c, new QFrame(parent)) { widget->setAutoFillBackground(true); }
+  PanelView(ui::Control& c, QWidget* parent) : ControlView(c, new QFrame(parent)) {
+    widget->setAutoFillBackground(true);
+    caption_ = new QLabel(widget);
+    caption_->setObjectName("bx41caption");
+    caption_->setAlignment(Qt::AlignCenter);
+    caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // The layout keeps it over the whole panel at every size; the panel's
+    // controls lie at their own bounds.
+    auto* fill = new QVBoxLayout(widget);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->setSizeConstraint(QLayout::SetNoConstraint);
+    fill->addWidget(caption_);
+    caption_->hide();
+  }
 
  protected:
   bool ClicksOnRelease() const override { return true; }
@@ -29,7 +46,16 @@ class PanelView : public ControlView {
         m.BevelOuter() == ui::Bevel::kNone
             ? QFrame::NoFrame
             : (QFrame::Panel | (m.BevelOuter() == ui::Bevel::kRaised ? QFrame::Raised : QFrame::Sunken)));
+    const bool shown = !m.Caption().empty() && m.Children().empty();
+    if (shown) {
+      caption_->setText(Q(m.Caption()));
+      caption_->lower();
+    }
+    caption_->setVisible(shown);
   }
+
+ private:
+  QLabel* caption_;
 };
 
 class GroupBoxView : public ControlView {

@@ -115,6 +115,18 @@ class QtDetail : public ::testing::Test {
     QWidget* w = Shown(window);
     return w ? w->findChild<W*>(name) : nullptr;
   }
+  // A click at the centre of the named button as the window shows it: the
+  // widget there takes it, so a button drawn under another is not clicked.
+  bool ClickWhereSeen(const char* name) {
+    QWidget* window = Shown("TSyousaiDialog");
+    QWidget* button = window ? window->findChild<QPushButton*>(name) : nullptr;
+    if (!button || !button->isVisible()) return false;
+    const QPoint centre = button->mapTo(window, button->rect().center());
+    QWidget* there = window->childAt(centre);
+    if (!there) return false;
+    PostClick(there, there->mapFrom(window, centre));
+    return true;
+  }
   TSyousaiDialog& Detail() { return static_cast<TSyousaiDialog&>(*app->FindForm(u"TSyousaiDialog")); }
   TItiranDialog& HitList() { return static_cast<TItiranDialog&>(*app->FindForm(u"TItiranDialog")); }
   // The tab of a page of the detail's page control.
@@ -205,6 +217,12 @@ TEST_F(QtDetail, TheMenuOpensTheNumberPanelThatTakesATypedBarcode) {
         return true;
       },
       [&] { return Detail().Lznum.Caption() == u"2346"; },
+      // The panel's minimise button, clicked where a person sees it over
+      // the record's pages: what lies at its centre is the button itself.
+      [&] { return ClickWhereSeen("Bsmall"); },
+      [&] { return !Detail().Pbangou.Visible() && Detail().Bsmall.Caption() == u"□"; },
+      [&] { return ClickWhereSeen("Bsmall"); },
+      [&] { return Detail().Pbangou.Visible() && Detail().Bsmall.Caption() == u"×"; },
       [&] { return PostClick(In<QPushButton>("TSyousaiDialog", "BBbangouclose")), true; },
       [&] { return !Detail().Visible(); },
   };

@@ -72,6 +72,43 @@ TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
   EXPECT_TRUE(r.Has({"\"event\":\"modal\"", "\"form\":\"TSyousaiDialog\""}));
 }
 
+// The lookup waits for the book site with the window serviced: the
+// script's look from inside the wait finds the ISBN mode as the person left
+// it, and the detail comes after the wait.
+TEST_F(WebProgram, TheLookupWaitsForTheBookSiteWithTheWindowAsItWas) {
+  const sfs::path y = drive.Root() / "Y";
+  sfs::create_directories(y);
+  std::ofstream(drive.Root() / "drives", std::ios::app) << "Y: " << y.string() << "\n";
+  Sharing({"1,0", "2,Y", "5,1,東部"});
+  const sfs::path www = drive.Root() / "www";
+  sfs::create_directories(www);
+  testkit::LocalHttpServer server(www);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const std::u16string host = server.Url(u"");
+  testkit::LocalHttpServer::Response page;
+  page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
+  server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
+
+  const testkit::ProgramRun r = drive.Run(
+      "bx41skensaku", {"23"},
+      {"menu TMainForm.ISBN1", "set TMainForm.Eisbn 978-4-10-109205-8", "key TMainForm.Eisbn Enter", "waiting",
+       "state TMainForm.Pisbn", "state TMainForm.Eisbn", "close TSyousaiDialog"},
+      {"BX41_BOOK_HOST=" + text::ToUtf8(host), "BX41_NDL_HOST=" + text::ToUtf8(host)});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  size_t state = 0, modal = 0;
+  for (size_t i = 0; i < r.transcript.size(); ++i) {
+    const std::string& l = r.transcript[i];
+    if (!state && l.find("\"control\":\"Eisbn\"") != std::string::npos &&
+        l.find("978-4-10-109205-8") != std::string::npos)
+      state = i + 1;
+    if (!modal && l.find("\"event\":\"modal\"") != std::string::npos) modal = i + 1;
+  }
+  EXPECT_TRUE(r.Has({"\"control\":\"Pisbn\"", "\"visible\":true"}));
+  ASSERT_NE(state, 0u) << "the ISBN was not read inside the wait";
+  EXPECT_LT(state, modal);
+}
+
 // A server that refuses, and one that takes the connection and then says
 // nothing: the mode opens after one bounded try (the second list is not
 // tried), told once with the reason.

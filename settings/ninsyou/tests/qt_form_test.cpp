@@ -107,5 +107,43 @@ TEST_F(QtAccessForm, TheHelpLabelShowsAndHidesThePanel) {
   EXPECT_FALSE(panel->isVisible());
 }
 
+// The command buttons show inside their panels, whole, and a click at the
+// centre of each, where a person sees it, reaches that button: the help
+// panel's three and its window-state button, then the window-state
+// panel's two; closing the help panel puts them all away.
+TEST_F(QtAccessForm, TheHelpPanelsButtonsLieInsideItWhereAClickReachesThem) {
+  auto* help = Widget<QLabel>("Lhelp");
+  auto* panel = Widget<QWidget>("Phelp");
+  auto* state = Widget<QWidget>("Pwindowstate");
+  ASSERT_TRUE(help && panel && state);
+  const auto onScreen = [&](QWidget* w) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); };
+  const auto reached = [&](const char* name, QWidget* in) {
+    SCOPED_TRACE(name);
+    auto* b = Widget<QPushButton>(name);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(b->isVisible());
+    EXPECT_TRUE(onScreen(in).contains(onScreen(b))) << "outside its panel";
+    EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()) + 8, b->width()) << "its caption is cut";
+    QWidget* there = top->childAt(onScreen(b).center());
+    EXPECT_TRUE(there == b || b->isAncestorOf(there)) << (there ? there->objectName().toStdString() : "nothing")
+                                                      << " is at its centre";
+  };
+  QTest::mouseClick(help, Qt::LeftButton);
+  Settle([&] { return panel->isVisible(); });
+  for (const char* name : {"Bwebman", "Bdownload", "Bversion", "Bwindow"}) reached(name, panel);
+  auto* window = Widget<QPushButton>("Bwindow");
+  ASSERT_NE(window, nullptr);
+  QWidget* there = top->childAt(onScreen(window).center());
+  ASSERT_NE(there, nullptr);
+  QTest::mouseClick(there, Qt::LeftButton, {}, there->mapFrom(top, onScreen(window).center()));
+  Settle([&] { return state->isVisible(); });
+  ASSERT_TRUE(state->isVisible());
+  for (const char* name : {"Bremember", "Breset"}) reached(name, state);
+  QTest::mouseClick(Widget<QPushButton>("BhelpClose"), Qt::LeftButton);
+  Settle([&] { return !panel->isVisible(); });
+  for (const char* name : {"Bwebman", "Bdownload", "Bversion", "Bremember", "Breset"})
+    EXPECT_FALSE(Widget<QPushButton>(name)->isVisible()) << name;
+}
+
 }  // namespace
 }  // namespace settings::ninsyou

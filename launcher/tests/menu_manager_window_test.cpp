@@ -1,0 +1,125 @@
+// Windows that wait for a server, at a real window: an X server of the
+// test's own (Xvfb, openbox), the program started against a server that
+// accepts and never answers until the test lets it go. While it is silent
+// the screen must show the window drawn with what it waits for: the
+// waiting text's ink on a painted background where the program puts it.
+// Skipped, saying why, only when no X server can be started here.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "testkit/bytes.h"
+#include "testkit/child_program.h"
+#include "testkit/local_server.h"
+#include "testkit/temp_drive.h"
+#include "testkit/x_display.h"
+
+namespace {
+
+namespace sfs = std::filesystem;
+
+// Dark pixels among light ones: text drawn on a painted panel. Neither an
+// unpainted (black) window nor an empty panel passes.
+bool ShowsText(const std::vector<uint32_t>& pixels) {
+  if (pixels.empty()) return false;
+  size_t light = 0, ink = 0;
+  for (uint32_t p : pixels) {
+    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
+    const int level = (r + g + b) / 3;
+    if (level > 170) ++light;
+    else if (level < 90) ++ink;
+  }
+  return light > pixels.size() / 2 && ink > 20;
+}
+
+struct Waiter {
+  const char* what;
+  const char* program;
+  std::vector<std::string> args;
+  const char* title;  // the window's caption, as xdotool matches it
+  // A band of the window's client area (below its menu bar) that holds the
+  // waiting text and nothing else that is dark, wide enough for a window
+  // manager's frame counted in or not.
+  testkit::XDisplay::Rect text;
+};
+
+const Waiter kWaiters[] = {
+    // The cover over the whole window ("必要なファイルを読み込んでいます・・・"
+    // in its middle) and the wait line naming the server at its foot.
+    {"the menu manager's cover", "bx41menu", {"39"}, "メニュー管理", {200, 240, 460, 100}},
+    {"the menu manager's wait line", "bx41menu", {"39"}, "メニュー管理", {30, 530, 500, 60}},
+};
+
+TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
+  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+  for (const Waiter& w : kWaiters) {
+    SCOPED_TRACE(w.what);
+    testkit::TempDrive drive;
+    for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
+                                       u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV", u"D:\\BX41\\Menu"})
+      sfs::create_directories(drive.Host(folder));
+    drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", testkit::Cp932Lines({u"3,0,1", u"7,0", u"9,1", u"10,0"}));
+    drive.WriteBytes(u"D:\\BX41\\Menu\\bx41menulist.csv",
+                     testkit::Cp932Lines({u"R4.1004,2019/08/20", u"+,23,書誌検索,bx41skensaku.exe,031,説明A,2019/08/15,031"}));
+    sfs::create_directories(drive.Root() / "run");
+    sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
+    testkit::XDisplay x;
+    if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+    std::optional<testkit::SilentPort> silent(std::in_place);
+    const std::string host = "http://127.0.0.1:" + std::to_string(silent->Port());
+    const sfs::path script = drive.Root() / "script.txt", released = drive.Root() / "released";
+    std::ofstream(script) << "waitfor " << released.string() << " 60000\n";
+    int exitCode = -1;
+    std::thread program([&] {
+      // The X libraries read strings past their ends and keep allocations:
+      // the sanitizer leaves those to them.
+      exitCode = testkit::RunBuiltProgram(
+          w.program, w.args,
+          {"BX41_UI=qt", "BX41_UI_SCRIPT=" + script.string(), "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(),
+           "ASAN_OPTIONS=detect_leaks=0", "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(),
+           "BX41_WEB_HOST=" + host, "HOME=" + drive.Root().string()});
+    });
+    const std::string id = x.FindWindow(w.title, 30);
+    bool shown = false;
+    std::vector<uint32_t> last;
+    if (!id.empty()) {
+      // Bounded by what the screen shows, not by time: the server stays
+      // silent (the fetch's own limit is longer) until this has looked.
+      for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+           !shown && std::chrono::steady_clock::now() < until;
+           std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
+        const std::optional<testkit::XDisplay::Rect> g = x.Geometry(id);
+        if (!g) continue;
+        // The menu bar lies over the client area the form declares (600).
+        const int menu = std::max(0, g->height - 600);
+        last = x.Pixels({g->x + w.text.x, g->y + menu + w.text.y, w.text.width, w.text.height});
+        shown = ShowsText(last);
+      }
+    }
+    silent.reset();  // the fetch fails at once now, and the window goes on
+    std::ofstream(released) << "";  // and then closes (its script's end)
+    program.join();
+    ASSERT_FALSE(id.empty()) << "no window \"" << w.title << "\" came on " << x.Name();
+    size_t lit = std::count_if(last.begin(), last.end(), [](uint32_t p) { return p != 0; });
+    int darkest = 255;
+    for (uint32_t p : last) darkest = std::min(darkest, int(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
+    const std::optional<testkit::XDisplay::Rect> g = id.empty() ? std::nullopt : x.Geometry(id);
+    EXPECT_TRUE(shown) << "the waiting text was not on the screen while the server was silent (" << lit << " of "
+                       << last.size() << " pixels lit, the darkest at " << darkest << "; the window "
+                       << (g ? std::to_string(g->x) + "," + std::to_string(g->y) + " " + std::to_string(g->width) + "x" +
+                                   std::to_string(g->height)
+                             : std::string("unknown"))
+                       << ")";
+    EXPECT_EQ(exitCode, 0);
+  }
+}
+
+}  // namespace
