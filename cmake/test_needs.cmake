@@ -9,4 +9,17 @@ set(BX41_TEST_NEEDS
   # Two office suites started cold for their windows, a program and its X
   # server: two cores' work while the office starts.
   "print_tests.PrintsAtTheWindow[.] PROCESSORS 2"
+  # The share tests start their own servers and two FUSE mounts each (GVfs
+  # with its D-Bus daemons, sshd and sshfs): one at a time, two cores each;
+  # the SMB lock and index races alone, their keepers' round trips through
+  # GVfs then stay well inside the guard's stale time.
+  "platform_fs_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
+  "testkit_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
+  "runtime_tests.Shares/ShareLockTest[.].*/Sftp RESOURCE_LOCK share_servers PROCESSORS 2"
+  "runtime_tests.Shares/ShareLockTest[.].*/Smb RUN_SERIAL TRUE"
+  "maintenance_tests.Shares/ShareIndexTest[.].*/Sftp RESOURCE_LOCK share_servers PROCESSORS 2"
+  "maintenance_tests.Shares/ShareIndexTest[.].*/Smb RUN_SERIAL TRUE"
+  "settings_system_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
+  "loans_sougo_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
+  "loans_messages_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
 )

@@ -114,12 +114,21 @@ struct Entry {
 // The entries of a host folder, without "." and ".." and our temporaries.
 std::vector<Entry> Entries(const stdfs::path& dir) {
   std::vector<Entry> out;
-  std::error_code ec;
-  for (stdfs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().native();
-    if (host::IsTempName(name)) continue;
-    out.push_back(Entry{name, KindOf(it->path())});
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return out;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string_view name = e->d_name;
+    if (name == "." || name == ".." || host::IsTempName(name)) continue;
+    // The listing's own type where it gives one: on a share each stat is a
+    // round trip. Links and unknown types are looked at through the link.
+    Kind kind;
+    if (e->d_type == DT_REG) kind = Kind::kFile;
+    else if (e->d_type == DT_DIR) kind = Kind::kFolder;
+    else if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) kind = KindOf(dir / name);
+    else kind = Kind::kOther;
+    out.push_back(Entry{std::string(name), kind});
   }
+  ::closedir(d);
   return out;
 }
 

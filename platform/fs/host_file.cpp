@@ -288,6 +288,7 @@ using Writer = std::function<bool(int fd)>;
 
 // Writes the temporary whole and durable; on failure it is gone again.
 std::atomic<int> chmodFault{0};
+std::atomic<int> inPlaceFault{0};
 
 // The target's mode on its new file. A share that cannot set modes
 // (EOPNOTSUPP, EPERM on a GVfs or SMB mount) keeps its own: the mode is
@@ -358,10 +359,12 @@ int Defer(Batch& batch, const stdfs::path& file, const stdfs::path& tmp) {
 }
 
 int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nullptr) {
-  if (IsFolder(file)) return kCannotOpen;
-  if (!IsFolder(file.parent_path())) return kNotFound;
+  // One look at the target (on a share each is a round trip): a file there
+  // lies in its folder; only a new one needs its folder looked for.
   struct stat st;
   const bool existed = ::stat(file.c_str(), &st) == 0;
+  if (existed && S_ISDIR(st.st_mode)) return kCannotOpen;
+  if (!existed && !IsFolder(file.parent_path())) return kNotFound;
   // A file the user may not write stays as it is, as it would on Windows.
   if (existed && ::access(file.c_str(), W_OK) != 0) return kCannotOpen;
   stdfs::path tmp;
@@ -537,10 +540,29 @@ void SetNoReplaceRenameFault(int err) { noReplaceFault = err; }
 void SetSyncFault(int err) { syncFault = err; }
 void SetSyncDelay(int64_t ms) { syncDelayMs = ms; }
 void SetChmodFault(int err) { chmodFault = err; }
+void SetInPlaceFault(int err) { inPlaceFault = err; }
 void SetSyncHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(syncHookMutex);
   syncHook = std::move(hook);
 }
+
+namespace {
+
+// Renames the file to a new temporary beside it (its name in `aside`): 1
+// moved, 0 gone meanwhile, or a negative code.
+int MoveAside(const stdfs::path& file, stdfs::path& aside) {
+  const int fd = MakeTemp(file, aside);
+  if (fd < 0) return CodeOf(-fd);
+  ::close(fd);
+  if (::rename(file.c_str(), aside.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(aside.c_str());
+    return err == ENOENT ? 0 : CodeOf(err);
+  }
+  return 1;
+}
+
+}  // namespace
 
 int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   struct stat seen;
@@ -552,14 +574,7 @@ int RemoveIfStale(const stdfs::path& file, int64_t olderThanMs) {
   // Moved aside before it goes, so that only the file judged stale is
   // removed: a peer may have replaced it since the look.
   stdfs::path aside;
-  const int fd = MakeTemp(file, aside);
-  if (fd < 0) return CodeOf(-fd);
-  ::close(fd);
-  if (::rename(file.c_str(), aside.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(aside.c_str());
-    return err == ENOENT ? 0 : CodeOf(err);
-  }
+  if (const int rc = MoveAside(file, aside); rc != 1) return rc;
   struct stat moved;
   if (::lstat(aside.c_str(), &moved) == 0 && SameFile(seen, moved)) {
     ::unlink(aside.c_str());
@@ -663,6 +678,7 @@ int ReadAt(const stdfs::path& file, int64_t offset, int64_t size, std::string& b
 
 int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   if (offset < 0) return kIoError;
+  if (const int err = inPlaceFault.load(); err != 0) return CodeOf(err);
   Fd fd(OpenRegular(file, O_WRONLY));
   if (!fd.ok()) return fd.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
   if (const int rc = WriteAtFd(fd.get(), offset, bytes); rc != kOk) return rc;
@@ -689,14 +705,7 @@ int RemoveIfUnchanged(const stdfs::path& file, std::string_view bytes) {
   // Moved aside before it goes, so that only the file judged stale is
   // removed: its holder may have refreshed it, or a taker replaced it.
   stdfs::path aside;
-  const int fd = MakeTemp(file, aside);
-  if (fd < 0) return CodeOf(-fd);
-  ::close(fd);
-  if (::rename(file.c_str(), aside.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(aside.c_str());
-    return err == ENOENT ? 0 : CodeOf(err);
-  }
+  if (const int rc = MoveAside(file, aside); rc != 1) return rc;
   std::string now;
   if (Read(aside, now) == kOk && now == bytes) {
     ::unlink(aside.c_str());

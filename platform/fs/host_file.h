@@ -99,6 +99,9 @@ void SetSyncDelay(int64_t ms);
 void SetSyncHook(std::function<void()> hook);
 // A share that refuses to set a file's mode (fchmod gives `err`).
 void SetChmodFault(int err);
+// A share that refuses to open a file for writing in place, without
+// truncating it (GVfs: WriteAt gives `err`).
+void SetInPlaceFault(int err);
 
 // The code of a failed call's errno: kNotFound for a missing file or
 // folder, kCannotOpen for the rest.

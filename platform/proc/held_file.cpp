@@ -94,11 +94,13 @@ bool HeldFile::RefreshLocked() {
     return false;
   }
   ++count_;
-  if (fs::WriteAt(path_, 0, Contents()) != fs::kOk) {
-    // Not refreshed this time (a busy share): still its holder's.
-    --count_;
-    (void)fs::WriteAt(path_, 0, Contents());
-  }
+  int wrote = fs::WriteAt(path_, 0, Contents());
+  // A share that cannot write a file in place (GVfs refuses an open for
+  // writing without truncation) takes it whole; a file gone meanwhile was
+  // broken and is never made again here.
+  if (wrote != fs::kOk && wrote != fs::kNotFound) wrote = fs::WriteFile(path_, Contents());
+  // Not refreshed this time (a busy share): still its holder's.
+  if (wrote != fs::kOk) --count_;
   return true;
 }
 

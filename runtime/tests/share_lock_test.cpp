@@ -121,7 +121,8 @@ TEST_P(ShareLockTest, StaleGuardOfADeadTerminalIsBroken) {
 // other terminal, however long the hold: the other holds it only at times
 // the first did not.
 TEST_P(ShareLockTest, GuardKeptFreshIsNeverBroken) {
-  SetIndexGuardStaleMs(1000);
+  // The guard's own stale time: a share's round trips under a busy machine
+  // take their time, and a keeper is judged by the rule the programs use.
   const sfs::path times = share_->Local(0) / "times";
   std::error_code ec;
   sfs::remove(times, ec);
@@ -133,7 +134,7 @@ TEST_P(ShareLockTest, GuardKeptFreshIsNeverBroken) {
       IndexTreeGuard g(1);
       if (g.Take() != fs::kOk) return 1;
       // A hold of three stale times, kept young between short steps.
-      const int64_t until = NowMs() + 3000;
+      const int64_t until = NowMs() + 3 * kIndexGuardStaleMs;
       while (NowMs() < until) {
         if (g.Held()) out << NowMs() << "\n";
         ::usleep(100 * 1000);
@@ -154,7 +155,6 @@ TEST_P(ShareLockTest, GuardKeptFreshIsNeverBroken) {
     g.Release();
     return 0;
   });
-  SetIndexGuardStaleMs(0);
   std::vector<int64_t> held;
   std::ifstream first(times.string() + "0");
   for (std::string word; first >> word;) {

@@ -30,6 +30,7 @@ class HeldFileTest : public ::testing::Test {
     SetClock(nullptr);
     fs::host::SetLinkFault(0);
     fs::host::SetNoReplaceRenameFault(0);
+    fs::host::SetInPlaceFault(0);
   }
   std::string Guard() { return drive_.ReadBytes(kGuard); }
   testkit::TempDrive drive_;
@@ -39,37 +40,44 @@ class HeldFileTest : public ::testing::Test {
 // A taker breaks another's file only once it has seen it unchanged for the
 // whole stale time by its own clock: a holder whose refreshes go on keeps
 // it however old the file's time (a share that gives files 1970), one whose
-// refreshes stopped loses it, and the lost holder stays lost.
+// refreshes stopped loses it, and the lost holder stays lost; also where
+// the share cannot write a file in place.
 TEST_F(HeldFileTest, AFileIsBrokenOnlyOnceItsRefreshesStop) {
-  HeldFile a(std::u16string(kGuard), "1,100", kStaleMs);
-  HeldFile b(std::u16string(kGuard), "2,200", kStaleMs);
-  ASSERT_EQ(a.TryTake(), fs::kOk);
-  EXPECT_TRUE(Guard().starts_with("1,100\r\n"));
-  std::filesystem::last_write_time(drive_.Host(kGuard), std::filesystem::file_time_type{});  // 1970
-  EXPECT_EQ(b.TryTake(), fs::kExists);
-  for (int i = 0; i < 5; ++i) {
-    const std::string before = Guard();
-    clock_->AdvanceMs(kStaleMs / 3 + 1);
-    // The keeper's refresh is due on the moved clock: waited for as a state.
-    ASSERT_TRUE(testkit::WaitUntil([&] { return Guard() != before; })) << "a's keeper refreshes its file";
-    EXPECT_EQ(b.TryTake(), fs::kExists) << "a refreshes: never stale";
-  }
-  EXPECT_TRUE(a.Still());
-  EXPECT_EQ(b.HolderNow(), "1,100");
+  // A share that cannot write a file in place (GVfs) is kept fresh too.
+  for (const int inPlace : {0, ENOTSUP}) {
+    SCOPED_TRACE(inPlace == 0 ? "in place" : "whole file");
+    fs::host::SetInPlaceFault(inPlace);
+    HeldFile a(std::u16string(kGuard), "1,100", kStaleMs);
+    HeldFile b(std::u16string(kGuard), "2,200", kStaleMs);
+    ASSERT_EQ(a.TryTake(), fs::kOk);
+    EXPECT_TRUE(Guard().starts_with("1,100\r\n"));
+    std::filesystem::last_write_time(drive_.Host(kGuard), std::filesystem::file_time_type{});  // 1970
+    EXPECT_EQ(b.TryTake(), fs::kExists);
+    for (int i = 0; i < 5; ++i) {
+      const std::string before = Guard();
+      clock_->AdvanceMs(kStaleMs / 3 + 1);
+      // The keeper's refresh is due on the moved clock: waited for as a state.
+      ASSERT_TRUE(testkit::WaitUntil([&] { return Guard() != before; })) << "a's keeper refreshes its file";
+      EXPECT_EQ(b.TryTake(), fs::kExists) << "a refreshes: never stale";
+    }
+    EXPECT_TRUE(a.Still());
+    EXPECT_EQ(b.HolderNow(), "1,100");
 
-  // a stalls: its file no longer changes (stood in for by a file that
-  // names it but that its keeper no longer writes).
-  const std::string stalled = Guard();
-  a.Release();
-  ASSERT_EQ(fs::CreateExclusive(kGuard, stalled), fs::kOk);
-  EXPECT_EQ(b.TryTake(), fs::kExists);
-  clock_->AdvanceMs(kStaleMs - 1);
-  EXPECT_EQ(b.TryTake(), fs::kExists) << "not yet the stale time";
-  clock_->AdvanceMs(1);
-  EXPECT_EQ(b.TryTake(), fs::kOk) << "unchanged for the stale time: broken";
-  EXPECT_TRUE(Guard().starts_with("2,200\r\n"));
-  b.Release();
-  EXPECT_FALSE(drive_.Exists(kGuard));
+    // a stalls: its file no longer changes (stood in for by a file that
+    // names it but that its keeper no longer writes).
+    const std::string stalled = Guard();
+    a.Release();
+    ASSERT_EQ(fs::CreateExclusive(kGuard, stalled), fs::kOk);
+    EXPECT_EQ(b.TryTake(), fs::kExists);
+    clock_->AdvanceMs(kStaleMs - 1);
+    EXPECT_EQ(b.TryTake(), fs::kExists) << "not yet the stale time";
+    clock_->AdvanceMs(1);
+    EXPECT_EQ(b.TryTake(), fs::kOk) << "unchanged for the stale time: broken";
+    EXPECT_TRUE(Guard().starts_with("2,200\r\n"));
+    b.Release();
+    EXPECT_FALSE(drive_.Exists(kGuard));
+  }
+  fs::host::SetInPlaceFault(0);
 }
 
 // A holder whose file was broken and taken by another finds it lost at its
