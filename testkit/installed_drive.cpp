@@ -48,6 +48,12 @@ std::string HostBytes(const sfs::path& file) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void PutHostBytes(const sfs::path& file, std::string_view bytes) {
+  std::error_code ec;
+  sfs::create_directories(file.parent_path(), ec);
+  std::ofstream(file, std::ios::binary) << bytes;
+}
+
 std::string Cp932Lines(const std::vector<std::string>& utf8) {
   std::string bytes;
   for (const std::string& l : utf8) bytes += text::ToCp932(text::FromUtf8(l)) + "\r\n";

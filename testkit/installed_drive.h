@@ -77,6 +77,8 @@ class InstalledDrive {
 
 // The bytes of a file on the host; "" when it is missing.
 std::string HostBytes(const std::filesystem::path& file);
+// A host file written whole, its folders made.
+void PutHostBytes(const std::filesystem::path& file, std::string_view bytes);
 // UTF-8 lines as CP932 bytes, each ended by CR LF.
 std::string Cp932Lines(const std::vector<std::string>& utf8);
 

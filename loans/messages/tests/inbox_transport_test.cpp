@@ -15,6 +15,8 @@
 #include "platform/net/net_result.h"
 #include "platform/text/unicode.h"
 #include "runtime/services/operation_log.h"
+#include "testkit/bytes.h"
+#include "testkit/installed_drive.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
 
@@ -22,16 +24,6 @@ namespace loans {
 namespace {
 
 namespace sfs = std::filesystem;
-
-std::string HostRead(const sfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void HostWrite(const sfs::path& p, const std::string& bytes) {
-  sfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 class InboxForms : public ::testing::Test {
  protected:
@@ -73,7 +65,7 @@ TEST_F(InboxForms, BothFormsListFetchDeleteMakeAndPutTheSameWay) {
     EXPECT_EQ(inbox.List(entries), 0);
     EXPECT_TRUE(entries.empty());
 
-    HostWrite(f.folder / "045241108164209M.txt", std::string("\xFF\xFE" "a\0b\0", 6));
+    testkit::PutHostBytes(f.folder / "045241108164209M.txt", std::string("\xFF\xFE" "a\0b\0", 6));
     sfs::create_directories(f.folder / "sub.txt");
     ASSERT_EQ(inbox.List(entries), 0);
     ASSERT_EQ(entries.size(), 2u);
@@ -81,7 +73,7 @@ TEST_F(InboxForms, BothFormsListFetchDeleteMakeAndPutTheSameWay) {
 
     std::string bytes;
     EXPECT_EQ(inbox.Fetch(u"045241108164209M.txt", bytes), 0);
-    EXPECT_EQ(bytes, HostRead(f.folder / "045241108164209M.txt"));
+    EXPECT_EQ(bytes, testkit::HostBytes(f.folder / "045241108164209M.txt"));
     EXPECT_EQ(inbox.Fetch(u"missing.txt", bytes), kInboxFailed);
     EXPECT_EQ(inbox.Fetch(u"..\\x.txt", bytes), kInboxFailed);
     EXPECT_EQ(inbox.Delete(u"045241108164209M.txt"), 0);
@@ -95,9 +87,9 @@ TEST_F(InboxForms, BothFormsListFetchDeleteMakeAndPutTheSameWay) {
     };
     EXPECT_EQ(inbox.PutNew("hello", exact, placed), 0);
     EXPECT_EQ(placed, u"045241108164209M.txt");
-    EXPECT_EQ(HostRead(f.folder / "045241108164209M.txt"), "hello");
+    EXPECT_EQ(testkit::HostBytes(f.folder / "045241108164209M.txt"), "hello");
     EXPECT_EQ(inbox.PutNew("again", exact, placed), kInboxFailed) << "never over another";
-    EXPECT_EQ(HostRead(f.folder / "045241108164209M.txt"), "hello");
+    EXPECT_EQ(testkit::HostBytes(f.folder / "045241108164209M.txt"), "hello");
     inbox.Close();
   }
   EXPECT_FALSE(drive.Exists(kUploadStaging)) << "the staging file goes after the upload";
@@ -134,8 +126,8 @@ TEST_F(InboxForms, AFolderInTheNameOfTheNewFileOnTheDriveFailsThePut) {
 // next receive, and the failure is logged.
 TEST_F(InboxForms, AReceiveBoxBlockedPastTheBoundEndsTheReceiveAndKeepsTheMessage) {
   const std::u16string name = u"045241108164209M.txt";
-  HostWrite(share / "Message/045" / "045241108164209M.txt", "body");
-  HostWrite(share / "Message/045" / "045241108164210M.txt", "other");
+  testkit::PutHostBytes(share / "Message/045" / "045241108164209M.txt", "body");
+  testkit::PutHostBytes(share / "Message/045" / "045241108164210M.txt", "other");
   ASSERT_TRUE(EnsureBox(kReceiveBox));
   const sfs::path box = drive.Host(kReceiveBox);
   for (int n = 1; n <= kPlaceTries; ++n) {
@@ -157,7 +149,7 @@ TEST_F(InboxForms, AReceiveBoxBlockedPastTheBoundEndsTheReceiveAndKeepsTheMessag
   EXPECT_EQ(count.found, 2);
   EXPECT_EQ(count.failed, 1);
   EXPECT_EQ(count.placed, 1) << "the other message still comes in";
-  EXPECT_EQ(HostRead(share / "Message/045" / "045241108164209M.txt"), "body");
+  EXPECT_EQ(testkit::HostBytes(share / "Message/045" / "045241108164209M.txt"), "body");
   EXPECT_FALSE(sfs::exists(share / "Message/045" / "045241108164210M.txt"));
   const std::u16string logged = drive.ReadCp932(u"\\BXGYO\\BXLGS41\\20241108.log");
   EXPECT_NE(logged.find(u"メッセージ受信失敗"), std::u16string::npos);
@@ -272,7 +264,7 @@ TEST_F(InboxForms, AnOversizedMessageIsToldOnceAndNeverFetchedAgain) {
     }
     for (int round = 0; round < 3; ++round) {
       SCOPED_TRACE(round);
-      HostWrite(form.folder / ("0452411081643" + std::to_string(10 + round) + "M.txt"), "small");
+      testkit::PutHostBytes(form.folder / ("0452411081643" + std::to_string(10 + round) + "M.txt"), "small");
       CountingInbox inbox(form.make());
       ASSERT_EQ(inbox.Open(), 0);
       const ReceiveCount count = ReceiveInto(inbox, true);

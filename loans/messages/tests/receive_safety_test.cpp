@@ -28,6 +28,7 @@
 #include "runtime/services/lock_file.h"
 #include "runtime/services/operation_log.h"
 #include "runtime/services/service_profiles.h"
+#include "testkit/installed_drive.h"
 #include "testkit/child_program.h"
 #include "testkit/durable_watch.h"
 #include "testkit/special_files.h"
@@ -39,16 +40,6 @@ namespace loans::receive_test {
 namespace {
 
 namespace sfs = std::filesystem;
-
-std::string BytesAt(const sfs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void PutBytes(const sfs::path& p, const std::string& bytes) {
-  sfs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << bytes;
-}
 
 // Everything else goes to the inbox; `beforeFetch` and `beforeDelete` see
 // each name first.
@@ -115,11 +106,11 @@ class Receive : public ::testing::Test {
 // once and gives nothing of what it leads to.
 TEST_F(Receive, OnlyPlainFilesOfTheInboxAreReceived) {
   const sfs::path outside = drive.Root().parent_path() / (drive.Root().filename().string() + "-outside");
-  PutBytes(outside / "secret", "outside the drive");
-  PutBytes(share / "env/user.txt", "inside the drive");
-  PutBytes(inbox / "045241108090000M.txt", "plain one");
-  PutBytes(inbox / "045241108090001M.txt", "plain two");
-  PutBytes(inbox / "045241108090002M.txt", "swapped after the listing");
+  testkit::PutHostBytes(outside / "secret", "outside the drive");
+  testkit::PutHostBytes(share / "env/user.txt", "inside the drive");
+  testkit::PutHostBytes(inbox / "045241108090000M.txt", "plain one");
+  testkit::PutHostBytes(inbox / "045241108090001M.txt", "plain two");
+  testkit::PutHostBytes(inbox / "045241108090002M.txt", "swapped after the listing");
   sfs::create_symlink(outside / "secret", inbox / "045241108090003M.txt");
   sfs::create_symlink(share / "env/user.txt", inbox / "045241108090004M.txt");
   sfs::create_symlink(share / "nowhere", inbox / "045241108090005M.txt");
@@ -143,8 +134,8 @@ TEST_F(Receive, OnlyPlainFilesOfTheInboxAreReceived) {
   EXPECT_EQ(count.placed, 2);
   EXPECT_EQ(count.failed, 6) << "the links, the pipe and the socket; no folder";
   EXPECT_EQ(BoxNames(), (std::vector<std::string>{"045241108090000M.txt", "045241108090001M.txt"}));
-  EXPECT_EQ(BytesAt(Box() / "045241108090000M.txt"), "plain one");
-  EXPECT_EQ(BytesAt(Box() / "045241108090001M.txt"), "plain two");
+  EXPECT_EQ(testkit::HostBytes(Box() / "045241108090000M.txt"), "plain one");
+  EXPECT_EQ(testkit::HostBytes(Box() / "045241108090001M.txt"), "plain two");
   EXPECT_FALSE(sfs::exists(sfs::symlink_status(inbox / "045241108090000M.txt")));
   EXPECT_FALSE(sfs::exists(sfs::symlink_status(inbox / "045241108090001M.txt")));
   // None of the others deleted, each as it was.
@@ -154,7 +145,7 @@ TEST_F(Receive, OnlyPlainFilesOfTheInboxAreReceived) {
   EXPECT_EQ(sfs::symlink_status(inbox / "045241108090006M.txt").type(), sfs::file_type::fifo);
   EXPECT_EQ(sfs::symlink_status(inbox / "045241108090007M.txt").type(), sfs::file_type::socket);
   EXPECT_TRUE(sfs::is_directory(sfs::symlink_status(inbox / "045241108090008M.txt")));
-  EXPECT_EQ(BytesAt(outside / "secret"), "outside the drive");
+  EXPECT_EQ(testkit::HostBytes(outside / "secret"), "outside the drive");
   const std::u16string logged = Logged();
   for (int n = 2; n <= 7; ++n) {
     const std::u16string name = u"04524110809000" + text::IntToText(n) + u"M.txt";
@@ -168,8 +159,8 @@ TEST_F(Receive, OnlyPlainFilesOfTheInboxAreReceived) {
 // The box's new names are on the disk before the first inbox copy goes:
 // at every delete nothing the receive made waits for a sync.
 TEST_F(Receive, TheBoxIsSyncedBeforeAnyInboxCopyGoes) {
-  for (int n = 0; n < 3; ++n) PutBytes(inbox / ("04524110809000" + std::to_string(n) + "M.txt"), "m" + std::to_string(n));
-  PutBytes(Box() / "045241108090001M.txt", "m1");  // there already: kept, and its copy goes too
+  for (int n = 0; n < 3; ++n) testkit::PutHostBytes(inbox / ("04524110809000" + std::to_string(n) + "M.txt"), "m" + std::to_string(n));
+  testkit::PutHostBytes(Box() / "045241108090001M.txt", "m1");  // there already: kept, and its copy goes too
   ASSERT_TRUE(EnsureBox(kReceiveBox));
   testkit::DurableWatch watch;
   WatchedInbox watched(DriveInbox(u"S", u"045"));
@@ -231,7 +222,7 @@ TEST_F(Receive, AKillAtAnyPointLeavesEachMessageOnOneSideAtLeast) {
     SCOPED_TRACE("stop " + std::to_string(point.stopAt) + ", kill after " + std::to_string(point.killAfter));
     sfs::remove_all(Box());
     sfs::remove(trace);
-    for (const auto& [name, bytes] : messages) PutBytes(inbox / name, bytes);
+    for (const auto& [name, bytes] : messages) testkit::PutHostBytes(inbox / name, bytes);
     ASSERT_TRUE(EnsureBox(kReceiveBox));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -254,8 +245,8 @@ TEST_F(Receive, AKillAtAnyPointLeavesEachMessageOnOneSideAtLeast) {
     ::waitpid(child, nullptr, 0);
     ASSERT_TRUE(reached) << "the child's step " << point.killAfter;
     for (const auto& [name, bytes] : messages) {
-      const bool inInbox = sfs::exists(inbox / name) && BytesAt(inbox / name) == bytes;
-      const bool inBox = sfs::exists(Box() / name) && BytesAt(Box() / name) == bytes;
+      const bool inInbox = sfs::exists(inbox / name) && testkit::HostBytes(inbox / name) == bytes;
+      const bool inBox = sfs::exists(Box() / name) && testkit::HostBytes(Box() / name) == bytes;
       EXPECT_TRUE(inInbox || inBox) << name;
       EXPECT_TRUE(inInbox || !sfs::exists(inbox / name)) << name << " whole or gone";
     }
@@ -266,7 +257,7 @@ TEST_F(Receive, AKillAtAnyPointLeavesEachMessageOnOneSideAtLeast) {
     std::vector<std::string> want;
     for (const auto& [name, bytes] : messages) {
       want.push_back(name);
-      EXPECT_EQ(BytesAt(Box() / name), bytes) << name;
+      EXPECT_EQ(testkit::HostBytes(Box() / name), bytes) << name;
     }
     EXPECT_EQ(BoxNames(), want);
     EXPECT_TRUE(sfs::is_empty(inbox));

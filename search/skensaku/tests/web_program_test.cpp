@@ -34,24 +34,34 @@ class WebProgram : public ::testing::Test {
   void Sharing(const std::vector<std::string>& lines) {
     WriteFile(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines(lines));
   }
+  void SharedDriveWithoutSchoolList() {
+    const sfs::path y = drive.Root() / "Y";
+    sfs::create_directories(y);
+    std::ofstream(drive.Root() / "drives", std::ios::app) << "Y: " << y.string() << "\n";
+    Sharing({"1,0", "2,Y", "5,1,東部"});
+  }
+  sfs::path Www() {
+    const sfs::path www = drive.Root() / "www";
+    sfs::create_directories(www);
+    return www;
+  }
+  // The book page of the Ginga book at the server; its host.
+  static std::u16string ServeGingaBook(testkit::LocalHttpServer& server) {
+    const std::u16string host = server.Url(u"");
+    testkit::LocalHttpServer::Response page;
+    page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
+    server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
+    return host;
+  }
   testkit::InstalledDrive drive;
 };
 
 TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
-  // A shared drive without the school list.
-  const sfs::path y = drive.Root() / "Y";
-  sfs::create_directories(y);
-  std::ofstream(drive.Root() / "drives", std::ios::app) << "Y: " << y.string() << "\n";
-  Sharing({"1,0", "2,Y", "5,1,東部"});
-
-  const sfs::path www = drive.Root() / "www";
-  sfs::create_directories(www);
-  testkit::LocalHttpServer server(www);
+  // A shared drive without the school list; the book site serves one book.
+  SharedDriveWithoutSchoolList();
+  testkit::LocalHttpServer server(Www());
   ASSERT_TRUE(server.Running()) << server.Error();
-  const std::u16string host = server.Url(u"");
-  testkit::LocalHttpServer::Response page;
-  page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
-  server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
+  const std::u16string host = ServeGingaBook(server);
 
   const testkit::ProgramRun r = drive.Run(
       "bx41skensaku", {"23"},
@@ -76,18 +86,11 @@ TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
 // script's look from inside the wait finds the ISBN mode as the person left
 // it, and the detail comes after the wait.
 TEST_F(WebProgram, TheLookupWaitsForTheBookSiteWithTheWindowAsItWas) {
-  const sfs::path y = drive.Root() / "Y";
-  sfs::create_directories(y);
-  std::ofstream(drive.Root() / "drives", std::ios::app) << "Y: " << y.string() << "\n";
-  Sharing({"1,0", "2,Y", "5,1,東部"});
-  const sfs::path www = drive.Root() / "www";
-  sfs::create_directories(www);
-  testkit::LocalHttpServer server(www);
+  // A shared drive without the school list; the book site serves one book.
+  SharedDriveWithoutSchoolList();
+  testkit::LocalHttpServer server(Www());
   ASSERT_TRUE(server.Running()) << server.Error();
-  const std::u16string host = server.Url(u"");
-  testkit::LocalHttpServer::Response page;
-  page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
-  server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
+  const std::u16string host = ServeGingaBook(server);
 
   const testkit::ProgramRun r = drive.Run(
       "bx41skensaku", {"23"},
