@@ -564,6 +564,22 @@ int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes) {
   return Noted(r->host, [&] { return host::WriteAt(r->host, offset, bytes); });
 }
 
+int AppendExisting(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  NoteDurable(DurableEvent::kWrite, r->host.native());
+  return Noted(r->host, [&] { return host::AppendExisting(r->host, bytes); });
+}
+
+int RewriteInPlace(std::u16string_view path, std::string_view bytes) {
+  std::optional<Resolved> r = Resolve(path);
+  if (!r) return kNotFound;
+  if (r->AtRoot()) return kCannotOpen;
+  NoteDurable(DurableEvent::kWrite, r->host.native());
+  return Noted(r->host, [&] { return host::RewriteInPlace(r->host, bytes); });
+}
+
 int CreateExclusive(std::u16string_view path, std::string_view bytes) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;

@@ -129,13 +129,19 @@ class FolderRun {
 int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& bytes);
 // Writes in place at `offset` of an existing file.
 int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes);
+// One append in place to a file that is there (kNotFound when gone): the
+// file is never made nor replaced.
+int AppendExisting(std::u16string_view path, std::string_view bytes);
+// The file emptied in place and `bytes` appended, never replaced: a reader
+// may meet it empty or short for a moment.
+int RewriteInPlace(std::u16string_view path, std::string_view bytes);
 // Creates a new file holding `bytes`; kExists when a file is there already.
 // The bytes are complete before the name appears (temporary file + link, or
 // a rename that never replaces); kCannotOpen where the drive offers neither.
 int CreateExclusive(std::u16string_view path, std::string_view bytes);
-// A lock's own file (held_file.h): as CreateExclusive, and where the drive
-// has neither, a plain exclusive create of its name (atomic on every share
-// tried), its bytes written after.
+// A lock's own file (held_file.h): as CreateExclusive where the drive has
+// hard links; where it has none, a plain exclusive create of its name
+// (atomic on every share tried), its bytes written after.
 int CreateLockFile(std::u16string_view path, std::string_view bytes);
 // Deletes the file while it holds exactly `bytes`: 1 deleted, 0 changed
 // (put back) or gone, or a negative code.

@@ -234,6 +234,7 @@ void SettlePending(Batch& batch) {
 
 std::atomic<int> linkFault{0};
 std::atomic<int> noReplaceFault{0};
+std::atomic<bool> noReplaceReplaces{false};
 
 // The start of every temporary's name for `target`: ".<name>." (long names
 // cut so that the temporary still fits NAME_MAX); "<pid>-<n>.bx41tmp" follows.
@@ -380,6 +381,14 @@ int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nul
   return SyncHostFolder(file.parent_path()) ? kOk : kIoError;
 }
 
+// renameat2(RENAME_NOREPLACE), or the test's stand-in for a share whose
+// such rename replaces all the same: 0 or the errno.
+int NoReplaceRename(const char* from, const char* to) {
+  if (const int err = noReplaceFault.load(); err != 0) return err;
+  if (noReplaceReplaces.load()) return ::rename(from, to) == 0 ? 0 : errno;
+  return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
+}
+
 bool NoHardLinks(int err) {
   return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK || err == ENOSYS;
 }
@@ -404,11 +413,7 @@ int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
   }
   // No hard links here (vfat, many SMB mounts): a rename that never
   // replaces keeps both promises.
-  err = noReplaceFault.load();
-  if (err == 0) {
-    err = ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, file.c_str(), RENAME_NOREPLACE) == 0
-              ? 0 : errno;
-  }
+  err = NoReplaceRename(tmp.c_str(), file.c_str());
   if (err == 0) return kOk;
   ::unlink(tmp.c_str());
   if (err == EEXIST) return kExists;
@@ -430,6 +435,21 @@ int CreateInPlace(const stdfs::path& file, std::string_view bytes) {
     return kIoError;
   }
   return kOk;
+}
+
+// Gives the complete temporary a lock's name by a call the server itself
+// keeps exclusive: link(2), or where the share has no hard links an
+// exclusive create of the name, `bytes` written after. Never a rename that
+// never replaces: through GVfs's FUSE bridge it looks for the name first
+// and then renames, and its SMB client replaces a name it finds taken, so
+// two terminals at once both got the lock. The temporary is gone afterwards.
+int PublishLock(const stdfs::path& tmp, const stdfs::path& file, std::string_view bytes) {
+  int err = linkFault.load();
+  if (err == 0) err = ::link(tmp.c_str(), file.c_str()) == 0 ? 0 : errno;
+  ::unlink(tmp.c_str());
+  if (err == 0) return kOk;
+  if (err == EEXIST) return kExists;
+  return NoHardLinks(err) ? CreateInPlace(file, bytes) : CodeOf(err);
 }
 
 // Temporaries of `target` by earlier writers that were killed half-way:
@@ -541,6 +561,7 @@ void SetSyncFault(int err) { syncFault = err; }
 void SetSyncDelay(int64_t ms) { syncDelayMs = ms; }
 void SetChmodFault(int err) { chmodFault = err; }
 void SetInPlaceFault(int err) { inPlaceFault = err; }
+void SetNoReplaceRenameReplaces(bool replaces) { noReplaceReplaces = replaces; }
 void SetSyncHook(std::function<void()> hook) {
   std::lock_guard<std::mutex> lock(syncHookMutex);
   syncHook = std::move(hook);
@@ -685,6 +706,25 @@ int WriteAt(const stdfs::path& file, int64_t offset, std::string_view bytes) {
   return fd.Close() ? kOk : kIoError;
 }
 
+int AppendExisting(const stdfs::path& file, std::string_view bytes) {
+  Fd fd(OpenRegular(file, O_WRONLY | O_APPEND));
+  if (!fd.ok()) return fd.get() == kNotRegular ? kCannotOpen : CodeOf(errno);
+  if (!WriteAll(fd.get(), bytes)) return kIoError;
+  return fd.Close() ? kOk : kIoError;
+}
+
+int RewriteInPlace(const stdfs::path& file, std::string_view bytes) {
+  struct stat st;
+  if (::lstat(file.c_str(), &st) != 0) return CodeOf(errno);
+  if (!S_ISREG(st.st_mode)) return kCannotOpen;
+  int rc;
+  do {
+    rc = ::truncate(file.c_str(), 0);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) return errno == ENOENT ? kNotFound : kIoError;
+  return AppendExisting(file, bytes);
+}
+
 int CreateExclusive(const stdfs::path& file, std::string_view bytes, bool sweepTemps, Batch* batch) {
   return CreateWith(file, BytesWriter(bytes), sweepTemps, batch);
 }
@@ -694,8 +734,7 @@ int CreateLockFile(const stdfs::path& file, std::string_view bytes) {
   stdfs::path tmp;
   const int rc = FillTemp(file, BytesWriter(bytes), tmp, nullptr, nullptr);
   if (rc != kOk) return rc;
-  const int published = PublishNew(tmp, file);
-  return published == kNoAtomicName ? CreateInPlace(file, bytes) : published;
+  return PublishLock(tmp, file, bytes);
 }
 
 int RemoveIfUnchanged(const stdfs::path& file, std::string_view bytes) {
@@ -712,7 +751,7 @@ int RemoveIfUnchanged(const stdfs::path& file, std::string_view bytes) {
     return 1;
   }
   // Changed since the look: it goes back unless its name is taken again.
-  if (PublishNew(aside, file) == kNoAtomicName) (void)CreateInPlace(file, now);
+  (void)PublishLock(aside, file, now);
   return 0;
 }
 
@@ -746,10 +785,7 @@ int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {
 }
 
 int RenameNoReplace(const stdfs::path& from, const stdfs::path& to) {
-  int err = noReplaceFault.load();
-  if (err == 0) {
-    err = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : errno;
-  }
+  int err = NoReplaceRename(from.c_str(), to.c_str());
   if (err == 0) return kOk;
   if (err == EEXIST) return kExists;
   if (err == EXDEV) {

@@ -36,6 +36,12 @@ int ReadAtFd(int fd, int64_t offset, int64_t size, std::string& bytes);
 // Into the caller's buffer, nothing else written: count read or a negative code.
 int ReadIntoFd(int fd, int64_t offset, std::span<char> into);
 int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
+// One write(2) with O_APPEND to a file that is there: never made (kNotFound
+// when gone), never replaced.
+int AppendExisting(const std::filesystem::path& file, std::string_view bytes);
+// The file emptied in place (truncate(2)) and `bytes` appended: the name
+// and the file stay, a reader may meet it empty or short for a moment.
+int RewriteInPlace(const std::filesystem::path& file, std::string_view bytes);
 // kExists when the name is taken. The contents are written to a temporary
 // file first and link(2)ed to the name, so nobody sees a partial file; where
 // the file system has no hard links, renameat2(RENAME_NOREPLACE) stands in.
@@ -45,9 +51,10 @@ int WriteAtFd(int fd, int64_t offset, std::string_view bytes);
 // With a batch: not flushed here, the drive settled at the batch's close.
 int CreateExclusive(const std::filesystem::path& file, std::string_view bytes, bool sweepTemps = true,
                     Batch* batch = nullptr);
-// A lock's own file (held_file.h): as CreateExclusive, and where the drive
-// has neither hard links nor a rename that never replaces, a plain
-// exclusive create of the name with the bytes written after.
+// A lock's own file (held_file.h): made complete and link(2)ed to its name,
+// and where the drive has no hard links a plain exclusive create of the
+// name with the bytes written after; never a rename that never replaces,
+// which a FUSE bridge may make of a look and a rename (GVfs).
 int CreateLockFile(const std::filesystem::path& file, std::string_view bytes);
 // Deletes the file while it holds exactly `bytes` (a lock file seen
 // unchanged for its stale time): 1 deleted, 0 changed meanwhile or gone
@@ -89,6 +96,9 @@ size_t BatchWaiting(const Batch& batch);
 // that never replaces: the call fails with `err` (0: the real call again).
 void SetLinkFault(int err);
 void SetNoReplaceRenameFault(int err);
+// A share whose rename that never replaces replaces all the same (GVfs
+// looks for the name, then renames, and its SMB client replaces).
+void SetNoReplaceRenameReplaces(bool replaces);
 // The same for a batch's sync of a drive and a save's flush of its folder
 // (a write-back error reported).
 void SetSyncFault(int err);

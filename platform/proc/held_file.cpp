@@ -13,6 +13,9 @@ namespace proc {
 namespace {
 
 constexpr int64_t kGuardBytesLimit = 64 * 1024;
+// Refreshes appended where the share cannot write in place, until the file
+// is this long; then it starts again from its two lines, in place.
+constexpr size_t kAppendedBytesLimit = 16 * 1024;
 
 bool FirstLineIs(std::string_view bytes, std::string_view line) {
   return bytes.starts_with(line) && bytes.size() > line.size() &&
@@ -31,11 +34,36 @@ HeldFile::HeldFile(std::u16string path, std::string holder, int64_t staleMs)
 
 HeldFile::~HeldFile() { Release(); }
 
-std::string HeldFile::Contents() const {
+std::string HeldFile::CountLine() const {
   // A count of fixed width: a refresh rewrites the same bytes in place.
   char count[16];
-  std::snprintf(count, sizeof count, "%08x", count_);
-  return holder_ + "\r\n" + count + "\r\n";
+  std::snprintf(count, sizeof count, "%08x\r\n", count_);
+  return count;
+}
+
+std::string HeldFile::Contents() const { return holder_ + "\r\n" + CountLine(); }
+
+int HeldFile::Put() {
+  // In place, the same bytes over the same length.
+  if (written_.size() == Contents().size()) {
+    const int wrote = fs::WriteAt(path_, 0, Contents());
+    if (wrote == fs::kOk) written_ = Contents();
+    if (wrote == fs::kOk || wrote == fs::kNotFound) return wrote;
+  }
+  // A share that cannot write a file in place (GVfs refuses an open for
+  // writing without truncation) is never given the file anew by a rename:
+  // there its SMB client removes the name before renaming (another taker
+  // may make it meanwhile) and is refused while the other terminal has the
+  // file open. The new count is appended to the file instead, and once
+  // the file has grown long it is emptied in place and written again.
+  if (written_.size() + CountLine().size() <= kAppendedBytesLimit) {
+    const int wrote = fs::AppendExisting(path_, CountLine());
+    if (wrote == fs::kOk) written_ += CountLine();
+    return wrote;
+  }
+  const int wrote = fs::RewriteInPlace(path_, Contents());
+  if (wrote == fs::kOk) written_ = Contents();
+  return wrote;
 }
 
 int HeldFile::TryTake() {
@@ -52,6 +80,7 @@ int HeldFile::TryTake() {
     refreshedMs_ = TheClock().MonotonicMs();
     const int rc = fs::CreateLockFile(path_, Contents());
     if (rc >= 0) {
+      written_ = Contents();
       made = true;
       break;
     }
@@ -60,8 +89,10 @@ int HeldFile::TryTake() {
     const int read = fs::ReadFile(path_, now, kGuardBytesLimit);
     if (read == fs::kNotFound) continue;  // let go meanwhile: try again
     if (read == fs::kOk && FirstLineIs(now, holder_)) {
-      // This holder's own, left by a run that stopped inside.
-      if (fs::WriteFile(path_, Contents()) != fs::kOk) return fs::kExists;
+      // This holder's own, left by a run that stopped inside: written over
+      // where it lies, never replaced.
+      written_ = now;
+      if (Put() != fs::kOk) return fs::kExists;
       made = true;
       break;
     }
@@ -88,19 +119,15 @@ int HeldFile::TryTake() {
 bool HeldFile::RefreshLocked() {
   if (lost_) return false;
   std::string now;
-  if (fs::ReadFile(path_, now, kGuardBytesLimit) != fs::kOk || now != Contents()) {
+  if (fs::ReadFile(path_, now, kGuardBytesLimit) != fs::kOk || now != written_) {
     // Broken by another taker after a stall, or taken over: lost for good.
     lost_ = true;
     return false;
   }
   ++count_;
-  int wrote = fs::WriteAt(path_, 0, Contents());
-  // A share that cannot write a file in place (GVfs refuses an open for
-  // writing without truncation) takes it whole; a file gone meanwhile was
-  // broken and is never made again here.
-  if (wrote != fs::kOk && wrote != fs::kNotFound) wrote = fs::WriteFile(path_, Contents());
-  // Not refreshed this time (a busy share): still its holder's.
-  if (wrote != fs::kOk) --count_;
+  // A file gone meanwhile was broken and is never made again here; one not
+  // refreshed this time (a busy share) is still its holder's.
+  if (Put() != fs::kOk) --count_;
   return true;
 }
 
@@ -146,7 +173,7 @@ void HeldFile::Release() {
   if (lost_) return;
   std::string now;
   // Only while still its own: another taker's file stays.
-  if (fs::ReadFile(path_, now, kGuardBytesLimit) == fs::kOk && now == Contents()) (void)fs::DeleteFile(path_);
+  if (fs::ReadFile(path_, now, kGuardBytesLimit) == fs::kOk && now == written_) (void)fs::DeleteFile(path_);
 }
 
 std::string HeldFile::HolderNow() const {

@@ -6,7 +6,10 @@
 // guard, a lock take's guard, runtime::HeldLock): while it lives, a keeper
 // thread of its own rewrites its refresh count (the file's second line)
 // every third of the stale time, through the holder's bucket saves, slow
-// syncs and stalls of its own making. Its age is judged by what a taker
+// syncs and stalls of its own making. The file is only ever written where
+// it lies, never replaced by a rename (not atomic on every share): where
+// the share cannot write in place (GVfs), each new count is appended as a
+// line of its own. A reader takes the first line as the holder. Its age is judged by what a taker
 // sees, never by a file time (a share may give a new file 1970): a taker
 // that finds the file unchanged for the stale time, by its own clock
 // (proc::Clock), breaks it. A holder that finds its file no longer its own
@@ -14,10 +17,10 @@
 // writes held back under it are dropped (write_batch.h). It never takes
 // the file again to go on.
 //
-// Where the share refuses hard links and a rename that never replaces,
-// the file is made by a plain exclusive create of its name (atomic on
-// every share tried), its line written right after: a reader may meet it
-// empty for a moment, which counts as not its own.
+// Where the share refuses hard links, the file is made by a plain
+// exclusive create of its name (atomic on every share tried; a rename that
+// never replaces is not, through GVfs), its line written right after: a
+// reader may meet it empty for a moment, which counts as not its own.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -52,7 +55,10 @@ class HeldFile {
   const std::string& Holder() const { return holder_; }
 
  private:
+  std::string CountLine() const;
   std::string Contents() const;
+  // Writes the refreshed count (written_ then holds the file's bytes).
+  int Put();
   bool RefreshLocked();
   void Keep();
   void StopKeeper();
@@ -67,6 +73,7 @@ class HeldFile {
   bool stop_ = false;
   bool lost_ = false;
   uint32_t count_ = 0;
+  std::string written_;  // the file's bytes as this holder last wrote them
   int64_t refreshedMs_ = 0;  // by the clock, when the file was last written
   std::thread keeper_;
   // A taker's watch of another's file: what it held and since when.

@@ -87,11 +87,7 @@ TEST_P(ShareIndexTest, TwoBuildersAtOnceLoseNoLine) {
   fs::SetDrives({});
 }
 
-// SFTP only for now: through GVfs one builder in a few rounds still finds
-// its guard broken under it and reports the failed update (nothing of it
-// lands, nothing is lost unsaid); why GVfs shows the other terminal a guard
-// unchanged while its holder refreshes it is not yet known.
-INSTANTIATE_TEST_SUITE_P(Shares, ShareIndexTest, ::testing::Values(ShareKind::kSftp),
+INSTANTIATE_TEST_SUITE_P(Shares, ShareIndexTest, ::testing::Values(ShareKind::kSftp, ShareKind::kSmb),
                          [](const auto& info) { return info.param == ShareKind::kSftp ? "Sftp" : "Smb"; });
 
 }  // namespace

@@ -214,8 +214,32 @@ TEST_F(Files, RecordsAtOffsets) {
   EXPECT_FALSE(drive_.Exists(u"\\BXDAT\\ZLDATA41\\LSYOSIn9"));  // never created
 }
 
+// A held lock's refresh where the share cannot write in place: the file
+// stays the one under its name (never replaced), and a file gone is never
+// made again.
+TEST_F(Files, AppendsAndRewritesInPlaceKeepTheFileAndMakeNone) {
+  const std::u16string lock = u"\\BXGYO\\HAITA41\\t_H.take";
+  drive_.WriteBytes(lock, "1,100\r\n00000000\r\n");
+  struct stat before {};
+  ASSERT_EQ(::stat(drive_.Host(lock).c_str(), &before), 0);
+  ASSERT_EQ(AppendExisting(lock, "00000001\r\n"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(lock), "1,100\r\n00000000\r\n00000001\r\n");
+  ASSERT_EQ(RewriteInPlace(lock, "1,100\r\n00000002\r\n"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(lock), "1,100\r\n00000002\r\n");
+  struct stat after {};
+  ASSERT_EQ(::stat(drive_.Host(lock).c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino) << "written where it lies";
+
+  const std::u16string gone = u"\\BXGYO\\HAITA41\\u_H.take";
+  EXPECT_EQ(AppendExisting(gone, "x"), kNotFound);
+  EXPECT_EQ(RewriteInPlace(gone, "x"), kNotFound);
+  EXPECT_FALSE(drive_.Exists(gone)) << "never made";
+  EXPECT_EQ(AppendExisting(u"\\BXGYO", "x"), kCannotOpen);
+  EXPECT_EQ(RewriteInPlace(u"\\BXGYO", "x"), kCannotOpen);
+}
+
 TEST_F(Files, CreateExclusiveTakesAFreeNameOnly) {
-  drive_.WriteBytes(u"\\BXGYO\\HAITA41\\school_H.txt", "7\r\n");
+  drive_.WriteBytes(u"\\\\BXGYO\\\\HAITA41\\\\school_H.txt", "7\r\n");
   EXPECT_EQ(CreateExclusive(u"\\BXGYO\\HAITA41\\SCHOOL_H.TXT", "3\r\n"), kExists);
   EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\HAITA41\\school_H.txt"), "7\r\n");
 

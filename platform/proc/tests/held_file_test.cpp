@@ -1,7 +1,10 @@
 #include "platform/proc/held_file.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -30,6 +33,7 @@ class HeldFileTest : public ::testing::Test {
     SetClock(nullptr);
     fs::host::SetLinkFault(0);
     fs::host::SetNoReplaceRenameFault(0);
+    fs::host::SetNoReplaceRenameReplaces(false);
     fs::host::SetInPlaceFault(0);
   }
   std::string Guard() { return drive_.ReadBytes(kGuard); }
@@ -80,6 +84,37 @@ TEST_F(HeldFileTest, AFileIsBrokenOnlyOnceItsRefreshesStop) {
   fs::host::SetInPlaceFault(0);
 }
 
+// Where the share cannot write in place (GVfs), a refresh never gives the
+// name a new file: a rename over it is not atomic there, and another
+// terminal that met the name missing took it. The file under the name stays
+// the one made, its first line the holder's, each refresh changes what a
+// taker reads, and it stays short however many refreshes.
+TEST_F(HeldFileTest, RefreshesWhereTheShareCannotWriteInPlaceKeepTheFile) {
+  fs::host::SetInPlaceFault(ENOTSUP);
+  HeldFile a(std::u16string(kGuard), "1,100", kStaleMs);
+  HeldFile b(std::u16string(kGuard), "2,200", kStaleMs);
+  ASSERT_EQ(a.TryTake(), fs::kOk);
+  struct stat made {};
+  ASSERT_EQ(::stat(drive_.Host(kGuard).c_str(), &made), 0);
+  size_t longest = 0;
+  // Past the length where the file starts again from its two lines.
+  for (int i = 0; i < 1800; ++i) {
+    const std::string before = Guard();
+    ASSERT_TRUE(a.Still());
+    ASSERT_NE(Guard(), before) << "refresh " << i << " changes the file";
+    longest = std::max(longest, Guard().size());
+  }
+  struct stat now {};
+  ASSERT_EQ(::stat(drive_.Host(kGuard).c_str(), &now), 0);
+  EXPECT_EQ(now.st_ino, made.st_ino) << "refreshed where it lies, never replaced";
+  EXPECT_TRUE(Guard().starts_with("1,100\r\n"));
+  EXPECT_LE(longest, 17u * 1024);
+  EXPECT_EQ(b.TryTake(), fs::kExists);
+  EXPECT_EQ(b.HolderNow(), "1,100");
+  a.Release();
+  EXPECT_FALSE(drive_.Exists(kGuard));
+}
+
 // A holder whose file was broken and taken by another finds it lost at its
 // next look and for good; its release leaves the other's file.
 TEST_F(HeldFileTest, ALostFileStaysLost) {
@@ -99,23 +134,29 @@ TEST_F(HeldFileTest, ALostFileStaysLost) {
   EXPECT_TRUE(c.Still());
 }
 
-// Shares without hard links nor a rename that never replaces still give
-// one holder only, by a plain exclusive create of the name; a refusal is
-// the drive's code.
+// Shares without hard links still give one holder only, by a plain
+// exclusive create of the name, also where their rename that never
+// replaces does replace (GVfs); a refusal is the drive's code.
 TEST_F(HeldFileTest, TakenWhereTheShareRefusesLinks) {
   struct Case {
     const char* name;
     int link, noReplace;
+    bool replaces;
   };
-  const Case kCases[] = {{"no links", EPERM, 0}, {"neither", EPERM, EINVAL}, {"neither (ENOSYS)", ENOSYS, ENOSYS}};
+  const Case kCases[] = {{"no links", EPERM, 0, false},
+                         {"no links, a rename that replaces all the same", EPERM, 0, true},
+                         {"neither", EPERM, EINVAL, false},
+                         {"neither (ENOSYS)", ENOSYS, ENOSYS, false}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     fs::host::SetLinkFault(c.link);
     fs::host::SetNoReplaceRenameFault(c.noReplace);
+    fs::host::SetNoReplaceRenameReplaces(c.replaces);
     HeldFile a(std::u16string(kGuard), "1,100", kStaleMs);
     HeldFile b(std::u16string(kGuard), "2,200", kStaleMs);
     EXPECT_EQ(a.TryTake(), fs::kOk);
     EXPECT_EQ(b.TryTake(), fs::kExists);
+    EXPECT_EQ(b.HolderNow(), "1,100");
     EXPECT_TRUE(a.Still());
     a.Release();
     EXPECT_EQ(b.TryTake(), fs::kOk);
@@ -124,6 +165,7 @@ TEST_F(HeldFileTest, TakenWhereTheShareRefusesLinks) {
   }
   fs::host::SetLinkFault(0);
   fs::host::SetNoReplaceRenameFault(0);
+  fs::host::SetNoReplaceRenameReplaces(false);
   ASSERT_EQ(fs::RemoveTree(u"\\BXGYO\\HAITA41"), 0);
   HeldFile a(std::u16string(kGuard), "1,100", kStaleMs);
   EXPECT_EQ(a.TryTake(), fs::kNotFound);
