@@ -239,7 +239,7 @@ TEST_F(Files, AppendsAndRewritesInPlaceKeepTheFileAndMakeNone) {
 }
 
 TEST_F(Files, CreateExclusiveTakesAFreeNameOnly) {
-  drive_.WriteBytes(u"\\\\BXGYO\\\\HAITA41\\\\school_H.txt", "7\r\n");
+  drive_.WriteBytes(u"\\BXGYO\\HAITA41\\school_H.txt", "7\r\n");
   EXPECT_EQ(CreateExclusive(u"\\BXGYO\\HAITA41\\SCHOOL_H.TXT", "3\r\n"), kExists);
   EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\HAITA41\\school_H.txt"), "7\r\n");
 
