@@ -18,6 +18,7 @@ set(BX41_TEST_NEEDS
   "runtime_tests.Shares/ShareLockTest[.].*/Sftp RESOURCE_LOCK share_servers PROCESSORS 2"
   "runtime_tests.Shares/ShareLockTest[.].*/Smb RUN_SERIAL TRUE"
   "maintenance_tests.Shares/ShareIndexTest[.].*/Sftp RESOURCE_LOCK share_servers PROCESSORS 2"
+  "maintenance_tests.Shares/ShareIndexTest[.].*/Smb RUN_SERIAL TRUE"
   "settings_system_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
   "loans_sougo_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
   "loans_messages_tests.Shares/ RESOURCE_LOCK share_servers PROCESSORS 2"
