@@ -91,12 +91,13 @@ bool ShowsText(const std::vector<uint32_t>& pixels) {
 ::testing::AssertionResult ShowsWhileWaiting(const XDisplay& x, const std::string& id, int clientHeight,
                                              const std::vector<WaitingBand>& bands,
                                              const std::function<bool()>& waiting,
-                                             std::chrono::milliseconds bound) {
+                                             std::chrono::milliseconds bound, const std::function<bool()>& over) {
   std::string missing = "no look was taken";
   bool everWaiting = false, wasWaiting = false;
   std::optional<XDisplay::Rect> g;
   for (auto until = std::chrono::steady_clock::now() + bound; std::chrono::steady_clock::now() < until;
        std::this_thread::sleep_for(std::chrono::milliseconds(50))) {
+    if (over && over()) break;
     if (!waiting()) {
       wasWaiting = false;
       continue;

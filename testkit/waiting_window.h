@@ -30,11 +30,14 @@ struct WaitingBand {
 // first moved almost off the screen and back, so the look finds only what
 // the program drew while it waited. The menu bar
 // is what the window's height exceeds `clientHeight` by (the client area
-// the form declares). The failure says which band was missing, what its
-// pixels were and whether the program still waited.
+// the form declares). `over`, when given, says the wait looked for can no
+// longer come (the look ends then). The failure says which band was
+// missing, what its pixels were and whether the program still waited.
+// Meant for a server started with XDisplay::Pictures::kNone.
 ::testing::AssertionResult ShowsWhileWaiting(const XDisplay& x, const std::string& id, int clientHeight,
                                              const std::vector<WaitingBand>& bands,
                                              const std::function<bool()>& waiting,
-                                             std::chrono::milliseconds bound = std::chrono::seconds(15));
+                                             std::chrono::milliseconds bound = std::chrono::seconds(15),
+                                             const std::function<bool()>& over = {});
 
 }  // namespace testkit

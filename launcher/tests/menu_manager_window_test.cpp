@@ -59,7 +59,7 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
     testkit::XDisplay x;
-    if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+    if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
     std::optional<testkit::SilentPort> silent(std::in_place);
     const std::string host = "http://127.0.0.1:" + std::to_string(silent->Port());
     const sfs::path script = drive.Root() / "script.txt", released = drive.Root() / "released";

@@ -44,7 +44,7 @@ TEST(WaitingWindow, TheBoardsStartAndReceiveShowTheWindowWhileTheServerIsSilent)
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.Installed("bx41message"));
   testkit::XDisplay x;
-  if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
   std::optional<testkit::SilentPort> silent(std::in_place);
   const std::string host = "127.0.0.1:" + std::to_string(silent->Port());
   HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
@@ -63,8 +63,9 @@ TEST(WaitingWindow, TheBoardsStartAndReceiveShowTheWindowWhileTheServerIsSilent)
   ::testing::AssertionResult start = ::testing::AssertionFailure() << "no window";
   ::testing::AssertionResult receive = ::testing::AssertionFailure() << "no window";
   if (!id.empty()) {
-    start = testkit::ShowsWhileWaiting(x, id, 501, kBoardBands,
-                                       [&] { return silent->Connections() == 1 && silent->ClientWaiting(); });
+    start = testkit::ShowsWhileWaiting(
+        x, id, 501, kBoardBands, [&] { return silent->Connections() == 1 && silent->ClientWaiting(); },
+        std::chrono::seconds(15), [&] { return silent->Connections() > 1; });
     // Each wait ends by the session's own bound (a few seconds) here.
     receive = testkit::ShowsWhileWaiting(
         x, id, 501, kBoardBands, [&] { return silent->Connections() >= 2 && silent->ClientWaiting(); },
