@@ -68,9 +68,9 @@ void SaveForGallery(const XDisplay& x, const XDisplay::Rect& g) {
   if (pixels.size() != size_t(g.width) * size_t(g.height)) return;
   static int shots = 0;
   std::filesystem::create_directories(gallery);
-  std::ofstream out(std::filesystem::path(gallery) /
-                        ("waiting-" + std::string(test ? test->name() : "window") + "-" + std::to_string(++shots) + ".ppm"),
-                    std::ios::binary);
+  const std::string name =
+      "waiting-" + std::string(test ? test->name() : "window") + "-" + std::to_string(++shots) + ".ppm";
+  std::ofstream out(std::filesystem::path(gallery) / name, std::ios::binary);
   out << "P6\n" << g.width << " " << g.height << "\n255\n";
   for (uint32_t p : pixels) out << char(p >> 16 & 0xFF) << char(p >> 8 & 0xFF) << char(p & 0xFF);
 }

@@ -59,7 +59,8 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
     testkit::XDisplay x;
-    if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
+    if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+      GTEST_SKIP() << "Xvfb could not start an X server here";
     std::optional<testkit::SilentPort> silent(std::in_place);
     const std::string host = "http://127.0.0.1:" + std::to_string(silent->Port());
     const sfs::path script = drive.Root() / "script.txt", released = drive.Root() / "released";
@@ -79,7 +80,8 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
     // silent (the fetch's own limit is longer) until this has looked.
     const ::testing::AssertionResult shown =
         id.empty() ? ::testing::AssertionFailure() << "no window"
-                   : testkit::ShowsWhileWaiting(x, id, 600, {{w.what, w.text}}, [&] { return silent->ClientWaiting(); });
+                   : testkit::ShowsWhileWaiting(x, id, 600, {{w.what, w.text}},
+                                                [&] { return silent->ClientWaiting(); });
     silent.reset();  // the fetch fails at once now, and the window goes on
     std::ofstream(released) << "";  // and then closes (its script's end)
     program.join();

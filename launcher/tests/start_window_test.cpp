@@ -23,7 +23,8 @@ TEST(WaitingWindow, TheStartMenuShowsWhatItWaitsForWhileTheServerIsSilent) {
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.InstalledAll());
   testkit::XDisplay x;
-  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
+  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+    GTEST_SKIP() << "Xvfb could not start an X server here";
   std::optional<testkit::SilentPort> silent(std::in_place);
   const testkit::InstalledDrive::Running running = drive.Launch(
       "bx41start", {}, {},

@@ -44,7 +44,8 @@ TEST(WaitingWindow, TheBoardsStartAndReceiveShowTheWindowWhileTheServerIsSilent)
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.Installed("bx41message"));
   testkit::XDisplay x;
-  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
+  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+    GTEST_SKIP() << "Xvfb could not start an X server here";
   std::optional<testkit::SilentPort> silent(std::in_place);
   const std::string host = "127.0.0.1:" + std::to_string(silent->Port());
   HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));

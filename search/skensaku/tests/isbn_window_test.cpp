@@ -26,7 +26,8 @@ TEST(WaitingWindow, TheIsbnLookupShowsThePanelWhileTheBookSiteIsSilent) {
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.Installed("bx41skensaku"));
   testkit::XDisplay x;
-  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
+  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+    GTEST_SKIP() << "Xvfb could not start an X server here";
   // A synonym tree (no build offered), the ISBN mode in the menu, the
   // group on a shared drive: nothing waits before the lookup.
   sfs::create_directories(drive.D("BXRUIGO"));

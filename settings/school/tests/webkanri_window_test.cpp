@@ -26,7 +26,8 @@ TEST(WaitingWindow, TheSharingDialogsServerTestShowsWhatItWaitsForWhileTheServer
   testkit::InstalledDrive drive;
   ASSERT_TRUE(drive.Installed("bx41school"));
   testkit::XDisplay x;
-  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
+  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+    GTEST_SKIP() << "Xvfb could not start an X server here";
   // The FTP kind with no server yet: the dialog opens without a wait.
   testkit::PutHostBytes(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,7", "2,西小"}));
   testkit::PutHostBytes(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines({"1,1", "12,lib"}));
