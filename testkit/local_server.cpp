@@ -504,7 +504,37 @@ SilentPort::SilentPort() {
   }
 }
 SilentPort::~SilentPort() {
+  // Each client's read ends at once (a reset where it had sent a request).
+  for (int c : clients_) ::close(c);
   if (fd_ >= 0) ::close(fd_);
+}
+
+void SilentPort::Take() {
+  if (fd_ < 0) return;
+  for (;;) {
+    pollfd p{fd_, POLLIN, 0};
+    if (::poll(&p, 1, 0) <= 0 || !(p.revents & POLLIN)) return;
+    const int c = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (c < 0) return;
+    clients_.push_back(c);
+  }
+}
+
+int SilentPort::Connections() {
+  Take();
+  return static_cast<int>(clients_.size());
+}
+
+bool SilentPort::ClientWaiting() {
+  Take();
+  for (int c : clients_) {
+    pollfd p{c, POLLIN | POLLRDHUP, 0};
+    if (::poll(&p, 1, 0) < 0) continue;
+    if (p.revents & (POLLHUP | POLLERR | POLLRDHUP)) continue;
+    // Readable with no hang-up: a request the client sent and waits on.
+    return true;
+  }
+  return false;
 }
 
 }  // namespace testkit

@@ -211,10 +211,18 @@ class SilentPort {
   SilentPort(const SilentPort&) = delete;
   SilentPort& operator=(const SilentPort&) = delete;
   int Port() const { return port_; }
+  // The connections made to the port so far (each taken from the queue
+  // when asked, and held, still unanswered, until the object goes).
+  int Connections();
+  // Whether a client still holds one of them open: a program waits for
+  // this server now.
+  bool ClientWaiting();
 
  private:
+  void Take();
   int fd_ = -1;
   int port_ = 0;
+  std::vector<int> clients_;
 };
 
 }  // namespace testkit

@@ -73,15 +73,16 @@ std::string XDisplay::MissingTools() {
   return missing;
 }
 
-bool XDisplay::Start(const std::filesystem::path& folder) {
+bool XDisplay::Start(const std::filesystem::path& folder, Pictures pictures) {
   const std::filesystem::path fbdir = folder / "xvfb";
   std::error_code ec;
   std::filesystem::create_directories(fbdir, ec);
   int fds[2];
   if (pipe(fds) != 0) return false;
-  server_ = StartChild({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24", "-fbdir",
-                        fbdir.string(), "-nolisten", "tcp"},
-                       {}, fds[1], fds[0]);
+  std::vector<std::string> words = {"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1280x1024x24",
+                                    "-fbdir", fbdir.string(), "-nolisten", "tcp"};
+  if (pictures == Pictures::kNone) words.push_back("-bs");
+  server_ = StartChild(words, {}, fds[1], fds[0]);
   close(fds[1]);
   std::string number;
   pollfd p{fds[0], POLLIN, 0};

@@ -24,10 +24,14 @@ class XDisplay {
   // The tools these tests need that are not installed, by name ("" when
   // every one is there): scripts/install-deps installs them.
   static std::string MissingTools();
+  // Whether the server keeps the pictures of windows' hidden parts
+  // (backing store): with kNone a part that comes back shows only what its
+  // program draws again, so a program that does not answer shows none.
+  enum class Pictures { kKept, kNone };
   // Starts the server on a display it picks itself (1280x1024, 24 bits),
   // its frame buffer in a file below `folder`, and the window manager;
   // false when no server came up within fifteen seconds.
-  bool Start(const std::filesystem::path& folder);
+  bool Start(const std::filesystem::path& folder, Pictures pictures = Pictures::kKept);
   // ":N", for DISPLAY.
   const std::string& Name() const { return name_; }
 

@@ -19,25 +19,12 @@
 #include "testkit/child_program.h"
 #include "testkit/local_server.h"
 #include "testkit/temp_drive.h"
+#include "testkit/waiting_window.h"
 #include "testkit/x_display.h"
 
 namespace {
 
 namespace sfs = std::filesystem;
-
-// Dark pixels among light ones: text drawn on a painted panel. Neither an
-// unpainted (black) window nor an empty panel passes.
-bool ShowsText(const std::vector<uint32_t>& pixels) {
-  if (pixels.empty()) return false;
-  size_t light = 0, ink = 0;
-  for (uint32_t p : pixels) {
-    const int r = int(p >> 16 & 0xFF), g = int(p >> 8 & 0xFF), b = int(p & 0xFF);
-    const int level = (r + g + b) / 3;
-    if (level > 170) ++light;
-    else if (level < 90) ++ink;
-  }
-  return light > pixels.size() / 2 && ink > 20;
-}
 
 struct Waiter {
   const char* what;
@@ -72,7 +59,8 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
     sfs::create_directories(drive.Root() / "run");
     sfs::permissions(drive.Root() / "run", sfs::perms::owner_all);
     testkit::XDisplay x;
-    if (!x.Start(drive.Root())) GTEST_SKIP() << "Xvfb could not start an X server here";
+    if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+      GTEST_SKIP() << "Xvfb could not start an X server here";
     std::optional<testkit::SilentPort> silent(std::in_place);
     const std::string host = "http://127.0.0.1:" + std::to_string(silent->Port());
     const sfs::path script = drive.Root() / "script.txt", released = drive.Root() / "released";
@@ -88,36 +76,17 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
            "BX41_WEB_HOST=" + host, "HOME=" + drive.Root().string()});
     });
     const std::string id = x.FindWindow(w.title, 30);
-    bool shown = false;
-    std::vector<uint32_t> last;
-    if (!id.empty()) {
-      // Bounded by what the screen shows, not by time: the server stays
-      // silent (the fetch's own limit is longer) until this has looked.
-      for (auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-           !shown && std::chrono::steady_clock::now() < until;
-           std::this_thread::sleep_for(std::chrono::milliseconds(100))) {
-        const std::optional<testkit::XDisplay::Rect> g = x.Geometry(id);
-        if (!g) continue;
-        // The menu bar lies over the client area the form declares (600).
-        const int menu = std::max(0, g->height - 600);
-        last = x.Pixels({g->x + w.text.x, g->y + menu + w.text.y, w.text.width, w.text.height});
-        shown = ShowsText(last);
-      }
-    }
+    // Bounded by what the screen shows, not by time: the server stays
+    // silent (the fetch's own limit is longer) until this has looked.
+    const ::testing::AssertionResult shown =
+        id.empty() ? ::testing::AssertionFailure() << "no window"
+                   : testkit::ShowsWhileWaiting(x, id, 600, {{w.what, w.text}},
+                                                [&] { return silent->ClientWaiting(); });
     silent.reset();  // the fetch fails at once now, and the window goes on
     std::ofstream(released) << "";  // and then closes (its script's end)
     program.join();
     ASSERT_FALSE(id.empty()) << "no window \"" << w.title << "\" came on " << x.Name();
-    size_t lit = std::count_if(last.begin(), last.end(), [](uint32_t p) { return p != 0; });
-    int darkest = 255;
-    for (uint32_t p : last) darkest = std::min(darkest, int(((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) / 3));
-    const std::optional<testkit::XDisplay::Rect> g = id.empty() ? std::nullopt : x.Geometry(id);
-    EXPECT_TRUE(shown) << "the waiting text was not on the screen while the server was silent (" << lit << " of "
-                       << last.size() << " pixels lit, the darkest at " << darkest << "; the window "
-                       << (g ? std::to_string(g->x) + "," + std::to_string(g->y) + " " + std::to_string(g->width) + "x" +
-                                   std::to_string(g->height)
-                             : std::string("unknown"))
-                       << ")";
+    EXPECT_TRUE(shown) << "the waiting text while the server was silent";
     EXPECT_EQ(exitCode, 0);
   }
 }

@@ -287,16 +287,31 @@ void TMainForm::OwnStartUp() {
     EndProgram();
     return;
   }
+  const std::u16string word = args.size() > 1 ? args[1] : std::u16string();
+  mode_ = word == u"f" ? Mode::kReport : word == u"m" ? Mode::kQuiet : Mode::kNone;
+  startPending_ = true;
+}
+
+void TMainForm::FormCreate() {
+  // The common steps after the group list wait for the first activation
+  // (FinishStart), so a sharing server that is slow to answer holds a drawn
+  // window, not one that never appears.
+  if (!Skeleton().BeginStartUp(*this, proc::Arguments())) return;
+  OwnStartUp();
+}
+
+void TMainForm::FinishStart() {
+  startPending_ = false;
   // Without an own number no server is contacted at all.
   if (ownNumber_.empty()) startServerDown_ = true;
   else if (sharing_.server.ftp) FetchGroupDirectory();
   else LoadSchoolListFromDrive();
-  const std::u16string word = args.size() > 1 ? args[1] : std::u16string();
-  mode_ = word == u"f" ? Mode::kReport : word == u"m" ? Mode::kQuiet : Mode::kNone;
   LoadReceiveInterval();
+  Skeleton().FinishStartUp(*this);
 }
 
 void TMainForm::FormActivate() {
+  if (startPending_) FinishStart();
   runtime::MenuMainForm::FormActivate();
   if (App().Terminated() || Skeleton().Closed()) return;
   // A message being written survives the window coming back.
@@ -333,39 +348,71 @@ int TMainForm::ReadSharingSettings() {
   return 0;
 }
 
+namespace {
+
+// What the start's fetch of the group's lists brought, gathered away from
+// the window: the session (kept for the first receive), or why it failed.
+struct GroupFetch {
+  std::unique_ptr<InboxTransport> inbox;
+  int openRc = 0, openError = net::kOk;
+  std::u16string openReply;
+  bool usersCame = false, serversCame = false;
+  int usersError = net::kOk, serversError = net::kOk;
+  std::u16string serversReply;
+  std::string users, servers;
+};
+
+void FetchGroupFiles(const settings::SharingServerValues& server, std::u16string_view ownNumber, GroupFetch& f) {
+  f.inbox = FtpInbox(server, FtpInboxFolder(server.FtpBaseFolder, ownNumber));
+  if (f.openRc = f.inbox->Open(); f.openRc != 0) {
+    f.openError = f.inbox->LastError();
+    f.openReply = f.inbox->LastReply();
+    return;
+  }
+  f.usersCame = f.inbox->FetchServerFile(settings::SharingServerPath(server, u"env/user.txt"), kSchoolListTemp,
+                                         f.users) == 0;
+  f.usersError = f.inbox->LastError();
+  f.serversCame = f.inbox->FetchServerFile(settings::SharingServerPath(server, u"env/TiikiSVlist.txt"),
+                                           kServerListTemp, f.servers) == 0;
+  f.serversError = f.inbox->LastError();
+  f.serversReply = f.inbox->LastReply();
+}
+
+}  // namespace
+
 int TMainForm::FetchGroupDirectory() {
   startServerDown_ = false;
-  std::unique_ptr<InboxTransport> inbox =
-      FtpInbox(sharing_.server, FtpInboxFolder(sharing_.server.FtpBaseFolder, ownNumber_));
-  if (const int rc = inbox->Open(); rc != 0) {
+  GroupFetch f;
+  // On a thread of its own, the window drawn meanwhile; what came reaches
+  // the form after the wait.
+  const settings::SharingServerValues server = sharing_.server;
+  const std::u16string ownNumber = ownNumber_;
+  App().WaitServiced({[&] {
+    FetchGroupFiles(server, ownNumber, f);
+    // Without an own number the session serves no receive.
+    if (f.openRc == 0 && ownNumber.empty()) f.inbox->Close();
+  }});
+  std::unique_ptr<InboxTransport> inbox = std::move(f.inbox);
+  if (f.openRc != 0) {
     startServerDown_ = true;
-    TellServerFailure(inbox->LastError(), inbox->LastReply());
-    return rc;
+    TellServerFailure(f.openError, f.openReply);
+    return f.openRc;
   }
   serverTold_ = false;
-  std::string users, servers;
-  const bool usersCame =
-      inbox->FetchServerFile(settings::SharingServerPath(sharing_.server, u"env/user.txt"), kSchoolListTemp, users) == 0;
-  const int usersError = inbox->LastError();
-  const bool serversCame =
-      inbox->FetchServerFile(settings::SharingServerPath(sharing_.server, u"env/TiikiSVlist.txt"), kServerListTemp,
-                             servers) == 0;
   // Logged in, but the lists could not be read (a refused data connection):
   // no school would be named, which must not read as an empty group.
-  if (!usersCame && ServerUnreachable(usersError)) TellServerFailure(usersError);
-  else if (!serversCame && ServerUnreachable(inbox->LastError()))
-    TellServerFailure(inbox->LastError(), inbox->LastReply());
+  if (!f.usersCame && ServerUnreachable(f.usersError)) TellServerFailure(f.usersError);
+  else if (!f.serversCame && ServerUnreachable(f.serversError)) TellServerFailure(f.serversError, f.serversReply);
   // The first receive goes on over this session.
   if (!ownNumber_.empty()) startInbox_ = std::move(inbox);
-  else inbox->Close();
-  if (usersCame) {
+  if (f.usersCame) {
     text::StringList lines;
-    lines.LoadFromBytes(users);
+    lines.LoadFromBytes(f.users);
     schools_ = ParseSchoolList(lines);
   }
-  if (!usersCame || !serversCame) return -5;
+  if (!f.usersCame || !f.serversCame) return -5;
   text::StringList serverLines;
-  serverLines.LoadFromBytes(servers);
+  serverLines.LoadFromBytes(f.servers);
   rows_ = BuildGroupRows(schools_, ParseRegionServers(serverLines));
   for (size_t r = 0; r < rows_.size(); ++r) {
     const GroupRow& row = rows_[r];

@@ -51,6 +51,7 @@ class TMainForm : public runtime::MenuMainForm {
  public:
   explicit TMainForm(ui::Application& app);
 
+  void FormCreate() override;
   void OwnStartUp() override;
   void FormActivate() override;
 
@@ -133,6 +134,8 @@ class TMainForm : public runtime::MenuMainForm {
 
  private:
   void Layout();
+  // The start's steps from the group list on, at the first activation.
+  void FinishStart();
   void Notice(std::u16string_view text);
   // The own inbox, opened: the start's session for the first receive.
   std::unique_ptr<InboxTransport> OwnInbox(int& rc, int& netCode);
@@ -157,6 +160,7 @@ class TMainForm : public runtime::MenuMainForm {
   bool serverTold_ = false;
   std::u16string openReply_;  // the server's refusal when the inbox would not open
   bool firstReceive_ = true;
+  bool startPending_ = false;
   bool activatedOnce_ = false;
   // The recipient.
   std::u16string recipientNumber_, recipientName_;

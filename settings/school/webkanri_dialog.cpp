@@ -516,8 +516,11 @@ void TWebkanriDialog::BtestFtpClick() {
   FtpTestResult r;
   {
     ReachingServer reaching(Lmakedir, App(), [this] { Notify(ui::Aspect::kRepaint); });
-    r = RunFtpTest(
-        {EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword, EftpSDadrs.Text()});
+    const FtpTestInput input{EftpSVadrs.Text(), EftpUSid.Text(), EftpUSpass.Text(), read_.server.ftpPassword,
+                             EftpSDadrs.Text()};
+    // On a thread of its own: the dialog stays drawn, saying what it
+    // waits for, while a silent server holds the test.
+    App().WaitServiced({[&] { r = RunFtpTest(input); }});
   }
   App().ShowMessage(r.message);
   if (!r.passed) return;

@@ -233,6 +233,7 @@ class TWebkanriDialog : public ui::Form {
   void SettingsChanged() { settingsEdited_ = true; }
   int SchoolNumber() const;
   void LoadServerLists();
+  void LoadFtpServerLists();
   void MarkServerSchools(int result);
   void MarkServerRegions(int result);
   int ReloadServerSchools();

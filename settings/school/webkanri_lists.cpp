@@ -175,17 +175,36 @@ int TWebkanriDialog::ReloadServerRegions() {
 
 void TWebkanriDialog::LoadServerLists() {
   if (read_.server.ftp ? read_.server.ftpServer.empty() : LdataDRV.Caption().empty()) return;
-  const int schools = ReloadServerSchools();
-  MarkServerSchools(schools);
-  // An FTP server that could not be reached for the first list is not
-  // tried again for the second: each try is bounded, but the opening
-  // would wait out the bound twice for the same answer.
-  if (read_.server.ftp && (schools == kFetchNoConnection || schools == kFetchNoSession)) {
-    NoteServerList(serverRegions_, GroupListKind::kRegions, schools);
-    MarkServerRegions(schools);
-    return;
-  }
+  if (read_.server.ftp) return LoadFtpServerLists();
+  MarkServerSchools(ReloadServerSchools());
   MarkServerRegions(ReloadServerRegions());
+}
+
+void TWebkanriDialog::LoadFtpServerLists() {
+  // Both fetches on a thread of their own, the dialog drawn meanwhile; the
+  // lists reach their controls after the wait. A server that could not be
+  // reached for the first list is not tried again for the second: each try
+  // is bounded, but the opening would wait out the bound twice.
+  const SharingServerValues server = read_.server;
+  text::StringList schools = NewGroupList(GroupListKind::kPartnerSchools), regions;
+  int schoolsRc = 0, regionsRc = 0;
+  bool regionsTried = false;
+  App().WaitServiced({[&] {
+    schoolsRc = FetchServerSchools(server, schools);
+    if (schoolsRc == kFetchNoConnection || schoolsRc == kFetchNoSession) return;
+    regionsTried = true;
+    regionsRc = FetchServerRegions(server, regions);
+  }});
+  if (schoolsRc == 0) LBuser.SetItems(schools);
+  NoteServerList(serverSchools_, GroupListKind::kPartnerSchools, schoolsRc);
+  MarkServerSchools(schoolsRc);
+  if (!regionsTried) regionsRc = schoolsRc;
+  else if (regionsRc == 0) {
+    CBtiiki.SetItems(regions);
+    CBtiiki.SetItemIndex(-1);
+  }
+  NoteServerList(serverRegions_, GroupListKind::kRegions, regionsRc);
+  MarkServerRegions(regionsRc);
 }
 
 SharingServerValues TWebkanriDialog::Transfer() const {
