@@ -9,6 +9,7 @@
 #include "catalogue/siryou/catalogue_fields.h"
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/new_arrivals.h"
+#include "platform/fs/durability.h"
 #include "platform/text/search.h"
 #include "platform/ui/application.h"
 #include "runtime/frame/form_resize.h"
@@ -413,7 +414,7 @@ void TSiryouDialog::ShowMode() {
 void TSiryouDialog::BselmodesaveClick() {
   if (SaveExtractionMode(mode_) != 0) {
     // The panel keeps its state; nothing is logged or extracted.
-    App().ShowMessage(kModeNotSaved);
+    App().ShowMessage(fs::WithWriteFailure(kModeNotSaved, kExtractionModeFile));
     return;
   }
   App().ShowMessage(kModeSaved);

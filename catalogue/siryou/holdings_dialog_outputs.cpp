@@ -9,6 +9,7 @@
 #include "catalogue/siryou/catalogue_output.h"
 #include "catalogue/siryou/index_lookup.h"
 #include "catalogue/siryou/main_form.h"
+#include "platform/fs/durability.h"
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
 #include "platform/ui/application.h"
@@ -163,7 +164,7 @@ void TSiryouDialog::BoutmodeOKClick() {
 
 void TSiryouDialog::BoutmodesaveClick() {
   if (SaveOutputItems(ChosenItems()) != 0) {
-    App().ShowMessage(kItemsNotSaved);
+    App().ShowMessage(fs::WithWriteFailure(kItemsNotSaved, kOutputItemsFile));
     return;
   }
   App().ShowMessage(kItemsSaved);
@@ -218,7 +219,7 @@ void TSiryouDialog::BfileClick() {
     rc = WriteHoldingsList(kHoldingsFile, path, columns_, Output(), head, main.Skeleton().Services().log);
   }
   if (rc == -1) App().ShowMessage(u"出力するデータがありません！ ercode=-1");
-  else if (rc < 0) App().ShowMessage(u"ファイルを出力できませんでした！ ercode=" + text::IntToText(rc));
+  else if (rc < 0) App().ShowMessage(fs::WithWriteFailure(u"ファイルを出力できませんでした！ ercode=" + text::IntToText(rc), path));
   else App().ShowMessage(path + std::u16string(runtime::kSavedSuffix));
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/open.h"
@@ -549,7 +550,7 @@ void TMainForm::LpmodecloseClick() {
 void TMainForm::BmodesaveClick() {
   if (SaveCatalogueMode(mode_) != 0) {
     // The panel keeps its state; nothing is extracted.
-    App().ShowMessage(kModeNotSavedMessage);
+    App().ShowMessage(fs::WithWriteFailure(kModeNotSavedMessage, kCatalogueModeFile));
     return;
   }
   App().ShowMessage(kModeSavedMessage);
@@ -674,7 +675,8 @@ void TMainForm::BfileClick() {
     ui::BusyCursor busy(App());
     rc = WriteCatalogueList(kFileOutput, mode_.simpleLayout, path, Head(), GridRows(), Skeleton().Services().log);
   }
-  App().ShowMessage(path + std::u16string(rc == 0 ? runtime::kSavedSuffix : runtime::kNotSavedSuffix));
+  App().ShowMessage(rc == 0 ? path + std::u16string(runtime::kSavedSuffix)
+                            : fs::WithWriteFailure(path + std::u16string(runtime::kNotSavedSuffix), path));
 }
 
 void TMainForm::BprintClick() {

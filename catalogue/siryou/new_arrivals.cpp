@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/text/comma_text.h"
 #include "platform/text/search.h"
@@ -286,7 +287,8 @@ runtime::NewArrivalEntry EntryOfRow(const NewArrivalRow& row) {
                            Leading(row[12]));
 }
 
-int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, const runtime::OperationLog& log) {
+int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, const runtime::OperationLog& log,
+                    std::u16string* refusal) {
   std::vector<runtime::NewArrivalEntry> entries;
   for (const NewArrivalRow& row : grid) {
     if (int(entries.size()) == kNewArrivalMaxRows) break;
@@ -294,6 +296,8 @@ int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded,
   }
   entries.insert(entries.end(), loaded.unreadable.begin(), loaded.unreadable.end());
   auto failed = [&] {
+    // The drive's reason before the log's own append clears it.
+    if (refusal != nullptr) *refusal = fs::RefusalText(fs::WriteFailure(runtime::kNewArrivalFile));
     const runtime::NewArrivalEntry first = entries.empty() ? runtime::NewArrivalEntry{} : entries.front();
     log.WriteLog({6, u"003", u"626", u"新着記録失敗",
                   u"-1," + Num(first.registrationNumber) + u"/" + Num(first.classGroup)});
@@ -328,8 +332,14 @@ int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded,
   return kSaved;
 }
 
-int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program) {
-  const int rc = runtime::RunLocked(program, kNewArrivalLock, [&] { return SaveNewArrivals(grid, loaded, program.log); });
+int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program,
+                    std::u16string* refusal) {
+  if (refusal != nullptr) refusal->clear();
+  const int rc = runtime::RunLocked(program, kNewArrivalLock,
+                                    [&] { return SaveNewArrivals(grid, loaded, program.log, refusal); });
+  // A lock file the drive refuses is a failed save with the drive's reason;
+  // another terminal's lock has none.
+  if (rc == runtime::kLockNotWritable && refusal != nullptr) *refusal = runtime::LockRefusalText();
   return rc == runtime::kLockNotObtained || rc == runtime::kLockNotWritable ? kSaveFailed : rc;
 }
 
@@ -356,10 +366,18 @@ int CandidateByNumber(int32_t n, std::vector<std::u16string>& candidates) {
   return 1;
 }
 
-int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLog& log, bool& oldFileMissing) {
+int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLog& log, bool& oldFileMissing,
+                         std::u16string* refusal) {
   oldFileMissing = false;
+  if (refusal != nullptr) refusal->clear();
+  auto refused = [&] {
+    if (refusal != nullptr) *refusal = fs::RefusalText(fs::WriteFailure(runtime::kNewArrivalFile));
+  };
   // Opening for appending creates a missing file and refuses a folder.
-  if (fs::AppendFile(runtime::kNewArrivalFile, {}) != 0) return -1;
+  if (fs::AppendFile(runtime::kNewArrivalFile, {}) != 0) {
+    refused();
+    return -1;
+  }
   std::string old;
   if (fs::ReadFile(oldFile, old) != 0) {
     oldFileMissing = true;
@@ -393,6 +411,7 @@ int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLo
   if (entries.empty()) return 0;
   // One write for the whole run, so no peer's entry lands inside it.
   if (fs::AppendFile(runtime::kNewArrivalFile, runtime::EncodeNewArrivals(entries)) != 0) {
+    refused();
     log.WriteLog({6, u"003", u"626", u"新着記録失敗",
                   u"-1," + Num(entries.front().registrationNumber) + u"/" + Num(entries.front().classGroup)});
     return -1;
@@ -400,8 +419,9 @@ int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLo
   return int(entries.size());
 }
 
-std::u16string ImportMessage(int result, bool oldFileMissing) {
-  if (result < 0) return std::u16string(kImportNotWritten);
+std::u16string ImportMessage(int result, bool oldFileMissing, std::u16string_view refusal) {
+  if (result < 0)
+    return refusal.empty() ? std::u16string(kImportNotWritten) : std::u16string(kImportNotWritten) + u"\n" + std::u16string(refusal);
   if (oldFileMissing) return std::u16string(kImportFileMissing);
   return u"新着データを " + Num(result) + u"件 追加しました。\n新着データを再読み込みします。";
 }

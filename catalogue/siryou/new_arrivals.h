@@ -114,15 +114,21 @@ inline constexpr int kSaveStale = -1;   // another terminal saved meanwhile
 inline constexpr int kSaveFailed = -2;  // logged; the file unchanged
 // Rewrites the file whole: the filled rows in grid order (at most 5000),
 // the unreadable entries of the load, then what was appended since.
-int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, const runtime::OperationLog& log);
+// On kSaveFailed `refusal` (when given) gets the drive's reason for the
+// person ("空き容量がありません", ...; empty when it gave none), taken before
+// the failure's log record is written.
+int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, const runtime::OperationLog& log,
+                    std::u16string* refusal = nullptr);
 // The lock of the new-arrivals file (the file's own name).
 inline constexpr std::u16string_view kNewArrivalLock = u"新着41";
 // The save as the dialog makes it: when exclusive control is on, the file
 // is read, checked against the load and rewritten under its lock, so of two
 // terminals saving at once the second finds the first one's file and is
 // refused as stale. kSaveFailed, nothing written, when the lock could not
-// be had.
-int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program);
+// be had; `refusal` as above, the lock file's refusal too (empty when
+// another terminal holds the lock).
+int SaveNewArrivals(const NewArrivalGrid& grid, const LoadedNewArrivals& loaded, runtime::ProgramServices& program,
+                    std::u16string* refusal = nullptr);
 
 // The add panel's candidate of number n: 1 added to `candidates`, 0 when
 // the number is not in use (the message), -1 when its bibliographic record
@@ -136,9 +142,10 @@ std::u16string CandidateLine(int32_t n, CatalogueFields fields, std::u16string_v
 // number first) whose records are in use, not withdrawn or lost, in one
 // append. The count appended; 0 when the old file cannot be read (and
 // `oldFileMissing` set); -1 when the new-arrivals file cannot be written
-// (a failed append logged).
-int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLog& log, bool& oldFileMissing);
-// The message of the import's result.
-std::u16string ImportMessage(int result, bool oldFileMissing);
+// (a failed append logged; `refusal` as for the save).
+int ImportOldNewArrivals(std::u16string_view oldFile, const runtime::OperationLog& log, bool& oldFileMissing,
+                         std::u16string* refusal = nullptr);
+// The message of the import's result; a failure's with the drive's reason.
+std::u16string ImportMessage(int result, bool oldFileMissing, std::u16string_view refusal = {});
 
 }  // namespace catalogue::siryou

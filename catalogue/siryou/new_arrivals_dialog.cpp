@@ -296,9 +296,10 @@ void TNbookDialog::LdelcanClick() { ShowSorted(); }
 
 void TNbookDialog::BsavenbookClick() {
   int rc = 0;
+  std::u16string refusal;
   {
     ui::BusyCursor busy(App());
-    rc = SaveNewArrivals(grid_, loaded_, Main(App()).Skeleton().Services());
+    rc = SaveNewArrivals(grid_, loaded_, Main(App()).Skeleton().Services(), &refusal);
   }
   if (rc == kSaveStale) {
     // The message asks for the list to be opened again: that open reloads.
@@ -307,7 +308,8 @@ void TNbookDialog::BsavenbookClick() {
     return;
   }
   if (rc != kSaved) {
-    App().ShowMessage(kNewArrivalNotSaved);
+    App().ShowMessage(refusal.empty() ? std::u16string(kNewArrivalNotSaved)
+                                      : std::u16string(kNewArrivalNotSaved) + u"\n" + refusal);
     return;
   }
   Bsavenbook.SetEnabled(false);
@@ -378,11 +380,12 @@ void TNbookDialog::BconvertfileClick() {
 void TNbookDialog::BconvertexeClick() {
   bool missing = false;
   int n = 0;
+  std::u16string refusal;
   {
     ui::BusyCursor busy(App());
-    n = ImportOldNewArrivals(Econvertfile.Text(), Main(App()).Skeleton().Services().log, missing);
+    n = ImportOldNewArrivals(Econvertfile.Text(), Main(App()).Skeleton().Services().log, missing, &refusal);
   }
-  App().ShowMessage(ImportMessage(n, missing));
+  App().ShowMessage(ImportMessage(n, missing, refusal));
   {
     ui::BusyCursor busy(App());
     CBsort.SetItemIndex(3);

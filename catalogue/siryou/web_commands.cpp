@@ -5,6 +5,7 @@
 #include "catalogue/siryou/new_arrivals_dialog.h"
 #include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/web_publication.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "runtime/prints/print_output.h"
 
@@ -56,7 +57,7 @@ int TMainForm::SaveWebPageData(std::u16string_view fileName) {
   if (!ExecuteWebSave()) return 1;
   const std::u16string path = SDfile.FileName();
   const bool saved = WriteWebFile(path, WebPageDataBytes(LBnbook)) == 0;
-  App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(u"保存できませんでした！"));
+  App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : fs::WithWriteFailure(u"保存できませんでした！", path));
   return saved ? 0 : -1;
 }
 

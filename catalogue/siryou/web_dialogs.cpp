@@ -7,6 +7,7 @@
 #include "catalogue/siryou/web_data.h"
 #include "catalogue/siryou/web_publication.h"
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/ui/application.h"
@@ -315,7 +316,7 @@ void TMKwebDialog::BsavetextClick() {
   Bsavetext.SetEnabled(false);
   const std::u16string path = Lsavepath.Caption();
   if (WriteWebFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != 0) {
-    App().ShowMessage(path + std::u16string(runtime::kNotSavedSuffix));
+    App().ShowMessage(fs::WithWriteFailure(path + std::u16string(runtime::kNotSavedSuffix), path));
     return;
   }
   if (shell::Open(path, u"open") != 0) App().ShowMessage(std::u16string(runtime::kAddressNotOpenedMessage) + path);
@@ -342,14 +343,15 @@ void TMKwebDialog::BsavefileClick() {
   if (!Main().ExecuteWebSave()) return;
   const std::u16string path = sd.FileName();
   if (WriteWebFile(path, PageLines().SaveToBytes(text::Encoding::kUtf16Le)) != 0) {
-    App().ShowMessage(kNotSaved);
+    App().ShowMessage(fs::WithWriteFailure(kNotSaved, path));
     return;
   }
   // A page without its scripts and images does not work: each one not
   // written is named.
   const std::vector<std::u16string> failed = CopySupportFiles(tag, FolderOf(path));
   App().ShowMessage(path + std::u16string(runtime::kSavedSuffix));
-  for (const std::u16string& file : failed) App().ShowMessage(file + std::u16string(runtime::kNotSavedSuffix));
+  for (const std::u16string& file : failed)
+    App().ShowMessage(fs::WithWriteFailure(file + std::u16string(runtime::kNotSavedSuffix), file));
 }
 
 void TMKwebDialog::SampleClick(int index) {
@@ -654,7 +656,8 @@ void TWeb4Dialog::BsaveClick() {
     App().ShowMessage(kBadAddress);
     return;
   }
-  App().ShowMessage(WriteWebPublicationSettings() == 0 ? u"設定データを保存しました。" : kSettingsNotSaved);
+  App().ShowMessage(WriteWebPublicationSettings() == 0 ? std::u16string(u"設定データを保存しました。")
+                                                       : fs::WithWriteFailure(kSettingsNotSaved, kWebSettingsFile));
 }
 
 void TWeb4Dialog::BkoukaiClick() {
@@ -679,8 +682,8 @@ void TWeb4Dialog::BkoukaiClick() {
   }
   const int rc = SaveWebPublicationSettingsAs(path);
   App().ShowMessage(rc == 0 || rc == kStandardNotSaved ? path + std::u16string(runtime::kSavedSuffix)
-                                                       : std::u16string(kNotSaved));
-  if (rc == kStandardNotSaved) App().ShowMessage(kSettingsNotSaved);
+                                                       : fs::WithWriteFailure(kNotSaved, path));
+  if (rc == kStandardNotSaved) App().ShowMessage(fs::WithWriteFailure(kSettingsNotSaved, kWebSettingsFile));
 }
 
 void TWeb4Dialog::BsavemsgClick() {
@@ -692,7 +695,10 @@ void TWeb4Dialog::BsavemsgClick() {
   App().ShowMessage(u"ファイル名 osirase.txt は変更してはいけません！");
   if (!Main().ExecuteWebSave()) return;
   const std::u16string path = sd.FileName();
-  App().ShowMessage(WriteNotices(path) == 0 ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(kNotSaved));
+  // A refusal of either file is told with the drive's reason: the last
+  // write is the one refused.
+  App().ShowMessage(WriteNotices(path) == 0 ? path + std::u16string(runtime::kSavedSuffix)
+                                            : fs::WithWriteFailure(kNotSaved, path));
 }
 
 void TWeb4Dialog::BindexClick() {
@@ -754,9 +760,11 @@ void TWeb4Dialog::BindexClick() {
       fs::CreateDirectories(kWebInfoFolder);
       copied = WriteWebFile(kWebIndexCopy, bytes) == 0;
     }
-    App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : std::u16string(kNotSaved));
+    App().ShowMessage(saved ? path + std::u16string(runtime::kSavedSuffix) : fs::WithWriteFailure(kNotSaved, path));
     // The viewer's own copy is the one the next publication reads.
-    if (!copied) App().ShowMessage(std::u16string(kWebIndexCopy) + std::u16string(runtime::kNotSavedSuffix));
+    if (!copied)
+      App().ShowMessage(
+          fs::WithWriteFailure(std::u16string(kWebIndexCopy) + std::u16string(runtime::kNotSavedSuffix), kWebIndexCopy));
   }
   Pindex.SetVisible(false);
 }

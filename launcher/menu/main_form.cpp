@@ -4,6 +4,7 @@
 
 #include "launcher/menu/version_archive.h"
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/open.h"
@@ -502,7 +503,7 @@ void TMainForm::Label2DblClick() {
   const RebuiltLists lists = RebuildLists(cells_, Erelver.Text(), proc::TheClock().Now(), InstalledStamps());
   ShowCells();
   if (WriteRebuiltLists(lists) != 0) {
-    App().ShowMessage(u"メニューリストを保存できませんでした！");
+    App().ShowMessage(fs::WithWriteFailure(u"メニューリストを保存できませんでした！", kMenuListFile));
     return;
   }
   Llistdate.SetCaption(text::FormatYmdSlash(proc::TheClock().Now()));

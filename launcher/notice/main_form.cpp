@@ -1,6 +1,7 @@
 #include "launcher/notice/main_form.h"
 
 #include "platform/fs/drive_names.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/text/search.h"
 #include "platform/text/string_list.h"
@@ -240,7 +241,7 @@ void TMainForm::BmakeNiticeClick() {
   const int slot = RBnotice3.Checked() ? 3 : RBnotice2.Checked() ? 2 : 1;
   const std::u16string path = std::u16string(kComposerFolder) + u"\\notice_" + text::IntToText(slot) + u".txt";
   if (!fs::DirectoryExists(kComposerFolder) || fs::SaveStringList(path, Mnotice.Lines()) < 0) {
-    ShowMessage(path + u" に保存できませんでした。");
+    ShowMessage(fs::WithWriteFailure(path + u" に保存できませんでした。", path));
     return;
   }
   ShowMessage(path + u" に保存しました。");

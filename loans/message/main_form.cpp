@@ -607,7 +607,7 @@ void TMainForm::BsendClick() {
   const bool copied = EnsureBox(kSendBox) && fs::CreateExclusive(copy, bytes) == fs::kOk &&
                       fs::SyncFolder(kSendBox) == fs::kOk;
   ShowMessage(kSentMessage);
-  if (!copied) ShowMessage(kCopyNotSavedMessage);
+  if (!copied) ShowMessage(fs::WithWriteFailure(kCopyNotSavedMessage, copy));
   Mmsg.Clear();
   Lsenduser.SetCaption(u"");
   Lsousinexp.SetVisible(false);

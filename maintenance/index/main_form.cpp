@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/close_request.h"
 #include "platform/shell/open.h"
@@ -544,7 +545,7 @@ void TMainForm::BsetdefClick() { SetDefaultItems(); }
 void TMainForm::BsaveindexsetClick() {
   if (SaveIndexItemSettings(CheckedItems()) != 0) {
     // The file stays as it was; the panel stays for another try.
-    App().ShowMessage(kItemsNotSavedMessage);
+    App().ShowMessage(fs::WithWriteFailure(kItemsNotSavedMessage, kIndexItemSettingsFile));
     return;
   }
   App().ShowMessage(kItemsSavedMessage);

@@ -1,6 +1,7 @@
 #include "maintenance/restore/main_form.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/shell/open.h"
 #include "platform/text/search.h"
@@ -376,7 +377,7 @@ void TMainForm::BsaveIdouClick() {
   const int rc = SaveDrive(code);
   if (rc != fs::kOk) {
     // Nothing was saved: say so, and leave the panel for another try.
-    ShowMessage(std::u16string(kSavedDriveFile) + u" に保存できませんでした！");
+    ShowMessage(fs::WithWriteFailure(std::u16string(kSavedDriveFile) + u" に保存できませんでした！", kSavedDriveFile));
     return;
   }
   Skeleton().Services().log.WriteLog({0, u"113", u"027", u"バックアップ先ドライブの変更", code});

@@ -364,7 +364,11 @@ int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nul
   // lies in its folder; only a new one needs its folder looked for.
   struct stat st;
   const bool existed = ::stat(file.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) return kCannotOpen;
+  // A folder in the file's place: its reason, not an I/O error.
+  if (existed && S_ISDIR(st.st_mode)) {
+    errno = EISDIR;
+    return kCannotOpen;
+  }
   if (!existed && !IsFolder(file.parent_path())) return kNotFound;
   // A file the user may not write stays as it is, as it would on Windows.
   if (existed && ::access(file.c_str(), W_OK) != 0) return kCannotOpen;
@@ -643,14 +647,147 @@ void NoteBatchFolder(Batch& batch, const stdfs::path& dir) {
   batch.lastFolder = dir.native();
 }
 
+namespace {
+
+struct AppendFault {
+  int err = 0;
+  int calls = 0;
+  size_t landed = 0;
+  bool told = false;
+};
+std::mutex appendFaultMutex;
+AppendFault appendFault;
+std::atomic<bool> appendFaulting{false};
+
+// write(2) of an append, or the test's stand-in for a share that fails it.
+ssize_t AppendWrite(int fd, std::string_view bytes) {
+  if (appendFaulting.load(std::memory_order_relaxed)) {
+    std::lock_guard<std::mutex> hold(appendFaultMutex);
+    AppendFault& f = appendFault;
+    if (f.calls > 0) {
+      --f.calls;
+      if (f.calls == 0) appendFaulting = false;
+      const size_t part = std::min(f.landed, bytes.size());
+      if (part > 0) {
+        const ssize_t n = ::write(fd, bytes.data(), part);
+        if (f.told) {
+          f.landed = 0;
+          return n;
+        }
+      }
+      errno = f.err;
+      return -1;
+    }
+  }
+  return ::write(fd, bytes.data(), bytes.size());
+}
+
+// A share's passing failure (smbnetfs answers EIO for seconds after a
+// refused append); a full, read-only or forbidden drive stays so.
+bool Transient(int err) { return err == EIO || err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
+
+// The pauses between tries of an append: about three seconds in all.
+constexpr int64_t kAppendPausesMs[] = {50, 100, 200, 400, 800, 1500};
+
+void Pause(int64_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// The file's size now, looked at again through the pauses left while the
+// share answers with a passing failure; -1 with errno when not known.
+int64_t SizeAfterPauses(const stdfs::path& file, size_t& pause) {
+  for (;;) {
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0) return st.st_size;
+    const int err = errno;
+    if (!Transient(err) || pause >= std::size(kAppendPausesMs)) {
+      errno = err;
+      return -1;
+    }
+    Pause(kAppendPausesMs[pause++]);
+  }
+}
+
+// Whether `bytes` stand in the file from `at` on (a write reported failed
+// that landed whole).
+bool HoldsAt(const stdfs::path& file, int64_t at, std::string_view bytes) {
+  Fd fd(OpenRetry(file.c_str(), O_RDONLY));
+  if (!fd.ok()) return false;
+  std::string got(bytes.size(), '\0');
+  return ReadIntoFd(fd.get(), at, got) == static_cast<int>(bytes.size()) && got == bytes;
+}
+
+}  // namespace
+
+void SetAppendFault(int err, int calls, size_t landed, bool told) {
+  std::lock_guard<std::mutex> hold(appendFaultMutex);
+  appendFault = {err, err != 0 ? calls : 0, landed, told};
+  appendFaulting = appendFault.calls > 0;
+}
+
 int Append(const stdfs::path& file, std::string_view bytes) {
-  Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_APPEND | O_CREAT));
-  if (!fd.ok()) return CodeOf(errno);
   // One write keeps a record whole among several terminals' appends; the
-  // loop only continues a write the kernel cut short.
-  if (!WriteAll(fd.get(), bytes)) return kIoError;
-  if (!fd.Close()) return kIoError;
-  return kOk;
+  // loop only continues a write the kernel cut short. A share's passing
+  // failure is tried again after a pause, but only while the file's size
+  // shows that nothing of the failed write landed: a retry of bytes that
+  // are there would double a line. What did land is never written again.
+  size_t pause = 0;
+  std::string_view rest = bytes;
+  for (;;) {
+    int err = 0;
+    int64_t before = -1;
+    size_t done = 0;
+    {
+      Fd fd(OpenRetry(file.c_str(), O_WRONLY | O_APPEND | O_CREAT));
+      if (!fd.ok()) {
+        err = errno;
+        if (!Transient(err) || pause >= std::size(kAppendPausesMs)) {
+          errno = err;
+          return CodeOf(err);
+        }
+        // Nothing was written: the open is tried again.
+        Pause(kAppendPausesMs[pause++]);
+        continue;
+      }
+      struct stat st;
+      if (::fstat(fd.get(), &st) != 0) {
+        err = errno;
+      } else {
+        before = st.st_size;
+        while (done < rest.size()) {
+          const ssize_t n = AppendWrite(fd.get(), rest.substr(done));
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) {
+            err = n < 0 ? errno : EIO;
+            break;
+          }
+          done += static_cast<size_t>(n);
+        }
+        if (err == 0) {
+          if (fd.Close()) return kOk;
+          err = errno != 0 ? errno : EIO;
+        }
+      }
+    }
+    if (!Transient(err) || pause >= std::size(kAppendPausesMs)) {
+      errno = err;
+      return kIoError;
+    }
+    Pause(kAppendPausesMs[pause++]);
+    if (before < 0) continue;  // the size was not known: nothing was written
+    const int64_t now = SizeAfterPauses(file, pause);
+    if (now < 0) return kIoError;
+    // Nothing of it there (a share that kept it back): all of it again.
+    if (now == before) continue;
+    // Just what the writes reported, and it reads back: the rest, if any.
+    if (now == before + static_cast<int64_t>(done) && HoldsAt(file, before, rest.substr(0, done))) {
+      rest.remove_prefix(done);
+      if (rest.empty()) return kOk;
+      continue;
+    }
+    // More is there than this writer knows of (a part of the failed write,
+    // or another terminal's line): not written again, told.
+    errno = err;
+    return kIoError;
+  }
 }
 
 int ReadIntoFd(int fd, int64_t offset, std::span<char> into) {

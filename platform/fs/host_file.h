@@ -24,6 +24,11 @@ int Read(const std::filesystem::path& file, std::string& bytes);
 // With a batch: the temporary is not flushed, and waits, unrenamed, for the
 // batch's next commit (BatchCommit).
 int WriteAtomic(const std::filesystem::path& file, std::string_view bytes, Batch* batch = nullptr);
+// An append that a share fails with a passing error (EIO, EAGAIN) is tried
+// again after short pauses (a few seconds in all) while the file's size
+// shows nothing of it landed, or only its first part (the rest is then
+// written); never when more is there (kIoError: told, not doubled), nor
+// for a full, read-only or forbidden drive.
 int Append(const std::filesystem::path& file, std::string_view bytes);
 // The drive of the folder is settled at the batch's close.
 void NoteBatchFolder(Batch& batch, const std::filesystem::path& dir);
@@ -112,6 +117,12 @@ void SetChmodFault(int err);
 // A share that refuses to open a file for writing in place, without
 // truncating it (GVfs: WriteAt gives `err`).
 void SetInPlaceFault(int err);
+// A share whose appends fail for a while (smbnetfs answers EIO for seconds
+// after one it refused): the next `calls` writes of appends fail with
+// `err`, each after `landed` bytes of its data reached the file (0: none).
+// `told`: the first of them is a short write instead (the count landed
+// returned), the rest fail with nothing landed. 0 ends it.
+void SetAppendFault(int err, int calls, size_t landed = 0, bool told = false);
 
 // The code of a failed call's errno: kNotFound for a missing file or
 // folder, kCannotOpen for the rest.

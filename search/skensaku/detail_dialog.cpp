@@ -1,6 +1,7 @@
 #include "search/skensaku/detail_dialog.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
 #include "platform/shell/open.h"
@@ -576,7 +577,8 @@ void TSyousaiDialog::BfileClick() {
     rc = WriteDetailFile(0, name);
     BackToProgramFolder();
   }
-  App().ShowMessage(name + std::u16string(rc == 0 ? kSavedSuffix : kNotSavedSuffix));
+  App().ShowMessage(rc == 0 ? name + std::u16string(kSavedSuffix)
+                            : fs::WithWriteFailure(name + std::u16string(kNotSavedSuffix), name));
 }
 
 void TSyousaiDialog::BprintClick() {

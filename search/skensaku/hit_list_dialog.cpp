@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/proc/clock.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
@@ -264,7 +265,8 @@ void TItiranDialog::BfileClick() {
     rc = WriteHitListFile(0, name);
     BackToProgramFolder();
   }
-  App().ShowMessage(name + std::u16string(rc == 0 ? kSavedSuffix : kNotSavedSuffix));
+  App().ShowMessage(rc == 0 ? name + std::u16string(kSavedSuffix)
+                            : fs::WithWriteFailure(name + std::u16string(kNotSavedSuffix), name));
 }
 
 void TItiranDialog::BprintClick() {

@@ -1,10 +1,12 @@
 #include "search/skensaku/main_form.h"
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "runtime/records/control_record.h"
+#include "runtime/services/lock_file.h"
 #include "runtime/index/key_dictionaries.h"
 #include "runtime/records/record_state.h"
 #include "search/skensaku/search_dictionaries.h"
@@ -676,7 +678,11 @@ void TMainForm::ShowSaveResult(int rc) {
   switch (rc) {
     case 0: App().ShowMessage(kSavedMessage); break;
     case kSaveLocked: App().ShowMessage(kLockedMessage); break;
-    case kSaveFailed: App().ShowMessage(kSaveFailedMessage); break;
+    // A refused write is told with the drive's reason, the lock file's too.
+    case kSaveFailed: App().ShowMessage(fs::WithWriteFailure(kSaveFailedMessage, kSearchOptionsFile)); break;
+    case kSaveLockRefused:
+      App().ShowMessage(std::u16string(kSaveFailedMessage) + u"\n" + runtime::LockRefusalText());
+      break;
     default: break;  // read-only: nothing is shown
   }
 }

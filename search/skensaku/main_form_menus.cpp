@@ -5,7 +5,12 @@
 #include <algorithm>
 
 #include "platform/fs/files.h"
+#include "platform/fs/durability.h"
 #include "runtime/web/build_check.h"
+#include "runtime/files/result.h"
+#include "runtime/index/key_dictionaries.h"
+#include "runtime/index/search_key.h"
+#include "runtime/services/lock_file.h"
 #include "runtime/frame/form_resize.h"
 #include "runtime/frame/launch.h"
 #include "search/skensaku/main_form.h"
@@ -152,7 +157,11 @@ void TMainForm::AskToSaveDictionaries() {
   if (App().MessageBox(u"辞書が変更されています。更新しますか？", u"更新の確認", ui::Buttons::kYesNo,
                        ui::Icon::kQuestion) == ui::Answer::kYes) {
     const int rc = SaveEditedDictionaries(Skeleton().Services(), edits_, kana, drop);
-    App().ShowMessage(rc == 0 ? u"辞書を更新しました。" : u"辞書を更新できませんでした！");
+    constexpr std::u16string_view kNotUpdated = u"辞書を更新できませんでした！";
+    // A refused lock file or data write is told with the drive's reason.
+    App().ShowMessage(rc == 0                          ? std::u16string(u"辞書を更新しました。")
+                      : rc == runtime::kLockNotWritable ? std::u16string(kNotUpdated) + u"\n" + runtime::LockRefusalText()
+                      : fs::WithWriteFailure(kNotUpdated, kana ? runtime::kKanaWordFile : runtime::kSearchDropWordFile));
   }
   // Answered: a later close (after a hand-over that failed) asks nothing.
   state_.KanaWordDictionaryChanged = state_.DropWordDictionaryChanged = 0;

@@ -107,6 +107,7 @@ int SaveSearchOptions(runtime::ProgramServices& program, const OptionControlValu
   // touched; with it, only the lock this save took is released.
   const int rc = program.values.ExclusiveMode > 0 ? runtime::RunLocked(program, kSearchOptionsLock, 1, write) : write();
   if (rc == runtime::kLockNotObtained) return kSaveLocked;
+  if (rc == runtime::kLockNotWritable) return kSaveLockRefused;
   if (rc != runtime::kOk) return kSaveFailed;
   program.log.WriteLog({0, u"001", u"006", u"端末環境設定保存", u"書誌検索端末設定"});
   return runtime::kOk;

@@ -21,6 +21,7 @@ inline constexpr std::u16string_view kSearchOptionsLock = u"bxtanmatu";
 inline constexpr int kSaveReadOnly = -1;  // read-only terminal: nothing written, nothing shown
 inline constexpr int kSaveFailed = -2;    // the write failed: nothing changed
 inline constexpr int kSaveLocked = -3;    // another terminal holds the lock
+inline constexpr int kSaveLockRefused = -4;  // the drive refused the lock file: nothing changed
 
 inline constexpr std::u16string_view kSavedMessage = u"更新しました。";
 inline constexpr std::u16string_view kLockedMessage = u"他の端末により排他抑制されました！";

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "platform/fs/durability.h"
 #include "settings/school/main_form.h"
 #include "settings/school/sharing_admin.h"
 #include "settings/school/sharing_folders.h"
@@ -497,7 +498,9 @@ void TWebkanriDialog::BsaveWEBenvLClick() {
   s.ftpPort = EftpPort.Text();
   s.subFolder = EftpSDadrs.Text();
   const int rc = SaveWebSharingSettings(s);
-  App().ShowMessage(SaveMessageOf(rc));
+  // A refused write is told with the drive's reason.
+  App().ShowMessage(rc == kWebSharingWriteFailed ? fs::WithWriteFailure(SaveMessageOf(rc), kWebSharingSettingsPath)
+                                                 : std::u16string(SaveMessageOf(rc)));
   if (rc == 0) settingsEdited_ = false;
 }
 

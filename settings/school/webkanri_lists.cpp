@@ -7,6 +7,7 @@
 #include "platform/text/c_number.h"
 #include "platform/text/comma_text.h"
 #include "runtime/records/region_list.h"
+#include "platform/fs/durability.h"
 #include "settings/school/sharing_transfers.h"
 #include "settings/school/webkanri_dialog.h"
 
@@ -315,7 +316,9 @@ void TWebkanriDialog::BcanUserLClick() {
 void TWebkanriDialog::BsaveUserLClick() {
   const GroupListFiles& files = FilesOf(GroupListKind::kPartnerSchools);
   const int rc = SaveLocalSchools(LinesOf(LBuserL));
-  App().ShowMessage(rc == 0 ? files.savedMessage : rc == kListEmpty ? files.emptyMessage : kNotSaved);
+  App().ShowMessage(rc == 0            ? std::u16string(files.savedMessage)
+                    : rc == kListEmpty ? std::u16string(files.emptyMessage)
+                                       : fs::WithWriteFailure(kNotSaved, files.localPath));
   if (rc != 0) return;
   localUserEdited_ = false;
   LinportUser.SetVisible(true);
@@ -447,7 +450,9 @@ void TWebkanriDialog::BcanTiikiLClick() {
 void TWebkanriDialog::BsaveTiikiLClick() {
   const GroupListFiles& files = FilesOf(GroupListKind::kRegions);
   const int rc = SaveLocalRegions(LinesOf(CBtiikiL));
-  App().ShowMessage(rc == 0 ? files.savedMessage : rc == kListEmpty ? files.emptyMessage : kNotSaved);
+  App().ShowMessage(rc == 0            ? std::u16string(files.savedMessage)
+                    : rc == kListEmpty ? std::u16string(files.emptyMessage)
+                                       : fs::WithWriteFailure(kNotSaved, files.localPath));
   if (rc != 0) return;
   BsaveTiikiL.SetEnabled(false);
   localTiikiEdited_ = false;

@@ -12,6 +12,7 @@
 
 #include "catalogue/siryou/main_form.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "platform/fs/durability.h"
 #include "platform/ui/headless.h"
 #include "runtime/records/arrival_lists.h"
 #include "testkit/bytes.h"
@@ -424,7 +425,8 @@ TEST_F(HoldingsDialog, OutputListTakenSortedDeletedAndWritten) {
     sfs::create_directories(p.drive.Host(u"D:\\dir.csv\\x"));
     p.view->QueueFileName(u"D:\\dir.csv");
     ASSERT_TRUE(d.Bfile.UserClick());
-    EXPECT_TRUE(p.Shown(u"ファイルを出力できませんでした！ ercode=-2"));
+    // The system's reason after the message: the name is a folder's.
+    EXPECT_TRUE(p.Shown(u"ファイルを出力できませんでした！ ercode=-2\n" + fs::RefusalText(EISDIR)));
   });
   EXPECT_EQ(p.drive.ReadBytes(u"D:\\out.csv"),
             testkit::FormProgram::Lines({u"番号,登録番号,タイトル,", u"1,002002,北の空,", u"2,002004,森の歌,",

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "platform/fs/durability.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "testkit/bytes.h"
@@ -116,7 +117,8 @@ TEST_F(SiryouForm, FileOutputOfTheSimpleLayout) {
   std::filesystem::create_directories(p.drive.Host(u"D:\\list.csv\\keep"));
   p.view->QueueFileName(u"D:\\list.csv");
   ASSERT_TRUE(f.Bfile.UserClick());
-  EXPECT_TRUE(p.Shown(u"D:\\list.csv に保存できませんでした！"));
+  // The system's reason after the message: the name is a folder's.
+  EXPECT_TRUE(p.Shown(u"D:\\list.csv に保存できませんでした！\n" + fs::RefusalText(EISDIR))) << text::ToUtf8(p.MessageTexts().back());
   EXPECT_TRUE(std::filesystem::is_directory(p.drive.Host(u"D:\\list.csv\\keep")));
 }
 

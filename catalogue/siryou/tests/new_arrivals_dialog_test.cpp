@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "catalogue/siryou/main_form.h"
+#include "platform/fs/durability.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "platform/text/search.h"
 #include "platform/ui/gesture.h"
@@ -283,6 +284,89 @@ TEST_F(NbookDialog, SelectedCandidatesGoInFromTheLastSelected) {
     EXPECT_EQ(d.LBkensakudata.Count(), 0);
   });
 }
+
+// The drive refuses the data file of a save (read-only, full, no
+// permission), with exclusive control off and on: each of the catalogue's
+// saves says it failed with the drive's reason and leaves the file as it
+// was. The lock files go on (the fault names the data file only).
+class CatalogueSaveRefusal : public NbookDialog, public ::testing::WithParamInterface<std::tuple<const char16_t*, int>> {};
+
+TEST_P(CatalogueSaveRefusal, IsToldWithTheDrivesReason) {
+  const auto [mode, err] = GetParam();
+  p.WriteLines(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", {mode});
+  const std::string arrivals = Arrivals({2001, 2002, 2001});
+  p.drive.WriteBytes(kArrivalsFile, arrivals);
+  const std::u16string why = u"\n" + fs::RefusalText(err);
+  TNbookDialog& d = Start();
+  auto& main = static_cast<TMainForm&>(*p.app->MainForm());
+  ASSERT_EQ(main.Skeleton().Services().values.ExclusiveMode, mode[2] - u'0');
+
+  // The new-arrivals list, saved under its lock when exclusive control is on.
+  InDialog(d, [&] {
+    ASSERT_TRUE(d.BdelDupri.UserClick());
+    ASSERT_TRUE(d.Bsavenbook.Enabled());
+    fs::SetWriteFault(err, "新着41.bxi");
+    ASSERT_TRUE(d.Bsavenbook.UserClick());
+    fs::SetWriteFault(0, "");
+    EXPECT_TRUE(p.Shown(std::u16string(kNewArrivalNotSaved) + why));
+    EXPECT_TRUE(d.Bsavenbook.Enabled()) << "the edit is kept";
+  });
+  EXPECT_TRUE(testkit::BytesEqual(arrivals, p.drive.ReadBytes(kArrivalsFile)));
+  EXPECT_FALSE(std::filesystem::exists(p.drive.Host(u"D:\\BXGYO\\HAITA41\\新着41_H.txt"))) << "no lock left";
+
+  // The earlier version's import appends to the same file.
+  std::string old;
+  for (int i = 0; i < 4; ++i) old += char((uint32_t(2003) >> (8 * i)) & 0xff);
+  old += std::string(4, '\0');
+  p.drive.WriteBytes(u"D:\\USB\\新着", old);
+  InDialog(d, [&] {
+    d.Pconvert.SetVisible(true);
+    d.Econvertfile.SetText(u"D:\\USB\\新着");
+    d.Bconvertexe.SetEnabled(true);
+    fs::SetWriteFault(err, "新着41.bxi");
+    ASSERT_TRUE(d.Bconvertexe.UserClick());
+    fs::SetWriteFault(0, "");
+    EXPECT_TRUE(p.Shown(std::u16string(kImportNotWritten) + why));
+  });
+  EXPECT_TRUE(testkit::BytesEqual(arrivals, p.drive.ReadBytes(kArrivalsFile)));
+
+  // The catalogue's extraction mode (its file made at the start).
+  const std::string catalogueMode = p.drive.ReadBytes(u"D:\\BXGYO\\BXI\\目録抽出41.csv");
+  main.N2->UserClick();
+  fs::SetWriteFault(err, "目録抽出41.csv");
+  ASSERT_TRUE(main.Bmodesave.UserClick());
+  fs::SetWriteFault(0, "");
+  EXPECT_TRUE(p.Shown(std::u16string(kModeNotSavedMessage) + why));
+  EXPECT_TRUE(main.Pmode.Visible()) << "the panel keeps its state";
+
+  // The holdings list's extraction mode and output items.
+  auto& list = static_cast<TSiryouDialog&>(*p.app->FindForm(u"TSiryouDialog"));
+  bool ran = false;
+  p.view->OnModal(u"TSiryouDialog", [&](ui::Form&) {
+    ran = true;
+    ASSERT_TRUE(list.N9->UserClick());
+    fs::SetWriteFault(err, "資料抽出41.csv");
+    ASSERT_TRUE(list.Bselmodesave.UserClick());
+    EXPECT_TRUE(p.Shown(std::u16string(kModeNotSaved) + why));
+    ASSERT_TRUE(list.syuturyokumodo1->UserClick());
+    ASSERT_TRUE(list.Pomode.Visible());
+    fs::SetWriteFault(err, "資料出力41.csv");
+    ASSERT_TRUE(list.Boutmodesave.UserClick());
+    fs::SetWriteFault(0, "");
+    EXPECT_TRUE(p.Shown(std::u16string(kItemsNotSaved) + why));
+    list.SetModalResult(ui::kMrClose);
+  });
+  ASSERT_TRUE(main.N21->UserClick());
+  EXPECT_TRUE(ran);
+  fs::SetWriteFault(0, "");
+  EXPECT_EQ(p.drive.ReadBytes(u"D:\\BXGYO\\BXI\\目録抽出41.csv"), catalogueMode);
+  for (const char16_t* file : {u"D:\\BXGYO\\BXI\\資料抽出41.csv", u"D:\\BXGYO\\BXI\\資料出力41.csv"})
+    EXPECT_FALSE(std::filesystem::exists(p.drive.Host(file))) << text::ToUtf8(file);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModesAndRefusals, CatalogueSaveRefusal,
+                         ::testing::Combine(::testing::Values(u"3,0,5,", u"3,1,5,"),
+                                            ::testing::Values(EROFS, ENOSPC, EACCES)));
 
 }  // namespace
 }  // namespace catalogue::siryou

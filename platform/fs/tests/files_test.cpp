@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/fs/drive_map.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/host_file.h"
 #include "platform/text/string_list.h"
 #include "platform/text/unicode.h"
@@ -166,6 +167,45 @@ TEST_F(Files, AppendAddsToTheEndAndCreates) {
   EXPECT_EQ(drive_.ReadBytes(u"\\log.txt"), "one\r\ntwo\r\n");
   EXPECT_EQ(AppendFile(u"\\NoFolder\\log.txt", "x"), kNotFound);
   EXPECT_EQ(AppendFile(u"\\BX41", "x"), kCannotOpen);
+}
+
+// A share that fails appends for a while (smbnetfs answers EIO for
+// seconds): a passing failure is tried again and the line lands once; a
+// lasting one, or a full, read-only or forbidden drive, is told with its
+// reason and nothing is doubled; of a write cut short only the rest is
+// written, and a part that landed unreported is never written again.
+TEST_F(Files, AnAppendTheShareFailsIsTriedAgainOrToldNeverDoubled) {
+  struct Case {
+    const char* name;
+    int err, calls;
+    size_t landed;
+    bool told;
+    int rc;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"one passing I/O error", EIO, 1, 0, false, kOk, "one\r\ntwo-2\r\n"},
+      {"the share busy three times", EAGAIN, 3, 0, false, kOk, "one\r\ntwo-2\r\n"},
+      {"an I/O error that lasts", EIO, 1000, 0, false, kIoError, "one\r\n"},
+      {"a full drive, not tried again", ENOSPC, 1, 0, false, kIoError, "one\r\n"},
+      {"no permission, not tried again", EACCES, 1, 0, false, kIoError, "one\r\n"},
+      {"a read-only drive, not tried again", EROFS, 1, 0, false, kIoError, "one\r\n"},
+      {"a part landed unreported", EIO, 1, 3, false, kIoError, "one\r\ntwo"},
+      {"a short write, then an I/O error", EIO, 2, 3, true, kOk, "one\r\ntwo-2\r\n"},
+  };
+  for (const Case& c : kCases) {
+    drive_.WriteBytes(u"\\BXGYO\\day.log", "one\r\n");
+    host::SetAppendFault(c.err, c.calls, c.landed, c.told);
+    const int rc = AppendFile(u"\\BXGYO\\day.log", "two-2\r\n");
+    const int why = LastWriteError();
+    host::SetAppendFault(0, 0);
+    EXPECT_EQ(rc, c.rc) << c.name;
+    EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\day.log"), c.after) << c.name;
+    EXPECT_EQ(why, c.rc == kOk ? 0 : c.err) << c.name << ": the system's reason for the message";
+  }
+  // The mount is usable after: the next append lands as usual.
+  ASSERT_EQ(AppendFile(u"\\BXGYO\\day.log", "three\r\n"), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXGYO\\day.log"), "one\r\ntwo-2\r\nthree\r\n");
 }
 
 TEST_F(Files, AppendsOfSeveralProcessesStayWhole) {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "platform/fs/durability.h"
+#include "platform/fs/host_file.h"
 #include "platform/proc/clock.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -166,6 +168,21 @@ TEST_F(SaveOptions, ReadOnlyLockedAndFailedSavesWriteNothing) {
   EXPECT_EQ(SaveSearchOptions(program, controls, staging), kSaveFailed);
   EXPECT_FALSE(drive.Exists(u"D:" + runtime::LockFilePath(u"bxtanmatu")));
   EXPECT_EQ(Log().find(text::ToCp932(u"端末環境設定保存")), std::string::npos);
+}
+
+// A lock file the drive refuses is a failed save with the drive's reason,
+// not another terminal's lock.
+TEST_F(SaveOptions, ALockFileTheDriveRefusesIsToldApart) {
+  drive.WriteBytes(kSearchOptionsFile, "1,50,\r\n");
+  program.values.ExclusiveMode = 1, program.values.LockWaitSeconds = 1, program.values.TerminalNumber = 1;
+  fs::host::SetLinkFault(ENOSPC);
+  fs::SetRefusalFault(ENOSPC);
+  const int rc = SaveSearchOptions(program, controls, staging);
+  fs::host::SetLinkFault(0);
+  fs::SetRefusalFault(0);
+  EXPECT_EQ(rc, kSaveLockRefused);
+  EXPECT_EQ(runtime::LockRefusalText(), u"空き容量がありません");
+  EXPECT_EQ(drive.ReadBytes(kSearchOptionsFile), "1,50,\r\n");
 }
 
 TEST_F(SaveOptions, WithoutExclusiveControlNoLockIsTouched) {
