@@ -4,9 +4,11 @@
 //
 //   bench_share [records, default 2000] [--index-only local|share]
 //
-// --index-only builds the index once on one drive and prints its bucket
-// count, for a count of its system calls per bucket:
-//   strace -f -c -e trace=%file,%desc bench_share 2000 --index-only share
+// --index-only builds the index on one drive and adds as many records again,
+// printing the bucket count, for a count of the system calls per bucket of
+// each build (tools/bench/count_calls.sh parts them at the marker lines):
+//   strace -f -o trace -e trace=%file,%desc,%stat bench_share 2000 --index-only local
+//   tools/bench/count_calls.sh trace 412
 // Exits 0 without figures (saying why) where sshfs cannot be mounted.
 #include <chrono>
 #include <cstdio>
@@ -128,12 +130,13 @@ int main(int argc, char** argv) {
   }
   if (indexOnly) {
     UseDrive(onShare ? share->Terminal(0) : local);
+    // Marker lines on stderr part the two builds in a system call trace.
+    std::fprintf(stderr, "-- building the tree --\n");
     const auto t = Clock::now();
     const int64_t buckets = BuildIndex(records);
     std::printf("index build of %d records on %s: %.3f s, %lld buckets\n", records, onShare ? "sftp" : "local",
                 Seconds(t), static_cast<long long>(buckets));
-    // The same number of records more, into the buckets the first made: a
-    // marker line on stderr parts the two in a system call trace.
+    // The same number of records more, into the buckets the first made.
     std::fprintf(stderr, "-- adding to the tree --\n");
     const auto t2 = Clock::now();
     const int64_t again = BuildIndex(records, records + 1);
