@@ -56,6 +56,17 @@ std::u16string BucketPathOf(uint32_t bucket) {
   return path;
 }
 
+// "a\b\c" below \BXIDX.
+std::u16string RelativeBucketOf(uint32_t bucket) {
+  std::u16string relative;
+  AppendNumber(relative, bucket >> 14);
+  relative += u'\\';
+  AppendNumber(relative, (bucket >> 7) & 127);
+  relative += u'\\';
+  AppendNumber(relative, bucket & 127);
+  return relative;
+}
+
 constexpr size_t kChunkBytes = size_t{1} << 20;  // at most; a small budget takes smaller ones
 constexpr size_t kSortedFlushLines = size_t{1} << 16;  // fewer lines are sorted, not counted
 constexpr size_t kMaxChunks = 3072;  // a line's place (chunk << 20 | offset) stays below 2^32
@@ -504,6 +515,7 @@ int IndexWriter::Publish() {
   fs::FolderRun tree;
   // A missing root fails every bucket of the flush; it is never made here.
   rootPresent_ = anything && tree.Open(runtime::kIndexRoot, &batch) == 0;
+  rootListed_ = false;
   // The lines grouped per bucket in tree order (so each folder is met in
   // one stretch), after those put aside in the order they came.
   std::unique_ptr<uint32_t[]> places;
@@ -604,6 +616,35 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
   const uint32_t a = number >> 7;
   std::u16string relative;
   AppendNumber(relative, a);
+  std::vector<std::u16string> names;
+  auto take = [&] {
+    folder.buckets.reset();
+    for (const std::u16string& name : names) {
+      if (IsTreeName(name, 128, false)) folder.buckets.set(static_cast<size_t>(LeadingNumber(name)));
+    }
+    folder.ready = true;
+    return &folder;
+  };
+  // The folders \BXIDX\a that are there, listed once a flush when first
+  // needed: below one of them \a\b is listed straight away (one call),
+  // and is made only when that finds none.
+  if (!rootListed_) {
+    rootListed_ = true;
+    presentA_.reset();
+    if (tree.List({}, fs::ListKind::kFolders, names) == 0) {
+      for (const std::u16string& name : names) {
+        if (IsTreeName(name, 128, false)) presentA_.set(static_cast<size_t>(LeadingNumber(name)));
+      }
+    }
+  }
+  if (presentA_.test(a)) {
+    std::u16string below = relative + u'\\';
+    AppendNumber(below, number & 127);
+    if (tree.List(below, fs::ListKind::kFiles, names) == 0) {
+      madeA_.set(a);
+      return take();
+    }
+  }
   if (!madeA_.test(a)) {
     if (tree.MakeFolder(relative) < 0) return nullptr;
     madeA_.set(a);
@@ -615,14 +656,9 @@ IndexWriter::Folder* IndexWriter::FolderOf(fs::FolderRun& tree, uint32_t number)
     madeA_.reset(a);  // both tried again at the next flush
     return nullptr;
   }
-  folder.buckets.reset();
-  if (made == 0) {
-    for (const std::u16string& name : fs::List(FolderPathOf(number), u"*", fs::ListKind::kFiles)) {
-      if (IsTreeName(name, 128, false)) folder.buckets.set(static_cast<size_t>(LeadingNumber(name)));
-    }
-  }
-  folder.ready = true;
-  return &folder;
+  names.clear();
+  if (made == 0) (void)tree.List(relative, fs::ListKind::kFiles, names);
+  return take();
 }
 
 int IndexWriter::SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, bool ascending) {
@@ -631,10 +667,10 @@ int IndexWriter::SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree,
   const size_t c = bucket & 127;
   std::string old;
   bool exists = false;
-  std::u16string path;  // wanted only for a bucket that is there
+  const std::u16string relative = RelativeBucketOf(bucket);
+  fs::FileSeen seen;  // the bucket read, for its rewrite under the guard
   if (folder->buckets.test(c)) {
-    path = BucketPathOf(bucket);
-    const int read = runtime::ReadIndexBucket(path, old);
+    const int read = runtime::ReadIndexBucket(tree, relative, old, seen);
     // A bucket that cannot be read is never written over, nor one whose
     // bytes are not a bucket's text (or too long for one).
     if (read == fs::kTooLarge) return kDamaged;
@@ -669,7 +705,7 @@ int IndexWriter::SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree,
       }
       bytes.append(line.data(), line.size());
     }
-    if (plain) return PublishAndRelease(guard, tree, bucket, path, false, *folder);
+    if (plain) return PublishAndRelease(guard, tree, bucket, relative, seen, false, *folder);
     bytes.clear();
   }
   if (!exists) {
@@ -687,14 +723,15 @@ int IndexWriter::SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree,
     if (!MergeBytes(old, lines_, bytes)) bytes = MergeDecoded(old, lines_);
     old = std::string();
   }
-  return PublishAndRelease(guard, tree, bucket, path, exists, *folder);
+  return PublishAndRelease(guard, tree, bucket, relative, seen, exists, *folder);
 }
 
 // Saves the bucket's bytes in scratch_; room kept for the next bucket only
 // while small, as a large block kept would sit beside the next large merge.
 int IndexWriter::PublishAndRelease(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket,
-                                   const std::u16string& path, bool exists, Folder& folder) {
-  const int rc = Publish(guard, tree, bucket, path, exists, scratch_, folder);
+                                   const std::u16string& relative, const fs::FileSeen& seen, bool exists,
+                                   Folder& folder) {
+  const int rc = Publish(guard, tree, bucket, relative, seen, exists, scratch_, folder);
   if (scratch_.capacity() > kChunkBytes) scratch_ = std::string();
   return rc;
 }
@@ -705,19 +742,9 @@ int IndexWriter::PublishAndRelease(runtime::IndexTreeGuard& guard, fs::FolderRun
 // terminal made since the listing is appended to, which keeps both
 // terminals' lines.
 int IndexWriter::Publish(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket,
-                         const std::u16string& path, bool exists, std::string_view bytes, Folder& folder) {
-  int rc = 0;
-  if (exists) {
-    rc = guard.Write(path, bytes);
-  } else {
-    std::u16string relative;
-    AppendNumber(relative, bucket >> 14);
-    relative += u'\\';
-    AppendNumber(relative, (bucket >> 7) & 127);
-    relative += u'\\';
-    AppendNumber(relative, bucket & 127);
-    rc = tree.CreateOrAppend(relative, bytes);
-  }
+                         const std::u16string& relative, const fs::FileSeen& seen, bool exists,
+                         std::string_view bytes, Folder& folder) {
+  const int rc = exists ? guard.Write(tree, relative, bytes, seen) : tree.CreateOrAppend(relative, bytes);
   if (rc < 0) return rc;
   folder.buckets.set(bucket & 127);
   ++bucketsSaved_;

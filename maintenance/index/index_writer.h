@@ -104,11 +104,12 @@ class IndexWriter {
   // A bucket that is there is rewritten under the guard (held back by its
   // batch until the guard's commit); a new one is made at once.
   int SaveBucket(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, bool ascending);
+  // `relative`: the bucket below \BXIDX; `seen`: what its read found.
   int PublishAndRelease(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket,
-                        const std::u16string& path, bool exists, Folder& folder);
+                        const std::u16string& relative, const fs::FileSeen& seen, bool exists, Folder& folder);
   Folder* FolderOf(fs::FolderRun& tree, uint32_t folder);
-  int Publish(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, const std::u16string& path,
-              bool exists, std::string_view bytes, Folder& folder);
+  int Publish(runtime::IndexTreeGuard& guard, fs::FolderRun& tree, uint32_t bucket, const std::u16string& relative,
+              const fs::FileSeen& seen, bool exists, std::string_view bytes, Folder& folder);
   // A line by its place (chunk << 20 | offset of its header).
   std::string_view LineAt(uint32_t place, uint32_t* bucket) const;
   int32_t RegnoAt(uint32_t place) const;
@@ -142,6 +143,8 @@ class IndexWriter {
   std::unordered_map<uint32_t, Folder> folders_;
   std::bitset<128> madeA_;      // the folders \BXIDX\a made or met
   bool rootPresent_ = false;    // \BXIDX was there at this flush
+  bool rootListed_ = false;     // \BXIDX listed at this flush
+  std::bitset<128> presentA_;   // the folders \BXIDX\a its listing showed
   std::vector<std::unique_ptr<SpillRun>> spills_;
   int32_t lowestRegno_ = INT32_MAX;  // of the lines since the last flush
   std::vector<BucketFailure> failures_;

@@ -87,7 +87,10 @@ int MakeOneFolder(const stdfs::path& at) {
     err = errno;
   }
   if (err != EEXIST) return host::CodeOf(err);
-  return KindOf(at) == Kind::kFolder || LookAgainForFolder(at) ? 0 : kCannotOpen;
+  // Only a name the client still calls missing is looked for again; a file
+  // there stays a file.
+  const Kind kind = KindOf(at);
+  return kind == Kind::kFolder || (kind == Kind::kNone && LookAgainForFolder(at)) ? 0 : kCannotOpen;
 }
 
 // `inner` is `outer` or lies below it, after links are followed.
@@ -111,14 +114,22 @@ struct Entry {
   Kind kind;
 };
 
-// The entries of a host folder, without "." and ".." and our temporaries.
-std::vector<Entry> Entries(const stdfs::path& dir) {
+// The entries of a host folder, without "." and ".." and our temporaries;
+// `err`, when given, the errno of a folder that could not be opened (0);
+// `temps`, whether it held temporaries.
+std::vector<Entry> Entries(const stdfs::path& dir, int* err = nullptr, bool* temps = nullptr) {
   std::vector<Entry> out;
   DIR* d = ::opendir(dir.c_str());
+  if (err != nullptr) *err = d == nullptr ? errno : 0;
+  if (temps != nullptr) *temps = false;
   if (d == nullptr) return out;
   while (const dirent* e = ::readdir(d)) {
     const std::string_view name = e->d_name;
-    if (name == "." || name == ".." || host::IsTempName(name)) continue;
+    if (name == "." || name == "..") continue;
+    if (host::IsTempName(name)) {
+      if (temps != nullptr) *temps = true;
+      continue;
+    }
     // The listing's own type where it gives one: on a share each stat is a
     // round trip. Links and unknown types are looked at through the link.
     Kind kind;
@@ -320,12 +331,14 @@ int FileTime(std::u16string_view path, text::DateTime& time) {
   return kOk;
 }
 
-std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view pattern,
-                                 ListKind kind) {
-  std::vector<std::u16string> names;
-  std::optional<Resolved> r = Resolve(folder);
-  if (!r) return names;
-  for (const Entry& e : Entries(r->host)) {
+namespace {
+
+// The names in a host folder as List gives them; the errno of a folder
+// that could not be opened, or 0.
+int ListHost(const stdfs::path& dir, std::u16string_view pattern, ListKind kind, std::vector<std::u16string>& names,
+             bool* temps = nullptr) {
+  int err = 0;
+  for (const Entry& e : Entries(dir, &err, temps)) {
     const bool isFolder = e.kind == Kind::kFolder;
     // A pipe, socket, device or dangling link is no file: reading one would
     // wait or never end.
@@ -335,6 +348,16 @@ std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view
     if (MatchWildcard(pattern, name)) names.push_back(std::move(name));
   }
   text::SortTexts(names);
+  return err;
+}
+
+}  // namespace
+
+std::vector<std::u16string> List(std::u16string_view folder, std::u16string_view pattern,
+                                 ListKind kind) {
+  std::vector<std::u16string> names;
+  std::optional<Resolved> r = Resolve(folder);
+  if (r) (void)ListHost(r->host, pattern, kind, names);
   return names;
 }
 
@@ -376,7 +399,7 @@ namespace {
 // name itself must be a regular file (lstat), opened without following a
 // link (O_NOFOLLOW) and still the same file once open (a pipe or another
 // file put in its place between the two is refused too).
-int ReadWhole(const char* host, std::string& bytes, int64_t limit, Links links) {
+int ReadWhole(const char* host, std::string& bytes, int64_t limit, Links links, FileSeen* seen = nullptr) {
   const bool own = links == Links::kRefuse;
   struct stat named;
   if (own) {
@@ -396,6 +419,7 @@ int ReadWhole(const char* host, std::string& bytes, int64_t limit, Links links) 
   if (::fstat(fd, &st) != 0) return kIoError;
   if (!S_ISREG(st.st_mode)) return kCannotOpen;
   if (own && (st.st_dev != named.st_dev || st.st_ino != named.st_ino)) return kCannotOpen;
+  if (seen != nullptr) *seen = FileSeen{true, st};
   if (limit >= 0 && st.st_size > limit) {
     bytes.clear();
     return kTooLarge;
@@ -480,6 +504,58 @@ bool FolderRun::HostOf(std::u16string_view relative, std::string& host) const {
   }
 }
 
+int FolderRun::List(std::u16string_view relative, ListKind kind, std::vector<std::u16string>& names) {
+  names.clear();
+  if (!open_) return kNotFound;
+  std::string host = host_;
+  if (!relative.empty() && !HostOf(relative, host)) {
+    std::u16string win = win_ + u'\\';
+    win += relative;
+    std::optional<Resolved> r = Resolve(win);
+    if (!r) return kNotFound;
+    host = r->host.native();
+  }
+  bool temps = true;
+  const int err = ListHost(host, u"*", kind, names, &temps);
+  if (err != 0) return host::CodeOf(err);
+  // Its writes that come next have no killed writer's temporary to sweep.
+  if (!temps && batch_ != nullptr) host::NoteBatchSwept(*batch_, host);
+  return kOk;
+}
+
+int FolderRun::Read(std::u16string_view relative, std::string& bytes, int64_t limit, FileSeen* seen) const {
+  if (seen != nullptr) seen->found = false;
+  if (!open_) return kNotFound;
+  std::string host;
+  if (!HostOf(relative, host)) {
+    std::u16string win = win_ + u'\\';
+    win += relative;
+    std::optional<Resolved> r = Resolve(win);
+    if (!r) return kNotFound;
+    host = r->host.native();
+  }
+  // The open looks at the file itself: no look at its name before it.
+  return ReadWhole(host.c_str(), bytes, limit, Links::kFollow, seen);
+}
+
+int FolderRun::Rewrite(std::u16string_view relative, std::string_view bytes, const FileSeen* seen) {
+  if (!open_) return kNotFound;
+  std::string host;
+  if (!HostOf(relative, host)) {
+    std::u16string win = win_ + u'\\';
+    win += relative;
+    std::optional<Resolved> r = Resolve(win);
+    if (!r) return kNotFound;
+    if (r->AtRoot()) return kCannotOpen;
+    host = r->host.native();
+    seen = nullptr;  // a name matched without regard to case may be another file now
+  }
+  NoteDurable(DurableEvent::kReplace, host);
+  const struct stat* known = seen != nullptr && seen->found && S_ISREG(seen->st.st_mode) ? &seen->st : nullptr;
+  const stdfs::path target(host);
+  return Noted(target, [&] { return host::WriteAtomic(target, bytes, batch_, known); });
+}
+
 int FolderRun::MakeFolder(std::u16string_view relative) {
   if (!open_) return kNotFound;
   std::string host;
@@ -490,7 +566,10 @@ int FolderRun::MakeFolder(std::u16string_view relative) {
     const int rc = CreateDirectories(win);
     return rc < 0 ? rc : 1;
   }
-  return MakeOneFolder(host);
+  const int made = MakeOneFolder(host);
+  // Made empty now: nothing in it is old enough for a sweep.
+  if (made == 1 && batch_ != nullptr) host::NoteBatchSwept(*batch_, host);
+  return made;
 }
 
 int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) {

@@ -4,6 +4,8 @@
 // that stand in for xcopy, rd and DEL (no shell is ever started).
 // Results: 0 or a count on success, a negative code of fs_result.h on failure.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -92,10 +94,29 @@ int AppendFile(std::u16string_view path, std::string_view bytes);
 // with other names goes the way of the functions above. Opened on a batch,
 // its new files are not flushed one by one and the batch settles the
 // folder's drive at its close (one below on another mount is not looked for).
+// What a read found open: the file it read (FolderRun::Read), for a
+// rewrite of it under the same lock (FolderRun::Rewrite).
+struct FileSeen {
+  bool found = false;
+  struct stat st {};
+};
+
 class FolderRun {
  public:
   // 0, or kNotFound when the folder is not there.
   int Open(std::u16string_view folder, WriteBatch* batch = nullptr);
+  // As fs::List on a folder below (`relative` empty: the run's own), with
+  // the code why it could not be listed (kNotFound: no folder of that name).
+  // On a batch, a folder listed without temporaries in it, or made by
+  // MakeFolder, is not swept again by the batch's writes there: for writes
+  // that follow at once (a sweep takes only temporaries minutes old).
+  int List(std::u16string_view relative, ListKind kind, std::vector<std::u16string>& names);
+  // As fs::ReadFile; `seen`, when given, is what the open file showed.
+  int Read(std::u16string_view relative, std::string& bytes, int64_t limit = -1, FileSeen* seen = nullptr) const;
+  // As WriteFile, or on the run's batch as WriteBatch::Write. `seen`: the
+  // file as the caller's Read found it, under a lock that keeps the file
+  // the caller's till the rename: it is not looked at again.
+  int Rewrite(std::u16string_view relative, std::string_view bytes, const FileSeen* seen = nullptr);
   // One folder level, its parent there: 1 made, 0 when a folder was there
   // already, or a negative code (kCannotOpen for a file of that name).
   int MakeFolder(std::u16string_view relative);

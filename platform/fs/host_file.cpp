@@ -336,7 +336,7 @@ bool SyncHostFolder(const stdfs::path& dir) {
 // A batch's rewrite: the written temporary waits for the next sync of the
 // batch, which makes its data durable before it replaces the target. A
 // second rewrite of the same target before then takes the first one's place.
-int Defer(Batch& batch, const stdfs::path& file, const stdfs::path& tmp) {
+int Defer(Batch& batch, const stdfs::path& file, const stdfs::path& tmp, int64_t size) {
   std::string key = Folded(file.native());
   if (auto it = batch.pendingAt.find(key); it != batch.pendingAt.end()) {
     PendingRename& earlier = batch.pending[it->second];
@@ -351,19 +351,30 @@ int Defer(Batch& batch, const stdfs::path& file, const stdfs::path& tmp) {
     }
     batch.pending.push_back({tmp.native(), file.native()});
   }
+  // The writer knows what it wrote; only a stream's size is looked at.
   struct stat st;
-  if (::stat(tmp.c_str(), &st) == 0) batch.pendingBytes += st.st_size;
+  if (size >= 0) batch.pendingBytes += size;
+  else if (::stat(tmp.c_str(), &st) == 0) batch.pendingBytes += st.st_size;
   if (batch.pending.size() >= kPendingFiles || batch.pendingBytes >= kPendingBytes ||
       std::chrono::steady_clock::now() - batch.pendingSince > kPendingAge)
     SettlePending(batch);
   return batch.lost ? kLockLost : kOk;
 }
 
-int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nullptr) {
+// Whether the user owns the file and its owner may write it: then access(2)
+// would say so too (its answer differs only for a read-only drive or an
+// immutable file, where the temporary or the rename fails all the same).
+bool OwnerMayWrite(const struct stat& st) { return st.st_uid == ::getuid() && (st.st_mode & S_IWUSR) != 0; }
+
+// `known`: the target as the caller found it (WriteAtomic); `size`: the
+// bytes `write` writes, -1 when not known.
+int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nullptr,
+                const struct stat* known = nullptr, int64_t size = -1) {
   // One look at the target (on a share each is a round trip): a file there
   // lies in its folder; only a new one needs its folder looked for.
   struct stat st;
-  const bool existed = ::stat(file.c_str(), &st) == 0;
+  const bool existed = known != nullptr || ::stat(file.c_str(), &st) == 0;
+  if (known != nullptr) st = *known;
   // A folder in the file's place: its reason, not an I/O error.
   if (existed && S_ISDIR(st.st_mode)) {
     errno = EISDIR;
@@ -371,12 +382,12 @@ int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nul
   }
   if (!existed && !IsFolder(file.parent_path())) return kNotFound;
   // A file the user may not write stays as it is, as it would on Windows.
-  if (existed && ::access(file.c_str(), W_OK) != 0) return kCannotOpen;
+  if (existed && !(known != nullptr && OwnerMayWrite(st)) && ::access(file.c_str(), W_OK) != 0) return kCannotOpen;
   stdfs::path tmp;
   int rc = FillTemp(file, write, tmp, existed ? &st : nullptr, batch);
   if (rc != kOk) return rc;
   RemoveAbandonedTemps(file, tmp, batch);
-  if (batch != nullptr) return Defer(*batch, file, tmp);
+  if (batch != nullptr) return Defer(*batch, file, tmp, size);
   if (::rename(tmp.c_str(), file.c_str()) != 0) {
     int err = errno;
     ::unlink(tmp.c_str());
@@ -636,10 +647,12 @@ int Read(const stdfs::path& file, std::string& bytes) {
   return kOk;
 }
 
-int WriteAtomic(const stdfs::path& file, std::string_view bytes, Batch* batch) {
+int WriteAtomic(const stdfs::path& file, std::string_view bytes, Batch* batch, const struct stat* known) {
   if (batch != nullptr && batch->lost) return kLockLost;
-  return ReplaceWith(file, BytesWriter(bytes), batch);
+  return ReplaceWith(file, BytesWriter(bytes), batch, known, static_cast<int64_t>(bytes.size()));
 }
+
+void NoteBatchSwept(Batch& batch, const stdfs::path& dir) { batch.swept.insert(dir.native()); }
 
 void NoteBatchFolder(Batch& batch, const stdfs::path& dir) {
   if (batch.lastFolder == dir.native()) return;

@@ -3,6 +3,8 @@
 // records at offsets, and creation that is exclusive and complete at once.
 // Results are the codes of files.h.
 #pragma once
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -23,7 +25,12 @@ int Read(const std::filesystem::path& file, std::string& bytes);
 // or creation of the same file once older than kAbandonedTempMs.
 // With a batch: the temporary is not flushed, and waits, unrenamed, for the
 // batch's next commit (BatchCommit).
-int WriteAtomic(const std::filesystem::path& file, std::string_view bytes, Batch* batch = nullptr);
+// `known`: the target as the caller's read of it found it, a regular file
+// kept its own by the caller's lock till the rename: not looked at again
+// (on a share each look is a round trip), its owner's write bit taken for
+// the user's leave to write it where the user owns it.
+int WriteAtomic(const std::filesystem::path& file, std::string_view bytes, Batch* batch = nullptr,
+                const struct stat* known = nullptr);
 // An append that a share fails with a passing error (EIO, EAGAIN) is tried
 // again after short pauses (a few seconds in all) while the file's size
 // shows nothing of it landed, or only its first part (the rest is then
@@ -32,6 +39,11 @@ int WriteAtomic(const std::filesystem::path& file, std::string_view bytes, Batch
 int Append(const std::filesystem::path& file, std::string_view bytes);
 // The drive of the folder is settled at the batch's close.
 void NoteBatchFolder(Batch& batch, const std::filesystem::path& dir);
+// The folder holds no temporary of a killed writer (the batch's run made it,
+// or listed it and saw none): the batch's writes there sweep nothing. Told
+// only just before the writes there, so that nothing left since is old
+// enough for a sweep to take.
+void NoteBatchSwept(Batch& batch, const std::filesystem::path& dir);
 // Count read (short at the end), or a negative code.
 int ReadAt(const std::filesystem::path& file, int64_t offset, int64_t size,
            std::string& bytes);

@@ -553,6 +553,10 @@ int ReadIndexBucket(std::u16string_view path, std::string& bytes) {
   return fs::ReadFile(path, bytes, fs::kIndexBucketLimit);
 }
 
+int ReadIndexBucket(const fs::FolderRun& tree, std::u16string_view relative, std::string& bytes, fs::FileSeen& seen) {
+  return tree.Read(relative, bytes, fs::kIndexBucketLimit, &seen);
+}
+
 bool IsIndexBucketText(std::string_view bytes) {
   if (bytes.find('\0') != std::string_view::npos) return false;
   if (!bytes.starts_with("\xEF\xBB\xBF") && !bytes.starts_with("\xFF\xFE") && !bytes.starts_with("\xFE\xFF") &&
@@ -659,6 +663,15 @@ int IndexTreeGuard::Write(std::u16string_view path, std::string_view bytes) {
   if (FoundLost()) return fs::kLockLost;
   if (!held_) return kLockNotObtained;
   const int rc = batch_ != nullptr ? batch_->Write(path, bytes) : fs::WriteFile(path, bytes);
+  if (rc == fs::kLockLost) lost_ = true;
+  return rc;
+}
+
+int IndexTreeGuard::Write(fs::FolderRun& tree, std::u16string_view relative, std::string_view bytes,
+                          const fs::FileSeen& seen) {
+  if (FoundLost()) return fs::kLockLost;
+  if (!held_) return kLockNotObtained;
+  const int rc = tree.Rewrite(relative, bytes, &seen);
   if (rc == fs::kLockLost) lost_ = true;
   return rc;
 }

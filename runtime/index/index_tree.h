@@ -14,6 +14,8 @@
 
 namespace fs {
 class WriteBatch;
+class FolderRun;
+struct FileSeen;
 }
 
 namespace runtime {
@@ -50,6 +52,9 @@ bool Cp932KeepsAscii();
 // writers made and is kTooLarge, `bytes` left empty; otherwise as
 // fs::ReadFile.
 int ReadIndexBucket(std::u16string_view path, std::string& bytes);
+// The same for a bucket below a run of the tree (`relative` below \BXIDX),
+// with what the open file showed for its rewrite (IndexTreeGuard::Write).
+int ReadIndexBucket(const fs::FolderRun& tree, std::u16string_view relative, std::string& bytes, fs::FileSeen& seen);
 
 // Whether a bucket's bytes read as the text the writers make: no NUL and
 // no bytes that decode to no character (a byte-order mark is read as it
@@ -92,6 +97,10 @@ class IndexTreeGuard {
   int KeepAlive();
   // A rewrite of a bucket under the guard (held back by its batch).
   int Write(std::u16string_view path, std::string_view bytes);
+  // The same below a run of the tree opened on the guard's batch, for a
+  // bucket read under this hold: `seen` is what its read found, and the
+  // guard keeps it so till the rename, so it is not looked at again.
+  int Write(fs::FolderRun& tree, std::u16string_view relative, std::string_view bytes, const fs::FileSeen& seen);
   // Commits the batch under the guard, then lets the guard go: 0, kIoError
   // or kLockLost (nothing held back landed).
   int Release();

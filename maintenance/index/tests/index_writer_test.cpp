@@ -27,6 +27,7 @@
 #include "runtime/files/result.h"
 #include "testkit/two_processes.h"
 #include "testkit/bytes.h"
+#include "testkit/installed_drive.h"
 #include "testkit/temp_drive.h"
 #include "testkit/wait.h"
 
@@ -427,6 +428,70 @@ TEST_F(IndexTreeTest, ClearingTheNationalTree) {
 // lead byte with no trail) keeps its bytes through a build and a deletion;
 // the build lists it, the deletion names it in the log, and the other
 // buckets are written still.
+// However the tree's folders stand before a flush, the writer adds its
+// line where the folders let it and fails the bucket (naming it) where a
+// file stands in a folder's place, leaving that file and every other
+// bucket as they were; a bucket it rewrites keeps its mode.
+TEST_F(IndexTreeTest, TheTreeAsAFlushFindsIt) {
+  namespace sfs = std::filesystem;
+  const std::u16string ab = u"\\BXIDX\\97\\0\\98";
+  const std::u16string other = u"\\BXIDX\\97\\0\\99";
+  struct Case {
+    const char* name;
+    std::function<void()> lay;
+    bool fails;
+    std::string bucket;  // ab afterwards ("" for none)
+  };
+  auto file = [&](std::u16string_view path, std::string_view bytes) {
+    return [this, path = std::u16string(path), bytes = std::string(bytes)] { drive_.WriteBytes(path, bytes); };
+  };
+  auto folder = [&](std::u16string_view path) {
+    return [this, path = std::u16string(path)] { sfs::create_directories(drive_.Host(path)); };
+  };
+  const Case kCases[] = {
+      {"an empty tree", [] {}, false, "5,ab,1\r\n"},
+      {"its first folder only", folder(u"\\BXIDX\\97"), false, "5,ab,1\r\n"},
+      {"its folder with another bucket", file(other, "1,ac,1\r\n"), false, "5,ab,1\r\n"},
+      {"its bucket", file(ab, "1,ab,1\r\n"), false, "1,ab,1\r\n5,ab,1\r\n"},
+      {"a file in its folder's place", file(u"\\BXIDX\\97\\0", "x"), true, ""},
+      {"a file in its first folder's place", file(u"\\BXIDX\\97", "x"), true, ""},
+      {"a folder in its place", folder(ab), true, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    sfs::remove_all(drive_.Host(runtime::kIndexRoot));
+    ASSERT_EQ(EnsureIndexRoot(), 0);
+    drive_.WriteBytes(u"\\BXIDX\\120\\0\\121", "1,xy,1\r\n");
+    c.lay();
+    std::map<std::string, std::string> before;
+    for (const auto& e : sfs::recursive_directory_iterator(drive_.Host(runtime::kIndexRoot))) {
+      if (e.is_regular_file()) before[e.path().string()] = testkit::HostBytes(e.path());
+    }
+    if (sfs::is_regular_file(drive_.Host(ab))) sfs::permissions(drive_.Host(ab), sfs::perms(0640));
+    IndexWriter writer;
+    writer.WriteRecordKeys(5, {u"ab", u"xy"});
+    const int rc = writer.Flush();
+    EXPECT_EQ(rc < 0, c.fails) << rc;
+    if (c.fails) {
+      ASSERT_EQ(writer.Failures().size(), 1u);
+      EXPECT_EQ(writer.Failures()[0].bucket, ab);
+      EXPECT_EQ(writer.Failures()[0].smallestRegno, 5);
+    }
+    EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\120\\0\\121"), "1,xy,1\r\n5,xy,1\r\n");
+    if (!c.bucket.empty()) {
+      EXPECT_EQ(Bucket(ab), c.bucket);
+      if (before.count(drive_.Host(ab).string()) != 0) {
+        EXPECT_EQ(sfs::status(drive_.Host(ab)).permissions() & sfs::perms::all, sfs::perms(0640));
+      }
+    }
+    for (const auto& [host, bytes] : before) {
+      if (host != drive_.Host(ab).string() && host != drive_.Host(u"\\BXIDX\\120\\0\\121").string()) {
+        EXPECT_EQ(testkit::HostBytes(host), bytes) << host;
+      }
+    }
+  }
+}
+
 TEST_F(IndexTreeTest, DamagedBucketsStayAsTheyWere) {
   const std::u16string ab = u"\\BXIDX\\97\\0\\98";
   std::string random(300, '\0');

@@ -522,6 +522,109 @@ TEST_F(Files, ABatchOfRewritesShowsWholeFilesAndSweepsEachFolderOnce) {
   EXPECT_EQ(TempsIn(dir), std::vector<std::string>{young});
 }
 
+// A run's reads, listings and rewrites below its folder give what the
+// functions by path give; a rewrite of what a read found (under the
+// caller's lock) lands with the batch's commit, keeps the file's mode and
+// still refuses a file its user may not write.
+TEST_F(Files, AFolderRunReadsListsAndRewritesBelowItsFolder) {
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX\\97\\0\\77"), kOk);
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX\\Abc"), kOk);
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "old");
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\99", "kept");
+  drive_.WriteBytes(u"\\BXIDX\\Abc\\2", "two");
+  stdfs::permissions(drive_.Host(u"\\BXIDX\\97\\0\\98"), stdfs::perms(0640));
+  WriteBatch batch;
+  FolderRun run;
+  ASSERT_EQ(run.Open(u"\\BXIDX", &batch), kOk);
+  struct Read {
+    const char* name;
+    std::u16string relative;
+    int64_t limit;
+    int result;
+    std::string bytes;
+  };
+  const Read kReads[] = {
+      {"a file", u"97\\0\\98", -1, kOk, "old"},
+      {"missing", u"97\\0\\1", -1, kNotFound, ""},
+      {"below a missing folder", u"96\\0\\1", -1, kNotFound, ""},
+      {"a folder", u"97\\0\\77", -1, kCannotOpen, ""},
+      {"longer than the bound", u"97\\0\\99", 3, kTooLarge, ""},
+      {"below a name with case", u"ABC\\2", -1, kOk, "two"},
+  };
+  for (const Read& r : kReads) {
+    SCOPED_TRACE(r.name);
+    std::string bytes = "x";
+    FileSeen seen;
+    EXPECT_EQ(run.Read(r.relative, bytes, r.limit, &seen), r.result);
+    if (r.result == kOk) {
+      EXPECT_EQ(bytes, r.bytes);
+      EXPECT_TRUE(seen.found && S_ISREG(seen.st.st_mode));
+    }
+  }
+  std::vector<std::u16string> names;
+  EXPECT_EQ(run.List(u"97\\0", ListKind::kFiles, names), kOk);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"98", u"99"}));
+  EXPECT_EQ(run.List({}, ListKind::kFolders, names), kOk);
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"97", u"Abc"}));
+  EXPECT_EQ(run.List(u"96", ListKind::kBoth, names), kNotFound);
+  EXPECT_TRUE(names.empty());
+  EXPECT_EQ(run.List(u"97\\0\\98", ListKind::kBoth, names), kNotFound);  // a file
+
+  std::string bytes;
+  FileSeen seen;
+  ASSERT_EQ(run.Read(u"97\\0\\98", bytes, -1, &seen), kOk);
+  ASSERT_EQ(run.Rewrite(u"97\\0\\98", "new", &seen), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\98"), "old") << "held back till the commit";
+  ASSERT_EQ(run.Read(u"abc\\2", bytes, -1, &seen), kOk);
+  ASSERT_EQ(run.Rewrite(u"abc\\2", "new two", &seen), kOk);
+  ASSERT_EQ(run.Rewrite(u"97\\0\\5", "made", nullptr), kOk);
+  EXPECT_EQ(run.Rewrite(u"96\\0\\5", "lost", nullptr), kNotFound);
+  ASSERT_EQ(batch.Commit(), kOk);
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\98"), "new");
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\Abc\\2"), "new two");
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\5"), "made");
+  EXPECT_EQ(stdfs::status(drive_.Host(u"\\BXIDX\\97\\0\\98")).permissions() & stdfs::perms::all, stdfs::perms(0640));
+
+  // A file its user may not write stays as it is (an administrator may).
+  const stdfs::path locked = drive_.Host(u"\\BXIDX\\97\\0\\99");
+  stdfs::permissions(locked, stdfs::perms(0444));
+  ASSERT_EQ(run.Read(u"97\\0\\99", bytes, -1, &seen), kOk);
+  if (::geteuid() != 0) {
+    EXPECT_EQ(run.Rewrite(u"97\\0\\99", "over", &seen), kCannotOpen);
+    ASSERT_EQ(batch.Commit(), kOk);
+    EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\99"), "kept");
+  }
+  EXPECT_EQ(batch.Close(), kOk);
+  EXPECT_TRUE(TempsIn(drive_.Host(u"\\BXIDX\\97\\0")).empty());
+}
+
+// A folder a batch's run listed with a killed writer's temporary in it is
+// still swept by the batch's first rewrite there (only a listing without
+// any spares the rewrites their look through the folder).
+TEST_F(Files, AFolderRunsListingSparesTheSweepOnlyWhereItShowedNoTemporary) {
+  ASSERT_EQ(CreateDirectories(u"\\BXIDX\\97\\0"), kOk);
+  const stdfs::path dir = drive_.Host(u"\\BXIDX\\97\\0");
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\98", "old");
+  const std::string abandoned = ".98.31-1" + std::string(host::kTempSuffix);
+  drive_.WriteBytes(u"\\BXIDX\\97\\0\\" + text::FromUtf8(abandoned), "x");
+  Age(dir / abandoned, std::chrono::milliseconds(host::kAbandonedTempMs) + std::chrono::minutes(1));
+  {
+    WriteBatch batch;
+    FolderRun run;
+    ASSERT_EQ(run.Open(u"\\BXIDX", &batch), kOk);
+    std::vector<std::u16string> names;
+    ASSERT_EQ(run.List(u"97\\0", ListKind::kFiles, names), kOk);
+    EXPECT_EQ(names, std::vector<std::u16string>{u"98"});
+    std::string bytes;
+    FileSeen seen;
+    ASSERT_EQ(run.Read(u"97\\0\\98", bytes, -1, &seen), kOk);
+    ASSERT_EQ(run.Rewrite(u"97\\0\\98", "new", &seen), kOk);
+    EXPECT_EQ(batch.Close(), kOk);
+  }
+  EXPECT_EQ(drive_.ReadBytes(u"\\BXIDX\\97\\0\\98"), "new");
+  EXPECT_TRUE(TempsIn(dir).empty()) << "the listing showed the temporary: the rewrite sweeps it";
+}
+
 TEST_F(Files, AFolderRunMakesFoldersAndAppendsBelowOneFolder) {
   FolderRun run;
   EXPECT_EQ(run.Open(u"\\BXIDX"), kNotFound);
