@@ -1,6 +1,7 @@
 #include "platform/fs/files.h"
 
 #include <dirent.h>
+#include <limits.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -687,6 +688,28 @@ int RemoveIfStale(std::u16string_view path, int64_t olderThanMs) {
   if (!r) return kNotFound;
   if (r->AtRoot()) return kCannotOpen;
   return host::RemoveIfStale(r->host, olderThanMs);
+}
+
+FileWatch::FileWatch(std::u16string path) : memo_(std::make_unique<ResolveMemo>()) { memo_->win = std::move(path); }
+
+FileWatch::~FileWatch() = default;
+
+bool FileWatch::Exists() {
+  ResolveMemo& memo = *memo_;
+  const std::shared_ptr<const DriveMap> map = DrivesSnapshot();
+  char buf[PATH_MAX];
+  const char* cwd = ::getcwd(buf, sizeof buf);
+  if (cwd == nullptr) return FileExists(memo.win);
+  if (!memo.kept || memo.map != map.get() || memo.cwd != cwd) {
+    std::optional<Resolved> r = Resolve(memo.win);
+    memo.kept = false;
+    if (!r || r->AtRoot()) return false;
+    memo.host = std::move(r->host);
+    memo.map = r->map.get();
+    memo.cwd = cwd;
+    memo.kept = true;
+  }
+  return KindOf(memo.host) == Kind::kFile;
 }
 
 RecordFile::RecordFile() : memo_(std::make_unique<ResolveMemo>()) {}

@@ -174,6 +174,25 @@ int RemoveIfStale(std::u16string_view path, int64_t olderThanMs);
 
 struct ResolveMemo;
 
+// One file looked for again and again (the mark a waiting writer leaves for
+// a lock's holder): its path is resolved at the first look, and each later
+// look is one call while the drive map and the current folder stay the
+// same (on a share a resolve that finds no file is several round trips and
+// a listing). A name made later in another case than the first look found
+// is not met; the suite's writers make each mark in one spelling.
+class FileWatch {
+ public:
+  explicit FileWatch(std::u16string path);
+  ~FileWatch();
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+  // As FileExists.
+  bool Exists();
+
+ private:
+  std::unique_ptr<ResolveMemo> memo_;
+};
+
 // A file of fixed-size records opened once: the path is resolved at Open,
 // and the reads and writes go to offsets of the open file. Opening the same
 // path again keeps the file while it is still the one under that name.

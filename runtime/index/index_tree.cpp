@@ -591,7 +591,9 @@ std::string HolderLine(int32_t terminal) {
 void SetIndexGuardStaleMs(int64_t ms) { staleMs = ms > 0 ? ms : kIndexGuardStaleMs; }
 
 IndexTreeGuard::IndexTreeGuard(int32_t terminal, fs::WriteBatch* batch)
-    : batch_(batch), file_(std::u16string(kIndexGuardFile), HolderLine(terminal), staleMs.load()) {}
+    : batch_(batch),
+      file_(std::u16string(kIndexGuardFile), HolderLine(terminal), staleMs.load()),
+      waiter_(std::make_unique<fs::FileWatch>(std::u16string(kWaiterFile))) {}
 
 IndexTreeGuard::~IndexTreeGuard() { (void)Release(); }
 
@@ -629,7 +631,7 @@ int IndexTreeGuard::Take() {
   // The batch's renames land only while the guard is still this writer's.
   if (batch_ != nullptr) batch_->Under([this] { return file_.Still(); });
   // Whoever waited has it now; others mark again at their next poll.
-  if (fs::FileExists(kWaiterFile)) (void)fs::DeleteFile(kWaiterFile);
+  if (waiter_->Exists()) (void)fs::DeleteFile(kWaiterFile);
   return fs::kOk;
 }
 
@@ -650,7 +652,7 @@ int IndexTreeGuard::KeepAlive() {
   // A waiter is looked for a few times a stretch, not at every bucket.
   const bool look = now - takenMs_ >= kStretchMs && now - lookedMs_ >= kPollMs;
   if (look) lookedMs_ = now;
-  if (look && fs::FileExists(kWaiterFile) && fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
+  if (look && waiter_->Exists() && fs::RemoveIfStale(kWaiterFile, kWaiterLeftMs) != 1) {
     // Its writes land before the waiter reads; only then is it let go.
     if (const int rc = Release(); rc < 0) return rc;
     clock.SleepMs(kYieldMs);

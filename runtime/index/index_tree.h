@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 namespace fs {
 class WriteBatch;
 class FolderRun;
+class FileWatch;
 struct FileSeen;
 }
 
@@ -116,6 +118,8 @@ class IndexTreeGuard {
   bool FoundLost();
   fs::WriteBatch* batch_ = nullptr;
   proc::HeldFile file_;
+  // The waiters' mark, looked for between buckets of a long hold.
+  std::unique_ptr<fs::FileWatch> waiter_;
   bool held_ = false;
   bool lost_ = false;
   int64_t takenMs_ = 0;

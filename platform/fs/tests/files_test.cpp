@@ -625,6 +625,44 @@ TEST_F(Files, AFolderRunsListingSparesTheSweepOnlyWhereItShowedNoTemporary) {
   EXPECT_TRUE(TempsIn(dir).empty()) << "the listing showed the temporary: the rewrite sweeps it";
 }
 
+// A watched name answers as FileExists at every look, its folder found
+// without regard to case at the first, and follows a new drive map.
+TEST_F(Files, AFileWatchAnswersAsFileExists) {
+  const stdfs::path folder = drive_.Host(u"D:\\") / "bxgyo" / "haita41";
+  stdfs::create_directories(folder);
+  const stdfs::path mark = folder / "bxidx_H.wait";
+  const stdfs::path other = drive_.Root() / "other";
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    bool exists;
+  };
+  const Step kSteps[] = {
+      {"missing", [] {}, false},
+      {"made", [&] { std::ofstream(mark) << "1,5\r\n"; }, true},
+      {"removed", [&] { stdfs::remove(mark); }, false},
+      {"a folder in its place", [&] { stdfs::create_directory(mark); }, false},
+      {"a file again", [&] { stdfs::remove(mark), std::ofstream(mark) << "x"; }, true},
+      {"D: mapped elsewhere, none there",
+       [&] {
+         stdfs::create_directories(other / "BXGYO" / "HAITA41");
+         DriveMap map;
+         map.Add(u"C:", drive_.Host(u"C:\\"));
+         map.Add(u"D:", other);
+         SetDrives(map);
+       },
+       false},
+      {"made there", [&] { std::ofstream(other / "BXGYO" / "HAITA41" / "bxidx_H.wait") << "x"; }, true},
+  };
+  FileWatch watch(u"D:\\BXGYO\\HAITA41\\bxidx_H.wait");
+  for (const Step& step : kSteps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(watch.Exists(), step.exists);
+    EXPECT_EQ(FileExists(u"D:\\BXGYO\\HAITA41\\bxidx_H.wait"), step.exists);
+  }
+}
+
 TEST_F(Files, AFolderRunMakesFoldersAndAppendsBelowOneFolder) {
   FolderRun run;
   EXPECT_EQ(run.Open(u"\\BXIDX"), kNotFound);
