@@ -129,13 +129,21 @@ class PrintsAtTheWindow : public ::testing::Test {
         return true;
     return false;
   }
-  bool AwaitWindows(const std::string& name, size_t count, int seconds) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+  // `count` windows of documents named so. The office opens a document
+  // asked while the print dialog of one before it is up once that dialog
+  // is closed, as a person closes it.
+  ::testing::AssertionResult AwaitDocuments(const std::string& name, size_t count, std::chrono::seconds limit) const {
+    auto escaped = std::chrono::steady_clock::time_point();
+    return testkit::WaitFor(std::to_string(count) + " windows named " + name, [&] {
       if (Windows(name).size() >= count) return true;
-      std::this_thread::sleep_for(250ms);
-    }
-    return false;
+      const std::vector<std::string> dialogs = Windows("^印刷$");
+      if (!dialogs.empty() && std::chrono::steady_clock::now() - escaped > 5s) {
+        std::cout << "a print dialog closed for the next document\n";
+        for (const std::string& id : dialogs) x.Run("xdotool key --window " + id + " Escape");
+        escaped = std::chrono::steady_clock::now();
+      }
+      return false;
+    }, limit);
   }
   // The office's spreadsheets, a line each (kReadDocuments).
   std::vector<std::string> Documents() const {
@@ -210,28 +218,29 @@ class PrintsAtTheWindow : public ::testing::Test {
     // The office's first start on a new profile (its own checks, its
     // restart) takes tens of seconds on a busy machine: bounded as the
     // program's own wait for the office is.
-    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 90)) << WindowNames();
+    ASSERT_TRUE(AwaitDocuments("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 90s)) << WindowNames();
     // The list's rows are written once the voucher's macro has read its
     // data (its mark): none a while after the mark, and the menu was lost.
     const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
     const sfs::path mark = drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened";
     for (int i = 0; i < 200 && !listAsked() && !sfs::exists(mark); ++i) std::this_thread::sleep_for(50ms);
     for (int ask = 0; ask < 2; ++ask) {
-      for (int i = 0; i < 80 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
+      // Asked again, the list is waited for as long as its turn may take.
+      testkit::WaitUntil(listAsked, ask == 0 ? 4s : 60s);
       if (listAsked() || ask == 1) break;
       std::cout << "the list's menu closed as an office window came up: asked again\n";
       askTheList();
     }
     ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
-    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 60)) << WindowNames();
+    ASSERT_TRUE(AwaitDocuments("^借受資料一覧.* - LibreOffice Calc$", pairs, 90s)) << WindowNames();
     // The list's macro saw its window on the screen: the program's
     // hourglass lasted until then.
     const sfs::path shown = drive.Root() / "C/BX4FPTMP/BX4fpsougo.shown";
-    for (int i = 0; i < 100 && !sfs::exists(shown); ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(sfs::exists(shown)) << "no window mark of the list's macro";
-    std::this_thread::sleep_for(1s);
-    if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
+    EXPECT_TRUE(testkit::WaitFor("the window mark of the list's macro", [&] { return sfs::exists(shown); }, 60s));
+    if (const char* keep = std::getenv("BX41_WINDOW_SHOTS")) {
+      std::this_thread::sleep_for(1s);
       x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");
+    }
   }
 
   // The voucher's and the list's documents, each with its own rows.
@@ -427,38 +436,33 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   ASSERT_TRUE(detailed) << optionsSeen << "; windows:\n" << WindowNames();
   // One click on 印刷 while the list's print still waits for the office:
   // the detailed list waits its turn, and is asked once the office has
-  // read the list's data. The button held down until the window shows it
-  // down, then let go; clicked again meanwhile it does nothing.
+  // read the list's data. The button is held down until the window shows
+  // it down, then let go. A window that loses the activation meanwhile (an
+  // office window coming up takes it) lets go of the button with no click:
+  // the press counts only with the window active from its down to its up,
+  // and is done again at once otherwise (a second ask while the detail
+  // waits its turn does nothing).
+  const auto active = [&] { return x.ActiveWindow() == window && x.FocusWindow() == window; };
   ASSERT_TRUE(testkit::WaitFor("印刷 shown up at the window", [&] { return printShown(false); }, 30s));
-  ::testing::AssertionResult held = ::testing::AssertionFailure();
-  for (int attempt = 0; attempt < 3 && !held; ++attempt) {
-    if (attempt) std::cout << "印刷 not shown down after its press: pressed again\n";
+  ::testing::AssertionResult pressed = ::testing::AssertionFailure() << "印刷 never pressed";
+  for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+    if (attempt) std::cout << "印刷 let go without the window's activation: pressed again\n";
     ASSERT_TRUE(AtTheWindow(window)) << WindowNames();
     x.Run("xdotool mousemove" + at(920, 438) + " mousedown --window " + window + " 1");
-    held = testkit::WaitFor("印刷 shown down at the window while pressed", [&] { return printShown(true); }, 20s);
+    pressed = testkit::WaitFor("印刷 shown down at the window while pressed", [&] { return printShown(true); }, 20s);
+    const bool activeDown = active();
     x.Run("xdotool mouseup --window " + window + " 1");
     ASSERT_TRUE(testkit::WaitFor("印刷 shown up at the window once let go", [&] { return printShown(false); }, 30s));
+    if (pressed && !(activeDown && active()))
+      pressed = ::testing::AssertionFailure() << "the window lost the activation while 印刷 was down";
   }
-  ASSERT_TRUE(held) << WindowNames();
+  ASSERT_TRUE(pressed) << WindowNames();
   // Once the office, on its first start on the drive's new profile, has
   // read the list's data: bounded as the program's own wait is.
   ASSERT_TRUE(testkit::WaitFor("the detailed list's data (" + printData.string() + ")",
-                               [&] { return layoutAsked('2'); }, 120s))
+                               [&] { return layoutAsked('2'); }, 150s))
       << "the detailed list was never asked; windows:\n" << WindowNames();
-  // When the list's print dialog came up before the office had opened the
-  // detail's document, the office opens it once that dialog is closed, as
-  // a person closes it.
-  auto escaped = std::chrono::steady_clock::time_point();
-  ASSERT_TRUE(testkit::WaitFor("the list's and the detail's documents in windows of their own", [&] {
-    if (Windows("^蔵書目録.* - LibreOffice Calc$").size() >= 2) return true;
-    const std::vector<std::string> dialogs = Windows("^印刷$");
-    if (!dialogs.empty() && std::chrono::steady_clock::now() - escaped > 5s) {
-      std::cout << "the list's print dialog closed for the detail's document\n";
-      for (const std::string& id : dialogs) x.Run("xdotool key --window " + id + " Escape");
-      escaped = std::chrono::steady_clock::now();
-    }
-    return false;
-  }, 120s)) << WindowNames();
+  ASSERT_TRUE(AwaitDocuments("^蔵書目録.* - LibreOffice Calc$", 2, 120s)) << WindowNames();
   EXPECT_TRUE(testkit::WaitFor("the window mark of the detail's macro",
                                [&] { return sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpmoku.shown"); }, 60s));
   if (const char* keep = std::getenv("BX41_WINDOW_SHOTS")) {
