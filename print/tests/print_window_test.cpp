@@ -129,6 +129,17 @@ class PrintsAtTheWindow : public ::testing::Test {
         return true;
     return false;
   }
+  // The error boxes in the program's transcript, a line each (a failure of
+  // the program's own shown to the person).
+  static std::string ErrorsTold(const sfs::path& transcript) {
+    std::istringstream lines(ReadText(transcript));
+    std::string errors;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("\"event\":\"message\"") != std::string::npos &&
+          line.find("\"icon\":\"stop\"") != std::string::npos)
+        errors += line + "\n";
+    return errors;
+  }
   // `count` windows of documents named so. The office opens a document
   // asked while the print dialog of one before it is up once that dialog
   // is closed, as a person closes it.
@@ -321,6 +332,7 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
     if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(1, 1);
     EXPECT_FALSE(NotReadTold(transcript_)) << "told that the office never read data it read";
+    EXPECT_EQ(ErrorsTold(transcript_), "");
   }
   {
     SCOPED_TRACE("the office running");
@@ -328,6 +340,7 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
     if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(2, 2);
     EXPECT_FALSE(NotReadTold(transcript_)) << "told that the office never read data it read";
+    EXPECT_EQ(ErrorsTold(transcript_), "");
   }
   EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
   EXPECT_EQ(Windows("^借受資料一覧").size(), 2u) << WindowNames();
@@ -461,7 +474,8 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   // read the list's data: bounded as the program's own wait is.
   ASSERT_TRUE(testkit::WaitFor("the detailed list's data (" + printData.string() + ")",
                                [&] { return layoutAsked('2'); }, 150s))
-      << "the detailed list was never asked; windows:\n" << WindowNames();
+      << "the detailed list was never asked; windows:\n"
+      << WindowNames() << "\nthe program's transcript:\n" << ReadText(run.transcript);
   ASSERT_TRUE(AwaitDocuments("^蔵書目録.* - LibreOffice Calc$", 2, 120s)) << WindowNames();
   EXPECT_TRUE(testkit::WaitFor("the window mark of the detail's macro",
                                [&] { return sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpmoku.shown"); }, 60s));
@@ -494,6 +508,7 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
   EXPECT_EQ(lists, 1u) << all;
   EXPECT_EQ(details, 1u) << all;
   EXPECT_FALSE(NotReadTold(run.transcript)) << "told that the office never read data it read";
+  EXPECT_EQ(ErrorsTold(run.transcript), "");
 }
 
 }  // namespace print_window
