@@ -242,7 +242,8 @@ class PrintsAtTheWindow : public ::testing::Test {
       std::cout << "the list's menu closed as an office window came up: asked again\n";
       askTheList();
     }
-    ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
+    ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n"
+                             << WindowNames() << "\nthe program's transcript:\n" << ReadText(transcript_);
     ASSERT_TRUE(AwaitDocuments("^借受資料一覧.* - LibreOffice Calc$", pairs, 90s)) << WindowNames();
     // The list's macro saw its window on the screen: the program's
     // hourglass lasted until then.
