@@ -151,6 +151,7 @@ class PrintsAtTheWindow : public ::testing::Test {
       if (!dialogs.empty() && std::chrono::steady_clock::now() - escaped > 5s) {
         std::cout << "a print dialog closed for the next document\n";
         for (const std::string& id : dialogs) x.Run("xdotool key --window " + id + " Escape");
+        x.ReleaseKeys("Escape");
         escaped = std::chrono::steady_clock::now();
       }
       return false;
@@ -218,29 +219,52 @@ class PrintsAtTheWindow : public ::testing::Test {
     // Half a second after the voucher's OK, with the activation's moment.
     std::this_thread::sleep_for(400ms);
     // The keys go to the program's window itself; still, an office window
-    // coming up just then takes the activation, and Qt closes the open menu
-    // with it: the list is not asked. A person sees the menu close and asks
-    // again, and so does the test, once.
-    const auto askTheList = [&] {
-      x.Run("xdotool windowactivate --sync " + window + " key --window " + window +
-            " --delay 40 alt Right Right Down sleep 0.2 key --window " + window + " Return");
+    // coming up just then (the window manager focuses each new window)
+    // takes the keys sent next, and Qt closes the open menu with the
+    // activation. Enter is pressed only on the menu shown, by XTEST, which
+    // the open menu's keyboard grab takes; with no menu shown the list was
+    // not asked, and the test asks again, as a person who sees no menu
+    // does, once the window has kept the activation a second. A key left
+    // down in the server by a focus that moved between its press and its
+    // release is let go first (a held Alt loses the next press of it).
+    const std::string keys = "Alt_L Right Down Return";
+    const auto askTheList = [&](bool first) {
+      x.ReleaseKeys(keys);
+      if (first) x.Run("timeout 30 xdotool windowactivate --sync " + window);
+      else if (!x.SteadilyActive(window, 1s, 30s)) return false;
+      x.Run("xdotool key --window " + window + " --delay 40 alt Right Right Down");
+      const bool menu = testkit::WaitFor("the list's menu shown", [&] { return x.MenuShown(run.pid); }, 5s);
+      if (menu) x.Run("xdotool key Return");
+      x.ReleaseKeys(keys);
+      return menu;
     };
-    askTheList();
+    const auto askUntilTheMenuOpens = [&](bool first) {
+      bool menu = askTheList(first);
+      for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+        std::cout << "the list's menu not shown (an office window took the keys): asked again\n";
+        menu = askTheList(false);
+      }
+      return menu;
+    };
+    ASSERT_TRUE(askUntilTheMenuOpens(true)) << "the list's menu never shown at the window; windows:\n" << WindowNames();
     // The office's first start on a new profile (its own checks, its
     // restart) takes tens of seconds on a busy machine: bounded as the
     // program's own wait for the office is.
     ASSERT_TRUE(AwaitDocuments("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 90s)) << WindowNames();
     // The list's rows are written once the voucher's macro has read its
-    // data (its mark): none a while after the mark, and the menu was lost.
+    // data (its mark), within moments: none a while after the mark, and
+    // the Enter on the menu was lost as the menu closed. No ask waits its
+    // turn then, so one more asks the list once.
     const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
     const sfs::path mark = drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened";
-    for (int i = 0; i < 200 && !listAsked() && !sfs::exists(mark); ++i) std::this_thread::sleep_for(50ms);
+    testkit::WaitUntil([&] { return listAsked() || sfs::exists(mark); }, 60s);
     for (int ask = 0; ask < 2; ++ask) {
       // Asked again, the list is waited for as long as its turn may take.
-      testkit::WaitUntil(listAsked, ask == 0 ? 4s : 60s);
+      testkit::WaitUntil(listAsked, ask == 0 ? 8s : 60s);
       if (listAsked() || ask == 1) break;
       std::cout << "the list's menu closed as an office window came up: asked again\n";
-      askTheList();
+      ASSERT_TRUE(askUntilTheMenuOpens(false)) << "the list's menu never shown at the window; windows:\n"
+                                               << WindowNames();
     }
     ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n"
                              << WindowNames() << "\nthe program's transcript:\n" << ReadText(transcript_);
