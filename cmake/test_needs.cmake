@@ -9,6 +9,10 @@ set(BX41_TEST_NEEDS
   # Two office suites started cold for their windows, a program and its X
   # server: two cores' work while the office starts.
   "print_tests.PrintsAtTheWindow[.] PROCESSORS 2"
+  # The two longest tests take two minutes on two idle cores: five times
+  # that on a machine whose cores are all busy stays inside their bound.
+  "print_tests.PrintTemplates[.]LayOutThePrintData$ TIMEOUT 1200"
+  "maintenance_tests.IndexTreeTest[.]WritersAtOnceLoseNoLine$ TIMEOUT 1200"
   # The share tests start their own servers and two FUSE mounts each (GVfs
   # with its D-Bus daemons, sshd and sshfs): one at a time, two cores each;
   # the SMB lock and index races alone, their keepers' round trips through

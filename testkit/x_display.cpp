@@ -170,6 +170,33 @@ std::string XDisplay::FocusWindow() const {
   return id.substr(0, id.find('\n'));
 }
 
+bool XDisplay::SteadilyActive(const std::string& id, std::chrono::milliseconds steady,
+                              std::chrono::seconds limit) const {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  auto since = std::chrono::steady_clock::time_point();
+  while (std::chrono::steady_clock::now() < until) {
+    if (ActiveWindow() == id && FocusWindow() == id) {
+      const auto now = std::chrono::steady_clock::now();
+      if (since == std::chrono::steady_clock::time_point()) since = now;
+      if (now - since >= steady) return true;
+    } else {
+      since = std::chrono::steady_clock::time_point();
+      Run("timeout 10 xdotool windowactivate --sync " + id);
+    }
+    usleep(100 * 1000);
+  }
+  return false;
+}
+
+void XDisplay::ReleaseKeys(const std::string& keys) const { Run("xdotool keyup --delay 0 " + keys); }
+
+bool XDisplay::MenuShown(pid_t pid) const {
+  std::istringstream shown(Run("xdotool search --onlyvisible --pid " + std::to_string(pid) + " ''"));
+  for (std::string id; std::getline(shown, id);)
+    if (!id.empty() && Run("xprop -id " + id + " _NET_WM_WINDOW_TYPE").find("_MENU") != std::string::npos) return true;
+  return false;
+}
+
 std::optional<XDisplay::Rect> XDisplay::Geometry(const std::string& id) const {
   bool ok = false;
   const std::string shell = Run("xdotool getwindowgeometry --shell " + id, &ok);

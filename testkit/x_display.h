@@ -5,6 +5,7 @@
 #pragma once
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -58,6 +59,22 @@ class XDisplay {
   // the one the keyboard is with (the X input focus), decimal; "" for none.
   std::string ActiveWindow() const;
   std::string FocusWindow() const;
+  // Whether `id` has been the active window with the keyboard for `steady`
+  // on end, activated again whenever another window took it, within
+  // `limit`: a window of another program coming up just then (the window
+  // manager gives each new window the focus) takes the keys sent next.
+  bool SteadilyActive(const std::string& id, std::chrono::milliseconds steady, std::chrono::seconds limit) const;
+  // Lets go of any of these keys (xdotool's names, space-separated) that
+  // the server holds down. xdotool sends a key to a window by XTEST while
+  // that window has the focus and as a sent event otherwise, deciding for
+  // the press and the release each: a press by XTEST whose release went as
+  // an event, the focus having moved between them, leaves the key down in
+  // the server (a modifier held, the next press of it lost; any other key
+  // repeating). A key that is up is left as it is.
+  void ReleaseKeys(const std::string& keys) const;
+  // Whether a menu of the process `pid` is shown (a popup or drop-down
+  // menu's window, viewable).
+  bool MenuShown(pid_t pid) const;
 
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;

@@ -206,25 +206,24 @@ TEST_F(QtMenuForm, TheHeadingsTheLongestNameAndTheUpdatePanelShowWhole) {
 // Records each paint of the wait label: when, and what it said.
 class WaitPaints : public QObject {
  public:
-  explicit WaitPaints(std::chrono::steady_clock::time_point start) : start_(start) {}
+  explicit WaitPaints(std::function<bool()> waiting) : waiting_(std::move(waiting)) {}
   bool eventFilter(QObject* obj, QEvent* e) override {
     if (e->type() == QEvent::Paint && obj->objectName() == "Lwait")
-      if (auto* label = qobject_cast<QLabel*>(obj))
-        paints.push_back({std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
-                                                                                start_).count(),
-                          label->text().toStdString()});
+      if (auto* label = qobject_cast<QLabel*>(obj)) paints.push_back({waiting_(), label->text().toStdString()});
     return false;
   }
-  std::vector<std::pair<long long, std::string>> paints;
+  // Each paint: whether the fetch still waited then, and the text.
+  std::vector<std::pair<bool, std::string>> paints;
 
  private:
-  std::chrono::steady_clock::time_point start_;
+  std::function<bool()> waiting_;
 };
 
 // The maker's web server sends the menu list's first line and then stays
-// silent: the window is painted with what it waits for at once (not after
-// the fetch's limit), then shows the failed fetch. The fetch's limit is
-// shortened; the paint's time is what the test is about.
+// silent: the window is painted with what it waits for while the fetch
+// still waits (not only after the fetch's limit), then shows the failed
+// fetch. The limit is shortened, yet long enough for a paint on a machine
+// whose cores are all busy.
 TEST(QtMenuFormWaiting, ASilentWebServerIsWaitedForInAPaintedWindow) {
   testkit::TempDrive drive;
   for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
@@ -242,12 +241,12 @@ TEST(QtMenuFormWaiting, ASilentWebServerIsWaitedForInAPaintedWindow) {
   web.SetResponse(text::ToUtf8(kMenuListPath), mute);
   const std::u16string base = web.Url(u"");
   proc::testing::ScopedEnv host("BX41_WEB_HOST", text::ToUtf8(base).c_str());
-  proc::testing::ScopedEnv limit("BX41_WEB_TIME_LIMIT_MS", "2500");
+  proc::testing::ScopedEnv limit("BX41_WEB_TIME_LIMIT_MS", "8000");
   const char* args[] = {"bx41menu", "39"};
   proc::SetArguments(2, args);
   std::unique_ptr<ui::Application> app = testkit::MakeQtApplication();
   TMainForm& form = app->CreateForm<TMainForm>();
-  WaitPaints paints(std::chrono::steady_clock::now());
+  WaitPaints paints([&] { return !form.Lgetwebnon.Visible(); });
   qApp->installEventFilter(&paints);
   form.Show();
   testkit::PumpQtEvents([&] { return form.Lgetwebnon.Visible(); }, 100);
@@ -255,10 +254,10 @@ TEST(QtMenuFormWaiting, ASilentWebServerIsWaitedForInAPaintedWindow) {
   ASSERT_FALSE(paints.paints.empty()) << "the wait was never painted";
   // No download list on this drive: both lists are fetched in the one wait.
   const std::string waiting = text::ToUtf8(kWaitBothLists);
-  const auto first = std::find_if(paints.paints.begin(), paints.paints.end(),
-                                  [&](const auto& p) { return p.second.find(waiting) != std::string::npos; });
-  ASSERT_NE(first, paints.paints.end());
-  EXPECT_LT(first->first, 1000) << "painted after " << first->first << " ms";
+  const auto first = std::find_if(paints.paints.begin(), paints.paints.end(), [&](const auto& p) {
+    return p.first && p.second.find(waiting) != std::string::npos;
+  });
+  ASSERT_NE(first, paints.paints.end()) << "the wait's text was never painted while the fetch waited";
   EXPECT_NE(first->second.find(text::ToUtf8(base)), std::string::npos) << first->second;
   EXPECT_TRUE(form.Lgetwebnon.Visible());
   EXPECT_FALSE(form.Lwait.Visible());

@@ -1,14 +1,14 @@
 #include "platform/shell/office_work.h"
 
 #include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -23,10 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string ReadProcFile(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // NAME's value in a NUL-separated block of NAME=value entries; "" when it
 // is not there (as the office takes an empty one).
@@ -50,7 +46,7 @@ struct ProcessStat {
 
 // A process's parent and processor time; nullopt when it is gone.
 std::optional<ProcessStat> StatOf(const std::string& dir) {
-  const std::string text = ReadProcFile(dir + "/stat");
+  const std::string text = ReadProcessFile(dir + "/stat");
   // The name in parentheses may hold blanks: the fields follow its end.
   const size_t nameEnd = text.rfind(')');
   if (nameEnd == std::string::npos) return std::nullopt;
@@ -97,18 +93,18 @@ std::map<pid_t, long long> OfficeProcesses(const std::string& document, bool* ho
     const pid_t pid = static_cast<pid_t>(std::atol(e->d_name));
     if (pid <= 0) continue;
     const std::string dir = std::string("/proc/") + e->d_name;
-    if (ReadProcFile(dir + "/comm") != "soffice.bin\n") continue;
+    if (ReadProcessFile(dir + "/comm") != "soffice.bin\n") continue;
     struct stat owner {};
     if (stat(dir.c_str(), &owner) != 0 || owner.st_uid != getuid()) continue;
-    const std::string env = ReadProcFile(dir + "/environ");
+    const std::string env = ReadProcessFile(dir + "/environ");
     if (Entry(env, "HOME") != home || Entry(env, "XDG_CONFIG_HOME") != config) continue;
     // A conversion or check with a profile of its own is no office of ours.
-    if (ReadProcFile(dir + "/cmdline").find("-env:UserInstallation=") != std::string::npos) continue;
+    if (ReadProcessFile(dir + "/cmdline").find("-env:UserInstallation=") != std::string::npos) continue;
     const std::optional<ProcessStat> process = StatOf(dir);
     if (!process) continue;
     // A child the office forks bears its name until it runs its own
     // program: no office process of its own.
-    if (ReadProcFile("/proc/" + std::to_string(process->parent) + "/comm") == "soffice.bin\n") continue;
+    if (ReadProcessFile("/proc/" + std::to_string(process->parent) + "/comm") == "soffice.bin\n") continue;
     found[pid] = process->ticks;
     if (!document.empty() && !*holding) *holding = Holds(dir, document);
   }
@@ -125,6 +121,28 @@ struct Looks {
 };
 
 }  // namespace
+
+std::string ReadProcessFile(const std::string& file) {
+  // Not through a stream: libstdc++'s file buffer throws on a failed read,
+  // and a process that ends between the open and the read fails it (ESRCH).
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {};
+  std::string bytes;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n > 0) {
+      bytes.append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    // Half a file is no file: the process is taken as gone.
+    if (n < 0) bytes.clear();
+    break;
+  }
+  ::close(fd);
+  return bytes;
+}
 
 bool OfficeAtWork(const std::string& document) {
   static Looks looks;

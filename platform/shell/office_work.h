@@ -29,4 +29,8 @@ inline constexpr int kOfficeWorkPerMille = 50;
 // where none runs. Thread-safe.
 bool OfficeAtWork(const std::string& document);
 
+// A file of /proc (or any host file) whole; empty when it cannot be opened
+// or read, as when its process ended meanwhile. Never throws.
+std::string ReadProcessFile(const std::string& file);
+
 }  // namespace shell

@@ -360,12 +360,19 @@ class Panel : public Control, public Container {
   Control* AsControl() override { return this; }
   Bevel BevelOuter() const { return bevel_; }
   void SetBevelOuter(Bevel b) { bevel_ = b; Notify(Aspect::kAll); }
+  // Where the caption is written: in the middle, where the panel's own
+  // controls cover it, or as a title at the top left, in the room the
+  // panel's controls leave above them.
+  enum class CaptionPlace { kMiddle, kTopLeft };
+  CaptionPlace CaptionPlacement() const { return captionPlace_; }
+  void SetCaptionPlacement(CaptionPlace p) { captionPlace_ = p; Notify(Aspect::kAll); }
 
  protected:
   Panel(Container* parent, std::u16string name, Kind kind) : Control(parent, std::move(name), kind) {}
 
  private:
   Bevel bevel_ = Bevel::kRaised;
+  CaptionPlace captionPlace_ = CaptionPlace::kMiddle;
 };
 
 class GroupBox : public Panel {

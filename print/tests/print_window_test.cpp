@@ -22,6 +22,7 @@
 #include "catalogue/siryou/tests/catalogue_fixture.h"
 #include "testkit/bytes.h"
 #include "testkit/installed_drive.h"
+#include "testkit/wait.h"
 #include "testkit/x_display.h"
 #include "print/tests/print_test_files.h"
 
@@ -128,13 +129,33 @@ class PrintsAtTheWindow : public ::testing::Test {
         return true;
     return false;
   }
-  bool AwaitWindows(const std::string& name, size_t count, int seconds) const {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-    while (std::chrono::steady_clock::now() < until) {
+  // The error boxes in the program's transcript, a line each (a failure of
+  // the program's own shown to the person).
+  static std::string ErrorsTold(const sfs::path& transcript) {
+    std::istringstream lines(ReadText(transcript));
+    std::string errors;
+    for (std::string line; std::getline(lines, line);)
+      if (line.find("\"event\":\"message\"") != std::string::npos &&
+          line.find("\"icon\":\"stop\"") != std::string::npos)
+        errors += line + "\n";
+    return errors;
+  }
+  // `count` windows of documents named so. The office opens a document
+  // asked while the print dialog of one before it is up once that dialog
+  // is closed, as a person closes it.
+  ::testing::AssertionResult AwaitDocuments(const std::string& name, size_t count, std::chrono::seconds limit) const {
+    auto escaped = std::chrono::steady_clock::time_point();
+    return testkit::WaitFor(std::to_string(count) + " windows named " + name, [&] {
       if (Windows(name).size() >= count) return true;
-      std::this_thread::sleep_for(250ms);
-    }
-    return false;
+      const std::vector<std::string> dialogs = Windows("^印刷$");
+      if (!dialogs.empty() && std::chrono::steady_clock::now() - escaped > 5s) {
+        std::cout << "a print dialog closed for the next document\n";
+        for (const std::string& id : dialogs) x.Run("xdotool key --window " + id + " Escape");
+        x.ReleaseKeys("Escape");
+        escaped = std::chrono::steady_clock::now();
+      }
+      return false;
+    }, limit);
   }
   // The office's spreadsheets, a line each (kReadDocuments).
   std::vector<std::string> Documents() const {
@@ -198,39 +219,64 @@ class PrintsAtTheWindow : public ::testing::Test {
     // Half a second after the voucher's OK, with the activation's moment.
     std::this_thread::sleep_for(400ms);
     // The keys go to the program's window itself; still, an office window
-    // coming up just then takes the activation, and Qt closes the open menu
-    // with it: the list is not asked. A person sees the menu close and asks
-    // again, and so does the test, once.
-    const auto askTheList = [&] {
-      x.Run("xdotool windowactivate --sync " + window + " key --window " + window +
-            " --delay 40 alt Right Right Down sleep 0.2 key --window " + window + " Return");
+    // coming up just then (the window manager focuses each new window)
+    // takes the keys sent next, and Qt closes the open menu with the
+    // activation. Enter is pressed only on the menu shown, by XTEST, which
+    // the open menu's keyboard grab takes; with no menu shown the list was
+    // not asked, and the test asks again, as a person who sees no menu
+    // does, once the window has kept the activation a second. A key left
+    // down in the server by a focus that moved between its press and its
+    // release is let go first (a held Alt loses the next press of it).
+    const std::string keys = "Alt_L Right Down Return";
+    const auto askTheList = [&](bool first) {
+      x.ReleaseKeys(keys);
+      if (first) x.Run("timeout 30 xdotool windowactivate --sync " + window);
+      else if (!x.SteadilyActive(window, 1s, 30s)) return false;
+      x.Run("xdotool key --window " + window + " --delay 40 alt Right Right Down");
+      const bool menu = testkit::WaitFor("the list's menu shown", [&] { return x.MenuShown(run.pid); }, 5s);
+      if (menu) x.Run("xdotool key Return");
+      x.ReleaseKeys(keys);
+      return menu;
     };
-    askTheList();
+    const auto askUntilTheMenuOpens = [&](bool first) {
+      bool menu = askTheList(first);
+      for (int attempt = 0; attempt < 4 && !menu; ++attempt) {
+        std::cout << "the list's menu not shown (an office window took the keys): asked again\n";
+        menu = askTheList(false);
+      }
+      return menu;
+    };
+    ASSERT_TRUE(askUntilTheMenuOpens(true)) << "the list's menu never shown at the window; windows:\n" << WindowNames();
     // The office's first start on a new profile (its own checks, its
     // restart) takes tens of seconds on a busy machine: bounded as the
     // program's own wait for the office is.
-    ASSERT_TRUE(AwaitWindows("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 90)) << WindowNames();
+    ASSERT_TRUE(AwaitDocuments("^受入・貸出・返却伝票.* - LibreOffice Calc$", pairs, 90s)) << WindowNames();
     // The list's rows are written once the voucher's macro has read its
-    // data (its mark): none a while after the mark, and the menu was lost.
+    // data (its mark), within moments: none a while after the mark, and
+    // the Enter on the menu was lost as the menu closed. No ask waits its
+    // turn then, so one more asks the list once.
     const auto listAsked = [&] { return ReadText(data).find("20231205") != std::string::npos; };
     const sfs::path mark = drive.Root() / "C/BX4FPTMP/BX4fpsougo.opened";
-    for (int i = 0; i < 200 && !listAsked() && !sfs::exists(mark); ++i) std::this_thread::sleep_for(50ms);
+    testkit::WaitUntil([&] { return listAsked() || sfs::exists(mark); }, 60s);
     for (int ask = 0; ask < 2; ++ask) {
-      for (int i = 0; i < 80 && !listAsked(); ++i) std::this_thread::sleep_for(50ms);
+      // Asked again, the list is waited for as long as its turn may take.
+      testkit::WaitUntil(listAsked, ask == 0 ? 8s : 60s);
       if (listAsked() || ask == 1) break;
       std::cout << "the list's menu closed as an office window came up: asked again\n";
-      askTheList();
+      ASSERT_TRUE(askUntilTheMenuOpens(false)) << "the list's menu never shown at the window; windows:\n"
+                                               << WindowNames();
     }
-    ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n" << WindowNames();
-    ASSERT_TRUE(AwaitWindows("^借受資料一覧.* - LibreOffice Calc$", pairs, 60)) << WindowNames();
+    ASSERT_TRUE(listAsked()) << "the list was never asked; windows:\n"
+                             << WindowNames() << "\nthe program's transcript:\n" << ReadText(transcript_);
+    ASSERT_TRUE(AwaitDocuments("^借受資料一覧.* - LibreOffice Calc$", pairs, 90s)) << WindowNames();
     // The list's macro saw its window on the screen: the program's
     // hourglass lasted until then.
     const sfs::path shown = drive.Root() / "C/BX4FPTMP/BX4fpsougo.shown";
-    for (int i = 0; i < 100 && !sfs::exists(shown); ++i) std::this_thread::sleep_for(50ms);
-    EXPECT_TRUE(sfs::exists(shown)) << "no window mark of the list's macro";
-    std::this_thread::sleep_for(1s);
-    if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
+    EXPECT_TRUE(testkit::WaitFor("the window mark of the list's macro", [&] { return sfs::exists(shown); }, 60s));
+    if (const char* keep = std::getenv("BX41_WINDOW_SHOTS")) {
+      std::this_thread::sleep_for(1s);
       x.Run("scrot -o '" + std::string(keep) + "/" + shot + ".png'");
+    }
   }
 
   // The voucher's and the list's documents, each with its own rows.
@@ -254,6 +300,45 @@ class PrintsAtTheWindow : public ::testing::Test {
     EXPECT_EQ(l, lists) << all;
   }
 
+  // The window active with the keyboard, activated again while another
+  // window holds them (an office window coming up takes them).
+  ::testing::AssertionResult AtTheWindow(const std::string& window) const {
+    x.Run("timeout 30 xdotool windowactivate --sync " + window);
+    return testkit::WaitFor("window " + window + " active with the keyboard", [&] {
+      if (x.ActiveWindow() == window && x.FocusWindow() == window) return true;
+      x.Run("xdotool windowactivate " + window);
+      return false;
+    }, 30s);
+  }
+  // A part of a form as the screen shows it (client coordinates below the
+  // menu bar, `top` high); empty while another window lies over the
+  // form's, which is raised for the next look.
+  std::vector<uint32_t> FormArea(const std::string& window, int top, int left, int y, int width, int height) const {
+    const std::vector<std::string> stack = x.Stacking();
+    if (stack.empty() || stack.back() != window) {
+      x.Run("xdotool windowraise " + window);
+      return {};
+    }
+    // xwininfo's place of the client area: xdotool's counts the frame's
+    // title bar twice.
+    const std::string info = x.Run("xwininfo -id " + window);
+    const size_t ax = info.find("Absolute upper-left X:"), ay = info.find("Absolute upper-left Y:");
+    if (ax == std::string::npos || ay == std::string::npos) return {};
+    const int wx = std::atoi(info.c_str() + ax + 22), wy = std::atoi(info.c_str() + ay + 22);
+    return x.Pixels({wx + left, wy + top + y, width, height});
+  }
+  // The mean of the pixels' channels, 0..255.
+  static double Brightness(const std::vector<uint32_t>& pixels) {
+    double sum = 0;
+    for (uint32_t p : pixels) sum += double(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    return pixels.empty() ? 0 : sum / double(pixels.size());
+  }
+  static int DarkPixels(const std::vector<uint32_t>& pixels) {
+    int dark = 0;
+    for (uint32_t p : pixels) dark += int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF) < 3 * 0x70;
+    return dark;
+  }
+
   testkit::InstalledDrive drive;
   testkit::XDisplay x;
   std::string pipe_;
@@ -272,6 +357,7 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
     if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(1, 1);
     EXPECT_FALSE(NotReadTold(transcript_)) << "told that the office never read data it read";
+    EXPECT_EQ(ErrorsTold(transcript_), "");
   }
   {
     SCOPED_TRACE("the office running");
@@ -279,6 +365,7 @@ TEST_F(PrintsAtTheWindow, AVoucherThenTheListHalfASecondApartEachShowItsOwnData)
     if (HasFatalFailure()) return;
     ExpectEachItsOwnSheet(2, 2);
     EXPECT_FALSE(NotReadTold(transcript_)) << "told that the office never read data it read";
+    EXPECT_EQ(ErrorsTold(transcript_), "");
   }
   EXPECT_EQ(Windows("^受入・貸出・返却伝票").size(), 2u) << WindowNames();
   EXPECT_EQ(Windows("^借受資料一覧").size(), 2u) << WindowNames();
@@ -325,19 +412,16 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
     }
   } ending{drive, done, run};
   std::string window;
-  for (int i = 0; i < 40 && window.empty(); ++i) {
+  ASSERT_TRUE(testkit::WaitFor("the catalogue's window", [&] {
     for (const auto& [id, name] : Named())
-      if (window.empty() && name.find("蔵書目録") != std::string::npos && name.find("LibreOffice") == std::string::npos)
-        window = id;
-    if (window.empty()) std::this_thread::sleep_for(250ms);
-  }
-  ASSERT_FALSE(window.empty()) << "the catalogue's window; windows:\n" << WindowNames();
+      if (name.find("蔵書目録") != std::string::npos && name.find("LibreOffice") == std::string::npos) window = id;
+    return !window.empty();
+  }, 60s)) << WindowNames();
   const auto layoutAsked = [&](char layout) {
     const std::string head = ReadText(printData);
     return !head.empty() && head[0] == layout;
   };
-  for (int i = 0; i < 400 && !layoutAsked('1'); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(layoutAsked('1')) << "no list asked";
+  ASSERT_TRUE(testkit::WaitFor("the list's data (" + printData.string() + ")", [&] { return layoutAsked('1'); }, 60s));
   std::this_thread::sleep_for(400ms);
   // 詳細形式, then 印刷, by the mouse at the window: the form's places
   // below the menu bar (the window's height less the form's client 620).
@@ -347,51 +431,109 @@ TEST_F(PrintsAtTheWindow, TheCatalogueListThenItsDetailHalfASecondApartEachShowI
       height = std::atoi(line.c_str() + line.find('x', at) + 1);
   ASSERT_GT(height, 620) << "the window's geometry";
   const int top = height - 620;
-  // The clicks go to the program's window itself: an office window coming
-  // up just then may lie over it.
-  const auto click = [&](int left, int y) {
-    x.Run("xdotool windowactivate --sync " + window + " mousemove --window " + window + " " + std::to_string(left) +
-          " " + std::to_string(top + y) + " click --window " + window + " 1");
+  const auto area = [&](int left, int y, int width, int high) { return FormArea(window, top, left, y, width, high); };
+  // The layout option the window shows chosen: the chosen one's dot is dark
+  // (the indicators' column, left of the captions and the pointer).
+  std::string optionsSeen;
+  const auto shownChosen = [&](bool detailed) {
+    const std::vector<uint32_t> simple = area(140, 302, 16, 22), detail = area(140, 328, 16, 22);
+    if (simple.empty() || detail.empty()) return false;
+    const int s = DarkPixels(simple), d = DarkPixels(detail);
+    optionsSeen = "簡易形式 " + std::to_string(s) + ", 詳細形式 " + std::to_string(d) + " dark pixels";
+    return detailed ? d >= 4 && s == 0 : s >= 4 && d == 0;
   };
-  click(160, 339);
-  std::this_thread::sleep_for(200ms);
+  // 印刷 as the window draws it, beside ファイル出力 above it, the same
+  // button at rest (their right ends, clear of the captions, the pointer
+  // and the mode panel): held down it is drawn darker; up it is as light,
+  // or lighter with the pointer over it.
+  const auto printShown = [&](bool down) {
+    const std::vector<uint32_t> file = area(962, 392, 26, 24), print = area(962, 426, 26, 24);
+    if (file.empty() || print.size() != file.size() || !testkit::LooksPainted(file)) return false;
+    const double darker = Brightness(file) - Brightness(print);
+    return down ? darker > 12 : darker < 4;
+  };
+  const auto at = [&](int left, int y) {
+    return " --window " + window + " " + std::to_string(left) + " " + std::to_string(top + y);
+  };
+  // The clicks go to the program's window itself (an office window coming
+  // up just then may lie over it), each once the window is active with the
+  // keyboard, and each step waits for what the window shows of it: an
+  // office window taking the activation just then may leave a click
+  // unseen, and the step is done again.
+  ASSERT_TRUE(AtTheWindow(window)) << WindowNames();
+  ASSERT_TRUE(testkit::WaitFor("簡易形式 shown chosen at the window", [&] { return shownChosen(false); }, 30s))
+      << optionsSeen;
+  ::testing::AssertionResult detailed = ::testing::AssertionFailure();
+  for (int attempt = 0; attempt < 3 && !detailed; ++attempt) {
+    if (attempt) std::cout << "詳細形式 not shown chosen after its click: clicked again\n";
+    ASSERT_TRUE(AtTheWindow(window)) << WindowNames();
+    x.Run("xdotool mousemove" + at(175, 339) + " click --window " + window + " 1");
+    detailed = testkit::WaitFor("詳細形式 shown chosen at the window after its click",
+                                [&] { return shownChosen(true); }, 20s);
+  }
+  ASSERT_TRUE(detailed) << optionsSeen << "; windows:\n" << WindowNames();
   // One click on 印刷 while the list's print still waits for the office:
   // the detailed list waits its turn, and is asked once the office has
-  // read the list's data.
-  click(920, 438);
+  // read the list's data. The button is held down until the window shows
+  // it down, then let go. A window that loses the activation meanwhile (an
+  // office window coming up takes it) lets go of the button with no click:
+  // the press counts only with the window active from its down to its up,
+  // and is done again at once otherwise (a second ask while the detail
+  // waits its turn does nothing).
+  const auto active = [&] { return x.ActiveWindow() == window && x.FocusWindow() == window; };
+  ASSERT_TRUE(testkit::WaitFor("印刷 shown up at the window", [&] { return printShown(false); }, 30s));
+  ::testing::AssertionResult pressed = ::testing::AssertionFailure() << "印刷 never pressed";
+  for (int attempt = 0; attempt < 3 && !pressed; ++attempt) {
+    if (attempt) std::cout << "印刷 let go without the window's activation: pressed again\n";
+    ASSERT_TRUE(AtTheWindow(window)) << WindowNames();
+    x.Run("xdotool mousemove" + at(920, 438) + " mousedown --window " + window + " 1");
+    pressed = testkit::WaitFor("印刷 shown down at the window while pressed", [&] { return printShown(true); }, 20s);
+    const bool activeDown = active();
+    x.Run("xdotool mouseup --window " + window + " 1");
+    ASSERT_TRUE(testkit::WaitFor("印刷 shown up at the window once let go", [&] { return printShown(false); }, 30s));
+    if (pressed && !(activeDown && active()))
+      pressed = ::testing::AssertionFailure() << "the window lost the activation while 印刷 was down";
+  }
+  ASSERT_TRUE(pressed) << WindowNames();
   // Once the office, on its first start on the drive's new profile, has
   // read the list's data: bounded as the program's own wait is.
-  for (int i = 0; i < 1800 && !layoutAsked('2'); ++i) std::this_thread::sleep_for(50ms);
-  ASSERT_TRUE(layoutAsked('2')) << "the detailed list was never asked; windows:\n" << WindowNames();
-  // When the list's print dialog came up before the office had opened the
-  // detail's document, the office opens it once that dialog is closed, as
-  // a person closes it.
-  if (!AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 15)) {
-    std::cout << "the list's print dialog closed for the detail's document\n";
-    for (const std::string& id : Windows("^印刷$")) x.Run("xdotool key --window " + id + " Escape");
-  }
-  ASSERT_TRUE(AwaitWindows("^蔵書目録.* - LibreOffice Calc$", 2, 60)) << WindowNames();
-  std::this_thread::sleep_for(1s);
-  if (const char* keep = std::getenv("BX41_WINDOW_SHOTS"))
+  ASSERT_TRUE(testkit::WaitFor("the detailed list's data (" + printData.string() + ")",
+                               [&] { return layoutAsked('2'); }, 150s))
+      << "the detailed list was never asked; windows:\n"
+      << WindowNames() << "\nthe program's transcript:\n" << ReadText(run.transcript);
+  ASSERT_TRUE(AwaitDocuments("^蔵書目録.* - LibreOffice Calc$", 2, 120s)) << WindowNames();
+  EXPECT_TRUE(testkit::WaitFor("the window mark of the detail's macro",
+                               [&] { return sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpmoku.shown"); }, 60s));
+  if (const char* keep = std::getenv("BX41_WINDOW_SHOTS")) {
+    std::this_thread::sleep_for(1s);
     x.Run("scrot -o '" + std::string(keep) + "/catalogue.png'");
+  }
   // The list a line an item, the detail two lines an item under two
   // heading rows: each document its own layout's data.
+  // Read until both are laid out (each macro fills its sheet after its
+  // window is up), then checked as they are.
   size_t lists = 0, details = 0;
-  const std::vector<std::string> docs = Documents();
+  std::vector<std::string> docs;
   std::string all;
-  for (const std::string& d : docs) {
-    all += d + "\n";
-    if (d.rfind("蔵書目録", 0) != 0) continue;
-    if (d.find("| 番号\t登録番号 | 1\t000001 | 2\t000002 | 3\t000003 |") != std::string::npos) ++lists;
-    if (d.find("| 番号\t登録番号 | \t原簿番号 | 1\t000001 | \t1 | 2\t000002 | \t2 | 3\t000003 |") !=
-        std::string::npos)
-      ++details;
-  }
+  testkit::WaitUntil([&] {
+    lists = details = 0;
+    docs = Documents();
+    all.clear();
+    for (const std::string& d : docs) {
+      all += d + "\n";
+      if (d.rfind("蔵書目録", 0) != 0) continue;
+      if (d.find("| 番号\t登録番号 | 1\t000001 | 2\t000002 | 3\t000003 |") != std::string::npos) ++lists;
+      if (d.find("| 番号\t登録番号 | \t原簿番号 | 1\t000001 | \t1 | 2\t000002 | \t2 | 3\t000003 |") !=
+          std::string::npos)
+        ++details;
+    }
+    return lists >= 1 && details >= 1;
+  }, 60s);
   EXPECT_EQ(docs.size(), 2u) << all;
   EXPECT_EQ(lists, 1u) << all;
   EXPECT_EQ(details, 1u) << all;
-  EXPECT_TRUE(sfs::exists(drive.Root() / "C/BX4FPTMP/BX4fpmoku.shown")) << "no window mark of the detail's macro";
   EXPECT_FALSE(NotReadTold(run.transcript)) << "told that the office never read data it read";
+  EXPECT_EQ(ErrorsTold(run.transcript), "");
 }
 
 }  // namespace print_window

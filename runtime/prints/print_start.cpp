@@ -132,14 +132,15 @@ int AwaitPrintTurn(ui::Application& app, std::u16string_view baseName) {
     app.ShowMessage(kPrintWaitingMessage);
     return kPrintRefused;
   }
-  p.turnWaiting = true;
-  bool settled = false;
-  {
-    ui::BusyCursor busy(app);
-    settled = WaitUntilSettled(app, baseName, p.started);
-  }
-  p.turnWaiting = false;
-  return settled ? 0 : kPrintRefused;
+  // Over however the wait ends, a throw included: a flag left up would
+  // refuse every later print that finds one waiting.
+  struct Waiting {
+    bool& flag;
+    explicit Waiting(bool& f) : flag(f) { flag = true; }
+    ~Waiting() { flag = false; }
+  } waiting{p.turnWaiting};
+  ui::BusyCursor busy(app);
+  return WaitUntilSettled(app, baseName, p.started) ? 0 : kPrintRefused;
 }
 
 int OpenPrintTemplate(ui::Application& app, std::u16string_view programFolder, std::u16string_view baseName,

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 
 #include "platform/ui/headless.h"
@@ -88,6 +89,47 @@ TEST(PrintStart, ANextPrintWaitsUntilThePreviousPrintsDataIsRead) {
   EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
   // Both read: the next print goes at once.
   EXPECT_EQ(AwaitPrintTurn(app, kBase), 0);
+}
+
+// A print's wait for its turn that ends by a throw out of the program's
+// event handling leaves no print waiting: one asked next, while the first
+// still waits, waits its turn too instead of being told one waits.
+TEST(PrintStart, ATurnsWaitEndedByAThrowLeavesNoPrintWaiting) {
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office(drive.Root() / "office");
+  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
+  auto view = std::make_unique<PersonAtTheWindow>();
+  PersonAtTheWindow& person = *view;
+  ui::Application app(std::move(view));
+  bool thrown = false;
+  int nextTurn = 1;
+  bool markBeforeNextTurn = false;
+  person.actions = {
+      [&] {
+        try {
+          AwaitPrintTurn(app, kBase);
+        } catch (const std::runtime_error&) {
+          thrown = true;
+        }
+      },
+      [] { throw std::runtime_error("a look that failed"); },
+      [&] {
+        nextTurn = AwaitPrintTurn(app, kBase);
+        markBeforeNextTurn = drive.Exists(kMark);
+      },
+      // The first print's data read and its window up, while the next one
+      // waits.
+      [&] {
+        drive.WriteBytes(kMark, "");
+        drive.WriteBytes(kWindowMark, "");
+      },
+  };
+  EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+  EXPECT_TRUE(thrown);
+  EXPECT_EQ(nextTurn, 0);
+  EXPECT_TRUE(markBeforeNextTurn) << "the next print's turn came before the first's data was read";
+  EXPECT_FALSE(Shown(app, kPrintWaitingMessage));
+  EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
 }
 
 // With the office already running, its program hands the document over

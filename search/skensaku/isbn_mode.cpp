@@ -66,7 +66,10 @@ void TMainForm::ISBN1Click() {
       Pisbn.SetVisible(true);
       // The whole window: a panel's own repaint may miss a caption just set.
       Notify(ui::Aspect::kRepaint);
-      schoolListMissing = StartSharing(*sharing_);
+      // On a thread of its own, so the window stays drawn while the server
+      // is silent; the lists touch no control.
+      SharingState& sharing = *sharing_;
+      App().WaitServiced({[&] { schoolListMissing = StartSharing(sharing); }});
       LisbnNote.SetCaption(note);
     }
     if (const std::u16string failure = SharingFailureText(*sharing_); !failure.empty()) App().ShowMessage(failure);

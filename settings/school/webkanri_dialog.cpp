@@ -141,6 +141,7 @@ TWebkanriDialog::TWebkanriDialog(ui::Application& app) : ui::Form(app, u"TWebkan
 void TWebkanriDialog::LayOut() {
   // The left panel: the local copies.
   Puser.SetCaption(u"相互貸借設定（ローカルに保存）");
+  Puser.SetCaptionPlacement(ui::Panel::CaptionPlace::kTopLeft);
   Puser.SetBounds(8, 8, 530, 645);
   Place(LuserL, u"相互貸借校リスト：", 8, 26, 150, 18);
   LBuserL.SetHint(u"相互貸借を行うグループの利用校です。");
@@ -172,6 +173,7 @@ void TWebkanriDialog::LayOut() {
 
   // The right panel: the settings and the server copies.
   Pweb.SetCaption(u"WEB運用設定（ローカルに保存）");
+  Pweb.SetCaptionPlacement(ui::Panel::CaptionPlace::kTopLeft);
   Pweb.SetBounds(545, 8, 530, 645);
   Place(Lkind, u"サーバーの種類(1)：", 8, 26, 120, 18);
   Place(RBkyouyuu, u"共有サーバー", 130, 24, 110, 20);

@@ -272,6 +272,64 @@ TEST(QtStatusBarTest, TheStatusBarIsAtTheBottomOfTheClientAreaInTheScreenshot) {
   EXPECT_EQ(barRect.bottom() + offset, shot.height() - 1);
 }
 
+// Two panels holding a button below the room left for a caption: one
+// with its caption in the middle, one with it as its title.
+class TTitledForm : public ui::Form {
+ public:
+  explicit TTitledForm(ui::Application& app) : ui::Form(app, u"TTitledForm") {
+    SetBounds(0, 0, 640, 300);
+    for (ui::Panel* p : {&Pmiddle, &Ptitle}) {
+      p->SetCaption(u"相互貸借設定（ローカルに保存）");
+      p->SetBounds(p == &Pmiddle ? 8 : 320, 8, 300, 200);
+    }
+    Ptitle.SetCaptionPlacement(ui::Panel::CaptionPlace::kTopLeft);
+    for (ui::Button* b : {&Bmiddle, &Btitle}) {
+      b->SetCaption(u"保存");
+      b->SetBounds(8, 26, 120, 24);
+    }
+  }
+  ui::Panel Pmiddle{this, u"Pmiddle"};
+  ui::Button Bmiddle{&Pmiddle, u"Bmiddle"};
+  ui::Panel Ptitle{this, u"Ptitle"};
+  ui::Button Btitle{&Ptitle, u"Btitle"};
+};
+
+// A panel that holds controls leaves a middle caption to them; a title is
+// drawn above its controls, and a click at a control under it still
+// reaches the control.
+TEST(QtPanelCaption, ATitleIsDrawnAboveThePanelsControlsAMiddleCaptionIsNot) {
+  std::unique_ptr<ui::Application> app = testkit::MakeQtApplication();
+  auto& form = app->CreateForm<TTitledForm>();
+  form.Show();
+  QWidget* top = testkit::QtWindow("TTitledForm");
+  ASSERT_NE(top, nullptr);
+  struct Case {
+    const char* panel;
+    const char* button;
+    bool drawn;
+  };
+  for (const Case& c : {Case{"Pmiddle", "Bmiddle", false}, Case{"Ptitle", "Btitle", true}}) {
+    SCOPED_TRACE(c.panel);
+    QWidget* panel = top->findChild<QWidget*>(c.panel);
+    QWidget* button = top->findChild<QWidget*>(c.button);
+    ASSERT_TRUE(panel && button);
+    const QImage drawn = panel->grab().toImage();
+    auto inkIn = [&](QRect r) {
+      int ink = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) ink += qGray(drawn.pixel(x, y)) < 100;
+      return ink;
+    };
+    // The room above the button, and the panel below it (where a middle
+    // caption would stand, beside the button's row).
+    const QRect room(4, 2, 280, button->y() - 3);
+    const QRect below(4, button->geometry().bottom() + 2, 280, panel->height() - button->geometry().bottom() - 6);
+    EXPECT_EQ(inkIn(room) > 20, c.drawn) << inkIn(room) << " dark pixels above the controls";
+    EXPECT_EQ(inkIn(below), 0) << "the caption drawn among the controls";
+    EXPECT_EQ(panel->childAt(button->geometry().center()), button);
+  }
+}
+
 // The person brings the minimised window back (the window system restores
 // it, focused or not): the form is active once, as on Windows, whether or
 // not the application ever counted as left.

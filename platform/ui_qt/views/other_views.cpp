@@ -20,7 +20,8 @@ namespace {
 
 // A panel's caption shows in its middle, as the platform draws it, when the
 // panel holds no controls (a sheet that covers a window while it waits);
-// a panel that holds controls leaves the caption to them.
+// a panel that holds controls leaves the caption to them, unless the
+// caption is the panel's title at its top left, above its controls.
 class PanelView : public ControlView {
  public:
   PanelView(ui::Control& c, QWidget* parent) : ControlView(c, new QFrame(parent)) {
@@ -46,9 +47,14 @@ class PanelView : public ControlView {
         m.BevelOuter() == ui::Bevel::kNone
             ? QFrame::NoFrame
             : (QFrame::Panel | (m.BevelOuter() == ui::Bevel::kRaised ? QFrame::Raised : QFrame::Sunken)));
-    const bool shown = !m.Caption().empty() && m.Children().empty();
+    const bool title = m.CaptionPlacement() == ui::Panel::CaptionPlace::kTopLeft;
+    const bool shown = !m.Caption().empty() && (title || m.Children().empty());
     if (shown) {
       caption_->setText(Q(m.Caption()));
+      caption_->setAlignment(title ? Qt::AlignLeft | Qt::AlignTop : Qt::AlignCenter);
+      // The title starts where the panel's controls do.
+      caption_->setContentsMargins(title ? QMargins(8, 4, 8, 0) : QMargins());
+      // Under the panel's controls: they are what a person works with.
       caption_->lower();
     }
     caption_->setVisible(shown);

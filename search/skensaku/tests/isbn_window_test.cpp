@@ -1,7 +1,9 @@
-// bx41skensaku's ISBN lookup at a real window (an X server of the test's
-// own, openbox) against book sites that take the connection and say
-// nothing: while they are silent the ISBN panel is drawn whole with the
-// number being looked up. Skipped, saying why, only when the X tools are
+// bx41skensaku's ISBN mode at a real window (an X server of the test's
+// own, openbox) against servers that take the connection and say nothing:
+// while the book sites are silent the ISBN panel is drawn whole with the
+// number being looked up; while the group's FTP server is silent at the
+// mode's first entry the window is drawn whole, the panel saying the
+// server is being reached. Skipped, saying why, only when the X tools are
 // missing or no X server starts here.
 #include <gtest/gtest.h>
 
@@ -59,6 +61,46 @@ TEST(WaitingWindow, TheIsbnLookupShowsThePanelWhileTheBookSiteIsSilent) {
   const testkit::ProgramRun run = drive.Finish(running);
   ASSERT_FALSE(id.empty()) << "no search window came on " << x.Name();
   EXPECT_TRUE(shown) << "the ISBN panel while the book sites were silent";
+  EXPECT_EQ(run.exitCode, 0);
+}
+
+TEST(WaitingWindow, TheIsbnModesFirstEntryShowsWhatItWaitsForWhileTheSharingServerIsSilent) {
+  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
+    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+  testkit::InstalledDrive drive;
+  ASSERT_TRUE(drive.Installed("bx41skensaku"));
+  testkit::XDisplay x;
+  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
+    GTEST_SKIP() << "Xvfb could not start an X server here";
+  sfs::create_directories(drive.D("BXRUIGO"));
+  testkit::PutHostBytes(drive.Root() / "C" / "BX41LENV" / "bxtanmatu_skensaku.txt", testkit::Cp932Lines({"14,1,"}));
+  std::optional<testkit::SilentPort> silent(std::in_place);
+  // The group on an FTP server that greets no one: the region and server
+  // lists wait for it (the school list is then not tried).
+  testkit::PutHostBytes(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"),
+                        testkit::Cp932Lines({"1,1", "11,127.0.0.1:" + std::to_string(silent->Port()), "12,lib",
+                                             "5,1,東部"}));
+  const sfs::path released = drive.Root() / "released";
+  const testkit::InstalledDrive::Running running = drive.Launch(
+      "bx41skensaku", {"23"}, {"menu TMainForm.ISBN1", "waitfor " + released.string() + " 120000"},
+      {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(), "ASAN_OPTIONS=detect_leaks=0"});
+  const std::string id = x.FindWindow("書誌検索", 60);
+  // The panel Pisbn at 200,200 of the client area (984 x 640); the mode
+  // link at the top right stands for the rest of the window.
+  const ::testing::AssertionResult shown =
+      id.empty() ? ::testing::AssertionFailure() << "no window"
+                 : testkit::ShowsWhileWaiting(x, id, 640,
+                                              {{"the detail panel's link", {842, 12, 120, 16}},
+                                               {"the panel's title", {214, 210, 460, 18}},
+                                               {"the lookup button", {526, 242, 112, 20}},
+                                               {"the line saying the server is reached", {294, 270, 160, 18}}},
+                                              [&] { return silent->ClientWaiting(); }, std::chrono::seconds(40));
+  silent.reset();
+  std::ofstream(released) << "";
+  const testkit::ProgramRun run = drive.Finish(running);
+  ASSERT_FALSE(id.empty()) << "no search window came on " << x.Name();
+  EXPECT_TRUE(shown) << "the window while the sharing server was silent";
+  EXPECT_TRUE(run.Has({"\"event\":\"message\"", "共有サーバーに接続できませんでした。"}));
   EXPECT_EQ(run.exitCode, 0);
 }
 

@@ -141,5 +141,34 @@ TEST_F(WebProgram, AnFtpServerThatRefusesOrIsSilentIsBoundedAndTold) {
   }
 }
 
+// The first entry waits for the sharing server with the window serviced:
+// the script's look from inside the wait finds the panel up and saying the
+// server is being reached; the failure is told after the wait, and the
+// panel's note is its own again.
+TEST_F(WebProgram, TheFirstEntryWaitsForTheSharingServerSayingSo) {
+  testkit::SilentPort silent;
+  Sharing({"1,1", "11,127.0.0.1:" + std::to_string(silent.Port()), "12,lib", "5,1,東部"});
+  const testkit::ProgramRun r = drive.Run(
+      "bx41skensaku", {"23"},
+      {"menu TMainForm.ISBN1", "waiting", "state TMainForm.Pisbn", "state TMainForm.LisbnNote", "sleep 1",
+       "state TMainForm.LisbnNote"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_FALSE(r.Errors());
+  size_t reaching = 0, message = 0, note = 0;
+  for (size_t i = 0; i < r.transcript.size(); ++i) {
+    const std::string& l = r.transcript[i];
+    if (l.find("\"control\":\"LisbnNote\"") != std::string::npos) {
+      if (!reaching && l.find("共有サーバーに接続しています…") != std::string::npos) reaching = i + 1;
+      if (l.find("ハイフンを省略") != std::string::npos) note = i + 1;
+    }
+    if (!message && l.find("共有サーバーに接続できませんでした。") != std::string::npos) message = i + 1;
+  }
+  EXPECT_TRUE(r.State("Pisbn", {"\"visible\":true"}));
+  ASSERT_NE(reaching, 0u) << "the panel did not say what it waited for inside the wait";
+  EXPECT_LT(reaching, message);
+  EXPECT_LT(message, note) << "the note after the wait";
+  EXPECT_EQ(r.Count({"\"event\":\"message\""}), 1);
+}
+
 }  // namespace
 }  // namespace search::skensaku

@@ -122,6 +122,29 @@ class QtWebkanriDialogTest : public ::testing::Test {
   std::unique_ptr<testkit::QtBoxAnswerer> answerer;
 };
 
+// Each half of the dialog shows what it keeps as its title, in the room
+// above its controls that no control covers.
+TEST_F(QtWebkanriDialogTest, EachHalfShowsItsTitleAboveItsControls) {
+  ASSERT_NE(top, nullptr);
+  for (auto [name, title] : {std::pair{"Puser", "相互貸借設定（ローカルに保存）"}, std::pair{"Pweb", "WEB運用設定（ローカルに保存）"}}) {
+    SCOPED_TRACE(name);
+    QWidget* panel = Find(name);
+    ASSERT_NE(panel, nullptr);
+    const QString text = QString::fromUtf8(title);
+    const QRect place(8, 4, panel->fontMetrics().horizontalAdvance(text), panel->fontMetrics().height());
+    for (QWidget* c : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (!c->isVisible()) continue;
+      if (auto* label = qobject_cast<QLabel*>(c); label && label->text() == text) continue;  // the title itself
+      EXPECT_FALSE(c->geometry().intersects(place)) << c->objectName().toStdString() << " covers the title";
+    }
+    const QImage drawn = panel->grab().toImage();
+    int ink = 0;
+    for (int y = place.top(); y <= place.bottom(); ++y)
+      for (int x = place.left(); x <= place.right(); ++x) ink += qGray(drawn.pixel(x, y)) < 100;
+    EXPECT_GT(ink, 50) << "the title was not drawn";
+  }
+}
+
 TEST_F(QtWebkanriDialogTest, APersonAddsASchoolSavesItAndIsAskedBeforeEditsAreDropped) {
   ASSERT_NE(top, nullptr);
   AnswerBoxes();
