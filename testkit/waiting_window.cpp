@@ -132,4 +132,50 @@ bool ShowsText(const std::vector<uint32_t>& pixels) {
   return ::testing::AssertionFailure() << out.str();
 }
 
+void SilentServerWindowTest::SetUp() {
+  if (const std::string missing = XDisplay::MissingTools(); !missing.empty())
+    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
+  drive_.emplace();
+  ASSERT_TRUE(drive_->Installed(program_));
+  if (!x_.Start(drive_->Root(), XDisplay::Pictures::kNone)) GTEST_SKIP() << "Xvfb could not start an X server here";
+  silent_.emplace();
+}
+
+void SilentServerWindowTest::TearDown() {
+  if (running_) Finish();
+}
+
+void SilentServerWindowTest::Launch(const std::vector<std::string>& args, const std::vector<std::string>& script,
+                                    const std::vector<std::string>& env) {
+  std::vector<std::string> lines = script;
+  lines.push_back("waitfor " + (drive_->Root() / "released").string() + " 120000");
+  // The X libraries read strings past their ends and keep allocations:
+  // the sanitizer leaves those to them.
+  std::vector<std::string> entries = {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x_.Name(),
+                                      "ASAN_OPTIONS=detect_leaks=0"};
+  entries.insert(entries.end(), env.begin(), env.end());
+  running_ = drive_->Launch(program_, args, lines, entries);
+}
+
+std::string SilentServerWindowTest::FindWindow(const std::string& title) const { return x_.FindWindow(title, 60); }
+
+::testing::AssertionResult SilentServerWindowTest::ShowsWhileWaiting(const std::string& id, int clientHeight,
+                                                                     const std::vector<WaitingBand>& bands,
+                                                                     std::chrono::milliseconds bound,
+                                                                     const std::function<bool()>& waiting,
+                                                                     const std::function<bool()>& over) {
+  if (id.empty()) return ::testing::AssertionFailure() << "no window";
+  SilentPort& port = *silent_;
+  const std::function<bool()> connected = [&port] { return port.ClientWaiting(); };
+  return testkit::ShowsWhileWaiting(x_, id, clientHeight, bands, waiting ? waiting : connected, bound, over);
+}
+
+ProgramRun SilentServerWindowTest::Finish() {
+  silent_.reset();
+  std::ofstream(drive_->Root() / "released") << "";
+  const InstalledDrive::Running running = *running_;
+  running_.reset();
+  return drive_->Finish(running);
+}
+
 }  // namespace testkit

@@ -9,9 +9,14 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "testkit/installed_drive.h"
+#include "testkit/local_server.h"
+#include "testkit/program_run.h"
 #include "testkit/x_display.h"
 
 namespace testkit {
@@ -39,5 +44,49 @@ struct WaitingBand {
                                              const std::function<bool()>& waiting,
                                              std::chrono::milliseconds bound = std::chrono::seconds(15),
                                              const std::function<bool()>& over = {});
+
+// A whole program at a real window while a server it waits for is held
+// silent: the drive scripts/install-drive lays out, the test's own X server
+// keeping no pictures of hidden parts, and the silent port. A test's
+// fixture names its program; the test lays out its files, launches the
+// program, looks at its window and finishes it.
+class SilentServerWindowTest : public ::testing::Test {
+ protected:
+  explicit SilentServerWindowTest(std::string program) : program_(std::move(program)) {}
+  // Skips the test, saying why, when the X tools are missing or no X server
+  // starts here; fails it when the program was not installed.
+  void SetUp() override;
+  // A program the test left running is finished all the same.
+  void TearDown() override;
+
+  InstalledDrive& drive() { return *drive_; }
+  const XDisplay& x() const { return x_; }
+  SilentPort& silent() { return *silent_; }
+
+  // Starts the program on the test's screen with the arguments, the script
+  // (after which it waits until Finish) and further environment entries.
+  void Launch(const std::vector<std::string>& args, const std::vector<std::string>& script,
+              const std::vector<std::string>& env = {});
+  // The first shown window with that title, waiting up to a minute; "" if
+  // none came.
+  std::string FindWindow(const std::string& title) const;
+  // ShowsWhileWaiting at window `id` (a failure when there is none), by
+  // default while the program holds a connection to the silent port.
+  ::testing::AssertionResult ShowsWhileWaiting(const std::string& id, int clientHeight,
+                                               const std::vector<WaitingBand>& bands,
+                                               std::chrono::milliseconds bound = std::chrono::seconds(40),
+                                               const std::function<bool()>& waiting = {},
+                                               const std::function<bool()>& over = {});
+  // Closes the silent port (every wait on it fails at once now), lets the
+  // script end and waits, bounded, for the program's end.
+  ProgramRun Finish();
+
+ private:
+  std::string program_;
+  std::optional<InstalledDrive> drive_;
+  XDisplay x_;
+  std::optional<SilentPort> silent_;
+  std::optional<InstalledDrive::Running> running_;
+};
 
 }  // namespace testkit

@@ -35,6 +35,21 @@ class PersonAtTheWindow : public ui::HeadlessBackend {
   size_t next_ = 0;
 };
 
+// A drive with the print's template in the program folder, and the office
+// stand-in.
+struct PrintDrive {
+  PrintDrive() { drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK"); }
+  testkit::TempDrive drive;
+  testkit::OfficeStandIn office{drive.Root() / "office"};
+};
+
+// ... and the program, with a person at its window.
+struct PrintAtTheWindow : PrintDrive {
+  std::unique_ptr<PersonAtTheWindow> view = std::make_unique<PersonAtTheWindow>();
+  PersonAtTheWindow& person = *view;
+  ui::Application app{std::move(view)};
+};
+
 // The template's macro as the office runs it: a while after the office
 // started for print n, the mark.
 void MarkAfterStart(const testkit::OfficeStandIn& office, const testkit::TempDrive& drive, int n) {
@@ -54,96 +69,84 @@ bool Shown(const ui::Application& app, std::u16string_view text) {
 // (its mark); a third asked meanwhile is refused with a word why. The
 // second then starts the office for its own document.
 TEST(PrintStart, ANextPrintWaitsUntilThePreviousPrintsDataIsRead) {
-  testkit::TempDrive drive;
-  testkit::OfficeStandIn office(drive.Root() / "office");
-  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
-  auto view = std::make_unique<PersonAtTheWindow>();
-  PersonAtTheWindow& person = *view;
-  ui::Application app(std::move(view));
+  PrintAtTheWindow print;
   int secondTurn = 1, thirdTurn = 0, secondOpen = 1;
   bool markBeforeSecondWrites = false;
   int startsBeforeSecondWrites = 0;
   std::thread macro([&] {
-    MarkAfterStart(office, drive, 1);
-    MarkAfterStart(office, drive, 2);
+    MarkAfterStart(print.office, print.drive, 1);
+    MarkAfterStart(print.office, print.drive, 2);
   });
-  person.actions = {
+  print.person.actions = {
       [&] {
-        secondTurn = AwaitPrintTurn(app, kBase);
-        markBeforeSecondWrites = drive.Exists(kMark);
-        startsBeforeSecondWrites = office.Starts();
-        secondOpen = OpenPrintTemplate(app, kFolder, kBase, 1);
+        secondTurn = AwaitPrintTurn(print.app, kBase);
+        markBeforeSecondWrites = print.drive.Exists(kMark);
+        startsBeforeSecondWrites = print.office.Starts();
+        secondOpen = OpenPrintTemplate(print.app, kFolder, kBase, 1);
       },
-      [&] { thirdTurn = AwaitPrintTurn(app, kBase); },
+      [&] { thirdTurn = AwaitPrintTurn(print.app, kBase); },
   };
-  EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+  EXPECT_EQ(OpenPrintTemplate(print.app, kFolder, kBase, 1), 0);
   macro.join();
   EXPECT_EQ(secondTurn, 0);
   EXPECT_TRUE(markBeforeSecondWrites) << "the second print wrote before the first's data was read";
   EXPECT_EQ(startsBeforeSecondWrites, 1);
   EXPECT_EQ(secondOpen, 0);
-  EXPECT_EQ(office.Starts(), 2);
+  EXPECT_EQ(print.office.Starts(), 2);
   EXPECT_EQ(thirdTurn, kPrintRefused);
-  EXPECT_TRUE(Shown(app, kPrintWaitingMessage));
-  EXPECT_FALSE(Shown(app, kPrintNotReadMessage));
-  EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+  EXPECT_TRUE(Shown(print.app, kPrintWaitingMessage));
+  EXPECT_FALSE(Shown(print.app, kPrintNotReadMessage));
+  EXPECT_EQ(print.app.ScreenCursor(), ui::Cursor::kDefault);
   // Both read: the next print goes at once.
-  EXPECT_EQ(AwaitPrintTurn(app, kBase), 0);
+  EXPECT_EQ(AwaitPrintTurn(print.app, kBase), 0);
 }
 
 // A print's wait for its turn that ends by a throw out of the program's
 // event handling leaves no print waiting: one asked next, while the first
 // still waits, waits its turn too instead of being told one waits.
 TEST(PrintStart, ATurnsWaitEndedByAThrowLeavesNoPrintWaiting) {
-  testkit::TempDrive drive;
-  testkit::OfficeStandIn office(drive.Root() / "office");
-  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
-  auto view = std::make_unique<PersonAtTheWindow>();
-  PersonAtTheWindow& person = *view;
-  ui::Application app(std::move(view));
+  PrintAtTheWindow print;
   bool thrown = false;
   int nextTurn = 1;
   bool markBeforeNextTurn = false;
-  person.actions = {
+  print.person.actions = {
       [&] {
         try {
-          AwaitPrintTurn(app, kBase);
+          AwaitPrintTurn(print.app, kBase);
         } catch (const std::runtime_error&) {
           thrown = true;
         }
       },
       [] { throw std::runtime_error("a look that failed"); },
       [&] {
-        nextTurn = AwaitPrintTurn(app, kBase);
-        markBeforeNextTurn = drive.Exists(kMark);
+        nextTurn = AwaitPrintTurn(print.app, kBase);
+        markBeforeNextTurn = print.drive.Exists(kMark);
       },
       // The first print's data read and its window up, while the next one
       // waits.
       [&] {
-        drive.WriteBytes(kMark, "");
-        drive.WriteBytes(kWindowMark, "");
+        print.drive.WriteBytes(kMark, "");
+        print.drive.WriteBytes(kWindowMark, "");
       },
   };
-  EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
+  EXPECT_EQ(OpenPrintTemplate(print.app, kFolder, kBase, 1), 0);
   EXPECT_TRUE(thrown);
   EXPECT_EQ(nextTurn, 0);
   EXPECT_TRUE(markBeforeNextTurn) << "the next print's turn came before the first's data was read";
-  EXPECT_FALSE(Shown(app, kPrintWaitingMessage));
-  EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
+  EXPECT_FALSE(Shown(print.app, kPrintWaitingMessage));
+  EXPECT_EQ(print.app.ScreenCursor(), ui::Cursor::kDefault);
 }
 
 // With the office already running, its program hands the document over
 // and ends at once: the wait goes on until the macro's mark.
 TEST(PrintStart, WithTheOfficeRunningTheOpenersEndIsNotThePrintShown) {
-  testkit::TempDrive drive;
-  testkit::OfficeStandIn office(drive.Root() / "office");
-  drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
-  office.HandOver();
-  std::thread macro([&] { MarkAfterStart(office, drive, 1); });
+  PrintDrive print;
+  print.office.HandOver();
+  std::thread macro([&] { MarkAfterStart(print.office, print.drive, 1); });
   ui::Application app;
   EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
-  EXPECT_TRUE(drive.Exists(kMark)) << "the wait ended with the opener";
-  EXPECT_EQ(office.Ended(), 1);
+  EXPECT_TRUE(print.drive.Exists(kMark)) << "the wait ended with the opener";
+  EXPECT_EQ(print.office.Ended(), 1);
   macro.join();
   EXPECT_TRUE(app.Messages().empty());
 }
@@ -172,25 +175,24 @@ TEST(PrintStart, AnOfficeAtWorkOnItsFirstStartHoldsTheWaitUntilItsMark) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testkit::TempDrive drive;
-    testkit::OfficeStandIn office(drive.Root() / "office");
-    drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
-    office.FirstStart(c.workMs, c.typeFirst, c.programEnds);
+    PrintDrive print;
+    print.office.FirstStart(c.workMs, c.typeFirst, c.programEnds);
     std::thread macro([&] {
       if (!c.marks) return;
-      for (int i = 0; i < 6000 && office.Loaded() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (int i = 0; i < 6000 && print.office.Loaded() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      drive.WriteBytes(kMark, "");
-      drive.WriteBytes(kWindowMark, "");
+      print.drive.WriteBytes(kMark, "");
+      print.drive.WriteBytes(kWindowMark, "");
     });
     ui::Application app;
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
     const auto took = std::chrono::steady_clock::now() - started;
-    const bool markedAtTheEnd = drive.Exists(kMark);
-    const int loadedAtTheEnd = office.Loaded();
+    const bool markedAtTheEnd = print.drive.Exists(kMark);
+    const int loadedAtTheEnd = print.office.Loaded();
     macro.join();
-    EXPECT_EQ(office.Starts(), 1);
+    EXPECT_EQ(print.office.Starts(), 1);
     EXPECT_EQ(loadedAtTheEnd, 1) << "the wait ended while the office still worked";
     if (c.marks) {
       EXPECT_TRUE(markedAtTheEnd) << "the wait ended before the macro's mark";
@@ -237,22 +239,20 @@ TEST(PrintStart, TheHourglassStaysUntilTheWindowMarkOrItsGrace) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    testkit::TempDrive drive;
-    testkit::OfficeStandIn office(drive.Root() / "office");
-    drive.WriteBytes(u"D:\\BX41\\Bin\\BX4fpsougo.ods", "PK");
-    if (c.running) office.HandOver();
+    PrintDrive print;
+    if (c.running) print.office.HandOver();
     auto view = std::make_unique<CursorWatch>();
     CursorWatch& watch = *view;
     ui::Application app(std::move(view));
-    watch.drive = &drive;
+    watch.drive = &print.drive;
     watch.app = &app;
     std::chrono::steady_clock::time_point marked;
     std::thread macro([&] {
-      MarkAfterStart(office, drive, 1);
+      MarkAfterStart(print.office, print.drive, 1);
       marked = std::chrono::steady_clock::now();
       if (c.windowAfterMs < 0) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(c.windowAfterMs));
-      drive.WriteBytes(kWindowMark, "");
+      print.drive.WriteBytes(kWindowMark, "");
     });
     EXPECT_EQ(OpenPrintTemplate(app, kFolder, kBase, 1), 0);
     const auto ended = std::chrono::steady_clock::now();
@@ -260,10 +260,10 @@ TEST(PrintStart, TheHourglassStaysUntilTheWindowMarkOrItsGrace) {
     EXPECT_TRUE(watch.busyAfterTheDataMark) << "the hourglass ended with the data mark";
     if (c.windowAfterMs >= 0) {
       EXPECT_FALSE(watch.defaultBeforeTheWindowMark) << "the hourglass ended before the window";
-      EXPECT_TRUE(drive.Exists(kWindowMark));
+      EXPECT_TRUE(print.drive.Exists(kWindowMark));
     } else {
       EXPECT_GE(ended - marked, std::chrono::milliseconds(kPrintWindowGraceMs - 100)) << "ended before the grace";
-      EXPECT_FALSE(drive.Exists(kWindowMark));
+      EXPECT_FALSE(print.drive.Exists(kWindowMark));
     }
     EXPECT_EQ(app.ScreenCursor(), ui::Cursor::kDefault);
     EXPECT_TRUE(app.Messages().empty());

@@ -6,9 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,13 +13,9 @@
 #include "runtime/files/setting_scramble.h"
 #include "platform/text/unicode.h"
 #include "testkit/installed_drive.h"
-#include "testkit/local_server.h"
 #include "testkit/waiting_window.h"
-#include "testkit/x_display.h"
 
 namespace {
-
-namespace sfs = std::filesystem;
 
 using loans::message::testing::HostWrite;
 
@@ -34,48 +27,33 @@ const std::vector<testkit::WaitingBand> kBoardBands = {
     {"the close button", {680, 436, 92, 17}},
 };
 
+class WaitingWindow : public testkit::SilentServerWindowTest {
+ protected:
+  WaitingWindow() : SilentServerWindowTest("bx41message") {}
+};
+
 // School 123 of a group on an FTP server that stays silent until released:
 // the start's fetch of the group (the first connection), then a receive
 // the script asks for (the next ones; one more in case the first is over
 // before the test looks).
-TEST(WaitingWindow, TheBoardsStartAndReceiveShowTheWindowWhileTheServerIsSilent) {
-  if (const std::string missing = testkit::XDisplay::MissingTools(); !missing.empty())
-    GTEST_SKIP() << missing << " not installed (scripts/install-deps)";
-  testkit::InstalledDrive drive;
-  ASSERT_TRUE(drive.Installed("bx41message"));
-  testkit::XDisplay x;
-  if (!x.Start(drive.Root(), testkit::XDisplay::Pictures::kNone))
-    GTEST_SKIP() << "Xvfb could not start an X server here";
-  std::optional<testkit::SilentPort> silent(std::in_place);
-  const std::string host = "127.0.0.1:" + std::to_string(silent->Port());
-  HostWrite(drive.D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
-  HostWrite(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"),
+TEST_F(WaitingWindow, TheBoardsStartAndReceiveShowTheWindowWhileTheServerIsSilent) {
+  const std::string host = "127.0.0.1:" + std::to_string(silent().Port());
+  HostWrite(drive().D("BXGYO/BXI/school41.txt"), testkit::Cp932Lines({"1,123", "2,西中学校"}));
+  HostWrite(drive().D("BXGYO/BXI/web_kyouyuu_env.txt"),
             testkit::Cp932Lines({"1,1", "5,1,北地区", "11," + host, "12,bx41",
                                  "13," + text::ToUtf8(runtime::ScrambleSetting(u"pw", 1)), "15,north"}));
-  const sfs::path released = drive.Root() / "released";
-  const testkit::InstalledDrive::Running running = drive.Launch(
-      "bx41message", {"13", "f"},
-      {"click TMainForm.Bcheck", "click TMainForm.Bcheck", "waitfor " + released.string() + " 120000"},
-      {"BX41_UI=qt", "QT_QPA_PLATFORM=xcb", "DISPLAY=" + x.Name(),
-       // The X libraries read strings past their ends and keep allocations:
-       // the sanitizer leaves those to them.
-       "ASAN_OPTIONS=detect_leaks=0"});
-  const std::string id = x.FindWindow("BibriumV4.1  メッセージ", 60);
-  ::testing::AssertionResult start = ::testing::AssertionFailure() << "no window";
-  ::testing::AssertionResult receive = ::testing::AssertionFailure() << "no window";
-  if (!id.empty()) {
-    start = testkit::ShowsWhileWaiting(
-        x, id, 501, kBoardBands, [&] { return silent->Connections() == 1 && silent->ClientWaiting(); },
-        std::chrono::seconds(15), [&] { return silent->Connections() > 1; });
-    // Each wait ends by the session's own bound (a few seconds) here.
-    receive = testkit::ShowsWhileWaiting(
-        x, id, 501, kBoardBands, [&] { return silent->Connections() >= 2 && silent->ClientWaiting(); },
-        std::chrono::seconds(40));
-  }
-  silent.reset();
-  std::ofstream(released) << "";
-  const testkit::ProgramRun run = drive.Finish(running);
-  ASSERT_FALSE(id.empty()) << "no board window came on " << x.Name();
+  Launch({"13", "f"}, {"click TMainForm.Bcheck", "click TMainForm.Bcheck"});
+  const std::string id = FindWindow("BibriumV4.1  メッセージ");
+  const ::testing::AssertionResult start =
+      ShowsWhileWaiting(id, 501, kBoardBands, std::chrono::seconds(15),
+                        [&] { return silent().Connections() == 1 && silent().ClientWaiting(); },
+                        [&] { return silent().Connections() > 1; });
+  // Each wait ends by the session's own bound (a few seconds) here.
+  const ::testing::AssertionResult receive =
+      ShowsWhileWaiting(id, 501, kBoardBands, std::chrono::seconds(40),
+                        [&] { return silent().Connections() >= 2 && silent().ClientWaiting(); });
+  const testkit::ProgramRun run = Finish();
+  ASSERT_FALSE(id.empty()) << "no board window came on " << x().Name();
   EXPECT_TRUE(start) << "the board while the start fetched the group's lists";
   EXPECT_TRUE(receive) << "the board while the receive waited";
   // The server was told unreachable once, at the start.

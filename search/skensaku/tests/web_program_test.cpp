@@ -34,40 +34,33 @@ class WebProgram : public ::testing::Test {
   void Sharing(const std::vector<std::string>& lines) {
     WriteFile(drive.D("BXGYO/BXI/web_kyouyuu_env.txt"), testkit::Cp932Lines(lines));
   }
-  void SharedDriveWithoutSchoolList() {
+  // The script's run on a shared drive without the school list, the book
+  // site (both lookups' host) serving the Ginga book.
+  void RunAtTheGingaBookSite(const std::vector<std::string>& script, testkit::ProgramRun& r) {
     const sfs::path y = drive.Root() / "Y";
     sfs::create_directories(y);
     std::ofstream(drive.Root() / "drives", std::ios::app) << "Y: " << y.string() << "\n";
     Sharing({"1,0", "2,Y", "5,1,東部"});
-  }
-  sfs::path Www() {
     const sfs::path www = drive.Root() / "www";
     sfs::create_directories(www);
-    return www;
-  }
-  // The book page of the Ginga book at the server; its host.
-  static std::u16string ServeGingaBook(testkit::LocalHttpServer& server) {
+    testkit::LocalHttpServer server(www);
+    ASSERT_TRUE(server.Running()) << server.Error();
     const std::u16string host = server.Url(u"");
     testkit::LocalHttpServer::Response page;
     page.body = text::ToUtf8(webtest::BookPage(webtest::GingaBook(), host, host));
     server.SetResponse("/webcatplus/details/book/isbn/9784101092058.html", page);
-    return host;
+    r = drive.Run("bx41skensaku", {"23"}, script,
+                  {"BX41_BOOK_HOST=" + text::ToUtf8(host), "BX41_NDL_HOST=" + text::ToUtf8(host)});
   }
   testkit::InstalledDrive drive;
 };
 
 TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
-  // A shared drive without the school list; the book site serves one book.
-  SharedDriveWithoutSchoolList();
-  testkit::LocalHttpServer server(Www());
-  ASSERT_TRUE(server.Running()) << server.Error();
-  const std::u16string host = ServeGingaBook(server);
-
-  const testkit::ProgramRun r = drive.Run(
-      "bx41skensaku", {"23"},
+  testkit::ProgramRun r;
+  ASSERT_NO_FATAL_FAILURE(RunAtTheGingaBookSite(
       {"state TMainForm.Pisbn", "menu TMainForm.ISBN1", "state TMainForm.Pisbn",
        "set TMainForm.Eisbn 978-4-10-109205-8", "key TMainForm.Eisbn Enter", "close TSyousaiDialog"},
-      {"BX41_BOOK_HOST=" + text::ToUtf8(host), "BX41_NDL_HOST=" + text::ToUtf8(host)});
+      r));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(r.Errors());
   const std::string message = "所蔵データの共有校リストが設定されていません！\\n共有校リストの設定が必要と思われます。";
@@ -86,17 +79,11 @@ TEST_F(WebProgram, TheFirstIsbnModeLoadsTheListsAndALookupOpensTheDetail) {
 // script's look from inside the wait finds the ISBN mode as the person left
 // it, and the detail comes after the wait.
 TEST_F(WebProgram, TheLookupWaitsForTheBookSiteWithTheWindowAsItWas) {
-  // A shared drive without the school list; the book site serves one book.
-  SharedDriveWithoutSchoolList();
-  testkit::LocalHttpServer server(Www());
-  ASSERT_TRUE(server.Running()) << server.Error();
-  const std::u16string host = ServeGingaBook(server);
-
-  const testkit::ProgramRun r = drive.Run(
-      "bx41skensaku", {"23"},
+  testkit::ProgramRun r;
+  ASSERT_NO_FATAL_FAILURE(RunAtTheGingaBookSite(
       {"menu TMainForm.ISBN1", "set TMainForm.Eisbn 978-4-10-109205-8", "key TMainForm.Eisbn Enter", "waiting",
        "state TMainForm.Pisbn", "state TMainForm.Eisbn", "close TSyousaiDialog"},
-      {"BX41_BOOK_HOST=" + text::ToUtf8(host), "BX41_NDL_HOST=" + text::ToUtf8(host)});
+      r));
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_FALSE(r.Errors());
   size_t state = 0, modal = 0;
