@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +86,57 @@ class QtBoxAnswerer {
   }
   explicit QtBoxAnswerer(std::vector<std::string>& shown, QString button = "OK", bool once = false)
       : QtBoxAnswerer(shown, [button] { return button; }, once) {}
+
+ private:
+  QTimer timer_;
+};
+
+// What of a message box's text a person would not see: "" when its text
+// label lies inside the box and is as large as its text needs, else what
+// is cut.
+inline std::string QtBoxTextCut(const QMessageBox& box) {
+  auto* label = box.findChild<QLabel*>("qt_msgbox_label");
+  if (!label) return "no text label";
+  const QRect at = label->geometry();
+  const QSize need = label->sizeHint();
+  std::string cut;
+  if (!box.rect().contains(at)) cut += "the text label reaches outside the box; ";
+  if (need.width() > at.width() || need.height() > at.height())
+    cut += "the text needs " + std::to_string(need.width()) + "x" + std::to_string(need.height()) + " in " +
+           std::to_string(at.width()) + "x" + std::to_string(at.height());
+  return cut;
+}
+
+// A picture of a widget as it is drawn now, as DIR/`name`.png when
+// BX41_GALLERY=DIR asks for pictures.
+inline void QtPicture(QWidget& w, const std::string& name) {
+  const char* gallery = std::getenv("BX41_GALLERY");
+  if (!gallery || !*gallery) return;
+  std::filesystem::create_directories(gallery);
+  w.grab().save(QString::fromStdString((std::filesystem::path(gallery) / (name + ".png")).string()));
+}
+
+// Reads each message box the view shows as a person does and closes it by
+// the key `key` (Return: its default button; Escape: its cancel) sent where
+// the keyboard focus is, once the box is shown and has the focus: what it
+// said is added to `shown`, and `look` (if given) sees the box first, for a
+// picture of it.
+class QtBoxKeyCloser {
+ public:
+  QtBoxKeyCloser(std::vector<std::string>& shown, Qt::Key key, std::function<void(QMessageBox&)> look = {}) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [&shown, key, look = std::move(look)] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box || !box->isVisible() || box->property("closedByKey").toBool()) return;
+      QWidget* focus = QApplication::focusWidget();
+      if (!focus || focus->window() != box) return;
+      box->setProperty("closedByKey", true);
+      shown.push_back(box->text().toStdString());
+      if (look) look(*box);
+      QTest::keyClick(focus, key);
+    });
+    timer_.start();
+  }
 
  private:
   QTimer timer_;

@@ -13,12 +13,14 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
 #include "launcher/menu/main_form.h"
+#include "platform/fs/durability.h"
 #include "platform/proc/command_line.h"
 #include "platform/proc/spawn.h"
 #include "platform/proc/tests/proc_fixture.h"
@@ -202,6 +204,57 @@ TEST_F(QtMenuForm, TheHeadingsTheLongestNameAndTheUpdatePanelShowWhole) {
     EXPECT_EQ(app->View().Screenshot(*form, text::FromUtf8(file)), 0);
   }
 }
+
+// The drive refuses the menu list (read-only, full) when a person rebuilds
+// it by a double click on "現在のメニューリストの内容：": the box says the
+// list was not saved and why, whole, and a key where the focus is closes it.
+// The list on the drive and its date stay as they were, the grid shows the
+// menus, no lock is left.
+struct MenuListRefusal {
+  const char* name;
+  int err;
+  Qt::Key close;
+};
+
+class QtMenuListRefusal : public QtMenuForm, public ::testing::WithParamInterface<MenuListRefusal> {
+ protected:
+  ~QtMenuListRefusal() override { fs::SetWriteFault(0, ""); }
+};
+
+TEST_P(QtMenuListRefusal, ARebuildIsToldWithTheDrivesReasonAndTheListStays) {
+  const MenuListRefusal c = GetParam();
+  auto* label = Widget<QLabel>("Label2");
+  ASSERT_NE(label, nullptr);
+  const std::string list = drive.ReadBytes(kMenuListFile);
+  const std::u16string date = form->Llistdate.Caption();
+  std::vector<std::string> shown;
+  std::string cut = "no box";
+  testkit::QtBoxKeyCloser closer(shown, c.close, [&](QMessageBox& box) {
+    cut = testkit::QtBoxTextCut(box);
+    testkit::QtPicture(box, std::string("bx41menu-TMainForm-refused-") + c.name);
+  });
+  // A step that never comes true ends the box, so the wait ends.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] { testkit::EndModals(*app, false); });
+  guard.start(25000);
+  fs::SetWriteFault(c.err, "bx41menulist.csv");
+  QTimer::singleShot(0, label, [label] { QTest::mouseDClick(label, Qt::LeftButton, {}, label->rect().center()); });
+  ASSERT_TRUE(testkit::WaitForQt([&] { return !shown.empty() && !QApplication::activeModalWidget(); }))
+      << "awaited the box and its close";
+  fs::SetWriteFault(0, "");
+  EXPECT_EQ(shown, std::vector<std::string>{text::ToUtf8(u"メニューリストを保存できませんでした！\n" + fs::RefusalText(c.err))});
+  EXPECT_EQ(cut, "");
+  EXPECT_TRUE(testkit::BytesEqual(list, drive.ReadBytes(kMenuListFile)));
+  EXPECT_EQ(form->Llistdate.Caption(), date) << "the list's date is the one on the drive";
+  EXPECT_EQ(Widget<QLabel>("Llistdate")->text().toStdU16String(), date);
+  EXPECT_EQ(Data(1, 2, Qt::DisplayRole).toString(), QString::fromUtf8("書誌検索"));
+  EXPECT_TRUE(std::filesystem::is_empty(drive.Host(u"D:\\BXGYO\\HAITA41"))) << "no lock left";
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyAndFull, QtMenuListRefusal,
+                         ::testing::Values(MenuListRefusal{"read-only", EROFS, Qt::Key_Return},
+                                           MenuListRefusal{"full", ENOSPC, Qt::Key_Escape}),
+                         [](const auto& info) { return info.param.err == EROFS ? "ReadOnly" : "Full"; });
 
 // Records each paint of the wait label: when, and what it said.
 class WaitPaints : public QObject {

@@ -1,5 +1,7 @@
 #include "maintenance/restore/main_form.h"
 
+#include <cerrno>
+
 #include "platform/fs/drive_map.h"
 #include "platform/fs/durability.h"
 #include "platform/fs/files.h"
@@ -18,6 +20,16 @@ namespace {
 constexpr int kStepFiles = 64;
 constexpr int64_t kStepBytes = 8 << 20;
 constexpr int kStepIntervalMs = 10;
+
+// The folder copy keeps no reason of its own for a file it could not
+// write: where the destination's drive refuses writes (read-only, full, no
+// permission), the message says so on a line of its own.
+std::u16string CopyFailedMessage(std::u16string_view command, std::u16string_view destination) {
+  std::u16string message = std::u16string(kRestoreFailedMessage) + std::u16string(command);
+  const int err = fs::WriteRefusal(destination);
+  if (err != 0 && err != ENOENT && err != ENOTDIR) message += u"\n" + fs::RefusalText(err);
+  return message;
+}
 
 constexpr std::u16string_view kKindPrompt = u"選んで下さい。";
 constexpr std::u16string_view kSource1Prompt = u"復帰させるフォルダーまたはデータを選んで下さい。";
@@ -474,7 +486,7 @@ void TMainForm::TcopyTimer() {
   if (r.run.Result() < 0) {
     Skeleton().Services().log.WriteLog(
         {7, std::u16string(r.copy->event), std::u16string(r.copy->code), u"データ復帰失敗", r.command});
-    ShowMessage(std::u16string(kRestoreFailedMessage) + r.command);
+    ShowMessage(CopyFailedMessage(r.command, r.copy->destination));
   }
   // A close may have stopped the restore while the message was shown.
   if (image_) StartNextCopy();

@@ -1,5 +1,6 @@
 #include "settings/school/sharing_transfers.h"
 
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/net/ftp.h"
 #include "platform/net/net_result.h"
@@ -28,7 +29,7 @@ int Upload(const SharingServerValues& server, std::u16string_view local, std::u1
 // A drive file rewritten whole, unless what is there does not read.
 int WriteDriveFile(std::u16string_view path, const text::StringList& lines) {
   if (path.empty() || CheckReplaceable(path) != fs::kOk) return kTransferFailed;
-  if (fs::SaveStringList(path, lines) != fs::kOk || !fs::FileExists(path)) return kTransferFailed;
+  if (fs::SaveStringList(path, lines) != fs::kOk || !fs::FileExists(path)) return kTransferNotWritten;
   return 0;
 }
 
@@ -77,7 +78,8 @@ int ImportServerList(const SharingServerValues& server, GroupListKind kind) {
     if (path.empty() || !fs::FileExists(path)) return kTransferNoServerList;
     if (const int read = ReadList(path, lines); read != 0) return read;
   }
-  return SaveLocalList(kind, lines) == 0 ? 0 : kTransferFailed;
+  const int saved = SaveLocalList(kind, lines);
+  return saved == 0 ? 0 : saved == kListWriteFailed ? kTransferNotWritten : kTransferFailed;
 }
 
 int ExportLocalList(const SharingServerValues& server, GroupListKind kind) {
@@ -89,19 +91,29 @@ int ExportLocalList(const SharingServerValues& server, GroupListKind kind) {
   return WriteDriveFile(SharedFolderFile(server.dataDrive, kind), lines);
 }
 
-std::u16string_view ServerSaveMessage(GroupListKind kind, bool ftp, int result) {
+std::u16string ServerSaveMessage(const SharingServerValues& server, GroupListKind kind, int result) {
   switch (result) {
     case 0:
-      return kind == GroupListKind::kRegions && !ftp ? kServerRegionsSaved : kServerSaved;
+      return std::u16string(kind == GroupListKind::kRegions && !server.ftp ? kServerRegionsSaved : kServerSaved);
+    // The upload's temporary file on this terminal's drive.
     case kTransferNoTemp:
-      return kNoTempFile;
+      return fs::WithWriteFailure(kNoTempFile, FilesOf(kind).fetchTemp);
     case kTransferNoSession:
-      return kNoWebSession;
+      return std::u16string(kNoWebSession);
     case kTransferNoConnection:
-      return kNoFtpConnection;
+      return std::u16string(kNoFtpConnection);
+    // The shared folder's file (an FTP save gives no such result).
+    case kTransferNotWritten:
+      return fs::WithWriteFailure(kNotSaved, SharedFolderFile(server.dataDrive, kind));
     default:
-      return kNotSaved;
+      return std::u16string(kNotSaved);
   }
+}
+
+std::u16string ImportFailedMessage(const SharingServerValues& server, GroupListKind kind, bool toServer, int result) {
+  if (result != kTransferNotWritten) return std::u16string(kImportFailed);
+  return fs::WithWriteFailure(kImportFailed, toServer ? SharedFolderFile(server.dataDrive, kind)
+                                                      : std::u16string(FilesOf(kind).localPath));
 }
 
 }  // namespace settings::school

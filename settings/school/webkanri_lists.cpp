@@ -263,7 +263,7 @@ void TWebkanriDialog::BsaveUserClick() {
   if (!MaySaveServerList(serverSchools_)) return;
   const SharingServerValues server = Transfer();
   const int rc = SaveServerList(server, GroupListKind::kPartnerSchools, LinesOf(LBuser));
-  App().ShowMessage(ServerSaveMessage(GroupListKind::kPartnerSchools, server.ftp, rc));
+  App().ShowMessage(ServerSaveMessage(server, GroupListKind::kPartnerSchools, rc));
   if (rc != 0) return;
   serverUserEdited_ = false;
   serverSchools_.state = ServerListState::kFetched;
@@ -384,7 +384,7 @@ void TWebkanriDialog::BsaveTiikiClick() {
   if (!MaySaveServerList(serverRegions_)) return;
   const SharingServerValues server = Transfer();
   const int rc = SaveServerList(server, GroupListKind::kRegions, LinesOf(CBtiiki));
-  App().ShowMessage(ServerSaveMessage(GroupListKind::kRegions, server.ftp, rc));
+  App().ShowMessage(ServerSaveMessage(server, GroupListKind::kRegions, rc));
   if (rc != 0) return;
   serverRegions_.state = ServerListState::kFetched;
   // Enabled again by the next edit.
@@ -476,7 +476,7 @@ void TWebkanriDialog::LinportUserLClick() {
       LuserNoFileL.SetVisible(true);
       LinportUser.SetVisible(false);
     }
-    return App().ShowMessage(kImportFailed);
+    return App().ShowMessage(ImportFailedMessage(Transfer(), GroupListKind::kPartnerSchools, false, rc));
   }
   LBuserL.SetItems(schools);
   LinportUser.SetVisible(true);
@@ -493,7 +493,7 @@ void TWebkanriDialog::LinportTiikiLClick() {
       LtiikiNoFileL.SetVisible(true);
       LinportTiiki.SetVisible(false);
     }
-    return App().ShowMessage(kImportFailed);
+    return App().ShowMessage(ImportFailedMessage(Transfer(), GroupListKind::kRegions, false, rc));
   }
   CBtiikiL.SetItems(regions);
   LinportTiiki.SetVisible(true);
@@ -506,7 +506,7 @@ void TWebkanriDialog::LinportTiikiLClick() {
 void TWebkanriDialog::LinportUserClick() {
   const int rc = ExportLocalList(Transfer(), GroupListKind::kPartnerSchools);
   if (rc == kTransferNoLocalList) return App().ShowMessage(u"ローカルに相互貸借校データがありません！");
-  if (rc != 0) return App().ShowMessage(kImportFailed);
+  if (rc != 0) return App().ShowMessage(ImportFailedMessage(Transfer(), GroupListKind::kPartnerSchools, true, rc));
   const int reload = ReloadServerSchools();
   MarkServerSchools(reload);
   if (reload < 0) return App().ShowMessage(kImportFailed);
@@ -517,7 +517,7 @@ void TWebkanriDialog::LinportUserClick() {
 void TWebkanriDialog::LinportTiikiClick() {
   const int rc = ExportLocalList(Transfer(), GroupListKind::kRegions);
   if (rc == kTransferNoLocalList) return App().ShowMessage(u"ローカルに地域データがありません！");
-  if (rc != 0) return App().ShowMessage(kImportFailed);
+  if (rc != 0) return App().ShowMessage(ImportFailedMessage(Transfer(), GroupListKind::kRegions, true, rc));
   const int reload = ReloadServerRegions();
   MarkServerRegions(reload);
   if (reload < 0) return App().ShowMessage(kImportFailed);

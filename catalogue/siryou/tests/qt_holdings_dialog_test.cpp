@@ -11,6 +11,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
@@ -18,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -26,10 +29,15 @@
 #include <memory>
 
 #include "catalogue/siryou/main_form.h"
+#include "catalogue/siryou/new_arrivals.h"
+#include "catalogue/siryou/new_arrivals_dialog.h"
 #include "catalogue/siryou/tests/catalogue_fixture.h"
+#include "platform/fs/durability.h"
 #include "platform/fs/files.h"
 #include "platform/proc/spawn.h"
 #include "platform/text/unicode.h"
+#include "runtime/records/arrival_lists.h"
+#include "testkit/bytes.h"
 #include "testkit/form_program.h"
 #include "testkit/office_stand_in.h"
 #include "testkit/qt_view.h"
@@ -40,8 +48,10 @@ namespace {
 class QtHoldingsDialogTest : public ::testing::Test {
  protected:
   // `office`: the terminal prints through the office suite (key 9 = 1).
-  explicit QtHoldingsDialogTest(bool office = false) {
+  // `system`: the system settings' lines, when not the drive's.
+  explicit QtHoldingsDialogTest(bool office = false, std::vector<std::u16string> system = {}) {
     if (office) p.WriteLines(u"C:\\BX41LENV\\bxtanmatu.txt", {u"1,0", u"9,1"});
+    if (!system.empty()) p.WriteLines(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", system);
     p.WriteLines(u"D:\\BXGYO\\BXI\\school41.txt", {u"1,7", u"2,北町小学校"});
     data.Control(4, 2004, 2);
     data.States({{2001}, {2002}, {2003}, {2004}});
@@ -353,6 +363,118 @@ TEST_F(QtHoldingsDialogTest, RowSelectGridsScrollSidewaysByTheKeysWhereTheFocusI
   });
   ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
 }
+
+// The drive refuses the new-arrivals file (read-only, full) when a person
+// saves an edit in the Qt view: from the catalogue's menu bar to the
+// holdings list and by its menu to the new-arrivals dialog, a click on the
+// duplicates' removal and on 保存, all by the mouse. The box that comes up
+// says the save failed and why, whole, and a key where the focus is closes
+// it; the edit stays to be saved again, the file as it was, no lock left
+// (exclusive control on).
+struct NewArrivalsRefusal {
+  const char* name;
+  int err;
+  Qt::Key close;
+};
+
+class QtNewArrivalsRefusal : public QtHoldingsDialogTest, public ::testing::WithParamInterface<NewArrivalsRefusal> {
+ protected:
+  static constexpr std::u16string_view kArrivals = u"D:\\BXDAT\\新着41.bxi";
+  static constexpr std::u16string_view kLock = u"D:\\BXGYO\\HAITA41\\新着41_H.txt";
+  QtNewArrivalsRefusal() : QtHoldingsDialogTest(false, {u"3,1,5,"}) {}
+  ~QtNewArrivalsRefusal() override { fs::SetWriteFault(0, ""); }
+  static std::string Arrivals(std::initializer_list<int32_t> numbers) {
+    std::vector<runtime::NewArrivalEntry> entries(numbers.size());
+    for (size_t i = 0; i < entries.size(); ++i) entries[i].registrationNumber = numbers.begin()[i];
+    return runtime::EncodeNewArrivals(entries);
+  }
+  TNbookDialog& Nbook() { return static_cast<TNbookDialog&>(*p.app->FindForm(u"TNbookDialog")); }
+  static QPushButton* NbookButton(const char* name) {
+    QWidget* w = testkit::QtWindow("TNbookDialog");
+    return w && w->isVisible() ? w->findChild<QPushButton*>(name) : nullptr;
+  }
+  // A click on the title `title` of the menu bar of the shown window `window`.
+  static bool ClickMenuTitle(const char* window, std::u16string_view title) {
+    QWidget* w = testkit::QtWindow(window);
+    QMenuBar* bar = w && w->isVisible() ? w->findChild<QMenuBar*>() : nullptr;
+    if (!bar) return false;
+    for (QAction* a : bar->actions()) {
+      if (a->text() != QString::fromStdU16String(std::u16string(title))) continue;
+      const QPoint at = bar->actionGeometry(a).center();
+      QTimer::singleShot(0, bar, [bar, at] { QTest::mouseClick(bar, Qt::LeftButton, {}, at); });
+      return true;
+    }
+    return false;
+  }
+  // A click on the item `text` of the menu that has popped up.
+  static bool ClickPoppedItem(std::u16string_view text) {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return false;
+    for (QAction* a : menu->actions()) {
+      if (a->text() != QString::fromStdU16String(std::u16string(text))) continue;
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+      return true;
+    }
+    return false;
+  }
+};
+
+TEST_P(QtNewArrivalsRefusal, APersonsSaveIsToldWithTheDrivesReasonAndTheEditStays) {
+  const NewArrivalsRefusal c = GetParam();
+  const std::string arrivals = Arrivals({2001, 2002, 2001});
+  p.drive.WriteBytes(kArrivals, arrivals);
+  std::vector<std::string> shown;
+  std::string cut = "no box";
+  testkit::QtBoxKeyCloser closer(shown, c.close, [&](QMessageBox& box) {
+    cut = testkit::QtBoxTextCut(box);
+    testkit::QtPicture(box, std::string("bx41siryou-TNbookDialog-refused-") + c.name);
+  });
+  bool keptAfter = false, lockAfter = true;
+  steps = {
+      [&] { return ClickMenuTitle("TMainForm", u"蔵書資料"); },
+      [&] { return Window() != nullptr; },
+      [&] { return ClickMenuTitle("TSiryouDialog", u"抽出"); },
+      [&] { return ClickPoppedItem(u"新着図書編集"); },
+      [&] { return NbookButton("BdelDupri") && Nbook().Lnbooknum.Caption() == u"3"; },
+      [&] { return PostClick(NbookButton("BdelDupri")), true; },
+      [&] { return NbookButton("Bsavenbook")->isEnabled() && Nbook().Lnbooknum.Caption() == u"2"; },
+      [&] {
+        fs::SetWriteFault(c.err, "新着41.bxi");
+        return PostClick(NbookButton("Bsavenbook")), true;
+      },
+      // Steps wait while a box is up: this one comes true once it is closed.
+      [&] { return !shown.empty(); },
+      [&] {
+        fs::SetWriteFault(0, "");
+        keptAfter = NbookButton("Bsavenbook")->isEnabled() && Nbook().Lnbooknum.Caption() == u"2";
+        lockAfter = p.drive.Exists(kLock);
+        return Shoot("refused", &Nbook());
+      },
+      [&] { return PostClick(NbookButton("BBclose")), true; },
+      [&] { return !Nbook().Visible(); },
+      [&] { return dialog->N2->UserClick(), true; },
+      [&] { return !dialog->Visible(); },
+  };
+  // A step that never comes true ends the dialogs, so the wait ends and
+  // says where it stopped instead of hanging in their loops.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] {
+    if (at < steps.size()) testkit::EndModals(*p.app, false);
+  });
+  guard.start(25000);
+  ASSERT_TRUE(testkit::WaitForQt([&] { return at == steps.size(); })) << "stopped at step " << at;
+  EXPECT_EQ(shown, std::vector<std::string>{text::ToUtf8(std::u16string(kNewArrivalNotSaved) + u"\n" + fs::RefusalText(c.err))});
+  EXPECT_EQ(cut, "");
+  EXPECT_TRUE(keptAfter) << "the edit is kept, to be saved again";
+  EXPECT_FALSE(lockAfter) << "the lock is let go with the box";
+  EXPECT_TRUE(testkit::BytesEqual(arrivals, p.drive.ReadBytes(kArrivals)));
+  EXPECT_FALSE(p.drive.Exists(kLock));
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadOnlyAndFull, QtNewArrivalsRefusal,
+                         ::testing::Values(NewArrivalsRefusal{"read-only", EROFS, Qt::Key_Return},
+                                           NewArrivalsRefusal{"full", ENOSPC, Qt::Key_Escape}),
+                         [](const auto& info) { return info.param.err == EROFS ? "ReadOnly" : "Full"; });
 
 class QtOfficePrint : public QtHoldingsDialogTest {
  protected:

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 
+#include "platform/fs/durability.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -141,6 +143,38 @@ TEST_F(RestoreForms, EveryActivationSaysItAgainAndPutsBackTheSavedDrive) {
   EXPECT_EQ(f.N15->Caption(), u"データ復帰元ドライブ f  ");
   EXPECT_FALSE(f.BsaveIdou.Enabled());
   EXPECT_EQ(Shown(), (std::vector<std::u16string>(2, std::u16string(kOnlyImageRestoreMessage))));
+}
+
+// ------------------------------------------------------- the image restore
+
+// A copy of the image restore that leaves a file unwritten says so with its
+// command and, where the destination's drive refuses writes (read-only,
+// full, no permission), the drive's reason on a line of its own. A file in
+// the way on a drive that takes writes has no refusal to tell.
+TEST_F(RestoreForms, AFailedCopyTellsTheDestinationDrivesRefusal) {
+  drive.WriteBytes(kSavedDriveFile, "102\r\n");
+  drive.WriteBytes(u"F:\\BXDAT\\ZBDATA41\\BSYOSIn0", "backup 0");
+  drive.WriteBytes(u"F:\\BXDAT\\ZBDATA41\\BSYOSIn1", "backup 1");
+  // A folder where the copy writes BSYOSIn0: that file is not written.
+  drive.WriteBytes(u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0\\kept", "kept");
+  const std::u16string failed = std::u16string(kRestoreFailedMessage) + u"xcopy f:\\BXDAT \\BXDAT /S /E /C /I /Y";
+  for (int err : {0, EROFS, ENOSPC, EACCES}) {
+    SCOPED_TRACE(err);
+    TMainForm& f = Start();
+    f.SetMode(false);
+    // The drive's answer below \BXDAT stands in for a drive that refuses.
+    fs::SetWriteFault(err, "BXDAT");
+    headless->QueueAnswer(ui::Answer::kYes);
+    f.ImageRestore(ImageTarget::kData);
+    for (int step = 0; f.Copying() && step < 100; ++step) f.TcopyTimer();
+    fs::SetWriteFault(0, "");
+    EXPECT_FALSE(f.Copying());
+    ASSERT_FALSE(Shown().empty());
+    EXPECT_EQ(Shown().back(), err == 0 ? failed : failed + u"\n" + fs::RefusalText(err));
+    EXPECT_TRUE(Logged(u"109,230,データ復帰失敗,xcopy f:\\BXDAT \\BXDAT /S /E /C /I /Y"));
+    EXPECT_EQ(drive.ReadBytes(u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0\\kept"), "kept");
+    app.reset();
+  }
 }
 
 // ------------------------------------------------------- the file restore

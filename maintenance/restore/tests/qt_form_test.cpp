@@ -15,12 +15,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "maintenance/restore/main_form.h"
+#include "platform/fs/durability.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/unicode.h"
 #include "platform/ui_qt/run_program.h"
@@ -37,10 +39,12 @@ QString Q(std::u16string_view s) { return QString::fromUtf8(text::ToUtf8(s).c_st
 
 class QtRestoreForms : public ::testing::Test {
  protected:
-  QtRestoreForms() {
+  // `savedDrive`: the saved source drive's file, when there is one.
+  explicit QtRestoreForms(const char* savedDrive = nullptr) {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\BXLGS41", u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"})
       sfs::create_directories(drive.Host(folder));
     drive.WriteBytes(u"D:\\BXGYO\\BXI\\bxsysenv41.txt", "3,0,1\r\n7,1\r\n");
+    if (savedDrive) drive.WriteBytes(kSavedDriveFile, savedDrive);
     drive.AddDrive(u"F:");
     setenv("BX41_OPENER", "true", 1);
     static const char* const kArgs[] = {"bx41restore", "41"};
@@ -54,6 +58,10 @@ class QtRestoreForms : public ::testing::Test {
       QWidget* modal = QApplication::activeModalWidget();
       if (auto* box = qobject_cast<QMessageBox*>(modal)) {
         shown.push_back(box->text().toStdString());
+        if (look && !box->property("looked").toBool()) {
+          box->setProperty("looked", true);
+          look(*box);
+        }
         for (QAbstractButton* b : box->buttons())
           if (b->text() == "OK" || b->text() == Q(u"はい")) {
             QTest::mouseClick(b, Qt::LeftButton);
@@ -111,6 +119,7 @@ class QtRestoreForms : public ::testing::Test {
   TMainForm* form = nullptr;
   QWidget* top = nullptr;
   std::vector<std::string> shown, commands;
+  std::function<void(QMessageBox&)> look;  // sees each box once before its answer
 };
 
 TEST_F(QtRestoreForms, APersonChoosesTheSourceDriveFromTheMenuAndSavesIt) {
@@ -185,6 +194,39 @@ TEST_F(QtRestoreForms, ThePreviewsButtonsAreClickedForEachFile) {
             (std::vector<std::u16string>{u"中止：F:\\BK\\a.txt", u"成功：F:\\BK\\school41.txt"}));
   EXPECT_FALSE(drive.Exists(u"D:\\RESTORED\\a.txt"));
   EXPECT_EQ(drive.ReadBytes(u"D:\\RESTORED\\school41.txt"), "S");
+}
+
+class QtRestoreFromF : public QtRestoreForms {
+ protected:
+  QtRestoreFromF() : QtRestoreForms("102\r\n") {}
+  ~QtRestoreFromF() override { fs::SetWriteFault(0, ""); }
+};
+
+// The image restore of \BXDAT chosen from the menu leaves a file unwritten
+// on a drive that refuses writes (read-only): the box a person reads names
+// the copy and the drive's reason, whole.
+TEST_F(QtRestoreFromF, AFailedCopyOnARefusingDriveShowsTheReason) {
+  ASSERT_NE(top, nullptr);
+  ASSERT_TRUE(Settle([&] { return WasShown(kOnlyImageRestoreMessage); }));
+  ASSERT_TRUE(form->N11->Enabled());
+  drive.WriteBytes(u"F:\\BXDAT\\ZBDATA41\\BSYOSIn0", "backup 0");
+  drive.WriteBytes(u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0\\kept", "kept");
+  form->SetMode(false);
+  const std::u16string told =
+      std::u16string(kRestoreFailedMessage) + u"xcopy f:\\BXDAT \\BXDAT /S /E /C /I /Y\n" + fs::RefusalText(EROFS);
+  std::string cut = "no box";
+  look = [&](QMessageBox& box) {
+    if (box.text() != Q(told)) return;
+    cut = testkit::QtBoxTextCut(box);
+    testkit::QtPicture(box, "bx41restore-TMainForm-copy-refused");
+  };
+  fs::SetWriteFault(EROFS, "BXDAT");
+  ClickMenu(u"イメージバックアップの復帰", u"BXDATフォルダー");
+  ASSERT_TRUE(Settle([&] { return WasShown(told) && !form->Copying() && !QApplication::activeModalWidget(); }));
+  fs::SetWriteFault(0, "");
+  EXPECT_EQ(cut, "");
+  EXPECT_EQ(drive.ReadBytes(u"D:\\BXDAT\\ZBDATA41\\BSYOSIn0\\kept"), "kept");
+  EXPECT_EQ(form->Lcopy.Caption(), kCopyDoneText);
 }
 
 }  // namespace

@@ -17,10 +17,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 
+#include "platform/fs/durability.h"
 #include "platform/proc/command_line.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
@@ -43,11 +45,18 @@ using testkit::Cp932Lines;
 class QtWebkanriDialogTest : public ::testing::Test {
  protected:
   QtWebkanriDialogTest() : QtWebkanriDialogTest(false) {}
-  // With the group's FTP server, stopped while the dialog opens.
-  explicit QtWebkanriDialogTest(bool stoppedFtp) {
+  // With the group's FTP server, stopped while the dialog opens; or
+  // (`sharedFolder`) the group's lists on the shared folder's drive Y:.
+  explicit QtWebkanriDialogTest(bool stoppedFtp, bool sharedFolder = false) {
     for (std::u16string_view folder : {u"D:\\BXGYO\\BXI", u"D:\\BXGYO\\HAITA41", u"D:\\BXGYO\\BXLGS41",
                                        u"D:\\BXGYO\\KIDOU41", u"C:\\BX41LENV"}) {
       std::filesystem::create_directories(drive.Host(folder));
+    }
+    if (sharedFolder) {
+      drive.AddDrive(u"Y:");
+      drive.WriteBytes(u"Y:\\env\\user.txt", Cp932Lines({u"12,北小,1,南部"}));
+      drive.WriteBytes(u"Y:\\env\\tiiki.txt", Cp932Lines({u"1,南部"}));
+      drive.WriteBytes(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", Cp932Lines({u"1,0", u"2,Y"}));
     }
     if (stoppedFtp) {
       drive.WriteBytes(u"D:\\ftp\\area7\\env\\user.txt", Cp932Lines({u"12,北小,1,南部", u"3,東小,1,南部"}));
@@ -246,6 +255,52 @@ TEST_F(QtWebkanriFtpDialogTest, ASchoolListNotFetchedIsNotSavedOverTheServers) {
   ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kServerListNotFetched)); }));
   EXPECT_EQ(drive.ReadBytes(u"D:\\ftp\\area7\\env\\user.txt"), kept);
   EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\user.txt"));
+}
+
+class QtWebkanriSharedFolderTest : public QtWebkanriDialogTest {
+ protected:
+  QtWebkanriSharedFolderTest() : QtWebkanriDialogTest(false, true) {}
+  ~QtWebkanriSharedFolderTest() override { fs::SetWriteFault(0, ""); }
+};
+
+// The shared folder's drive refuses the school list a person saves
+// (read-only): the box says it was not saved and why, whole, and Return
+// where the focus is closes it; the save stays on for another try and the
+// list on the drive stays as it was.
+TEST_F(QtWebkanriSharedFolderTest, ASchoolListRefusedByTheDriveIsToldWithItsReason) {
+  ASSERT_NE(top, nullptr);
+  TWebkanriDialog& d = *dialog;
+  ASSERT_EQ(d.LBuser.Count(), 1);
+  const std::string kept = drive.ReadBytes(u"Y:\\env\\user.txt");
+  std::string cut = "no box";
+  testkit::QtBoxKeyCloser closer(shown, Qt::Key_Return, [&](QMessageBox& box) {
+    cut = testkit::QtBoxTextCut(box);
+    testkit::QtPicture(box, "bx41school-TWebkanriDialog-refused");
+  });
+  // A box that is never closed is ended, so the wait ends.
+  QTimer guard;
+  QObject::connect(&guard, &QTimer::timeout, [&] { testkit::EndModals(*app, true); });
+  guard.start(25000);
+
+  Click("LaddUser");
+  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusernum; }));
+  QTest::keyClicks(Find("Eusernum"), "7");
+  QTest::keyClick(Find("Eusernum"), Qt::Key_Return);
+  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusername; }));
+  Compose(Find("Eusername"), "西小");
+  ASSERT_TRUE(Settle([&] { return d.Eusername.Text() == u"西小"; }));
+  Click("BaddUser");
+  ASSERT_TRUE(Settle([&] { return d.LBuser.Count() == 2 && Find("BsaveUser")->isEnabled(); }));
+  fs::SetWriteFault(EROFS, "env/user.txt");
+  Click("BsaveUser");
+  ASSERT_TRUE(Settle([&] { return !shown.empty() && !QApplication::activeModalWidget(); })) << "awaited the box's close";
+  fs::SetWriteFault(0, "");
+  EXPECT_EQ(shown, std::vector<std::string>{text::ToUtf8(std::u16string(kNotSaved) + u"\n" + fs::RefusalText(EROFS))});
+  EXPECT_EQ(cut, "");
+  EXPECT_TRUE(Find("BsaveUser")->isEnabled());
+  EXPECT_EQ(d.LBuser.Count(), 2);
+  EXPECT_EQ(drive.ReadBytes(u"Y:\\env\\user.txt"), kept);
+  testkit::QtPicture(*top, "bx41school-TWebkanriDialog-after-refusal");
 }
 
 // Records each paint of a label of the given name: what it said.

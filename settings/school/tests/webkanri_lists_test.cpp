@@ -1,10 +1,12 @@
 // The sharing-server dialog's lists headless in the program: the local
 // editors and saves, the server copies by FTP and on a shared folder, the
 // imports both ways, the settings save, the earlier format and the close.
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/fs/durability.h"
 #include "platform/text/codec.h"
 #include "platform/text/unicode.h"
 #include "settings/files/web_sharing_settings.h"
@@ -450,6 +452,79 @@ TEST_F(WebkanriFtpListsTest, AListAbsentOnTheServerMayBeMadeFirst) {
     });
     EXPECT_EQ(ReadServer(c.edit.file), c.after);
     EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\user.txt") || drive.Exists(u"C:\\BX41TMP\\tiiki.txt"));
+  }
+}
+
+// The drive refuses the save of a server list (read-only, full, no
+// permission): the list on the shared folder's drive, or by FTP the
+// upload's temporary file on this terminal. The message says which failed
+// and the drive's reason; the list on the server stays as it was, and the
+// edit stays to be saved again (the close asks).
+constexpr int kRefusals[] = {EROFS, ENOSPC, EACCES};
+
+TEST_F(WebkanriListsTest, AListRefusedByTheSharedFoldersDriveTellsTheReason) {
+  drive.AddDrive(u"Y:");
+  WriteLines(u"D:\\BXGYO\\BXI\\web_kyouyuu_env.txt", {u"1,0", u"2,Y"});
+  WriteLines(u"Y:\\env\\user.txt", {u"12,北小,1,南部"});
+  WriteLines(u"Y:\\env\\tiiki.txt", {u"1,南部"});
+  for (const ServerListEdit* edit : {&kServerSchoolsEdit, &kServerRegionsEdit}) {
+    for (int err : kRefusals) {
+      SCOPED_TRACE(std::string(edit->list) + " " + std::to_string(err));
+      const std::u16string file = u"Y:\\env\\" + text::FromUtf8(edit->file);
+      const std::string kept = drive.ReadBytes(file);
+      Open([&](TWebkanriDialog& d) {
+        edit->add(d);
+        fs::SetWriteFault(err, std::string("env/") + edit->file);
+        ASSERT_TRUE(edit->save(d).UserClick());
+        fs::SetWriteFault(0, "");
+        EXPECT_EQ(Last(), std::u16string(kNotSaved) + u"\n" + fs::RefusalText(err));
+        EXPECT_TRUE(edit->save(d).Enabled());
+        EXPECT_TRUE(CloseAnswering(d, ui::Answer::kYes));
+      });
+      EXPECT_EQ(drive.ReadBytes(file), kept);
+    }
+  }
+  // The imports either way: the local copy onto the shared folder's drive,
+  // and the server copy over the local one.
+  WriteLines(kLocalSchools, {u"5,南小,1,南部"});
+  const std::string server = drive.ReadBytes(u"Y:\\env\\user.txt");
+  const std::string local = drive.ReadBytes(kLocalSchools);
+  for (int err : kRefusals) {
+    SCOPED_TRACE(err);
+    Open([&](TWebkanriDialog& d) {
+      fs::SetWriteFault(err, "env/user.txt");
+      ASSERT_TRUE(d.LinportUser.UserClick());
+      fs::SetWriteFault(err, "sougouser.txt");
+      EXPECT_EQ(Last(), std::u16string(kImportFailed) + u"\n" + fs::RefusalText(err));
+      ASSERT_TRUE(d.LinportUserL.UserClick());
+      fs::SetWriteFault(0, "");
+      EXPECT_EQ(Last(), std::u16string(kImportFailed) + u"\n" + fs::RefusalText(err));
+      EXPECT_EQ(ItemsOf(d.LBuserL), Lines16{u"5,南小,1,南部"});
+    });
+    EXPECT_EQ(drive.ReadBytes(u"Y:\\env\\user.txt"), server);
+    EXPECT_EQ(drive.ReadBytes(kLocalSchools), local);
+  }
+}
+
+TEST_F(WebkanriFtpListsTest, AnUploadsTemporaryFileRefusedByThisDriveTellsTheReason) {
+  WriteServer("user.txt", {u"12,北小,1,南部"});
+  WriteServer("tiiki.txt", {u"1,南部"});
+  for (const ServerListEdit* edit : {&kServerSchoolsEdit, &kServerRegionsEdit}) {
+    for (int err : kRefusals) {
+      SCOPED_TRACE(std::string(edit->list) + " " + std::to_string(err));
+      const std::string kept = ReadServer(edit->file);
+      Open([&](TWebkanriDialog& d) {
+        edit->add(d);
+        fs::SetWriteFault(err, std::string("BX41TMP/") + edit->file);
+        ASSERT_TRUE(edit->save(d).UserClick());
+        fs::SetWriteFault(0, "");
+        EXPECT_EQ(Last(), std::u16string(kNoTempFile) + u"\n" + fs::RefusalText(err));
+        EXPECT_TRUE(edit->save(d).Enabled());
+        EXPECT_TRUE(CloseAnswering(d, ui::Answer::kYes));
+      });
+      EXPECT_EQ(ReadServer(edit->file), kept);
+      EXPECT_FALSE(drive.Exists(u"C:\\BX41TMP\\" + text::FromUtf8(edit->file)));
+    }
   }
 }
 
