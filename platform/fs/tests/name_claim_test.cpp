@@ -4,7 +4,9 @@
 // or broken.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -95,19 +97,40 @@ TEST_P(NameClaim, TwoProcessesAtOnceHaveOneWinnerPerName) {
   constexpr int kNames = 60;
   GvfsLike gvfs;
   const stdfs::path wins = drive_.Root() / "wins";
+  // Each name is tried by both at the same moment: one that ran ahead
+  // would find it taken and test nothing.
+  int toOther[2][2];
+  ASSERT_EQ(::pipe(toOther[0]), 0);
+  ASSERT_EQ(::pipe(toOther[1]), 0);
   testkit::RunTwoAtOnce([&](int terminal) {
     std::ofstream out(wins.string() + std::to_string(terminal));
+    const std::u16string source = Win("src" + std::to_string(terminal) + ".tx");
     for (int i = 0; i < kNames; ++i) {
       const std::string name = "m" + std::to_string(i) + ".txt";
       const std::string bytes(20000 + i, static_cast<char>('a' + terminal));
-      const int rc = Give(GetParam(), name, bytes, "src" + std::to_string(terminal) + ".tx");
+      // A rename's source is written first, so that both renames meet.
+      if (GetParam() == Way::kRename && WriteFile(source, bytes) != kOk) return 3;
+      char byte = 'r';
+      pollfd other{toOther[1 - terminal][0], POLLIN, 0};
+      if (::write(toOther[terminal][1], &byte, 1) != 1 || ::poll(&other, 1, 30000) != 1 ||
+          ::read(other.fd, &byte, 1) != 1)
+        return 2;  // the other process stopped
+      // The host call itself for a rename: the look for the name in front
+      // of it (fs::RenameNoReplace) is no exclusion, and would mostly hide
+      // the race the bridge has inside its rename.
+      const int rc = GetParam() == Way::kCreate ? CreateExclusive(Win(name), bytes)
+                                                : host::RenameNoReplace(drive_.Host(source), Host(name));
       if (rc == kOk) out << name << "\n";
       else if (rc != kExists) return 10 + (-rc);
-      if (GetParam() == Way::kRename && rc == kExists && !stdfs::exists(Host("src" + std::to_string(terminal) + ".tx")))
+      if (GetParam() == Way::kRename && rc == kExists && !FileExists(source))
         return 20;  // the loser's file must stay
     }
     return 0;
   });
+  for (auto& p : toOther) {
+    ::close(p[0]);
+    ::close(p[1]);
+  }
   std::vector<int> winners(kNames, 0);
   std::vector<int> by(kNames, -1);
   for (int terminal = 0; terminal < 2; ++terminal) {
