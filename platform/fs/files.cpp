@@ -636,36 +636,42 @@ int ReadAt(std::u16string_view path, int64_t offset, int64_t size, std::string& 
   return host::ReadAt(r->host, offset, size, bytes);
 }
 
-int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes) {
+namespace {
+
+// The one-file writes by Windows path: resolved (kNotFound when it names
+// no drive), the drive's root refused with `atRoot` (and a folder with
+// kCannotOpen where `noFolder`), noted for the durability watch, and the
+// reason of a failure kept (Noted).
+template <typename Write>
+int WriteResolved(std::u16string_view path, DurableEvent event, int atRoot, bool noFolder, Write write) {
   std::optional<Resolved> r = Resolve(path);
   if (!r) return kNotFound;
-  if (KindOf(r->host) == Kind::kFolder) return kCannotOpen;
-  NoteDurable(DurableEvent::kWrite, r->host.native());
-  return Noted(r->host, [&] { return host::WriteAt(r->host, offset, bytes); });
+  if (r->AtRoot()) return atRoot;
+  if (noFolder && KindOf(r->host) == Kind::kFolder) return kCannotOpen;
+  NoteDurable(event, r->host.native());
+  return Noted(r->host, [&] { return write(r->host); });
+}
+
+}  // namespace
+
+int WriteAt(std::u16string_view path, int64_t offset, std::string_view bytes) {
+  return WriteResolved(path, DurableEvent::kWrite, kCannotOpen, true,
+                       [&](const stdfs::path& host) { return host::WriteAt(host, offset, bytes); });
 }
 
 int AppendExisting(std::u16string_view path, std::string_view bytes) {
-  std::optional<Resolved> r = Resolve(path);
-  if (!r) return kNotFound;
-  if (r->AtRoot()) return kCannotOpen;
-  NoteDurable(DurableEvent::kWrite, r->host.native());
-  return Noted(r->host, [&] { return host::AppendExisting(r->host, bytes); });
+  return WriteResolved(path, DurableEvent::kWrite, kCannotOpen, false,
+                       [&](const stdfs::path& host) { return host::AppendExisting(host, bytes); });
 }
 
 int RewriteInPlace(std::u16string_view path, std::string_view bytes) {
-  std::optional<Resolved> r = Resolve(path);
-  if (!r) return kNotFound;
-  if (r->AtRoot()) return kCannotOpen;
-  NoteDurable(DurableEvent::kWrite, r->host.native());
-  return Noted(r->host, [&] { return host::RewriteInPlace(r->host, bytes); });
+  return WriteResolved(path, DurableEvent::kWrite, kCannotOpen, false,
+                       [&](const stdfs::path& host) { return host::RewriteInPlace(host, bytes); });
 }
 
 int CreateExclusive(std::u16string_view path, std::string_view bytes) {
-  std::optional<Resolved> r = Resolve(path);
-  if (!r) return kNotFound;
-  if (r->AtRoot()) return kExists;
-  NoteDurable(DurableEvent::kCreate, r->host.native());
-  return Noted(r->host, [&] { return host::CreateExclusive(r->host, bytes); });
+  return WriteResolved(path, DurableEvent::kCreate, kExists, false,
+                       [&](const stdfs::path& host) { return host::CreateExclusive(host, bytes); });
 }
 
 int CreateLockFile(std::u16string_view path, std::string_view bytes) {

@@ -40,8 +40,8 @@ int DeleteFile(std::u16string_view path);
 int RenameFile(std::u16string_view from, std::u16string_view to);  // replaces `to`
 // Renames only while `to` is free, also against another terminal making it
 // at the same moment: kExists when a file or folder has the name (both stay),
-// kCannotOpen where the drive has neither a rename that never replaces nor
-// hard links.
+// kCannotOpen where a local drive has neither a rename that never replaces
+// nor hard links (a FUSE mount without links: the name's claim, host_file.h).
 int RenameNoReplace(std::u16string_view from, std::u16string_view to);
 int CopyFile(std::u16string_view from, std::u16string_view to, bool failIfExists);
 // Size in bytes, or -1 when missing.
@@ -158,7 +158,9 @@ int AppendExisting(std::u16string_view path, std::string_view bytes);
 int RewriteInPlace(std::u16string_view path, std::string_view bytes);
 // Creates a new file holding `bytes`; kExists when a file is there already.
 // The bytes are complete before the name appears (temporary file + link, or
-// a rename that never replaces); kCannotOpen where the drive offers neither.
+// a rename that never replaces on a local drive, or on a FUSE mount without
+// links the name's claim and a rename, host_file.h); kCannotOpen where a
+// local drive offers neither, or a peer's claim stays taken (EBUSY).
 int CreateExclusive(std::u16string_view path, std::string_view bytes);
 // A lock's own file (held_file.h): as CreateExclusive where the drive has
 // hard links; where it has none, a plain exclusive create of its name

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -396,11 +397,10 @@ int ReplaceWith(const stdfs::path& file, const Writer& write, Batch* batch = nul
   return SyncHostFolder(file.parent_path()) ? kOk : kIoError;
 }
 
-// renameat2(RENAME_NOREPLACE), or the test's stand-in for a share whose
-// such rename replaces all the same: 0 or the errno.
+// renameat2(RENAME_NOREPLACE), or the test's stand-in for a drive without
+// it: 0 or the errno.
 int NoReplaceRename(const char* from, const char* to) {
   if (const int err = noReplaceFault.load(); err != 0) return err;
-  if (noReplaceReplaces.load()) return ::rename(from, to) == 0 ? 0 : errno;
   return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0 ? 0 : errno;
 }
 
@@ -412,13 +412,175 @@ bool NoNoReplaceRename(int err) {
   return err == EINVAL || err == ENOSYS || err == ENOTSUP || err == EOPNOTSUPP;
 }
 
+constexpr long kFuseMagic = 0x65735546;
+
+// A rename that never replaces is kept so by the kernel's own file system;
+// on a FUSE mount it is the bridge's word, and GVfs makes it a look for the
+// name and then a rename that replaces (two terminals both got the name).
+bool NoReplaceTrusted(const stdfs::path& to) {
+  if (noReplaceReplaces.load()) return false;
+  struct statfs st;
+  return ::statfs(to.parent_path().c_str(), &st) != 0 || static_cast<long>(st.f_type) != kFuseMagic;
+}
+
+int DriveNow(const stdfs::path& file, struct timespec& now);
+
+// A name's claim: the one call a share keeps exclusive everywhere tried
+// is the exclusive create of a name, so where a complete file cannot be
+// linked to its name, creators first take this hidden name (a temporary to
+// listings, never one of a writer's temporaries to the sweeps), look for
+// the target and rename onto it only while it is free and the claim theirs.
+stdfs::path ClaimOf(const stdfs::path& target) {
+  return target.parent_path() / (TempBase(target) + "claim" + std::string(kTempSuffix));
+}
+
+// Each claim's own line: whose it is, so its taker can tell it is still
+// its own and a breaker removes only the one it judged stale.
+std::string HolderLine() {
+  static std::atomic<unsigned> counter{0};
+  char host[256] = {};
+  (void)::gethostname(host, sizeof host - 1);
+  const auto ns = std::chrono::steady_clock::now().time_since_epoch().count();
+  return std::string(host) + " " + std::to_string(::getpid()) + " " + std::to_string(counter.fetch_add(1)) + " " +
+         std::to_string(ns) + "\r\n";
+}
+
+// A claim is held for a few calls, so a peer waits for it this long at
+// most before it answers busy (kCannotOpen, EBUSY).
+std::atomic<int64_t> claimWaitMs{5000};
+
+// 1 taken, 0 another's, or a negative code.
+int TakeClaim(const stdfs::path& claim, std::string_view line) {
+  const int fd = OpenRetry(claim.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return errno == EEXIST ? 0 : CodeOf(errno);
+  Fd made(fd);
+  bool ok = WriteAll(made.get(), line);
+  ok = made.Close() && ok;
+  if (ok) return 1;
+  ::unlink(claim.c_str());
+  return kIoError;
+}
+
+// The claim's line, then its last write as its name shows it (a share may
+// give an open file no time, GVfs 1970): 1, 0 when gone, or a negative
+// code. The line is read first, so a claim taken anew meanwhile shows its
+// own young time and is not judged by the old one's.
+int LookAtClaim(const stdfs::path& claim, std::string& line, struct timespec& written) {
+  if (const int rc = Read(claim, line); rc != kOk) return rc == kNotFound ? 0 : rc;
+  struct stat st;
+  if (::lstat(claim.c_str(), &st) != 0) return errno == ENOENT ? 0 : CodeOf(errno);
+  if (!S_ISREG(st.st_mode)) return kCannotOpen;
+  written = st.st_mtim;
+  return 1;
+}
+
+// The taker's claim removed. An SMB server refuses to delete a file another
+// client has open (a waiter reading the claim), for a moment: tried again
+// briefly, else it is left to be broken as abandoned.
+void RemoveClaim(const stdfs::path& claim) {
+  for (int pauseMs = 1; ::unlink(claim.c_str()) != 0 && errno != ENOENT && pauseMs <= 256; pauseMs *= 2)
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+}
+
+// What PublishByClaim's rename met when `from` lies on another drive, and
+// RenameUnderClaim's answer for a claim found another's.
+constexpr int kOtherDrive = -101;
+constexpr int kClaimLost = -102;
+
+// Under the claim: the target looked for and, while free, given to `from`
+// by a plain rename (no other creator gives the name while the claim is
+// held). The claim goes afterwards, unless it was found another's (broken
+// as stale while this writer stalled): then kClaimLost, nothing done.
+int RenameUnderClaim(const stdfs::path& from, const stdfs::path& to, const stdfs::path& claim,
+                     std::string_view line, bool sync) {
+  int rc;
+  std::string now;
+  struct stat st;
+  if (::lstat(to.c_str(), &st) == 0) {
+    rc = kExists;
+  } else if (errno != ENOENT) {
+    rc = CodeOf(errno);
+  } else if (Read(claim, now) != kOk || now != line) {
+    return kClaimLost;
+  } else if (::rename(from.c_str(), to.c_str()) != 0) {
+    rc = errno == EXDEV ? kOtherDrive : CodeOf(errno);
+  } else {
+    // The name's entry is on the disk before another creator may look.
+    rc = !sync || SyncHostFolder(to.parent_path()) ? kOk : kIoError;
+  }
+  const int err = errno;
+  RemoveClaim(claim);
+  errno = err;
+  return rc;
+}
+
+// Gives `from` the name `to` unless a file has it, by the name's claim.
+// A claim found taken is waited for (its taker holds it for a few calls)
+// while the target does not appear, and broken once older than
+// kAbandonedTempMs by the drive's own clock (its writer was killed), only
+// while it is unchanged. `from` stays where `keepFrom`, else it is gone
+// afterwards whatever the result.
+int PublishByClaim(const stdfs::path& from, const stdfs::path& to, bool keepFrom, bool sync) {
+  const stdfs::path claim = ClaimOf(to);
+  const std::string line = HolderLine();
+  const auto start = std::chrono::steady_clock::now();
+  const auto until = start + std::chrono::milliseconds(claimWaitMs.load());
+  struct timespec driveAtStart {};
+  bool driveKnown = false;
+  int64_t pauseMs = 2;
+  const auto done = [&](int rc) {
+    const int err = errno;
+    if (!keepFrom) ::unlink(from.c_str());
+    errno = err;
+    return rc;
+  };
+  const auto busy = [&] {
+    errno = EBUSY;
+    return done(kCannotOpen);
+  };
+  for (;;) {
+    const int took = TakeClaim(claim, line);
+    if (took < 0) return done(took);
+    if (took == 1) {
+      const int rc = RenameUnderClaim(from, to, claim, line, sync);
+      if (rc != kClaimLost) return done(rc);
+      if (std::chrono::steady_clock::now() >= until) return busy();
+      continue;
+    }
+    // Another creator's: its file may be there already.
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return done(kExists);
+    if (errno != ENOENT) return done(CodeOf(errno));
+    if (std::chrono::steady_clock::now() >= until) return busy();
+    std::string seen;
+    struct timespec written {};
+    const int looked = LookAtClaim(claim, seen, written);
+    if (looked < 0) return done(looked);
+    if (looked == 0) continue;  // gone meanwhile
+    if (!driveKnown) {
+      if (const int rc = DriveNow(to, driveAtStart); rc != kOk) return done(rc);
+      driveKnown = true;
+    }
+    const int64_t waited =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (MsBetween(written, driveAtStart) + waited > kAbandonedTempMs) {
+      // Its writer was killed: removed only as it was seen, then taken.
+      if (const int rc = RemoveIfUnchanged(claim, seen); rc < 0) return done(rc);
+      continue;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+    pauseMs = std::min<int64_t>(pauseMs * 2, 100);
+  }
+}
+
 // PublishNew's answer where the drive has neither hard links nor a rename
 // that never replaces.
 constexpr int kNoAtomicName = -100;
 
 // Gives the complete temporary the name `file` unless a file has it. The
-// temporary is gone afterwards, whatever the result.
-int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
+// temporary is gone afterwards, whatever the result. `sync`: the folder is
+// flushed where the name was given under a claim (a batch settles it).
+int PublishNew(const stdfs::path& tmp, const stdfs::path& file, bool sync = true) {
   int err = linkFault.load();
   if (err == 0) err = ::link(tmp.c_str(), file.c_str()) == 0 ? 0 : errno;
   if (err == 0 || !NoHardLinks(err)) {
@@ -426,8 +588,13 @@ int PublishNew(const stdfs::path& tmp, const stdfs::path& file) {
     if (err == 0) return kOk;
     return err == EEXIST ? kExists : CodeOf(err);
   }
-  // No hard links here (vfat, many SMB mounts): a rename that never
-  // replaces keeps both promises.
+  // No hard links here. A FUSE bridge's rename that never replaces may be
+  // a look and a rename (GVfs's SMB): there the name's claim.
+  if (!NoReplaceTrusted(file)) {
+    const int rc = PublishByClaim(tmp, file, false, sync);
+    return rc == kOtherDrive ? kCannotOpen : rc;
+  }
+  // A local drive's (vfat) keeps both promises in one call.
   err = NoReplaceRename(tmp.c_str(), file.c_str());
   if (err == 0) return kOk;
   ::unlink(tmp.c_str());
@@ -499,7 +666,7 @@ int CreateWith(const stdfs::path& file, const Writer& write, bool sweepTemps = t
   int rc = FillTemp(file, write, tmp, nullptr, batch);
   if (rc != kOk) return rc;
   if (sweepTemps) RemoveAbandonedTemps(file, tmp, batch);
-  rc = PublishNew(tmp, file);
+  rc = PublishNew(tmp, file, batch == nullptr);
   return rc == kNoAtomicName ? kCannotOpen : rc;
 }
 
@@ -510,9 +677,11 @@ int DriveNow(const stdfs::path& file, struct timespec& now) {
   stdfs::path probe;
   int fd = MakeTemp(file, probe);
   if (fd < 0) return CodeOf(-fd);
-  struct stat st;
-  const bool ok = ::fstat(fd, &st) == 0;
+  // Looked at by its name once closed: GVfs gives a file open for writing
+  // the time 1970.
   ::close(fd);
+  struct stat st;
+  const bool ok = ::stat(probe.c_str(), &st) == 0;
   ::unlink(probe.c_str());
   if (!ok) return kIoError;
   now = st.st_mtim;
@@ -934,22 +1103,41 @@ int Copy(const stdfs::path& from, const stdfs::path& to, bool failIfExists) {
   return kOk;
 }
 
-int RenameNoReplace(const stdfs::path& from, const stdfs::path& to) {
-  int err = NoReplaceRename(from.c_str(), to.c_str());
-  if (err == 0) return kOk;
-  if (err == EEXIST) return kExists;
-  if (err == EXDEV) {
-    // Drives on different file systems: an exclusive copy, then the original goes.
-    if (const int rc = Copy(from, to, true); rc != kOk) return rc;
-    return ::unlink(from.c_str()) == 0 ? kOk : kIoError;
-  }
-  if (!NoNoReplaceRename(err)) return CodeOf(err);
-  // No such rename here: a link fails on a taken name just the same.
-  err = linkFault.load();
-  if (err == 0) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
-  if (err == EEXIST) return kExists;
-  if (err != 0) return NoHardLinks(err) ? kCannotOpen : CodeOf(err);
+namespace {
+
+// Between drives on different file systems: a copy created exclusively,
+// then the original removed.
+int MoveByCopy(const stdfs::path& from, const stdfs::path& to) {
+  if (const int rc = Copy(from, to, true); rc != kOk) return rc;
   return ::unlink(from.c_str()) == 0 ? kOk : kIoError;
 }
+
+}  // namespace
+
+int RenameNoReplace(const stdfs::path& from, const stdfs::path& to) {
+  int err = 0;
+  const bool trusted = NoReplaceTrusted(to);
+  if (trusted) {
+    err = NoReplaceRename(from.c_str(), to.c_str());
+    if (err == 0) return kOk;
+    if (err == EEXIST) return kExists;
+    if (err == EXDEV) return MoveByCopy(from, to);
+    if (!NoNoReplaceRename(err)) return CodeOf(err);
+  }
+  // No such rename here, or one not to be trusted: a link fails on a taken
+  // name just the same; where links are refused too, the name's claim on a
+  // drive whose rename is not trusted, and nothing on one without it.
+  err = linkFault.load();
+  if (err == 0) err = ::link(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+  if (err == 0) return ::unlink(from.c_str()) == 0 ? kOk : kIoError;
+  if (err == EEXIST) return kExists;
+  if (err == EXDEV) return MoveByCopy(from, to);
+  if (!NoHardLinks(err)) return CodeOf(err);
+  if (trusted) return kCannotOpen;
+  const int rc = PublishByClaim(from, to, true, false);
+  return rc == kOtherDrive ? MoveByCopy(from, to) : rc;
+}
+
+void SetClaimWait(int64_t ms) { claimWaitMs = ms; }
 
 }  // namespace fs::host

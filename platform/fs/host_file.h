@@ -60,9 +60,16 @@ int AppendExisting(const std::filesystem::path& file, std::string_view bytes);
 // and the file stay, a reader may meet it empty or short for a moment.
 int RewriteInPlace(const std::filesystem::path& file, std::string_view bytes);
 // kExists when the name is taken. The contents are written to a temporary
-// file first and link(2)ed to the name, so nobody sees a partial file; where
-// the file system has no hard links, renameat2(RENAME_NOREPLACE) stands in.
-// Where it has neither, kCannotOpen: nothing is created.
+// file first and link(2)ed to the name, so nobody sees a partial file.
+// Where the file system has no hard links: on a local one
+// renameat2(RENAME_NOREPLACE) stands in (kCannotOpen, nothing created,
+// where it has neither); on a FUSE mount, whose such rename may be a look
+// and a rename that replaces (GVfs's SMB), the name's claim: an exclusive
+// create of the hidden `.<name>.claim.bx41tmp`, the name looked for and,
+// while free, a plain rename onto it, the folder flushed, the claim removed.
+// A claim another creator holds is waited for a few seconds while the name
+// stays free (then kCannotOpen, errno EBUSY: nothing created); one older
+// than kAbandonedTempMs by the drive's time is broken while unchanged.
 // `sweepTemps` false: the abandoned temporaries beside it are left for a
 // later write (the caller swept the folder once for a run of creations).
 // With a batch: not flushed here, the drive settled at the batch's close.
@@ -77,10 +84,12 @@ int CreateLockFile(const std::filesystem::path& file, std::string_view bytes);
 // unchanged for its stale time): 1 deleted, 0 changed meanwhile or gone
 // (a changed one is put back), or a negative code.
 int RemoveIfUnchanged(const std::filesystem::path& file, std::string_view bytes);
-// rename(2) that never replaces: renameat2(RENAME_NOREPLACE), or link(2) and
-// unlink(2) where the file system has no such rename; between drives a copy
-// created exclusively, then the original removed. kExists when `to` is
-// taken; kCannotOpen where neither call is offered.
+// rename(2) that never replaces: renameat2(RENAME_NOREPLACE) on a local
+// file system, else link(2) and unlink(2); where links are refused too, the
+// name's claim and a plain rename on a FUSE mount (never its bridge's rename
+// that never replaces, see CreateExclusive), kCannotOpen on a local one.
+// Between drives a copy created exclusively, then the original removed.
+// kExists when `to` is taken (`from` stays).
 int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 // Copies contents and last write time; the target is replaced atomically,
 // or created exclusively when failIfExists.
@@ -114,8 +123,11 @@ size_t BatchWaiting(const Batch& batch);
 void SetLinkFault(int err);
 void SetNoReplaceRenameFault(int err);
 // A share whose rename that never replaces replaces all the same (GVfs
-// looks for the name, then renames, and its SMB client replaces).
+// looks for the name, then renames, and its SMB client replaces): it is not
+// trusted, as on a FUSE mount.
 void SetNoReplaceRenameReplaces(bool replaces);
+// How long a creation waits for a name's claim another holds (5 s).
+void SetClaimWait(int64_t ms);
 // The same for a batch's sync of a drive and a save's flush of its folder
 // (a write-back error reported).
 void SetSyncFault(int err);

@@ -2,6 +2,7 @@
 // terminals (testkit/share_drive.h): an SFTP share by sshfs and an SMB
 // share by GVfs. Each test skips, saying why, where the machine has no
 // FUSE or a server does not start.
+#include <poll.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 
 #include "platform/fs/files.h"
 #include "platform/proc/clock.h"
+#include "platform/text/search.h"
 #include "runtime/index/index_tree.h"
 #include "runtime/services/lock_file.h"
 #include "runtime/services/program_services.h"
@@ -165,6 +169,90 @@ TEST_P(ShareLockTest, GuardKeptFreshIsNeverBroken) {
   ASSERT_GT(from, 0);
   for (int64_t t : held)
     EXPECT_FALSE(t >= from && t <= to) << "both terminals held the guard at " << t;
+}
+
+// Two terminals making new files of the same names at once, as senders
+// picking a free name in one inbox do: each name is made by one of them
+// and holds its file whole; neither was told it made a name the other
+// holds (through GVfs the no-replace rename let both "make" it), and no
+// claim or temporary is left.
+TEST_P(ShareLockTest, TwoTerminalsCreatingTheSameNamesLoseNoFile) {
+  constexpr int kNames = 30;
+  const sfs::path folder = share_->Server() / "Message" / "S41";
+  std::error_code ec;
+  sfs::remove_all(folder, ec);
+  sfs::create_directories(folder, ec);
+  const sfs::path wins = share_->Local(0) / "wins";
+  auto bytesOf = [](int terminal, int i) { return std::string(30000 + i, static_cast<char>('a' + terminal)); };
+  // Each name is tried by both at the same moment: a terminal that ran
+  // ahead would find it taken and test nothing.
+  int toOther[2][2];
+  ASSERT_EQ(::pipe(toOther[0]), 0);
+  ASSERT_EQ(::pipe(toOther[1]), 0);
+  const int64_t start = NowMs();
+  testkit::RunTwoAtOnce([&](int terminal) {
+    share_->BecomeTerminal(terminal);
+    std::ofstream out(wins.string() + std::to_string(terminal));
+    for (int i = 0; i < kNames; ++i) {
+      char byte = 'r';
+      pollfd other{toOther[1 - terminal][0], POLLIN, 0};
+      if (::write(toOther[terminal][1], &byte, 1) != 1 || ::poll(&other, 1, 30000) != 1 ||
+          ::read(other.fd, &byte, 1) != 1)
+        return 2;  // the other terminal stopped
+      const std::u16string name = u"\\Message\\S41\\m" + text::IntToText(i) + u".txt";
+      const int rc = fs::CreateExclusive(name, bytesOf(terminal, i));
+      if (rc == fs::kOk) out << i << "\n";
+      else if (rc != fs::kExists) return 1;
+    }
+    return 0;
+  });
+  for (auto& p : toOther) {
+    ::close(p[0]);
+    ::close(p[1]);
+  }
+  std::cout << "[ share    ] " << share_->Name() << ": " << 2 * kNames << " creations in " << NowMs() - start
+            << " ms\n";
+  std::vector<int> winners(kNames, 0), by(kNames, -1);
+  for (int terminal = 0; terminal < 2; ++terminal) {
+    std::ifstream in(wins.string() + std::to_string(terminal));
+    for (int i; in >> i;) {
+      ++winners[static_cast<size_t>(i)];
+      by[static_cast<size_t>(i)] = terminal;
+    }
+  }
+  for (int i = 0; i < kNames; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(winners[static_cast<size_t>(i)], 1) << "terminals told they made the name";
+    std::ifstream in(folder / ("m" + std::to_string(i) + ".txt"), std::ios::binary);
+    const std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (winners[static_cast<size_t>(i)] == 1) {
+      EXPECT_EQ(got, bytesOf(by[static_cast<size_t>(i)], i)) << "the name holds its maker's file whole";
+    }
+  }
+  for (const auto& e : sfs::directory_iterator(folder, ec))
+    EXPECT_EQ(e.path().filename().string().find(".bx41tmp"), std::string::npos) << e.path() << " left behind";
+}
+
+// A name's claim left by a terminal killed while it made the name is
+// broken once abandoned by the share's own clock (the terminal's is not
+// asked), and the file is then made.
+TEST_P(ShareLockTest, AClaimLeftByAKilledTerminalIsBroken) {
+  if (GetParam() != ShareKind::kSmb) GTEST_SKIP() << "sshfs makes new files by hard links, without claims";
+  const sfs::path folder = share_->Server() / "Message" / "S42";
+  std::error_code ec;
+  sfs::remove_all(folder, ec);
+  sfs::create_directories(folder, ec);
+  const sfs::path claim = folder / ".m1.txt.claim.bx41tmp";
+  std::ofstream(claim, std::ios::binary) << "terminal9 4242 0 1\r\n";
+  sfs::last_write_time(claim, sfs::file_time_type::clock::now() - std::chrono::minutes(11));
+  testkit::RunAtOnce(1, [&](int) {
+    share_->BecomeTerminal(1);
+    return fs::CreateExclusive(u"\\Message\\S42\\m1.txt", "made") == fs::kOk ? 0 : 1;
+  });
+  std::string got;
+  std::ifstream(folder / "m1.txt", std::ios::binary) >> got;
+  EXPECT_EQ(got, "made");
+  EXPECT_FALSE(sfs::exists(claim));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, ShareLockTest, ::testing::Values(ShareKind::kSftp, ShareKind::kSmb),

@@ -294,13 +294,15 @@ TEST_F(Files, CreateExclusiveTakesAFreeNameOnly) {
 // for the life of one case (inherited by the processes it forks).
 class Faults {
  public:
-  Faults(int link, int noReplace) {
+  Faults(int link, int noReplace, bool replaces = false) {
     host::SetLinkFault(link);
     host::SetNoReplaceRenameFault(noReplace);
+    host::SetNoReplaceRenameReplaces(replaces);
   }
   ~Faults() {
     host::SetLinkFault(0);
     host::SetNoReplaceRenameFault(0);
+    host::SetNoReplaceRenameReplaces(false);
   }
 };
 
@@ -309,11 +311,13 @@ struct DriveKind {
   int link;       // errno of link(2), 0 for the real call
   int noReplace;  // errno of renameat2(RENAME_NOREPLACE)
   bool creates;   // exclusive creation can be had at all
+  bool replaces = false;  // the no-replace rename replaces all the same
 };
 constexpr DriveKind kDriveKinds[] = {
     {"hard links", 0, 0, true},
     {"no hard links (vfat)", EPERM, 0, true},
     {"no hard links, no no-replace rename", EPERM, EINVAL, false},
+    {"no hard links, a no-replace rename that replaces (GVfs)", EPERM, 0, true, true},
 };
 
 // Sizes of `host` seen while it is watched; each must be 0 (absent) or whole.
@@ -353,7 +357,7 @@ TEST_F(Files, CreateExclusiveHasOneWinnerAndAWholeFile) {
   for (const DriveKind& kind : kDriveKinds) {
     SCOPED_TRACE(kind.name);
     (void)DeleteFile(name);
-    Faults faults(kind.link, kind.noReplace);
+    Faults faults(kind.link, kind.noReplace, kind.replaces);
     NameWatch watch(drive_.Host(u"\\BXDAT\\ZBDATA41"));
     SizeWatch sizes(drive_.Host(name));
     std::vector<pid_t> children;
@@ -399,7 +403,7 @@ TEST_F(Files, CopyThatMustNotReplaceGivesTheWholeSourceOrFails) {
   for (const DriveKind& kind : kDriveKinds) {
     SCOPED_TRACE(kind.name);
     (void)DeleteFile(u"C:\\copy.dat");
-    Faults faults(kind.link, kind.noReplace);
+    Faults faults(kind.link, kind.noReplace, kind.replaces);
     const int rc = CopyFile(u"\\src.dat", u"C:\\copy.dat", true);
     if (kind.creates) {
       EXPECT_EQ(rc, kOk);
@@ -962,7 +966,7 @@ TEST_F(Files, DeleteRenameAndCopy) {
 TEST_F(Files, RenameNoReplaceKeepsBothFilesWhenTheNameIsTaken) {
   for (const DriveKind& kind : kDriveKinds) {
     SCOPED_TRACE(kind.name);
-    Faults faults(kind.link, kind.noReplace);
+    Faults faults(kind.link, kind.noReplace, kind.replaces);
     drive_.WriteBytes(u"\\Notice\\ntc_1.tx", "new");
     drive_.WriteBytes(u"\\Notice\\ntc_1.txt", "old");
     EXPECT_EQ(RenameNoReplace(u"\\Notice\\ntc_1.tx", u"\\Notice\\NTC_1.TXT"), kExists);
