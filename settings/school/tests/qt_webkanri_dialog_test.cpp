@@ -103,6 +103,19 @@ class QtWebkanriDialogTest : public ::testing::Test {
     commit.setCommitString(QString::fromUtf8(utf8));
     QApplication::sendEvent(w, &commit);
   }
+  // A person adds school 7, 西小: its number and Return, its name, the add
+  // button.
+  void AddSchoolSeven() {
+    TWebkanriDialog& d = *dialog;
+    Click("LaddUser");
+    ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusernum; }));
+    QTest::keyClicks(Find("Eusernum"), "7");
+    QTest::keyClick(Find("Eusernum"), Qt::Key_Return);
+    ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusername; }));
+    Compose(Find("Eusername"), "西小");
+    ASSERT_TRUE(Settle([&] { return d.Eusername.Text() == u"西小"; }));
+    Click("BaddUser");
+  }
   // Chooses the combo's entry from its open list by keys.
   void ChooseEntry(const char* combo, int index) {
     auto* box = Find<QComboBox>(combo);
@@ -242,14 +255,7 @@ TEST_F(QtWebkanriFtpDialogTest, ASchoolListNotFetchedIsNotSavedOverTheServers) {
   ASSERT_TRUE(ftp->Start()) << ftp->Error();
   const std::string kept = drive.ReadBytes(u"D:\\ftp\\area7\\env\\user.txt");
 
-  Click("LaddUser");
-  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusernum; }));
-  QTest::keyClicks(Find("Eusernum"), "7");
-  QTest::keyClick(Find("Eusernum"), Qt::Key_Return);
-  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusername; }));
-  Compose(Find("Eusername"), "西小");
-  ASSERT_TRUE(Settle([&] { return d.Eusername.Text() == u"西小"; }));
-  Click("BaddUser");
+  ASSERT_NO_FATAL_FAILURE(AddSchoolSeven());
   ASSERT_TRUE(Settle([&] { return d.LBuser.Count() == 1; }));
   Click("BsaveUser");
   ASSERT_TRUE(Settle([&] { return WasShown(text::ToUtf8(kServerListNotFetched)); }));
@@ -282,14 +288,7 @@ TEST_F(QtWebkanriSharedFolderTest, ASchoolListRefusedByTheDriveIsToldWithItsReas
   QObject::connect(&guard, &QTimer::timeout, [&] { testkit::EndModals(*app, true); });
   guard.start(25000);
 
-  Click("LaddUser");
-  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusernum; }));
-  QTest::keyClicks(Find("Eusernum"), "7");
-  QTest::keyClick(Find("Eusernum"), Qt::Key_Return);
-  ASSERT_TRUE(Settle([&] { return d.ActiveControl() == &d.Eusername; }));
-  Compose(Find("Eusername"), "西小");
-  ASSERT_TRUE(Settle([&] { return d.Eusername.Text() == u"西小"; }));
-  Click("BaddUser");
+  ASSERT_NO_FATAL_FAILURE(AddSchoolSeven());
   ASSERT_TRUE(Settle([&] { return d.LBuser.Count() == 2 && Find("BsaveUser")->isEnabled(); }));
   fs::SetWriteFault(EROFS, "env/user.txt");
   Click("BsaveUser");
