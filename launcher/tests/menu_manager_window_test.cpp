@@ -75,7 +75,8 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
            "ASAN_OPTIONS=detect_leaks=0", "XDG_RUNTIME_DIR=" + (drive.Root() / "run").string(),
            "BX41_WEB_HOST=" + host, "HOME=" + drive.Root().string()});
     });
-    const std::string id = x.FindWindow(w.title, 30);
+    // As long as the other window tests give a start on a busy machine.
+    const std::string id = x.FindWindow(w.title, 60);
     // Bounded by what the screen shows, not by time: the server stays
     // silent (the fetch's own limit is longer) until this has looked.
     const ::testing::AssertionResult shown =
@@ -85,7 +86,8 @@ TEST(WaitingWindow, WhileTheServerIsSilentTheWindowShowsWhatItWaitsFor) {
     silent.reset();  // the fetch fails at once now, and the window goes on
     std::ofstream(released) << "";  // and then closes (its script's end)
     program.join();
-    ASSERT_FALSE(id.empty()) << "no window \"" << w.title << "\" came on " << x.Name();
+    ASSERT_FALSE(id.empty()) << "no window \"" << w.title << "\" came on " << x.Name() << " (the program's exit code "
+                             << exitCode << ")";
     EXPECT_TRUE(shown) << "the waiting text while the server was silent";
     EXPECT_EQ(exitCode, 0);
   }
