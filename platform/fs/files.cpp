@@ -491,6 +491,18 @@ int FolderRun::Open(std::u16string_view folder, WriteBatch* batch) {
   return kOk;
 }
 
+namespace {
+
+// A name below a run's folder as a Windows path, for what the run's own
+// names do not hold.
+std::u16string Below(const std::u16string& folder, std::u16string_view relative) {
+  std::u16string win = folder + u'\\';
+  win += relative;
+  return win;
+}
+
+}  // namespace
+
 bool FolderRun::HostOf(std::u16string_view relative, std::string& host) const {
   host = host_;
   size_t from = 0;
@@ -510,9 +522,7 @@ int FolderRun::List(std::u16string_view relative, ListKind kind, std::vector<std
   if (!open_) return kNotFound;
   std::string host = host_;
   if (!relative.empty() && !HostOf(relative, host)) {
-    std::u16string win = win_ + u'\\';
-    win += relative;
-    std::optional<Resolved> r = Resolve(win);
+    std::optional<Resolved> r = Resolve(Below(win_, relative));
     if (!r) return kNotFound;
     host = r->host.native();
   }
@@ -529,9 +539,7 @@ int FolderRun::Read(std::u16string_view relative, std::string& bytes, int64_t li
   if (!open_) return kNotFound;
   std::string host;
   if (!HostOf(relative, host)) {
-    std::u16string win = win_ + u'\\';
-    win += relative;
-    std::optional<Resolved> r = Resolve(win);
+    std::optional<Resolved> r = Resolve(Below(win_, relative));
     if (!r) return kNotFound;
     host = r->host.native();
   }
@@ -543,9 +551,7 @@ int FolderRun::Rewrite(std::u16string_view relative, std::string_view bytes, con
   if (!open_) return kNotFound;
   std::string host;
   if (!HostOf(relative, host)) {
-    std::u16string win = win_ + u'\\';
-    win += relative;
-    std::optional<Resolved> r = Resolve(win);
+    std::optional<Resolved> r = Resolve(Below(win_, relative));
     if (!r) return kNotFound;
     if (r->AtRoot()) return kCannotOpen;
     host = r->host.native();
@@ -561,8 +567,7 @@ int FolderRun::MakeFolder(std::u16string_view relative) {
   if (!open_) return kNotFound;
   std::string host;
   if (!HostOf(relative, host)) {
-    std::u16string win = win_ + u'\\';
-    win += relative;
+    const std::u16string win = Below(win_, relative);
     if (DirectoryExists(win)) return 0;
     const int rc = CreateDirectories(win);
     return rc < 0 ? rc : 1;
@@ -577,8 +582,7 @@ int FolderRun::AppendFile(std::u16string_view relative, std::string_view bytes) 
   if (!open_) return kNotFound;
   std::string host;
   if (!HostOf(relative, host)) {
-    std::u16string win = win_ + u'\\';
-    win += relative;
+    const std::u16string win = Below(win_, relative);
     return fs::AppendFile(win, bytes);
   }
   NoteAppend(host);
@@ -599,8 +603,7 @@ int FolderRun::CreateOrAppend(std::u16string_view relative, std::string_view byt
   if (!open_) return kNotFound;
   std::string host;
   if (!HostOf(relative, host)) {
-    std::u16string win = win_ + u'\\';
-    win += relative;
+    const std::u16string win = Below(win_, relative);
     const int rc = CreateExclusive(win, bytes);
     return rc == kExists ? fs::AppendFile(win, bytes) : rc;
   }
